@@ -1,0 +1,82 @@
+#include "chain/transition.hpp"
+
+#include <vector>
+
+#include "essential/validity.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+struct EdgeOperator {
+  std::int32_t appliesWhen;  // the live [x][y] that the operator needs
+  std::int32_t writes;       // the new [x][y]; [y][x] gets its partner
+};
+
+// Operators 0 to 5, indexed by operator number.
+constexpr EdgeOperator EDGE_OPERATORS[] = {
+    {EDGE_NONE, EDGE_UNDIRECTED},       {EDGE_UNDIRECTED, EDGE_NONE},
+    {EDGE_NONE, EDGE_TO},               {EDGE_TO, EDGE_NONE},
+    {EDGE_NONE, EDGE_BIDIRECTED},       {EDGE_BIDIRECTED, EDGE_NONE},
+};
+
+// The mark table: the new [x][z] when operator 6 adds, or operator 7 removes, the arrowhead at
+// x on x - z; EDGE_NONE where the live code rejects the whole proposal.
+std::int32_t markedCode(std::int32_t op, std::int32_t liveCode) {
+  if (op == OP_ADD_ARROWHEADS) {
+    if (liveCode == EDGE_TO) return EDGE_BIDIRECTED;
+    if (liveCode == EDGE_UNDIRECTED) return EDGE_FROM;
+  } else {
+    if (liveCode == EDGE_FROM) return EDGE_UNDIRECTED;
+    if (liveCode == EDGE_BIDIRECTED) return EDGE_TO;
+  }
+  return EDGE_NONE;
+}
+
+bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::int32_t y) {
+  const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
+  if (live[x][y] != edgeOp.appliesWhen) return false;
+  GraphMatrix candidate = copyGraph(live);
+  setEdge(candidate, x, y, edgeOp.writes);
+  if (!isEssentialGraph(candidate)) return false;
+  setEdge(live, x, y, edgeOp.writes);
+  return true;
+}
+
+bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
+                          RandomSource& random) {
+  std::vector<std::int32_t> neighbours;
+  for (std::int32_t k = 0; k < nodeCount; ++k)
+    if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
+  if (neighbours.size() < 2) return false;
+
+  const std::int32_t drawCount = random.below(static_cast<std::int32_t>(neighbours.size())) + 1;
+  std::vector<std::int32_t> drawn;
+  for (std::int32_t d = 0; d < drawCount; ++d) {
+    const std::int32_t position = random.below(static_cast<std::int32_t>(neighbours.size()));
+    const std::int32_t z = neighbours[static_cast<std::size_t>(position)];
+    if (markedCode(op, live[x][z]) == EDGE_NONE) return false;
+    drawn.push_back(z);
+    neighbours.erase(neighbours.begin() + position);
+  }
+
+  GraphMatrix candidate = copyGraph(live);
+  for (const std::int32_t z : drawn) setEdge(candidate, x, z, markedCode(op, live[x][z]));
+  if (!isEssentialGraph(candidate)) return false;
+  for (const std::int32_t z : drawn) setEdge(live, x, z, markedCode(op, live[x][z]));
+  return true;
+}
+
+}  // namespace
+
+bool tryTransition(GraphMatrix& live, RandomSource& random) {
+  if (nodeCount < 2) return false;
+  const std::int32_t x = random.below(nodeCount);
+  std::int32_t y = random.below(nodeCount);
+  while (y == x) y = random.below(nodeCount);
+  const std::int32_t op = random.below(OPERATOR_COUNT);
+  if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
+  return tryArrowheadOperator(live, op, x, random);
+}
+
+}  // namespace mvrcg

@@ -1,0 +1,57 @@
+#include "essential/validity.hpp"
+
+#include <vector>
+
+#include "essential/essential_graph.hpp"
+#include "essential/semidirected_cycle.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+// Some k with an arrowhead at `middle` on middle - k and k not adjacent to `other`: orienting
+// other -> middle would make a new unshielded collider at middle.
+bool hasWitness(const GraphMatrix& working, std::int32_t middle, std::int32_t other) {
+  const std::int32_t* middleRow = working[middle];
+  const std::int32_t* otherRow = working[other];
+  for (std::int32_t k = 0; k < nodeCount; ++k)
+    if (hasArrowheadAtRowNode(middleRow[k]) && otherRow[k] == EDGE_NONE) return true;
+  return false;
+}
+
+}  // namespace
+
+bool orientGreedily(GraphMatrix& working) {
+  // Over one call the queue takes at most nodeCount start nodes plus one entry per undirected
+  // edge; it is read from `head` on, first in first out.
+  std::vector<std::int32_t> queue;
+  std::size_t head = 0;
+  for (std::int32_t s = 0; s < nodeCount; ++s) {
+    queue.push_back(s);
+    while (head < queue.size()) {
+      const std::int32_t b = queue[head++];
+      for (std::int32_t j = 0; j < nodeCount; ++j) {
+        if (working[b][j] != EDGE_UNDIRECTED) continue;
+        queue.push_back(j);
+        if (!hasWitness(working, j, b)) {
+          setEdge(working, b, j, EDGE_TO);
+        } else if (!hasWitness(working, b, j)) {
+          setEdge(working, j, b, EDGE_TO);
+        } else {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool isEssentialGraph(const GraphMatrix& candidate) {
+  GraphMatrix working = copyGraph(candidate);
+  if (!orientGreedily(working)) return false;
+  // The candidate itself, with its undirected edges unoriented, not the working copy.
+  if (hasSemidirectedCycle(candidate)) return false;
+  return essentialGraphOf(working) == candidate;
+}
+
+}  // namespace mvrcg

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "graph/graph_matrix.hpp"
+
+namespace mvrcg {
+
+// True when the candidate is the essential graph of an MVR chain graph: its undirected edges
+// orient without a new unshielded collider, the candidate has no semi-directed cycle, and the
+// essential graph rebuilt from the orientation equals the candidate cell for cell.
+// The candidate is only read.
+bool isEssentialGraph(const GraphMatrix& candidate);
+
+// The fixed breadth-first orientation of every undirected edge of `working`, in place: each
+// edge b - j met from b becomes b -> j unless j has a witness, then j -> b unless b has one too.
+// False at that dead end, with `working` partly oriented.
+bool orientGreedily(GraphMatrix& working);
+
+}  // namespace mvrcg

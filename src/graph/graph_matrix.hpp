@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mvrcg {
+
+// The number of nodes of every graph in the process. It is set once from the command line
+// before the first graph exists; all graph routines take both dimensions from it.
+inline std::int32_t nodeCount = 0;
+
+// Edge codes. Cell [a][b] describes the edge a-b as seen from a; its partner [b][a] is fixed by
+// it: 0 with 0, 1 with -1, 2 with 2, 3 with 3.
+inline constexpr std::int32_t EDGE_NONE = 0;
+inline constexpr std::int32_t EDGE_TO = 1;     // a -> b
+inline constexpr std::int32_t EDGE_FROM = -1;  // b -> a
+inline constexpr std::int32_t EDGE_UNDIRECTED = 2;
+inline constexpr std::int32_t EDGE_BIDIRECTED = 3;
+
+// Cell [a][b] shows an arrowhead at a (b -> a or a <-> b).
+constexpr bool hasArrowheadAtRowNode(std::int32_t cell) {
+  return cell == EDGE_FROM || cell == EDGE_BIDIRECTED;
+}
+// Cell [a][b] shows an arrowhead at b (a -> b or a <-> b).
+constexpr bool hasArrowheadAtColumnNode(std::int32_t cell) {
+  return cell == EDGE_TO || cell == EDGE_BIDIRECTED;
+}
+
+// A mixed graph on nodeCount nodes: one separately allocated row of nodeCount cells per node.
+// Copying is a deep copy (row array, then rows in ascending order); destruction releases every
+// row and then the row array, so no path can leak a graph.
+class GraphMatrix {
+ public:
+  // The empty graph on nodeCount nodes.
+  GraphMatrix();
+
+  std::int32_t* operator[](std::int32_t row) { return rows_[static_cast<std::size_t>(row)].data(); }
+  const std::int32_t* operator[](std::int32_t row) const {
+    return rows_[static_cast<std::size_t>(row)].data();
+  }
+
+  bool operator==(const GraphMatrix&) const = default;
+
+ private:
+  std::vector<std::vector<std::int32_t>> rows_;
+};
+
+// An exact deep copy that the caller owns.
+GraphMatrix copyGraph(const GraphMatrix& source);
+
+// Writes both cells of the pair a-b: code at [a][b], its partner at [b][a].
+void setEdge(GraphMatrix& graph, std::int32_t a, std::int32_t b, std::int32_t code);
+
+// The partner code of a cell: what [b][a] holds when [a][b] holds `code`.
+constexpr std::int32_t partnerCode(std::int32_t code) {
+  return code == EDGE_TO ? EDGE_FROM : code == EDGE_FROM ? EDGE_TO : code;
+}
+
+}  // namespace mvrcg

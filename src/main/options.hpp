@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mvrcg {
+
+// Everything a sampling run is configured by.
+struct RunSettings {
+  std::int32_t nVars = 0;
+  std::int32_t nItsBetweenSamples = 0;
+  std::int32_t nSamples = 0;
+  std::string savePath;
+  std::optional<std::uint32_t> seed;  // none: seeded from the calendar time
+};
+
+struct ShowHelp {};
+struct WrongArgumentCount {};
+struct OptionError {
+  std::string message;
+};
+using CommandLine = std::variant<RunSettings, ShowHelp, WrongArgumentCount, OptionError>;
+
+// Options come first and start with "--"; "--" ends them. The four positional arguments are
+// read with atoi, as users' scripts expect, so "-3" is a number and not an option.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text of --help, options included.
+std::string helpText();
+
+}  // namespace mvrcg

@@ -1,0 +1,76 @@
+#include "graph/sample_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "support/graph_builder.hpp"
+
+namespace mvrcg {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(MatrixText, IsWrittenExactly) {
+  const struct {
+    const char* label;
+    std::int32_t n;
+    const char* edges;
+    const char* text;
+  } cases[] = {
+      {"no nodes", 0, "", "\n"},
+      {"one node", 1, "", "V0\n0\n"},
+      {"directed 1->0", 2, "1->0", "V0,V1\n0,-1\n1,0\n"},
+      {"directed and bidirected", 3, "0->1, 1<->2", "V0,V1,V2\n0,1,0\n-1,0,3\n0,3,0\n"},
+      {"all five codes", 3, "0->1, 0-2, 1<->2", "V0,V1,V2\n0,1,2\n-1,0,3\n2,3,0\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(matrixText(testing::graphOf(c.n, c.edges)), c.text) << c.label;
+}
+
+class SaveGraph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("mvrcg-save-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(SaveGraph, ReplacesAnExistingFile) {
+  const auto path = folder_ / "g.eNet";
+  std::ofstream(path) << "an older and much longer text than the new one\n";
+  EXPECT_FALSE(saveGraph(testing::graphOf(2, "0-1"), path.string()));
+  EXPECT_EQ(readFile(path), "V0,V1\n0,2\n2,0\n");
+}
+
+TEST_F(SaveGraph, ReportsAMissingFolderWithThePath) {
+  const auto path = (folder_ / "missing" / "g.eNet").string();
+  const auto error = saveGraph(testing::graphOf(2, ""), path);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->path, path);
+  EXPECT_EQ(describe(*error), "cannot write " + path + ": No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WriteTextFile, ReportsAFullDisk) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const auto error = writeTextFile("/dev/full", "some text");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->reason, "No space left on device");
+}
+
+}  // namespace
+}  // namespace mvrcg
