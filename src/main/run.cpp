@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include "chain/chain.hpp"
 #include "chain/random_source.hpp"
-#include "chain/transition.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_file.hpp"
 #include "graph/text_file.hpp"
@@ -73,7 +73,7 @@ int sample(const RunSettings& settings, std::ostream& out, std::ostream& err) {
 
   const Stopwatch stopwatch;
   out << "Initializing";
-  GraphMatrix live;
+  Chain chain;
   out << "=>Done" << std::endl;
 
   bool filesLost = false;
@@ -81,11 +81,11 @@ int sample(const RunSettings& settings, std::ostream& out, std::ostream& err) {
   double proposed = 0.0;
   for (std::int32_t i = 0; i < settings.nSamples; ++i) {
     for (std::int32_t t = 0; t < settings.nItsBetweenSamples; ++t) {
-      if (tryTransition(live, random)) accepted += 1.0;
+      if (chain.step(random)) accepted += 1.0;
       proposed += 1.0;
     }
     if ((i + 1) % 100 == 0) out << (i + 1) << "Samples=>Done" << std::endl;
-    if (const auto error = saveGraph(live, sampleFilePath(settings, i))) {
+    if (const auto error = saveGraph(chain.graph(), sampleFilePath(settings, i))) {
       reportError(err, describe(*error));
       filesLost = true;
     }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "chain/random_source.hpp"
+#include "graph/graph_matrix.hpp"
+
+namespace mvrcg {
+
+// One Markov chain over essential graphs: its live graph, moved by tryTransition. The sampling
+// run drives chains only through this type.
+class Chain {
+ public:
+  // Starts from the empty graph on nodeCount nodes.
+  Chain() = default;
+
+  // One transition, drawing from `random`; true when the proposal was accepted.
+  bool step(RandomSource& random);
+
+  // The live graph, as the sample files record it.
+  const GraphMatrix& graph() const { return live_; }
+
+ private:
+  GraphMatrix live_;
+};
+
+}  // namespace mvrcg
