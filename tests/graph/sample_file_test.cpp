@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/graph_builder.hpp"
@@ -65,11 +67,18 @@ TEST_F(SaveGraph, ReportsAMissingFolderWithThePath) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(WriteTextFile, ReportsAFullDisk) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const auto error = writeTextFile("/dev/full", "some text");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->reason, "No space left on device");
+TEST_F(SaveGraph, LeavesNoTemporaryFileAndTheUsualPermissions) {
+  const auto path = folder_ / "g.eNet";
+  EXPECT_FALSE(saveGraph(testing::graphOf(3, "0-1"), path.string()));
+  EXPECT_FALSE(saveGraph(testing::graphOf(3, "0-2"), path.string()));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"g.eNet"});
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const auto permissions = std::filesystem::status(path).permissions();
+  EXPECT_EQ(static_cast<mode_t>(permissions), 0666 & ~mask);
 }
 
 }  // namespace
