@@ -80,8 +80,8 @@ void BM_ValidityNearChainStates(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidityNearChainStates)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
-// The greedy walk and the complete orientation on the dead ends alone; "positive" counts the
-// dead ends that have a valid orientation after all.
+// The greedy walk and the complete orientation on the dead ends alone; for the complete
+// orientation, "positive" counts the dead ends that have a valid orientation after all.
 void BM_GreedyAtDeadEnds(benchmark::State& state) {
   const Candidates& candidates = candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
   nodeCount = static_cast<std::int32_t>(state.range(0));

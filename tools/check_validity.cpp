@@ -136,9 +136,11 @@ int main(int argc, char** argv) {
       if (i + 1 == args.size() || !parseNumber(args[i + 1], 1, 1024, threads))
         return usage("--threads needs a count from 1 to 1024");
       ++i;
-    } else if (n < 0 && parseNumber(args[i], 0, MAX_INDEXED_NODES, n)) {
-    } else {
+    } else if (n >= 0) {
       return usage("unexpected argument '" + args[i] + "'");
+    } else if (!parseNumber(args[i], 0, MAX_INDEXED_NODES, n)) {
+      return usage("n must be a whole number from 0 to " + std::to_string(MAX_INDEXED_NODES) +
+                   ", got '" + args[i] + "'");
     }
   }
   if (n < 0) return usage("missing n");
