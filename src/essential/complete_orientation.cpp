@@ -54,16 +54,20 @@ bool canComeLast(const GraphMatrix& working, const NodeList& members, const Node
 
 }  // namespace
 
-// An elimination in the manner of Dor and Tarsi, over blocks instead of nodes. Without undirected
-// edges, a semi-directed cycle is a directed edge inside a block or a directed cycle among blocks,
-// so a valid orientation orders the blocks, and the last block in that order has every edge to
-// the others coming in. Hence, while a valid orientation exists, some unplaced block can come
-// last. Conversely, placing any block that can come last keeps a valid orientation of the rest
-// whenever there was one: the rest keeps that orientation, which loses only arrowheads at the
-// rest's nodes (their edges to the placed block have tails at them), so it makes no new
-// collider and no cycle there, and a block with every edge coming in closes no cycle. So the
-// first block that can come last is always a safe choice, no choice is ever undone, and getting
-// stuck proves that no valid orientation exists.
+// An elimination in the manner of Dor and Tarsi, over blocks instead of nodes: again and again,
+// a block that can come last among the unplaced ones is placed, its undirected edges turned into
+// it. Once no edge is undirected, a semi-directed cycle is a directed edge inside a block or a
+// directed cycle among blocks. Why getting stuck proves that no valid orientation exists:
+// (1) If the unplaced part has a valid orientation, its blocks have an order in which every edge
+// between two of them points forwards. The last block of that order can come last: no edge
+// leaves it, and turning its undirected edges into it gives exactly the arrowheads that the
+// valid orientation has at its members. So some block can always be placed.
+// (2) If the unplaced part has a valid orientation O, then after placing any block B that can
+// come last the rest still has one: O on the edges among the rest. At the rest's nodes it lacks
+// only the arrowheads that O had from B (those edges now have tails there), so together with
+// B's edges it makes no new collider; B's own arrowheads passed the test when it was placed; and
+// B, with no edge leaving it, closes no cycle.
+// So no choice ever has to be undone, and the first block that can come last will do.
 bool orientCompletely(GraphMatrix& working) {
   NodeList blockOf;
   const std::vector<NodeList> blocks = bidirectedBlocks(working, blockOf);
