@@ -72,7 +72,8 @@ bool validity(GraphMatrix& graph) { return isEssentialGraph(graph); }
 
 // The whole validity test on every candidate, with the share of dead ends among them.
 void BM_ValidityNearChainStates(benchmark::State& state) {
-  const Candidates& candidates = candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
+  const Candidates& candidates =
+      candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
   nodeCount = static_cast<std::int32_t>(state.range(0));
   runOver(state, candidates.all, validity);
   state.counters["deadEndShare"] =
@@ -83,14 +84,16 @@ BENCHMARK(BM_ValidityNearChainStates)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark
 // The greedy walk and the complete orientation on the dead ends alone; for the complete
 // orientation, "positive" counts the dead ends that have a valid orientation after all.
 void BM_GreedyAtDeadEnds(benchmark::State& state) {
-  const Candidates& candidates = candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
+  const Candidates& candidates =
+      candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
   nodeCount = static_cast<std::int32_t>(state.range(0));
   runOver(state, candidates.deadEnds, orientGreedily);
 }
 BENCHMARK(BM_GreedyAtDeadEnds)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_CompleteAtDeadEnds(benchmark::State& state) {
-  const Candidates& candidates = candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
+  const Candidates& candidates =
+      candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
   nodeCount = static_cast<std::int32_t>(state.range(0));
   runOver(state, candidates.deadEnds, orientCompletely);
 }
@@ -98,7 +101,7 @@ BENCHMARK(BM_CompleteAtDeadEnds)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMi
 
 // Large undirected components on 64 nodes at which the greedy walk gets stuck.
 enum Shape : std::int64_t {
-  CLIQUE_AND_FOUR_CYCLE,  // no valid orientation: the chordless cycle is found last
+  CLIQUE_AND_FOUR_CYCLE,       // no valid orientation: the chordless cycle is found last
   CLIQUE_AND_FIVE_NODE_GRAPH,  // orientable: every node has to be placed
   LONG_CHORDLESS_CYCLE,
   CLIQUE_WITHOUT_A_MATCHING,  // every node misses one partner: chordless 4-cycles everywhere

@@ -51,13 +51,15 @@ struct Item {
 
 // Decides items 0 to count - 1 on `threads` threads. Every decision only reads nodeCount, which
 // stays fixed while the threads run.
-Comparison compare(std::uint64_t count, unsigned threads, const std::function<Item(std::uint64_t)>& item,
+Comparison compare(std::uint64_t count, unsigned threads,
+                   const std::function<Item(std::uint64_t)>& item,
                    const std::function<bool(GraphIndex)>& decide) {
   constexpr std::uint64_t CHUNK = 1024;
   std::atomic<std::uint64_t> next{0};
   std::vector<Comparison> parts(threads);
   auto work = [&](Comparison& part) {
-    for (std::uint64_t start = next.fetch_add(CHUNK); start < count; start = next.fetch_add(CHUNK)) {
+    for (std::uint64_t start = next.fetch_add(CHUNK); start < count;
+         start = next.fetch_add(CHUNK)) {
       for (std::uint64_t i = start; i < std::min(count, start + CHUNK); ++i) {
         const Item it = item(i);
         const bool accepted = decide(it.graph);
@@ -102,11 +104,10 @@ void printExamples(const char* what, const std::vector<GraphIndex>& graphs) {
 // One line of figures, then the first few disagreements in matrix text.
 bool report(const std::string& label, const char* expectedName, const char* accepted,
             const Comparison& c) {
-  std::cout << label << ": " << c.tested << " tested, " << c.expected << " " << expectedName
-            << ", " << c.accepted << " " << accepted << ", " << c.acceptedUnexpectedly.size()
-            << " " << accepted << " but not " << expectedName << ", "
-            << c.rejectedUnexpectedly.size() << " " << expectedName << " but not " << accepted
-            << "\n";
+  std::cout << label << ": " << c.tested << " tested, " << c.expected << " " << expectedName << ", "
+            << c.accepted << " " << accepted << ", " << c.acceptedUnexpectedly.size() << " "
+            << accepted << " but not " << expectedName << ", " << c.rejectedUnexpectedly.size()
+            << " " << expectedName << " but not " << accepted << "\n";
   printExamples("not expected", c.acceptedUnexpectedly);
   printExamples("missed", c.rejectedUnexpectedly);
   return c.agrees();
@@ -158,19 +159,27 @@ int main(int argc, char** argv) {
     classes = equivalenceClasses(nodes, workers);
     std::uint64_t members = 0;
     for (const EquivalenceClass& c : classes) members += c.memberCount;
-    std::cout << "MVR chain graphs: " << members << "\nessential graphs: " << classes.size() << "\n";
+    std::cout << "MVR chain graphs: " << members << "\nessential graphs: " << classes.size()
+              << "\n";
   }
   auto isEssential = [&](GraphIndex index) { return isEssentialGraphAmong(classes, index); };
 
   if (nodes <= MAX_FULL_NODES) {
     agrees &= report("all graphs", "essential", "accepted",
-                     compare(graphCount(nodes), workers,
-                             [&](std::uint64_t i) { return Item{i, isEssential(i)}; }, validityOf));
+                     compare(
+                         graphCount(nodes), workers,
+                         [&](std::uint64_t i) {
+                           return Item{i, isEssential(i)};
+                         },
+                         validityOf));
   } else if (enumerated) {
     agrees &= report("essential graphs", "essential", "accepted",
-                     compare(classes.size(), workers,
-                             [&](std::uint64_t i) { return Item{classes[i].essentialGraph, true}; },
-                             validityOf));
+                     compare(
+                         classes.size(), workers,
+                         [&](std::uint64_t i) {
+                           return Item{classes[i].essentialGraph, true};
+                         },
+                         validityOf));
     // Where the chain's proposals land: every other code in one pair of an essential graph.
     const auto changes = static_cast<std::uint64_t>(pairCount(nodes)) * (EDGE_CODES.size() - 1);
     auto changed = [&](std::uint64_t i) {

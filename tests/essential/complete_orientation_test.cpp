@@ -23,8 +23,8 @@ using testing::graphOf;
     for (std::int32_t b = 0; b < nodeCount; ++b) {
       const std::int32_t before = candidate[a][b];
       const std::int32_t after = oriented[a][b];
-      const bool kept = before == EDGE_UNDIRECTED ? (after == EDGE_TO || after == EDGE_FROM)
-                                                  : after == before;
+      const bool kept =
+          before == EDGE_UNDIRECTED ? (after == EDGE_TO || after == EDGE_FROM) : after == before;
       if (!kept) return ::testing::AssertionFailure() << "pair " << a << "," << b << " changed";
     }
   }
@@ -32,10 +32,10 @@ using testing::graphOf;
     for (std::int32_t a = 0; a < nodeCount; ++a) {
       for (std::int32_t b = a + 1; b < nodeCount; ++b) {
         if (oriented[a][b] != EDGE_NONE || a == c || b == c) continue;
-        const bool collider = hasArrowheadAtRowNode(oriented[c][a]) &&
-                              hasArrowheadAtRowNode(oriented[c][b]);
-        const bool old = hasArrowheadAtRowNode(candidate[c][a]) &&
-                         hasArrowheadAtRowNode(candidate[c][b]);
+        const bool collider =
+            hasArrowheadAtRowNode(oriented[c][a]) && hasArrowheadAtRowNode(oriented[c][b]);
+        const bool old =
+            hasArrowheadAtRowNode(candidate[c][a]) && hasArrowheadAtRowNode(candidate[c][b]);
         if (collider && !old)
           return ::testing::AssertionFailure() << "new collider " << a << "," << c << "," << b;
       }
@@ -71,8 +71,8 @@ struct CompleteCase {
 const CompleteCase COMPLETE_CASES[] = {
     {"nothing to orient", 3, "0->1, 1<->2", true},
     {"the candidate's own collider is kept", 4, "0->2, 1->2, 2-3", true},
-    {"chordal graph at which the greedy walk gets stuck", 5,
-     "0-1, 0-2, 0-3, 0-4, 1-4, 2-3, 3-4", true},
+    {"chordal graph at which the greedy walk gets stuck", 5, "0-1, 0-2, 0-3, 0-4, 1-4, 2-3, 3-4",
+     true},
     {"its mirror", 5, "0-1, 0-2, 0-3, 0-4, 1-3, 2-4, 3-4", true},
     {"arrowhead that the greedy walk made itself", 4, "0-1, 1-2, 3->2", true},
     {"arrowheads from one bidirected block are shielded", 3, "0<->1, 0-2, 1-2", true},

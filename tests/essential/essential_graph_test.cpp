@@ -74,7 +74,8 @@ TEST(EssentialGraphOf, BuildsTheEssentialGraphOfTheClassOfEveryChainGraph) {
       ++rebuilt[enumeration::indexOf(essentialGraphOf(graph))];
     });
     std::map<enumeration::GraphIndex, std::uint64_t> members;
-    for (const auto& c : enumeration::equivalenceClasses(n, 1)) members[c.essentialGraph] = c.memberCount;
+    for (const auto& c : enumeration::equivalenceClasses(n, 1))
+      members[c.essentialGraph] = c.memberCount;
     EXPECT_EQ(rebuilt, members) << n << " nodes";
   }
 }

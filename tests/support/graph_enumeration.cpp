@@ -11,7 +11,8 @@ void forEachChainGraph(std::int32_t n, const std::function<void(const GraphMatri
     const GraphMatrix graph = enumeration::graphAt(i);
     bool undirected = false;
     for (std::int32_t a = 0; a < n; ++a)
-      for (std::int32_t b = 0; b < n; ++b) undirected = undirected || graph[a][b] == EDGE_UNDIRECTED;
+      for (std::int32_t b = 0; b < n; ++b)
+        undirected = undirected || graph[a][b] == EDGE_UNDIRECTED;
     if (!undirected && !hasSemidirectedCycle(graph)) visit(graph);
   }
 }

@@ -68,7 +68,8 @@ TEST(Chordality, CountsTheLabelledChordalGraphs) {
   const std::uint64_t known[] = {1, 1, 2, 8, 61, 822};
   for (std::int32_t n = 0; n <= 5; ++n) {
     std::uint64_t chordal = 0;
-    for (std::uint64_t s = 0; s < (std::uint64_t{1} << pairCount(n)); ++s) chordal += isChordal(n, s) ? 1 : 0;
+    for (std::uint64_t s = 0; s < (std::uint64_t{1} << pairCount(n)); ++s)
+      chordal += isChordal(n, s) ? 1 : 0;
     EXPECT_EQ(chordal, known[n]) << n << " nodes";
   }
 }

@@ -36,7 +36,8 @@ bool isChordal(std::int32_t n, std::uint64_t skeleton) {
     // A connected node set in which every node has exactly two neighbours induces a cycle.
     bool twoEach = true;
     for (std::uint32_t f = nodes; f != 0 && twoEach; f &= f - 1)
-      twoEach = std::popcount(neighbours[static_cast<std::size_t>(std::countr_zero(f))] & nodes) == 2;
+      twoEach =
+          std::popcount(neighbours[static_cast<std::size_t>(std::countr_zero(f))] & nodes) == 2;
     if (twoEach && componentOfLowest(neighbours, nodes) == nodes) return false;
   }
   return true;

@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -84,7 +86,8 @@ class SkeletonMembers {
     // A new cycle must pass through the new edge.
     if ((reachable(bit(b)) & bit(a)) == 0) growWithDirected(e, a, b);
     if ((reachable(bit(a)) & bit(b)) == 0) growWithDirected(e, b, a);
-    if ((reachableThroughDirected(a) & bit(b)) == 0 && (reachableThroughDirected(b) & bit(a)) == 0) {
+    if ((reachableThroughDirected(a) & bit(b)) == 0 &&
+        (reachableThroughDirected(b) & bit(a)) == 0) {
       spouses_[a] |= bit(b);
       spouses_[b] |= bit(a);
       arrowheadsAt_[a] |= bit(b);
@@ -149,6 +152,9 @@ GraphIndex essentialGraphIndex(const std::vector<NodePair>& pairs, std::uint64_t
 }  // namespace
 
 std::vector<EquivalenceClass> equivalenceClasses(std::int32_t n, unsigned threads) {
+  if (n < 0 || n > MAX_ENUMERATED_NODES)
+    throw std::invalid_argument("cannot enumerate the MVR chain graphs on " + std::to_string(n) +
+                                " nodes");
   const std::vector<NodePair> pairs = pairsOf(n);
   const std::uint64_t skeletons = std::uint64_t{1} << pairs.size();
   std::atomic<std::uint64_t> nextSkeleton{0};
