@@ -70,11 +70,17 @@ void runOver(benchmark::State& state, const std::vector<GraphMatrix>& graphs,
 
 bool validity(GraphMatrix& graph) { return isEssentialGraph(graph); }
 
-// The whole validity test on every candidate, with the share of dead ends among them.
-void BM_ValidityNearChainStates(benchmark::State& state) {
+// The candidates near chain states on state.range(0) nodes, with nodeCount set for them.
+const Candidates& candidatesFor(const benchmark::State& state) {
   const Candidates& candidates =
       candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
   nodeCount = static_cast<std::int32_t>(state.range(0));
+  return candidates;
+}
+
+// The whole validity test on every candidate, with the share of dead ends among them.
+void BM_ValidityNearChainStates(benchmark::State& state) {
+  const Candidates& candidates = candidatesFor(state);
   runOver(state, candidates.all, validity);
   state.counters["deadEndShare"] =
       static_cast<double>(candidates.deadEnds.size()) / static_cast<double>(candidates.all.size());
@@ -83,21 +89,19 @@ BENCHMARK(BM_ValidityNearChainStates)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark
 
 // The greedy walk and the complete orientation on the dead ends alone; for the complete
 // orientation, "positive" counts the dead ends that have a valid orientation after all.
-void BM_GreedyAtDeadEnds(benchmark::State& state) {
-  const Candidates& candidates =
-      candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
-  nodeCount = static_cast<std::int32_t>(state.range(0));
-  runOver(state, candidates.deadEnds, orientGreedily);
+void BM_AtDeadEnds(benchmark::State& state, bool (*orient)(GraphMatrix&)) {
+  runOver(state, candidatesFor(state).deadEnds, orient);
 }
-BENCHMARK(BM_GreedyAtDeadEnds)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
-
-void BM_CompleteAtDeadEnds(benchmark::State& state) {
-  const Candidates& candidates =
-      candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
-  nodeCount = static_cast<std::int32_t>(state.range(0));
-  runOver(state, candidates.deadEnds, orientCompletely);
-}
-BENCHMARK(BM_CompleteAtDeadEnds)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AtDeadEnds, greedy, orientGreedily)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AtDeadEnds, complete, orientCompletely)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond);
 
 // Large undirected components on 64 nodes at which the greedy walk gets stuck.
 enum Shape : std::int64_t {
