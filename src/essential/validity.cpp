@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "essential/complete_orientation.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
 
@@ -48,7 +49,14 @@ bool orientGreedily(GraphMatrix& working) {
 
 bool isEssentialGraph(const GraphMatrix& candidate) {
   GraphMatrix working = copyGraph(candidate);
-  if (!orientGreedily(working)) return false;
+  // A dead end of the greedy walk does not prove that no orientation exists, so it is decided
+  // afresh, completely. Any orientation without a new unshielded collider has the candidate's
+  // skeleton and colliders, and the rebuilt essential graph depends on nothing else, so the
+  // outcome does not depend on which orientation is found.
+  if (!orientGreedily(working)) {
+    working = copyGraph(candidate);
+    if (!orientCompletely(working)) return false;
+  }
   // The candidate itself, with its undirected edges unoriented, not the working copy.
   if (hasSemidirectedCycle(candidate)) return false;
   return essentialGraphOf(working) == candidate;

@@ -5,9 +5,10 @@
 namespace mvrcg {
 
 // True when the candidate is the essential graph of an MVR chain graph: its undirected edges
-// orient without a new unshielded collider, the candidate has no semi-directed cycle, and the
-// essential graph rebuilt from the orientation equals the candidate cell for cell.
-// The candidate is only read.
+// orient without a new unshielded collider (by the greedy walk, or where that reaches a dead
+// end, by the complete orientation, which also avoids semi-directed cycles), the candidate has
+// no semi-directed cycle, and the essential graph rebuilt from the orientation equals the
+// candidate cell for cell. The candidate is only read.
 bool isEssentialGraph(const GraphMatrix& candidate);
 
 // The fixed breadth-first orientation of every undirected edge of `working`, in place: each

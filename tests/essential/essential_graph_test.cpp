@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "enumeration/equivalence_classes.hpp"
 #include "support/graph_builder.hpp"
+#include "support/graph_enumeration.hpp"
 
 namespace mvrcg {
 namespace {
@@ -57,6 +61,22 @@ TEST(AddArrowheadAt, ChangesOnlyEdgesWithATailThere) {
     GraphMatrix graph = graphOf(2, c.before);
     addArrowheadAt(graph, 0, 1);
     EXPECT_EQ(edgesOf(graph), edgesOf(graphOf(2, c.after))) << c.before;
+  }
+}
+
+// Counted over every MVR chain graph on n nodes, the rebuilt essential graphs must give each
+// class found from the definitions exactly its members: every chain graph is rebuilt into the
+// essential graph of its own class.
+TEST(EssentialGraphOf, BuildsTheEssentialGraphOfTheClassOfEveryChainGraph) {
+  for (const std::int32_t n : {3, 4}) {
+    std::map<enumeration::GraphIndex, std::uint64_t> rebuilt;
+    testing::forEachChainGraph(n, [&](const GraphMatrix& graph) {
+      ++rebuilt[enumeration::indexOf(essentialGraphOf(graph))];
+    });
+    std::map<enumeration::GraphIndex, std::uint64_t> members;
+    for (const auto& c : enumeration::equivalenceClasses(n, 1))
+      members[c.essentialGraph] = c.memberCount;
+    EXPECT_EQ(rebuilt, members) << n << " nodes";
   }
 }
 

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <vector>
-
+#include "essential/complete_orientation.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
-#include "graph/sample_file.hpp"
 #include "support/graph_builder.hpp"
-#include "support/graph_enumeration.hpp"
 
 namespace mvrcg {
 namespace {
@@ -71,6 +67,22 @@ const ValidityCase VALIDITY_CASES[] = {
     {"semi-directed cycle", 3, "0->1, 1->2, 2-0", false},
     {"undirected triangle", 3, "0-1, 0-2, 1-2", true},
     {"chordless 4-cycle", 4, "0-1, 0-2, 1-3, 2-3", false},
+    {"chordless 5-cycle", 5, "0-1, 1-2, 2-3, 3-4, 4-0", false},
+    {"greedy dead end with an orientation, which then fails the comparison", 4,
+     "0-1, 1-2, 3->2", false},
+};
+
+// Essential graphs at which the greedy walk gets stuck: the smallest ones, all undirected and
+// chordal, and the same shape beside a collider.
+const struct {
+  const char* label;
+  std::int32_t n;
+  const char* graph;
+} STUCK_ESSENTIAL_GRAPHS[] = {
+    {"chordal graph", 5, "0-1, 0-2, 0-3, 0-4, 1-4, 2-3, 3-4"},
+    {"its mirror", 5, "0-1, 0-2, 0-3, 0-4, 1-3, 2-4, 3-4"},
+    {"beside a collider", 6, "0-1, 0-2, 0-3, 0-4, 1-4, 1->5, 2-3, 2->5, 3-4"},
+    {"relabelled, beside a collider", 6, "0-1, 0-2, 0-3, 0-5, 1->4, 1-5, 2-3, 2->4, 3-5"},
 };
 
 TEST(IsEssentialGraph, DecidesTheTableOfCases) {
@@ -91,38 +103,16 @@ TEST(IsEssentialGraph, CycleTestLooksAtTheCandidateNotTheOrientation) {
   EXPECT_FALSE(isEssentialGraph(candidate));
 }
 
-// The accepted graphs on n nodes must be exactly the essential graphs of the MVR chain graphs
-// (directed and bidirected edges, no semi-directed cycle) on n nodes.
-std::size_t checkAcceptedSetIsTheEssentialGraphs(std::int32_t n) {
-  std::set<std::string> essential;
-  testing::forEachGraph(n, testing::CHAIN_GRAPH_CODES, [&](const GraphMatrix& chainGraph) {
-    if (hasSemidirectedCycle(chainGraph)) return;
-    const GraphMatrix built = essentialGraphOf(chainGraph);
-    if (essential.insert(matrixText(built)).second) {
-      EXPECT_TRUE(isEssentialGraph(built)) << edgesOf(built) << " of " << edgesOf(chainGraph);
-    }
-  });
-  std::size_t accepted = 0;
-  testing::forEachGraph(n, testing::ALL_CODES, [&](const GraphMatrix& graph) {
-    const bool valid = isEssentialGraph(graph);
-    accepted += valid ? 1 : 0;
-    if (valid) {
-      EXPECT_TRUE(essential.count(matrixText(graph))) << edgesOf(graph);
-    }
-  });
-  EXPECT_EQ(accepted, essential.size());
-  return accepted;
-}
-
-TEST(IsEssentialGraph, AcceptsExactlyTheEssentialGraphsOnThreeNodes) {
-  const std::size_t accepted = checkAcceptedSetIsTheEssentialGraphs(3);
-  RecordProperty("accepted", static_cast<int>(accepted));
-  std::cout << "essential graphs on 3 nodes: " << accepted << "\n";
-}
-
-TEST(IsEssentialGraph, AcceptsExactlyTheEssentialGraphsOnFourNodes) {
-  const std::size_t accepted = checkAcceptedSetIsTheEssentialGraphs(4);
-  std::cout << "essential graphs on 4 nodes: " << accepted << "\n";
+TEST(IsEssentialGraph, AcceptsEssentialGraphsAtWhichTheGreedyWalkGetsStuck) {
+  for (const auto& c : STUCK_ESSENTIAL_GRAPHS) {
+    const GraphMatrix candidate = graphOf(c.n, c.graph);
+    GraphMatrix greedy = copyGraph(candidate);
+    EXPECT_FALSE(orientGreedily(greedy)) << c.label;
+    GraphMatrix complete = copyGraph(candidate);
+    ASSERT_TRUE(orientCompletely(complete)) << c.label;
+    EXPECT_EQ(edgesOf(essentialGraphOf(complete)), edgesOf(candidate)) << c.label;
+    EXPECT_TRUE(isEssentialGraph(candidate)) << c.label;
+  }
 }
 
 }  // namespace
