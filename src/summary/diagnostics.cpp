@@ -38,11 +38,10 @@ bool allEqual(const ChainDraws& chains) {
 // between chains into a difference in location that R-hat sees.
 ChainDraws folded(const ChainDraws& chains) {
   std::vector<double> all = pooled(chains);
-  const std::size_t half = all.size() / 2;
-  std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(half), all.end());
-  double median = all[half];
-  if (all.size() % 2 == 0)
-    median = (median + *std::max_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(half))) / 2.0;
+  const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+  std::nth_element(all.begin(), middle, all.end());
+  const double median =
+      all.size() % 2 == 1 ? *middle : (*middle + *std::max_element(all.begin(), middle)) / 2.0;
   ChainDraws result = chains;
   for (auto& chain : result)
     for (double& v : chain) v = std::abs(v - median);

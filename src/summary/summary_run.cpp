@@ -59,7 +59,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       status = 1;
     }
   };
-  if (settings.csvPath) save(*settings.csvPath, csvText(summaryTable(summaries, NumberStyle::Full)));
+  if (settings.csvPath)
+    save(*settings.csvPath, csvText(summaryTable(summaries, NumberStyle::Full)));
   if (settings.tracePath) save(*settings.tracePath, traceSvg(chains));
   return status;
 }

@@ -113,13 +113,14 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   double chiSquare = 0.0;
   long unvisited = 0;
   for (long v : visits) {
-    chiSquare += (static_cast<double>(v) - expected) * (static_cast<double>(v) - expected) / expected;
+    chiSquare +=
+        (static_cast<double>(v) - expected) * (static_cast<double>(v) - expected) / expected;
     unvisited += v == 0;
   }
   const double critical = chiSquareCritical(graphs - 1.0, 0.001);
-  std::cout << graphs << " essential graphs, thinning " << thinning << " (e = "
-            << excess(thinning) << "), " << draws << " draws, chi-square " << chiSquare
-            << " against " << critical << " at 0.1%\n";
+  std::cout << graphs << " essential graphs, thinning " << thinning << " (e = " << excess(thinning)
+            << "), " << draws << " draws, chi-square " << chiSquare << " against " << critical
+            << " at 0.1%\n";
   EXPECT_EQ(unvisited, 0);
   EXPECT_LT(chiSquare, critical);
 }

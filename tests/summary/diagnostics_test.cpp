@@ -46,8 +46,8 @@ ChainDraws bernoulliDraws(std::size_t chains, std::size_t n, double p, std::uint
 double standardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::numbers::sqrt2); }
 
 TEST(NormalQuantile, InvertsTheDistributionFunction) {
-  for (double p : {1e-300, 1e-12, 1e-6, 0.001, 0.02, 0.02425, 0.1, 0.3, 0.5, 0.7, 0.97575,
-                   0.99, 0.999999}) {
+  for (double p :
+       {1e-300, 1e-12, 1e-6, 0.001, 0.02, 0.02425, 0.1, 0.3, 0.5, 0.7, 0.97575, 0.99, 0.999999}) {
     const double x = normalQuantile(p);
     // In the upper tail the complement carries the precision.
     const double expected = p < 0.5 ? p : 1.0 - p;
@@ -61,7 +61,8 @@ TEST(NormalQuantile, InvertsTheDistributionFunction) {
 TEST(Autocovariance, MatchesTheDirectSum) {
   for (std::size_t n : {1u, 2u, 7u, 64u, 100u}) {
     std::vector<double> series;
-    for (std::size_t i = 0; i < n; ++i) series.push_back(std::sin(1.7 * double(i)) + 0.01 * double(i * i % 13));
+    for (std::size_t i = 0; i < n; ++i)
+      series.push_back(std::sin(1.7 * double(i)) + 0.01 * double(i * i % 13));
     double mean = 0.0;
     for (double v : series) mean += v / double(n);
     const std::vector<double> gamma = autocovariance(series);

@@ -1,7 +1,6 @@
 #include "summary/sample_reader.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "graph/sample_file.hpp"
 #include "support/graph_builder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
@@ -132,14 +132,8 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
 
 class ReadSampleFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("mvrcg-read-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  testing::ScratchFolder scratch_{"read"};
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(ReadSampleFile, ReadsAWrittenSample) {

@@ -1,7 +1,6 @@
 #include "summary/summary_run.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,18 +8,13 @@
 
 #include "main/run.hpp"
 #include "summary/statistics.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -31,16 +25,6 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 class Summary : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("mvrcg-summary-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    prefix_ = folder_.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   void sample(const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     ASSERT_EQ(run(arguments, out, err), 0) << err.str();
@@ -51,8 +35,8 @@ class Summary : public ::testing::Test {
     return runSummary(arguments, out_, err_);
   }
 
-  fs::path folder_;
-  std::string prefix_;
+  testing::ScratchFolder folder_{"summary"};
+  std::string prefix_ = folder_.path().string() + "/";
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -71,7 +55,8 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
     EXPECT_EQ(lines[2 + s].rfind(STATISTIC_NAMES[s], 0), 0u) << lines[2 + s];
   // Each line after the table names a statistic that has not converged, or one that is constant.
   for (std::size_t k = 2 + STATISTIC_COUNT; k < lines.size(); ++k)
-    EXPECT_TRUE(lines[k].rfind("warning: ", 0) == 0 || lines[k].rfind("note: ", 0) == 0) << lines[k];
+    EXPECT_TRUE(lines[k].rfind("warning: ", 0) == 0 || lines[k].rfind("note: ", 0) == 0)
+        << lines[k];
 
   const std::vector<std::string> rows = linesOf(readFile(csv));
   ASSERT_EQ(rows.size(), 1u + STATISTIC_COUNT);
@@ -79,12 +64,14 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
   // The mean number of adjacencies, counted here from the files' nonzero cells, two for each.
   double nonzeroCells = 0.0;
   for (int k = 0; k < 300; ++k) {
-    std::istringstream text(readFile(prefix_ + "essCG.n4.it5.sample" + std::to_string(k) + ".eNet"));
+    std::istringstream text(
+        readFile(prefix_ + "essCG.n4.it5.sample" + std::to_string(k) + ".eNet"));
     std::string line;
     std::getline(text, line);
     while (std::getline(text, line)) {
       std::istringstream cells(line);
-      for (std::string cell; std::getline(cells, cell, ',');) nonzeroCells += cell != "0" ? 1.0 : 0.0;
+      for (std::string cell; std::getline(cells, cell, ',');)
+        nonzeroCells += cell != "0" ? 1.0 : 0.0;
     }
   }
   const std::string adjacencyRow = rows[1 + STAT_ADJACENCIES];
@@ -131,8 +118,9 @@ TEST_F(Summary, NamesTheFileAndLineThatStopIt) {
   // A run of another node count: its files exist, but hold graphs of three nodes.
   fs::copy_file(prefix_ + "essCG.n3.it1.sample0.eNet", prefix_ + "essCG.n4.it1.sample0.eNet");
   EXPECT_EQ(summarise({"4", "1", "1", prefix_}), 1);
-  EXPECT_EQ(err_.str(), "mvrcg-summary: " + prefix_ +
-                            "essCG.n4.it1.sample0.eNet:1: header names 3 nodes, expected 4 nodes\n");
+  EXPECT_EQ(err_.str(),
+            "mvrcg-summary: " + prefix_ +
+                "essCG.n4.it1.sample0.eNet:1: header names 3 nodes, expected 4 nodes\n");
 }
 
 TEST_F(Summary, ReportsAnOutputFileItCannotWriteAfterTheTable) {

@@ -41,7 +41,8 @@ std::vector<double> polylineHeights(const std::string& svg, const std::string& c
   for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
     const std::size_t first = svg.find("points=\"", at) + 8;
     std::istringstream points(svg.substr(first, svg.find('"', first) - first));
-    for (std::string pair; points >> pair;) heights.push_back(std::stod(pair.substr(pair.find(',') + 1)));
+    for (std::string pair; points >> pair;)
+      heights.push_back(std::stod(pair.substr(pair.find(',') + 1)));
   }
   return heights;
 }
