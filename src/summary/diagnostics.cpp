@@ -201,18 +201,29 @@ double effectiveSampleSize(const ChainDraws& chains) {
   const auto rho = [&](std::size_t t) {
     return t == 0 ? 1.0 : 1.0 - (parts.within - meanAutocovariance[t]) / parts.plus;
   };
-  // Geyer: sums of adjacent pairs of autocorrelations are positive and decreasing for a
-  // reversible chain, so the sum stops at the first negative pair and each pair is capped by
-  // the one before it.
+  // Geyer's initial monotone sequence: for a reversible chain the sums of adjacent pairs of
+  // autocorrelations are positive and decreasing, so pairs are added while positive, each capped
+  // by the one before. The first pair always counts; the last lags, each estimated from a few
+  // products only, are never looked at.
+  double even = 1.0;
+  double odd = rho(1);
   double pairSum = 0.0;
-  double previous = std::numeric_limits<double>::infinity();
-  for (std::size_t t = 0; t + 1 < n; t += 2) {
-    const double pair = rho(t) + rho(t + 1);
-    if (pair < 0.0) break;
-    previous = std::min(previous, pair);
-    pairSum += previous;
+  double cap = std::numeric_limits<double>::infinity();
+  std::size_t t = 0;
+  bool stoppingPairCounts = true;
+  while (t + 5 < n && even + odd > 0.0) {
+    cap = std::min(cap, even + odd);
+    pairSum += cap;
+    t += 2;
+    even = rho(t);
+    odd = rho(t + 1);
+    stoppingPairCounts = even + odd >= 0.0;
   }
-  const double tau = std::max(-1.0 + 2.0 * pairSum, 1.0 / std::log10(total));
+  // The first half of the pair at which the sum stopped is added as well, as Stan and its
+  // successors do: it cuts the variance of the estimate for chains that alternate.
+  const double lastHalf = stoppingPairCounts || even > 0.0 ? even : 0.0;
+  const double sum = t == 0 ? -1.0 + 2.0 * (even + odd) : -1.0 + 2.0 * pairSum + lastHalf;
+  const double tau = std::max(sum, 1.0 / std::log10(total));
   return total / tau;
 }
 
@@ -234,7 +245,7 @@ Diagnostics diagnose(const ChainDraws& chains) {
   result.essBulk = effectiveSampleSize(bulk);
   result.rhat = basicRhat(bulk);
   // Folding two values about their midpoint leaves one value, with no spread to compare.
-  if (const ChainDraws tail = folded(halves); !allEqual(tail))
+  if (const ChainDraws tail = splitChains(folded(chains)); !allEqual(tail))
     result.rhat = std::max(*result.rhat, basicRhat(rankNormalized(tail)));
   return result;
 }

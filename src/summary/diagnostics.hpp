@@ -44,7 +44,9 @@ ChainDraws rankNormalized(const ChainDraws& chains);
 std::vector<double> autocovariance(const std::vector<double>& series);
 
 // Effective sample size of chains of at least two draws that are not all equal: Geyer's initial
-// monotone sequence over the multi-chain autocorrelations, at most S log10 S for S draws.
+// monotone sequence over the multi-chain autocorrelations, at most S log10 S for S draws. It
+// agrees with the estimators of Stan's successors (R's posterior package) wherever the halves
+// hold six draws or more.
 double effectiveSampleSize(const ChainDraws& chains);
 
 // The classic potential scale reduction sqrt(var+ / W) for chains of at least two draws that

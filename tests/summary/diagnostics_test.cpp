@@ -112,9 +112,10 @@ TEST(Diagnose, FindsIndependentDrawsMixedAndFullyEffective) {
 }
 
 // An AR(1) chain with coefficient phi has the integrated autocorrelation time
-// (1 + phi) / (1 - phi), so S draws are worth S (1 - phi) / (1 + phi) independent ones.
+// (1 + phi) / (1 - phi), so S draws are worth S (1 - phi) / (1 + phi) independent ones: fewer
+// for a positive phi, more for an alternating chain with a negative one.
 TEST(Diagnose, FindsTheEffectiveSampleSizeOfAnAutoregressiveChain) {
-  for (double phi : {0.5, 0.8, 0.95}) {
+  for (double phi : {-0.5, 0.5, 0.8, 0.95}) {
     const std::size_t n = 25000;
     const Diagnostics d = diagnose(drawsOf({phi}, n, 7));
     const double total = 4.0 * n;
