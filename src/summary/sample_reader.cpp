@@ -12,8 +12,13 @@ namespace mvrcg {
 
 namespace {
 
+// Built by appending: GCC 12 misreads "literal" + std::to_string(...) as an overlapping copy.
 std::string cellName(std::int32_t a, std::int32_t b) {
-  return "[" + std::to_string(a) + "][" + std::to_string(b) + "]";
+  std::string name = "[";
+  name += std::to_string(a);
+  name += "][";
+  name += std::to_string(b);
+  return name += "]";
 }
 
 // A piece of the file as it can be shown in a message: unprintable bytes escaped, and cut short
@@ -63,7 +68,8 @@ std::optional<std::string> headerProblem(std::string_view header) {
   const std::vector<std::string_view> names =
       header.empty() ? std::vector<std::string_view>{} : fieldsOf(header);
   for (std::size_t k = 0; k < names.size(); ++k) {
-    const std::string expected = "V" + std::to_string(k);
+    std::string expected = "V";
+    expected += std::to_string(k);
     if (names[k] != expected)
       return "header entry " + std::to_string(k + 1) + " is " + quoted(names[k]) +
              ", expected '" + expected + "'";
