@@ -21,7 +21,8 @@ std::string formatted(std::optional<double> value, const char* format) {
 
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style) {
   const bool rounded = style == NumberStyle::Rounded;
-  const char* meanFormat = rounded ? "%.4f" : "%.10g";
+  // Significant digits rather than decimals, so that the mean of a rare event does not show as 0.
+  const char* meanFormat = rounded ? "%.4g" : "%.10g";
   const char* essFormat = rounded ? "%.0f" : "%.10g";
   const char* rhatFormat = rounded ? "%.3f" : "%.10g";
   Table table{{"statistic", "mean", "mcse", "ess_bulk", "rhat"}, {}};

@@ -20,7 +20,7 @@ struct Table {
   std::vector<std::vector<std::string>> rows;
 };
 
-// For reading (a few decimals) or for further work (ten significant digits).
+// For reading (four significant digits, fewer for ESS and R-hat) or for further work (ten).
 enum class NumberStyle { Rounded, Full };
 
 // One row per statistic: statistic, mean, mcse, ess_bulk, rhat. An undefined value is "NA",

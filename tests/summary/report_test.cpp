@@ -13,15 +13,17 @@ const std::vector<StatisticSummary> SUMMARIES = {
     {"adjacencies", {5.123456, 0.0123456, 812.4, 1.00234}},
     {"no bidirected edge", {1.0, std::nullopt, std::nullopt, std::nullopt}},
     {"stuck", {0.5, 0.25, 3.2, INF}},
+    {"rare", {1e-05, 9.99e-06, 100000.0, 1.0}},
 };
 
 TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
   const Table rounded = summaryTable(SUMMARIES, NumberStyle::Rounded);
   EXPECT_EQ(rounded.header, (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat"}));
   EXPECT_EQ(rounded.rows, (std::vector<std::vector<std::string>>{
-                              {"adjacencies", "5.1235", "0.0123", "812", "1.002"},
-                              {"no bidirected edge", "1.0000", "NA", "NA", "NA"},
-                              {"stuck", "0.5000", "0.2500", "3", "inf"}}));
+                              {"adjacencies", "5.123", "0.01235", "812", "1.002"},
+                              {"no bidirected edge", "1", "NA", "NA", "NA"},
+                              {"stuck", "0.5", "0.25", "3", "inf"},
+                              {"rare", "1e-05", "9.99e-06", "100000", "1.000"}}));
   const Table full = summaryTable(SUMMARIES, NumberStyle::Full);
   EXPECT_EQ(full.rows[0], (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456", "812.4", "1.00234"}));
 }
