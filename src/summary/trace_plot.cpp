@@ -72,7 +72,6 @@ struct Axes {
   double top;
   double bottom;
 
-  // Bar k holds the values lowest + k * binWidth up to one below the next bar's.
   double yOf(double value) const {
     const double span = static_cast<double>(bins * binWidth);
     return bottom - (value - (static_cast<double>(lowest) - 0.5)) / span * (bottom - top);
@@ -82,6 +81,7 @@ struct Axes {
         samples > 1 ? sample / static_cast<double>(samples - 1) : 0.5;
     return TRACE_LEFT + fraction * (TRACE_RIGHT - TRACE_LEFT);
   }
+  // Bar k holds the values lowest + k * binWidth up to one below the next bar's.
   std::size_t binOf(double value) const {
     return static_cast<std::size_t>((std::llround(value) - lowest) / binWidth);
   }
@@ -124,49 +124,22 @@ std::vector<double> binShares(const std::vector<const std::vector<double>*>& ser
   return shares;
 }
 
-}  // namespace
-
-std::string traceSvg(const std::vector<ChainStatistics>& chains) {
-  std::vector<const std::vector<double>*> series;
-  for (const auto& chain : chains) series.push_back(&chain.series[STAT_ADJACENCIES]);
-  double lowest = series.front()->front();
-  double highest = lowest;
-  std::size_t samples = 0;
-  for (const auto* values : series) {
-    const auto [low, high] = std::minmax_element(values->begin(), values->end());
-    lowest = std::min(lowest, *low);
-    highest = std::max(highest, *high);
-    samples = std::max(samples, values->size());
-  }
-  const long long low = std::llround(lowest);
-  const long long valueCount = std::llround(highest) - low + 1;
-  const long long binWidth = (valueCount + MAX_BINS - 1) / MAX_BINS;
-  const std::size_t legendRows = (chains.size() + LEGEND_PER_ROW - 1) / LEGEND_PER_ROW;
-  const double top = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows) + 8.0;
-  const Axes axes{low, binWidth, (valueCount + binWidth - 1) / binWidth, samples, top,
-                  top + PLOT_HEIGHT};
-  const double height = axes.bottom + 52.0;
-
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(WIDTH, "%.0f") +
-                    "\" height=\"" + number(height, "%.0f") + "\" viewBox=\"0 0 " +
-                    number(WIDTH, "%.0f") + " " + number(height, "%.0f") +
-                    "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += text(TRACE_LEFT, 26.0, "start", "Adjacencies per sample",
-              " font-size=\"15\" font-weight=\"bold\"");
-  svg += text(HISTOGRAM_LEFT, 26.0, "start", "Histogram, all chains",
-              " font-size=\"15\" font-weight=\"bold\"");
-
+std::string legend(const std::vector<ChainStatistics>& chains) {
+  std::string svg;
   for (std::size_t m = 0; m < chains.size(); ++m) {
     const double x = TRACE_LEFT + 100.0 * static_cast<double>(m % LEGEND_PER_ROW);
     const double y = LEGEND_TOP + LEGEND_ROW * static_cast<double>(m / LEGEND_PER_ROW);
     svg += line(x, y - 4.0, x + 22.0, y - 4.0, colourOf(m), " stroke-width=\"3\"" + dashOf(m));
     svg += text(x + 28.0, y, "start", "chain " + std::to_string(chains[m].chainId));
   }
+  return svg;
+}
 
-  // Value ticks with grid lines across both panels.
-  const long long valueStep = tickStep(highest - lowest, 8);
-  for (long long v = (low + valueStep - 1) / valueStep * valueStep; v <= std::llround(highest);
+// Value ticks with grid lines across both panels, sample ticks, and the axis names.
+std::string traceAxes(const Axes& axes, long long highest) {
+  std::string svg;
+  const long long valueStep = tickStep(static_cast<double>(highest - axes.lowest), 8);
+  for (long long v = (axes.lowest + valueStep - 1) / valueStep * valueStep; v <= highest;
        v += valueStep) {
     const double y = axes.yOf(static_cast<double>(v));
     svg += line(TRACE_LEFT, y, TRACE_RIGHT, y, "#e4e4e4");
@@ -174,28 +147,32 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains) {
     svg += line(TRACE_LEFT - 5.0, y, TRACE_LEFT, y, "#444444");
     svg += text(TRACE_LEFT - 8.0, y + 4.0, "end", std::to_string(v));
   }
-  const long long sampleStep = tickStep(static_cast<double>(samples - 1), 8);
-  for (long long s = 0; s < static_cast<long long>(samples); s += sampleStep) {
+  const long long sampleStep = tickStep(static_cast<double>(axes.samples - 1), 8);
+  for (long long s = 0; s < static_cast<long long>(axes.samples); s += sampleStep) {
     const double x = axes.xOf(static_cast<double>(s));
     svg += line(x, axes.bottom, x, axes.bottom + 5.0, "#444444");
     svg += text(x, axes.bottom + 18.0, "middle", std::to_string(s));
   }
+  const double middle = (axes.top + axes.bottom) / 2.0;
   svg += text((TRACE_LEFT + TRACE_RIGHT) / 2.0, axes.bottom + 38.0, "middle", "sample");
-  svg += text(18.0, (axes.top + axes.bottom) / 2.0, "middle", "adjacencies",
-              " transform=\"rotate(-90 18 " + number((axes.top + axes.bottom) / 2.0) + ")\"");
+  svg += text(18.0, middle, "middle", "adjacencies",
+              " transform=\"rotate(-90 18 " + number(middle) + ")\"");
+  return svg;
+}
 
-  for (std::size_t m = 0; m < chains.size(); ++m)
-    svg += tracePolyline(*series[m], axes, m);
-
+// Grey bars for all chains together; with several chains, each chain's outline in its colour.
+std::string histogram(const std::vector<const std::vector<double>*>& series, const Axes& axes) {
   const std::vector<double> all = binShares(series, axes);
   std::vector<std::vector<double>> perChain;
-  if (chains.size() > 1)
+  if (series.size() > 1)
     for (const auto* values : series) perChain.push_back(binShares({values}, axes));
   double largest = *std::max_element(all.begin(), all.end());
   for (const auto& shares : perChain)
     largest = std::max(largest, *std::max_element(shares.begin(), shares.end()));
-  const double barSpan = HISTOGRAM_RIGHT - HISTOGRAM_LEFT;
-  const auto xOfShare = [&](double share) { return HISTOGRAM_LEFT + share / largest * barSpan; };
+  const auto xOfShare = [&](double share) {
+    return HISTOGRAM_LEFT + share / largest * (HISTOGRAM_RIGHT - HISTOGRAM_LEFT);
+  };
+  std::string svg;
   for (std::size_t k = 0; k < all.size(); ++k) {
     if (all[k] == 0.0) continue;
     svg += "<rect x=\"" + number(HISTOGRAM_LEFT) + "\" y=\"" + number(axes.binTop(k)) +
@@ -220,15 +197,52 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains) {
   }
   svg += text((HISTOGRAM_LEFT + HISTOGRAM_RIGHT) / 2.0, axes.bottom + 38.0, "middle",
               "share of samples");
+  return svg;
+}
 
+}  // namespace
+
+std::string traceSvg(const std::vector<ChainStatistics>& chains) {
+  std::vector<const std::vector<double>*> series;
+  for (const auto& chain : chains) series.push_back(&chain.series[STAT_ADJACENCIES]);
+  double lowest = series.front()->front();
+  double highest = lowest;
+  std::size_t samples = 0;
+  for (const auto* values : series) {
+    const auto [low, high] = std::minmax_element(values->begin(), values->end());
+    lowest = std::min(lowest, *low);
+    highest = std::max(highest, *high);
+    samples = std::max(samples, values->size());
+  }
+  const long long low = std::llround(lowest);
+  const long long valueCount = std::llround(highest) - low + 1;
+  const long long binWidth = (valueCount + MAX_BINS - 1) / MAX_BINS;
+  const std::size_t legendRows = (chains.size() + LEGEND_PER_ROW - 1) / LEGEND_PER_ROW;
+  const double top = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows) + 8.0;
+  const Axes axes{low, binWidth, (valueCount + binWidth - 1) / binWidth, samples, top,
+                  top + PLOT_HEIGHT};
+  const std::string width = number(WIDTH, "%.0f");
+  const std::string height = number(axes.bottom + 52.0, "%.0f");
+
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+                    "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+                    "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += text(TRACE_LEFT, 26.0, "start", "Adjacencies per sample",
+              " font-size=\"15\" font-weight=\"bold\"");
+  svg += text(HISTOGRAM_LEFT, 26.0, "start", "Histogram, all chains",
+              " font-size=\"15\" font-weight=\"bold\"");
+  svg += legend(chains);
+  svg += traceAxes(axes, std::llround(highest));
+  for (std::size_t m = 0; m < series.size(); ++m) svg += tracePolyline(*series[m], axes, m);
+  svg += histogram(series, axes);
   for (const auto& [left, right] : {std::pair{TRACE_LEFT, TRACE_RIGHT},
                                     std::pair{HISTOGRAM_LEFT, HISTOGRAM_RIGHT}}) {
     svg += "<rect x=\"" + number(left) + "\" y=\"" + number(axes.top) + "\" width=\"" +
            number(right - left) + "\" height=\"" + number(PLOT_HEIGHT) +
            "\" fill=\"none\" stroke=\"#444444\"/>\n";
   }
-  svg += "</svg>\n";
-  return svg;
+  return svg + "</svg>\n";
 }
 
 }  // namespace mvrcg
