@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace mvrcg {
+
+// The draws of one scalar statistic: one series per chain, in sample order, all of one length.
+using ChainDraws = std::vector<std::vector<double>>;
+
+// What the summary reports for one statistic over all chains. A value is absent where it is
+// undefined: for a statistic that takes one value in every sample, and for chains too short to
+// be split into halves.
+struct Diagnostics {
+  double mean = 0.0;
+  std::optional<double> mcse;     // Monte Carlo standard error of the mean
+  std::optional<double> essBulk;  // effective sample size of the rank-normalised draws
+  std::optional<double> rhat;     // +infinity when every half-chain is constant but they differ
+};
+
+// Two halves of two draws each are the least that a within-chain variance needs.
+inline constexpr std::size_t MIN_DRAWS_PER_CHAIN = 4;
+
+// Mean, Monte Carlo standard error, bulk effective sample size and rank-normalised split R-hat
+// (the larger of the bulk value and the value of the draws folded about their median), after
+// Vehtari, Gelman, Simpson, Carpenter and Bürkner (2021). One chain is split into halves like
+// any other, so a drift within it still shows in R-hat. The standard error is that of the draws
+// themselves, over the effective sample size of the split draws without rank normalisation.
+// Takes at least one chain, all chains of one length of at least one draw.
+Diagnostics diagnose(const ChainDraws& chains);
+
+// The building blocks, each usable on its own.
+
+// The standard normal quantile: the x with P(Z <= x) = p, for 0 < p < 1.
+double normalQuantile(double p);
+
+// Every chain cut into its first and second half; the middle draw of an odd length is dropped.
+ChainDraws splitChains(const ChainDraws& chains);
+
+// Each draw replaced by the normal quantile of its fractional rank among all draws of all
+// chains, (r - 3/8) / (S + 1/4), ties sharing their average rank.
+ChainDraws rankNormalized(const ChainDraws& chains);
+
+// gamma(t) = (1/N) sum_i (x_i - mean)(x_{i+t} - mean) for t = 0 .. N-1, computed by FFT.
+std::vector<double> autocovariance(const std::vector<double>& series);
+
+// Effective sample size of chains of at least two draws that are not all equal: Geyer's initial
+// monotone sequence over the multi-chain autocorrelations, at most S log10 S for S draws. It
+// agrees with the estimators of Stan's successors (R's posterior package) wherever the halves
+// hold six draws or more.
+double effectiveSampleSize(const ChainDraws& chains);
+
+// The classic potential scale reduction sqrt(var+ / W) for chains of at least two draws that
+// are not all equal.
+double basicRhat(const ChainDraws& chains);
+
+}  // namespace mvrcg

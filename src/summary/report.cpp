@@ -1,0 +1,99 @@
+#include "summary/report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace mvrcg {
+
+namespace {
+
+std::string formatted(std::optional<double> value, const char* format) {
+  if (!value) return "NA";
+  if (std::isinf(*value)) return "inf";
+  char text[64];
+  std::snprintf(text, sizeof text, format, *value);
+  return text;
+}
+
+}  // namespace
+
+Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style) {
+  const bool rounded = style == NumberStyle::Rounded;
+  // Significant digits rather than decimals, so that the mean of a rare event does not show as 0.
+  const char* meanFormat = rounded ? "%.4g" : "%.10g";
+  const char* essFormat = rounded ? "%.0f" : "%.10g";
+  const char* rhatFormat = rounded ? "%.3f" : "%.10g";
+  Table table{{"statistic", "mean", "mcse", "ess_bulk", "rhat"}, {}};
+  for (const auto& [name, d] : summaries)
+    table.rows.push_back({name, formatted(d.mean, meanFormat), formatted(d.mcse, meanFormat),
+                          formatted(d.essBulk, essFormat), formatted(d.rhat, rhatFormat)});
+  return table;
+}
+
+std::string alignedText(const Table& table) {
+  std::vector<std::size_t> widths(table.header.size(), 0);
+  const auto widen = [&](const std::vector<std::string>& row) {
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  };
+  widen(table.header);
+  for (const auto& row : table.rows) widen(row);
+  std::string text;
+  const auto line = [&](const std::vector<std::string>& row) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string padding(widths[c] - row[c].size(), ' ');
+      if (c == 0) {
+        text += row[c] + padding;
+      } else {
+        text += "  " + padding + row[c];
+      }
+    }
+    text += '\n';
+  };
+  line(table.header);
+  for (const auto& row : table.rows) line(row);
+  return text;
+}
+
+std::string csvText(const Table& table) {
+  std::string text;
+  const auto line = [&](const std::vector<std::string>& row) {
+    for (std::size_t c = 0; c < row.size(); ++c) text += (c > 0 ? "," : "") + row[c];
+    text += '\n';
+  };
+  line(table.header);
+  for (const auto& row : table.rows) line(row);
+  return text;
+}
+
+std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summaries,
+                                      std::size_t samplesPerChain) {
+  std::vector<std::string> lines;
+  if (samplesPerChain < MIN_DRAWS_PER_CHAIN) {
+    lines.push_back("note: ESS and R-hat need at least " + std::to_string(MIN_DRAWS_PER_CHAIN) +
+                    " samples per chain, these chains have " + std::to_string(samplesPerChain));
+    return lines;
+  }
+  for (const auto& [name, d] : summaries) {
+    if (!d.rhat || !d.essBulk) {
+      lines.push_back("note: " + name +
+                      ": the same value in every sample, so its ESS and R-hat are undefined");
+      continue;
+    }
+    std::vector<std::string> problems;
+    if (*d.rhat > RHAT_LIMIT)
+      problems.push_back("R-hat " + formatted(d.rhat, "%.3f") + " above " +
+                         formatted(RHAT_LIMIT, "%.2f"));
+    if (*d.essBulk < ESS_LIMIT)
+      problems.push_back("ESS " + formatted(d.essBulk, "%.0f") + " below " +
+                         formatted(ESS_LIMIT, "%.0f"));
+    if (problems.empty()) continue;
+    std::string warning = "warning: " + name + ": " + problems[0];
+    for (std::size_t k = 1; k < problems.size(); ++k) warning += ", " + problems[k];
+    lines.push_back(warning);
+  }
+  return lines;
+}
+
+}  // namespace mvrcg

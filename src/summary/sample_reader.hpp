@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "graph/graph_matrix.hpp"
+
+namespace mvrcg {
+
+// Why a sample file could not be taken as a graph: the file, the line (counted from 1, the
+// header; 0 when the file itself could not be read) and what is wrong there.
+struct ReadError {
+  std::string path;
+  std::size_t line = 0;
+  std::string message;
+};
+
+// "PATH:LINE: MESSAGE", or "cannot read PATH: REASON" for a file that could not be read.
+std::string describe(const ReadError& error);
+
+using ReadResult = std::variant<GraphMatrix, ReadError>;
+
+// The graph on nodeCount nodes whose matrix text is `text`, read strictly: the header must name
+// exactly the nodes V0 .. V(nodeCount-1), every line must end with a line end (a "\r" before it
+// is allowed, as text written on Windows has one), and there must be one row of nodeCount edge
+// codes per node, with zeros on the diagonal and every pair of cells matching each other.
+// `path` only names the file in an error.
+ReadResult parseMatrixText(std::string_view text, const std::string& path);
+
+// Reads the file at `path` and parses it as above.
+ReadResult readSampleFile(const std::string& path);
+
+}  // namespace mvrcg

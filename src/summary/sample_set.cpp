@@ -1,0 +1,30 @@
+#include "summary/sample_set.hpp"
+
+#include "main/run_files.hpp"
+
+namespace mvrcg {
+
+SampleSet sampleSetOfRun(const RunSettings& settings) {
+  ChainFiles chain;
+  for (std::int32_t k = 0; k < settings.nSamples; ++k)
+    chain.samplePaths.push_back(sampleFilePath(settings, k));
+  return {settings.nVars, {chain}};
+}
+
+std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set) {
+  nodeCount = set.nVars;
+  std::vector<ChainStatistics> chains;
+  for (const ChainFiles& files : set.chains) {
+    ChainStatistics& chain = chains.emplace_back();
+    chain.chainId = files.chainId;
+    for (const std::string& path : files.samplePaths) {
+      ReadResult sample = readSampleFile(path);
+      if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
+      const GraphStatistics values = graphStatistics(std::get<GraphMatrix>(sample));
+      for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) chain.series[s].push_back(values[s]);
+    }
+  }
+  return chains;
+}
+
+}  // namespace mvrcg

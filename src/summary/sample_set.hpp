@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "main/options.hpp"
+#include "summary/sample_reader.hpp"
+#include "summary/statistics.hpp"
+
+namespace mvrcg {
+
+// The sample files of one chain, in sample order.
+struct ChainFiles {
+  std::int32_t chainId = 0;
+  std::vector<std::string> samplePaths;
+};
+
+// Everything the summary reads: graphs on nVars nodes, from chains of equally many samples.
+// However a run's output is named, it comes to the summary as this list.
+struct SampleSet {
+  std::int32_t nVars = 0;
+  std::vector<ChainFiles> chains;
+};
+
+// The files that a sampler run with these settings wrote, as its one chain, chain 0.
+SampleSet sampleSetOfRun(const RunSettings& settings);
+
+// One chain's statistics: for each statistic, its value in every sample, in sample order.
+struct ChainStatistics {
+  std::int32_t chainId = 0;
+  std::array<std::vector<double>, STATISTIC_COUNT> series;
+};
+
+// Sets nodeCount to set.nVars and reads every sample file of every chain, in order. The first
+// file that cannot be read or is not a graph on nVars nodes ends the reading with its error.
+std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set);
+
+}  // namespace mvrcg

@@ -1,0 +1,127 @@
+// The chain's visits on four nodes, against the uniform distribution over all essential graphs.
+//
+// The proposal is symmetric and the acceptance is Metropolis with ratio 1, so the chain's
+// stationary distribution is uniform over the essential graphs it can reach. Draws taken far
+// enough apart are then close to independent uniform draws, and their visit counts must pass a
+// chi-square test against uniform.
+//
+// How far apart: for S equally likely states, the chi-square statistic of N draws taken k
+// transitions apart from the stationary chain has the expectation
+//   (S - 1) + 2 sum_{j>=1} (1 - j/N) e(jk),   e(t) = S P(X_t = X_0) - 1,
+// since the covariances of the state indicators, weighted by 1/(1/S), add up to e(t). So e(t),
+// the excess over 1/S of the chance of being at the same graph t transitions later, is the
+// autocorrelation that matters here; it is 0 for independent draws. For a reversible chain
+// e(t) is the sum of t-th powers of the transition matrix's eigenvalues other than 1, so for an
+// even k every term is non-negative and e(jk) <= e(k)^j. The test measures e on a pilot stretch
+// of the chain and takes the first lag k (a multiple of 100) with e(k) <= 1/2: the statistic is
+// then inflated by at most 2 e(k) / (1 - e(k)) <= 2, a tenth of its standard deviation
+// sqrt(2 (S - 1)) (about 21 for the 224 essential graphs on four nodes), and the test keeps its
+// 0.1% level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "chain/chain.hpp"
+#include "chain/random_source.hpp"
+#include "essential/essential_graph.hpp"
+#include "summary/diagnostics.hpp"
+#include "support/graph_enumeration.hpp"
+
+namespace mvrcg {
+namespace {
+
+constexpr std::int32_t NODES = 4;
+constexpr std::uint32_t SEED = 20240807;
+constexpr long BURN_IN = 10000;
+constexpr long PILOT = 2000000;
+constexpr long LAG_STEP = 100;
+constexpr double EXCESS_LIMIT = 0.5;
+// Expected visits of each graph: well above the 5 that the chi-square approximation asks for.
+constexpr long DRAWS_PER_GRAPH = 25;
+
+// The graph as a number: its pair codes in ascending pair order, as digits in base 5.
+std::int32_t keyOf(const GraphMatrix& graph) {
+  std::int32_t key = 0;
+  for (std::int32_t a = 0; a < nodeCount; ++a)
+    for (std::int32_t b = a + 1; b < nodeCount; ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
+  return key;
+}
+
+// Numbers the essential graphs of all MVR chain graphs on NODES nodes: the number of each
+// graph's key, or -1 for a key that is no essential graph.
+std::vector<std::int32_t> essentialGraphNumbers(std::int32_t& count) {
+  std::vector<std::int32_t> numbers(15625, -1);
+  count = 0;
+  testing::forEachChainGraph(NODES, [&](const GraphMatrix& chainGraph) {
+    std::int32_t& number = numbers[static_cast<std::size_t>(keyOf(essentialGraphOf(chainGraph)))];
+    if (number < 0) number = count++;
+  });
+  return numbers;
+}
+
+// The chi-square value that S - 1 degrees of freedom exceed with probability `tail`, by the
+// Wilson-Hilferty cube-root approximation, which is accurate to far below a percent at
+// hundreds of degrees of freedom.
+double chiSquareCritical(double degrees, double tail) {
+  const double z = normalQuantile(1.0 - tail);
+  const double h = 2.0 / (9.0 * degrees);
+  return degrees * std::pow(1.0 - h + z * std::sqrt(h), 3.0);
+}
+
+TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
+  std::int32_t graphs = 0;
+  const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
+  ASSERT_GT(graphs, 0);
+  nodeCount = NODES;
+  Chain chain;
+  CRandSource random(SEED);
+  const auto stepTo = [&](long transitions) {
+    for (long t = 0; t < transitions; ++t) chain.step(random);
+    return numbers[static_cast<std::size_t>(keyOf(chain.graph()))];
+  };
+
+  stepTo(BURN_IN);
+  std::vector<std::int32_t> pilot(PILOT);
+  for (long i = 0; i < PILOT; ++i) {
+    pilot[static_cast<std::size_t>(i)] = stepTo(1);
+    ASSERT_GE(pilot[static_cast<std::size_t>(i)], 0) << "left the essential graphs at " << i;
+  }
+  const auto excess = [&](long lag) {
+    long same = 0;
+    for (long i = 0; i + lag < PILOT; ++i)
+      same += pilot[static_cast<std::size_t>(i)] == pilot[static_cast<std::size_t>(i + lag)];
+    return graphs * static_cast<double>(same) / static_cast<double>(PILOT - lag) - 1.0;
+  };
+  long thinning = LAG_STEP;
+  while (excess(thinning) > EXCESS_LIMIT) {
+    thinning += LAG_STEP;
+    ASSERT_LT(thinning, PILOT / 100) << "the chain mixes too slowly to test in this time";
+  }
+
+  const long draws = DRAWS_PER_GRAPH * graphs;
+  std::vector<long> visits(static_cast<std::size_t>(graphs), 0);
+  for (long d = 0; d < draws; ++d) {
+    const std::int32_t number = stepTo(thinning);
+    ASSERT_GE(number, 0) << "left the essential graphs";
+    ++visits[static_cast<std::size_t>(number)];
+  }
+  const double expected = static_cast<double>(draws) / graphs;
+  double chiSquare = 0.0;
+  long unvisited = 0;
+  for (long v : visits) {
+    chiSquare +=
+        (static_cast<double>(v) - expected) * (static_cast<double>(v) - expected) / expected;
+    unvisited += v == 0;
+  }
+  const double critical = chiSquareCritical(graphs - 1.0, 0.001);
+  std::cout << graphs << " essential graphs, thinning " << thinning << " (e = " << excess(thinning)
+            << "), " << draws << " draws, chi-square " << chiSquare << " against " << critical
+            << " at 0.1%\n";
+  EXPECT_EQ(unvisited, 0);
+  EXPECT_LT(chiSquare, critical);
+}
+
+}  // namespace
+}  // namespace mvrcg

@@ -1,0 +1,178 @@
+#include "summary/diagnostics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace mvrcg {
+namespace {
+
+// `chains` series of `n` draws of a stationary AR(1) process x_t = phi x_(t-1) + e_t with
+// standard normal innovations, each chain shifted by its offset and scaled by its scale.
+// phi = 0 gives independent normal draws.
+struct Process {
+  double phi = 0.0;
+  std::vector<double> offsets = {0.0, 0.0, 0.0, 0.0};
+  std::vector<double> scales = {1.0, 1.0, 1.0, 1.0};
+};
+
+ChainDraws drawsOf(const Process& process, std::size_t n, std::uint64_t seed) {
+  std::mt19937_64 engine(seed);
+  std::normal_distribution<double> normal;
+  ChainDraws chains;
+  for (std::size_t m = 0; m < process.offsets.size(); ++m) {
+    std::vector<double> chain;
+    double x = normal(engine) / std::sqrt(1.0 - process.phi * process.phi);
+    for (std::size_t i = 0; i < n; ++i) {
+      chain.push_back(process.offsets[m] + process.scales[m] * x);
+      x = process.phi * x + normal(engine);
+    }
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+ChainDraws bernoulliDraws(std::size_t chains, std::size_t n, double p, std::uint64_t seed) {
+  std::mt19937_64 engine(seed);
+  std::bernoulli_distribution coin(p);
+  ChainDraws draws(chains);
+  for (auto& chain : draws)
+    for (std::size_t i = 0; i < n; ++i) chain.push_back(coin(engine) ? 1.0 : 0.0);
+  return draws;
+}
+
+double standardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::numbers::sqrt2); }
+
+TEST(NormalQuantile, InvertsTheDistributionFunction) {
+  for (double p :
+       {1e-300, 1e-12, 1e-6, 0.001, 0.02, 0.02425, 0.1, 0.3, 0.5, 0.7, 0.97575, 0.99, 0.999999}) {
+    const double x = normalQuantile(p);
+    // In the upper tail the complement carries the precision.
+    const double expected = p < 0.5 ? p : 1.0 - p;
+    const double actual = p < 0.5 ? standardNormalCdf(x) : standardNormalCdf(-x);
+    EXPECT_NEAR(actual / expected, 1.0, 1e-12) << "p = " << p;
+  }
+  EXPECT_NEAR(normalQuantile(0.975), 1.959963984540054, 1e-13);
+  EXPECT_DOUBLE_EQ(normalQuantile(0.5), 0.0);
+}
+
+TEST(Autocovariance, MatchesTheDirectSum) {
+  for (std::size_t n : {1u, 2u, 7u, 64u, 100u}) {
+    std::vector<double> series;
+    for (std::size_t i = 0; i < n; ++i)
+      series.push_back(std::sin(1.7 * double(i)) + 0.01 * double(i * i % 13));
+    double mean = 0.0;
+    for (double v : series) mean += v / double(n);
+    const std::vector<double> gamma = autocovariance(series);
+    ASSERT_EQ(gamma.size(), n);
+    for (std::size_t t = 0; t < n; ++t) {
+      double direct = 0.0;
+      for (std::size_t i = 0; i + t < n; ++i) direct += (series[i] - mean) * (series[i + t] - mean);
+      EXPECT_NEAR(gamma[t], direct / double(n), 1e-12) << "n " << n << " lag " << t;
+    }
+  }
+}
+
+TEST(SplitChains, DropsTheMiddleDrawOfAnOddLength) {
+  const ChainDraws halves = splitChains({{1, 2, 3, 4, 5}, {6, 7, 8, 9}});
+  EXPECT_EQ(halves, (ChainDraws{{1, 2}, {4, 5}, {6, 7}, {8, 9}}));
+}
+
+TEST(RankNormalized, GivesTiesTheirAverageRank) {
+  const ChainDraws z = rankNormalized({{1, 2}, {2, 3}});
+  // Ranks 1, 2.5, 2.5, 4 of 4 draws: fractions (r - 3/8) / 4.25.
+  EXPECT_NEAR(z[0][0], normalQuantile(0.625 / 4.25), 1e-15);
+  EXPECT_EQ(z[0][1], 0.0);
+  EXPECT_EQ(z[1][0], 0.0);
+  EXPECT_NEAR(z[1][1], -z[0][0], 1e-15);
+}
+
+// Independent draws: every chain samples the same distribution, each draw counts fully.
+TEST(Diagnose, FindsIndependentDrawsMixedAndFullyEffective) {
+  const struct {
+    const char* label;
+    ChainDraws draws;
+    double sd;  // of one draw
+  } cases[] = {
+      {"four chains of normal draws", drawsOf({}, 4000, 1), 1.0},
+      {"one chain of normal draws", drawsOf({0.0, {0.0}, {1.0}}, 16000, 2), 1.0},
+      {"four chains of coin flips, all ties", bernoulliDraws(4, 4000, 0.3, 3),
+       std::sqrt(0.3 * 0.7)},
+  };
+  for (const auto& c : cases) {
+    const Diagnostics d = diagnose(c.draws);
+    const double total = double(c.draws.size() * c.draws.front().size());
+    ASSERT_TRUE(d.rhat && d.essBulk && d.mcse) << c.label;
+    EXPECT_NEAR(*d.rhat, 1.0, 0.01) << c.label;
+    EXPECT_NEAR(*d.essBulk / total, 1.0, 0.15) << c.label;
+    EXPECT_NEAR(*d.mcse / (c.sd / std::sqrt(total)), 1.0, 0.1) << c.label;
+  }
+}
+
+// An AR(1) chain with coefficient phi has the integrated autocorrelation time
+// (1 + phi) / (1 - phi), so S draws are worth S (1 - phi) / (1 + phi) independent ones: fewer
+// for a positive phi, more for an alternating chain with a negative one.
+TEST(Diagnose, FindsTheEffectiveSampleSizeOfAnAutoregressiveChain) {
+  for (double phi : {-0.5, 0.5, 0.8, 0.95}) {
+    const std::size_t n = 25000;
+    const Diagnostics d = diagnose(drawsOf({phi}, n, 7));
+    const double total = 4.0 * n;
+    const double expectedEss = total * (1.0 - phi) / (1.0 + phi);
+    const double sd = 1.0 / std::sqrt(1.0 - phi * phi);
+    ASSERT_TRUE(d.essBulk && d.mcse && d.rhat) << phi;
+    EXPECT_NEAR(*d.essBulk / expectedEss, 1.0, 0.15) << phi;
+    EXPECT_NEAR(*d.mcse / (sd / std::sqrt(expectedEss)), 1.0, 0.15) << phi;
+    EXPECT_LT(*d.rhat, 1.01) << phi;
+  }
+}
+
+TEST(Diagnose, FindsChainsThatHaveNotMixed) {
+  Process shifted;
+  shifted.offsets = {0.0, 0.0, 0.0, 2.0};
+  Process spread;
+  spread.scales = {1.0, 1.0, 1.0, 3.0};
+  // One chain that moves to another level halfway: only its split halves show it.
+  ChainDraws drift = drawsOf({0.0, {0.0}, {1.0}}, 2000, 5);
+  for (std::size_t i = 1000; i < 2000; ++i) drift[0][i] += 1.0;
+  const struct {
+    const char* label;
+    ChainDraws draws;
+  } cases[] = {{"one chain elsewhere", drawsOf(shifted, 1000, 4)},
+               {"one chain wider", drawsOf(spread, 1000, 6)},
+               {"one drifting chain", drift}};
+  for (const auto& c : cases) {
+    const Diagnostics d = diagnose(c.draws);
+    ASSERT_TRUE(d.rhat) << c.label;
+    EXPECT_GT(*d.rhat, 1.1) << c.label;
+  }
+  // The wider chain has the same centre: the bulk value alone misses it, the folded draws not.
+  EXPECT_LT(basicRhat(rankNormalized(splitChains(drawsOf(spread, 1000, 6)))), 1.02);
+}
+
+TEST(Diagnose, LeavesUndefinedValuesOutInsteadOfDividingByZero) {
+  const Diagnostics constant = diagnose({{2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}});
+  EXPECT_EQ(constant.mean, 2.0);
+  EXPECT_FALSE(constant.mcse || constant.essBulk || constant.rhat);
+
+  const Diagnostics tooShort = diagnose({{0, 1, 0}});
+  EXPECT_NEAR(tooShort.mean, 1.0 / 3.0, 1e-15);
+  EXPECT_FALSE(tooShort.mcse || tooShort.essBulk || tooShort.rhat);
+
+  // Each chain stuck at its own value: no spread within, so the chains cannot have mixed.
+  const Diagnostics stuck = diagnose({{0, 0, 0, 0}, {1, 1, 1, 1}});
+  ASSERT_TRUE(stuck.rhat && stuck.essBulk && stuck.mcse);
+  EXPECT_TRUE(std::isinf(*stuck.rhat));
+  EXPECT_TRUE(std::isfinite(*stuck.essBulk) && *stuck.essBulk > 0.0);
+  EXPECT_TRUE(std::isfinite(*stuck.mcse));
+
+  // Two values in equal numbers fold onto one; R-hat is then the bulk value alone.
+  const ChainDraws even = {{0, 1, 0, 1, 1, 0}, {1, 0, 1, 0, 0, 1}};
+  const Diagnostics twoValues = diagnose(even);
+  ASSERT_TRUE(twoValues.rhat);
+  EXPECT_DOUBLE_EQ(*twoValues.rhat, basicRhat(rankNormalized(splitChains(even))));
+}
+
+}  // namespace
+}  // namespace mvrcg

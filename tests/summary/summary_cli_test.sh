@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A sampler run read back by the summary, both programs as a user starts them.
+set -u
+sampler=$1
+summary=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+check() {  # check LABEL CONDITION...
+  local label=$1; shift
+  checks=$((checks + 1))
+  if "$@"; then echo "ok: $label"; else echo "FAILED: $label"; failures=$((failures + 1)); fi
+}
+
+cd "$work"
+mkdir out
+"$sampler" --seed 5 5 10 400 out/ > sampler.out
+"$summary" --csv s.csv --trace t.svg 5 10 400 out/ > summary.out 2> summary.err
+check "summary exits 0" test $? -eq 0
+check "summary is silent on stderr" test ! -s summary.err
+check "first line names the run" grep -qx "Summary of 1 chain, 400 samples per chain, graphs on 5 nodes" summary.out
+check "six statistics in the csv" test "$(wc -l < s.csv)" -eq 7
+check "trace is an svg" grep -q "^<svg xmlns=\"http://www.w3.org/2000/svg\"" t.svg
+check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
+
+# The mean number of undirected edges, counted by awk from the files: cells of 2, two per edge.
+expected=$(awk -F, 'FNR > 1 { for (i = 1; i <= NF; i++) if ($i == 2) n++ } END { printf "%.10f", n / 2 / 400 }' out/essCG.n5.it10.sample*.eNet)
+reported=$(awk -F, '$1 == "undirected edges" { printf "%.10f", $2 }' s.csv)
+check "mean of undirected edges ($reported) matches the files ($expected)" test "$expected" = "$reported"
+
+printf 'V0,V1,V2,V3,V4\n0,0,0\n' > out/essCG.n5.it10.sample7.eNet
+"$summary" 5 10 400 out/ > cut.out 2> cut.err
+check "a damaged sample fails" test $? -eq 1
+check "the damaged sample and its line are named" grep -q "out/essCG.n5.it10.sample7.eNet:2: " cut.err
+
+rm out/essCG.n5.it10.sample7.eNet
+"$summary" 5 10 400 out/ > lost.out 2> lost.err
+check "a missing sample fails" test $? -eq 1
+check "the missing sample is named" grep -q "cannot read out/essCG.n5.it10.sample7.eNet" lost.err
+
+"$summary" 5 10 out/ > usage.out 2> usage.err
+check "a wrong command line fails with 2" test $? -eq 2
+
+echo "$((checks - failures)) passed, $failures failed"
+test "$failures" -eq 0
