@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -15,13 +14,13 @@
 #include "enumeration/equivalence_classes.hpp"
 #include "essential/validity.hpp"
 #include "graph/sample_file.hpp"
+#include "tools/tool_arguments.hpp"
 
 namespace {
 
 using namespace mvrcg;
 using namespace mvrcg::enumeration;
 
-constexpr const char* PROGRAM = "mvrcg-check-validity";
 constexpr std::int32_t MAX_FULL_NODES = 5;  // 5^10 graphs; 5^15 on 6 nodes is out of reach
 constexpr std::size_t EXAMPLES = 3;
 
@@ -113,42 +112,18 @@ bool report(const std::string& label, const char* expectedName, const char* acce
   return c.agrees();
 }
 
-int usage(const std::string& problem) {
-  std::cerr << PROGRAM << ": " << problem << "\nusage: " << PROGRAM
-            << " [--threads T] n   (n from 0 to " << MAX_INDEXED_NODES << ")\n";
-  return 2;
-}
-
-// A whole decimal number from `low` to `high`, or nothing.
-bool parseNumber(const std::string& text, long low, long high, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0' && value >= low && value <= high;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  long threads = std::max(1u, std::thread::hardware_concurrency());
-  long n = -1;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--threads") {
-      if (i + 1 == args.size() || !parseNumber(args[i + 1], 1, 1024, threads))
-        return usage("--threads needs a count from 1 to 1024");
-      ++i;
-    } else if (n >= 0) {
-      return usage("unexpected argument '" + args[i] + "'");
-    } else if (!parseNumber(args[i], 0, MAX_INDEXED_NODES, n)) {
-      return usage("n must be a whole number from 0 to " + std::to_string(MAX_INDEXED_NODES) +
-                   ", got '" + args[i] + "'");
-    }
-  }
-  if (n < 0) return usage("missing n");
+  const tools::ToolCommand command{"mvrcg-check-validity", MAX_INDEXED_NODES, {}};
+  const auto parsed = tools::parseToolArguments(command, args);
+  if (const auto* error = std::get_if<tools::ArgumentError>(&parsed))
+    return tools::usageError(command, *error, std::cerr);
+  const std::int32_t nodes = std::get<tools::ToolArguments>(parsed).nodes;
+  const unsigned workers = std::get<tools::ToolArguments>(parsed).threads;
 
   const auto start = std::chrono::steady_clock::now();
-  const auto nodes = static_cast<std::int32_t>(n);
-  const auto workers = static_cast<unsigned>(threads);
   nodeCount = nodes;
   std::cout << "nodes: " << nodes << "\n";
   bool agrees = true;

@@ -7,8 +7,6 @@
 
 namespace mvrcg {
 
-namespace {
-
 std::string formatted(std::optional<double> value, const char* format) {
   if (!value) return "NA";
   if (std::isinf(*value)) return "inf";
@@ -17,7 +15,11 @@ std::string formatted(std::optional<double> value, const char* format) {
   return text;
 }
 
-}  // namespace
+std::optional<double> standardErrorsFromExact(const StatisticSummary& summary) {
+  const std::optional<double>& mcse = summary.diagnostics.mcse;
+  if (!summary.exact || !mcse) return std::nullopt;
+  return (summary.diagnostics.mean - *summary.exact) / *mcse;
+}
 
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style) {
   const bool rounded = style == NumberStyle::Rounded;
@@ -25,10 +27,22 @@ Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle s
   const char* meanFormat = rounded ? "%.4g" : "%.10g";
   const char* essFormat = rounded ? "%.0f" : "%.10g";
   const char* rhatFormat = rounded ? "%.3f" : "%.10g";
+  const char* zFormat = rounded ? "%.2f" : "%.10g";
+  // Exact values exist for all statistics of a run or for none, so the columns are all or nothing.
+  const bool exact = std::any_of(summaries.begin(), summaries.end(),
+                                 [](const StatisticSummary& s) { return s.exact.has_value(); });
   Table table{{"statistic", "mean", "mcse", "ess_bulk", "rhat"}, {}};
-  for (const auto& [name, d] : summaries)
-    table.rows.push_back({name, formatted(d.mean, meanFormat), formatted(d.mcse, meanFormat),
-                          formatted(d.essBulk, essFormat), formatted(d.rhat, rhatFormat)});
+  if (exact) table.header.insert(table.header.end(), {"exact", "z"});
+  for (const StatisticSummary& summary : summaries) {
+    const Diagnostics& d = summary.diagnostics;
+    std::vector<std::string> row = {summary.name, formatted(d.mean, meanFormat),
+                                    formatted(d.mcse, meanFormat), formatted(d.essBulk, essFormat),
+                                    formatted(d.rhat, rhatFormat)};
+    if (exact)
+      row.insert(row.end(), {formatted(summary.exact, meanFormat),
+                             formatted(standardErrorsFromExact(summary), zFormat)});
+    table.rows.push_back(row);
+  }
   return table;
 }
 
@@ -75,7 +89,9 @@ std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summa
                     " samples per chain, these chains have " + std::to_string(samplesPerChain));
     return lines;
   }
-  for (const auto& [name, d] : summaries) {
+  for (const StatisticSummary& summary : summaries) {
+    const std::string& name = summary.name;
+    const Diagnostics& d = summary.diagnostics;
     if (!d.rhat || !d.essBulk) {
       lines.push_back("note: " + name +
                       ": the same value in every sample, so its ESS and R-hat are undefined");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@ namespace mvrcg {
 struct StatisticSummary {
   std::string name;
   Diagnostics diagnostics;
+  std::optional<double> exact = std::nullopt;  // what the mean estimates, where it is known
 };
+
+// How many Monte Carlo standard errors the mean lies above the exact value (below when
+// negative); none without an exact value or a standard error.
+std::optional<double> standardErrorsFromExact(const StatisticSummary& summary);
 
 // Rows of text cells under a header row; the summary's columns are chosen in one place,
 // summaryTable, and both output forms take whatever columns it gives.
@@ -23,8 +29,12 @@ struct Table {
 // For reading (four significant digits, fewer for ESS and R-hat) or for further work (ten).
 enum class NumberStyle { Rounded, Full };
 
-// One row per statistic: statistic, mean, mcse, ess_bulk, rhat. An undefined value is "NA",
-// an infinite R-hat "inf".
+// A number in a printf format; "NA" for none, "inf" for infinity.
+std::string formatted(std::optional<double> value, const char* format);
+
+// One row per statistic: statistic, mean, mcse, ess_bulk, rhat, and where the statistics have
+// exact values, exact and z (standardErrorsFromExact). An undefined value is "NA", an infinite
+// R-hat "inf".
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style);
 
 // The first column left-aligned, the others right-aligned, two blanks between columns.

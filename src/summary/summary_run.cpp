@@ -5,6 +5,7 @@
 
 #include "graph/text_file.hpp"
 #include "summary/diagnostics.hpp"
+#include "summary/exact_values.hpp"
 #include "summary/report.hpp"
 #include "summary/sample_set.hpp"
 #include "summary/summary_options.hpp"
@@ -20,12 +21,15 @@ void reportError(std::ostream& err, const std::string& message) {
   err << PROGRAM << ": " << message << std::endl;
 }
 
-std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains) {
+std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains,
+                                        const std::optional<ExactValues>& exact) {
   std::vector<StatisticSummary> summaries;
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     ChainDraws draws;
     for (const auto& chain : chains) draws.push_back(chain.series[s]);
-    summaries.push_back({STATISTIC_NAMES[s], diagnose(draws)});
+    std::optional<double> exactMeanOfStatistic;
+    if (exact) exactMeanOfStatistic = exactMean(*exact, static_cast<Statistic>(s)).value();
+    summaries.push_back({STATISTIC_NAMES[s], diagnose(draws), exactMeanOfStatistic});
   }
   return summaries;
 }
@@ -43,7 +47,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   }
   const auto& chains = std::get<std::vector<ChainStatistics>>(read);
   const std::size_t samplesPerChain = chains.front().series.front().size();
-  const std::vector<StatisticSummary> summaries = summarise(chains);
+  const std::vector<StatisticSummary> summaries = summarise(chains, exactValues(set.nVars));
 
   out << "Summary of " << plural(chains.size(), "chain") << ", "
       << plural(samplesPerChain, "sample") << " per chain, graphs on "

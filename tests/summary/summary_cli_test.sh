@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A sampler run read back by the summary, both programs as a user starts them.
+# A sampler run read back by the summary, and the exact values beside its estimates, the
+# programs as a user starts them.
 set -u
 sampler=$1
 summary=$2
+enumerate=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -21,6 +23,8 @@ check "summary exits 0" test $? -eq 0
 check "summary is silent on stderr" test ! -s summary.err
 check "first line names the run" grep -qx "Summary of 1 chain, 400 samples per chain, graphs on 5 nodes" summary.out
 check "six statistics in the csv" test "$(wc -l < s.csv)" -eq 7
+check "the csv has the exact columns" test "$(head -n 1 s.csv)" = "statistic,mean,mcse,ess_bulk,rhat,exact,z"
+check "the table has the exact columns" grep -Eq "^statistic .* exact +z$" summary.out
 check "trace is an svg" grep -q "^<svg xmlns=\"http://www.w3.org/2000/svg\"" t.svg
 check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
 
@@ -28,6 +32,19 @@ check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
 expected=$(awk -F, 'FNR > 1 { for (i = 1; i <= NF; i++) if ($i == 2) n++ } END { printf "%.10f", n / 2 / 400 }' out/essCG.n5.it10.sample*.eNet)
 reported=$(awk -F, '$1 == "undirected edges" { printf "%.10f", $2 }' s.csv)
 check "mean of undirected edges ($reported) matches the files ($expected)" test "$expected" = "$reported"
+
+# The exact values are those that mvrcg-enumerate prints for five nodes.
+"$enumerate" --threads 2 5 > exact.out
+check "enumerate exits 0" test $? -eq 0
+for statistic in "undirected edges" "directed edges" "bidirected edges" "adjacencies" \
+                 "no bidirected edge" "no directed and no bidirected edge"; do
+  enumerated=$(awk -v s="$statistic" 'index($0, s " ") == 1 { printf "%.9g", $NF }' exact.out)
+  beside=$(awk -F, -v s="$statistic" '$1 == s { printf "%.9g", $6 }' s.csv)
+  check "exact $statistic: $beside in the summary, $enumerated enumerated" test -n "$beside" -a "$beside" = "$enumerated"
+done
+"$enumerate" 7 > seven.out 2> seven.err
+check "enumerate refuses 7 nodes with status 2" test $? -eq 2
+check "enumerate names the bad node count" grep -q "got '7'" seven.err
 
 printf 'V0,V1,V2,V3,V4\n0,0,0\n' > out/essCG.n5.it10.sample7.eNet
 "$summary" 5 10 400 out/ > cut.out 2> cut.err

@@ -2,26 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "main/run.hpp"
+#include "summary/exact_values.hpp"
+#include "summary/report.hpp"
 #include "summary/statistics.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/text_fields.hpp"
 
 namespace mvrcg {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fieldsOf;
+using testing::linesOf;
 using testing::readFile;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class Summary : public ::testing::Test {
  protected:
@@ -60,7 +59,7 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
 
   const std::vector<std::string> rows = linesOf(readFile(csv));
   ASSERT_EQ(rows.size(), 1u + STATISTIC_COUNT);
-  EXPECT_EQ(rows[0], "statistic,mean,mcse,ess_bulk,rhat");
+  EXPECT_EQ(rows[0], "statistic,mean,mcse,ess_bulk,rhat,exact,z");
   // The mean number of adjacencies, counted here from the files' nonzero cells, two for each.
   double nonzeroCells = 0.0;
   for (int k = 0; k < 300; ++k) {
@@ -81,6 +80,40 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
   const std::string svg = readFile(trace);
   EXPECT_EQ(svg.rfind("<svg", 0), 0u);
   EXPECT_NE(svg.find("chain 0"), std::string::npos);
+}
+
+TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
+  // 400 000 transitions on four nodes: each statistic's effective sample size comes to over a
+  // thousand, so the standard errors are themselves accurate, and an estimate more than four of
+  // them from the exact value (a chance of 6e-5 for each statistic of a chain that samples the
+  // essential graphs uniformly) would show a chain that does not.
+  sample({"--seed", "11", "4", "100", "4000", prefix_});
+  const std::string csv = prefix_ + "s.csv";
+  ASSERT_EQ(summarise({"--csv", csv, "4", "100", "4000", prefix_}), 0) << err_.str();
+  const std::vector<std::string> rows = linesOf(readFile(csv));
+  ASSERT_EQ(rows.size(), 1u + STATISTIC_COUNT);
+  ASSERT_EQ(fieldsOf(rows[0], ','), (std::vector<std::string>{"statistic", "mean", "mcse",
+                                                              "ess_bulk", "rhat", "exact", "z"}));
+  const std::optional<ExactValues> exact = exactValues(4);
+  ASSERT_TRUE(exact.has_value());
+  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
+    const std::vector<std::string> cells = fieldsOf(rows[1 + s], ',');
+    ASSERT_EQ(cells.size(), 7u) << rows[1 + s];
+    EXPECT_EQ(cells[0], STATISTIC_NAMES[s]);
+    EXPECT_NEAR(std::stod(cells[5]), exactMean(*exact, static_cast<Statistic>(s)).value(), 1e-8)
+        << cells[0];
+    EXPECT_GE(std::stod(cells[3]), ESS_LIMIT) << cells[0];
+    EXPECT_LE(std::stod(cells[4]), RHAT_LIMIT) << cells[0];
+    EXPECT_LT(std::abs(std::stod(cells[6])), 4.0) << cells[0];
+  }
+}
+
+TEST_F(Summary, LeavesOutTheExactColumnsBeyondSixNodes) {
+  sample({"--seed", "4", "7", "3", "20", prefix_});
+  const std::string csv = prefix_ + "s.csv";
+  ASSERT_EQ(summarise({"--csv", csv, "7", "3", "20", prefix_}), 0) << err_.str();
+  EXPECT_EQ(linesOf(readFile(csv))[0], "statistic,mean,mcse,ess_bulk,rhat");
+  EXPECT_EQ(linesOf(out_.str())[1].find("exact"), std::string::npos);
 }
 
 TEST_F(Summary, CallsConstantStatisticsUndefinedInsteadOfFailing) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "graph/edge_list.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg::testing {
@@ -10,7 +11,8 @@ namespace mvrcg::testing {
 // "0->1, 1<->2, 2-3, 4<-3": "-" undirected, "->" and "<-" directed, "<->" bidirected.
 GraphMatrix graphOf(std::int32_t n, const std::string& edges);
 
-// The graph as the same one-line edge list, for readable failure messages.
-std::string edgesOf(const GraphMatrix& graph);
+// The inverse of graphOf, for readable failure messages, is the graph library's own one-line
+// form.
+using mvrcg::edgesOf;
 
 }  // namespace mvrcg::testing

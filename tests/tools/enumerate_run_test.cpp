@@ -1,0 +1,103 @@
+#include "tools/enumerate_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "summary/statistics.hpp"
+#include "support/graph_builder.hpp"
+#include "support/text_fields.hpp"
+
+namespace mvrcg::tools {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome enumerate(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  const int status = runEnumerate(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The cells of an aligned table line: the statistic's name, then the blank-separated cells.
+std::vector<std::string> cellsOf(const std::string& line, const std::string& name) {
+  std::vector<std::string> cells = {name};
+  std::istringstream in(line.substr(name.size()));
+  for (std::string cell; in >> cell;) cells.push_back(cell);
+  return cells;
+}
+
+TEST(Enumerate, PrintsTheExactMeansOnThreeNodes) {
+  const Outcome outcome = enumerate({"3"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  const std::vector<std::string> lines = testing::linesOf(outcome.out);
+  ASSERT_EQ(lines.size(), 3u + STATISTIC_COUNT);
+  EXPECT_EQ(lines[0], "nodes: 3");
+  EXPECT_EQ(lines[1], "essential graphs: 11");
+  EXPECT_EQ(cellsOf(lines[2], "statistic"),
+            (std::vector<std::string>{"statistic", "total", "mean", "decimal"}));
+  // Counted by hand over the 11 essential graphs listed in the next test.
+  const std::vector<std::vector<std::string>> expected = {
+      {"12", "12/11", "1.090909091"},
+      {"6", "6/11", "0.5454545455"},
+      {"0", "0", "0"},
+      {"18", "18/11", "1.636363636"},
+      {"11", "1", "1"},
+      {"8", "8/11", "0.7272727273"},
+  };
+  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
+    std::vector<std::string> row = {STATISTIC_NAMES[s]};
+    row.insert(row.end(), expected[s].begin(), expected[s].end());
+    EXPECT_EQ(cellsOf(lines[3 + s], STATISTIC_NAMES[s]), row);
+  }
+}
+
+TEST(Enumerate, ListsEveryEssentialGraphOnThreeNodesOnce) {
+  // The empty graph, the single undirected edges, the undirected paths, the colliders and the
+  // undirected triangle.
+  const char* byHand[] = {"",           "0-1",        "0-2",          "1-2",
+                          "0-1, 0-2",   "0-1, 1-2",   "0-2, 1-2",     "1->0, 2->0",
+                          "0->1, 2->1", "0->2, 1->2", "0-1, 0-2, 1-2"};
+  std::multiset<std::string> expected;
+  for (const char* edges : byHand) expected.insert(testing::edgesOf(testing::graphOf(3, edges)));
+  for (const auto& arguments : {std::vector<std::string>{"--list", "3"},
+                                std::vector<std::string>{"3", "--threads", "2", "--list"}}) {
+    const Outcome outcome = enumerate(arguments);
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<std::string> lines = testing::linesOf(outcome.out);
+    EXPECT_EQ(std::multiset<std::string>(lines.begin(), lines.end()), expected);
+  }
+}
+
+TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
+  const std::string usage = "usage: mvrcg-enumerate [--threads T] [--list] n   (n from 0 to 6)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    const char* problem;
+  } cases[] = {
+      {{}, "missing n"},
+      {{"7"}, "n must be a whole number from 0 to 6, got '7'"},
+      {{"-1"}, "n must be a whole number from 0 to 6, got '-1'"},
+      {{"3x"}, "n must be a whole number from 0 to 6, got '3x'"},
+      {{""}, "n must be a whole number from 0 to 6, got ''"},
+      {{"3", "4"}, "unexpected argument '4'"},
+      {{"--count", "3"}, "unknown option '--count'"},
+      {{"--threads", "0", "3"}, "--threads needs a count from 1 to 1024"},
+      {{"3", "--threads"}, "--threads needs a count from 1 to 1024"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = enumerate(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << c.problem;
+    EXPECT_EQ(outcome.out, "") << c.problem;
+    EXPECT_EQ(outcome.err, std::string("mvrcg-enumerate: ") + c.problem + "\n" + usage);
+  }
+}
+
+}  // namespace
+}  // namespace mvrcg::tools

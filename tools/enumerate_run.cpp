@@ -1,0 +1,53 @@
+#include "tools/enumerate_run.hpp"
+
+#include "enumeration/equivalence_classes.hpp"
+#include "enumeration/graph_index.hpp"
+#include "graph/edge_list.hpp"
+#include "summary/exact_values.hpp"
+#include "summary/report.hpp"
+#include "tools/tool_arguments.hpp"
+
+namespace mvrcg::tools {
+
+namespace {
+
+constexpr const char* LIST = "--list";
+
+void printMeans(std::int32_t n, unsigned threads, std::ostream& out) {
+  const ExactValues values = enumeratedValues(n, threads);
+  Table table{{"statistic", "total", "mean", "decimal"}, {}};
+  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
+    const Fraction mean = exactMean(values, static_cast<Statistic>(s));
+    table.rows.push_back({STATISTIC_NAMES[s], std::to_string(values.totals[s]), fractionText(mean),
+                          formatted(mean.value(), "%.10g")});
+  }
+  out << "nodes: " << n << "\nessential graphs: " << values.essentialGraphs << "\n"
+      << alignedText(table);
+}
+
+void printList(std::int32_t n, unsigned threads, std::ostream& out) {
+  const std::vector<enumeration::EquivalenceClass> classes =
+      enumeration::equivalenceClasses(n, threads);
+  nodeCount = n;
+  for (const enumeration::EquivalenceClass& c : classes)
+    out << edgesOf(enumeration::graphAt(c.essentialGraph)) << '\n';
+}
+
+}  // namespace
+
+int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const ToolCommand command{"mvrcg-enumerate", MAX_EXACT_NODES, {LIST}};
+  const auto parsed = parseToolArguments(command, arguments);
+  if (const auto* error = std::get_if<ArgumentError>(&parsed))
+    return usageError(command, *error, err);
+  const auto& [n, threads, flags] = std::get<ToolArguments>(parsed);
+  if (flags.contains(LIST)) {
+    printList(n, threads, out);
+  } else {
+    printMeans(n, threads, out);
+  }
+  out << std::flush;
+  return 0;
+}
+
+}  // namespace mvrcg::tools
