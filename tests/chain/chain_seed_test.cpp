@@ -22,13 +22,16 @@ TEST(ChainSeed, ChainZeroIsTheRunSeed) {
 }
 
 TEST(ChainSeed, OtherChainsTakeTheLowBitsOfTheMixedPair) {
+  // Expected values computed apart from this code, from the formula in the README.
   const struct {
-    std::uint32_t runSeed, chainId;
-  } cases[] = {{0, 1}, {42, 1}, {42, 2}, {4294967295u, 4294967295u}};
+    std::uint32_t runSeed, chainId, seed;
+  } cases[] = {{0, 1, 2298633409u},
+               {42, 1, 1616377404u},
+               {42, 2, 3816376952u},
+               {1766390400u, 1, 2317896167u},
+               {4294967295u, 4294967295u, 459615264u}};
   for (const auto& c : cases)
-    EXPECT_EQ(chainSeed(c.runSeed, c.chainId),
-              static_cast<std::uint32_t>(splitmix64((std::uint64_t{c.runSeed} << 32) | c.chainId)))
-        << c.runSeed << "," << c.chainId;
+    EXPECT_EQ(chainSeed(c.runSeed, c.chainId), c.seed) << c.runSeed << "," << c.chainId;
 }
 
 TEST(ChainSeed, NeighbouringFamiliesShareNoSeed) {
