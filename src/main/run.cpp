@@ -104,38 +104,48 @@ struct ChainRun {
   double ratio() const { return accepted / proposed; }
 };
 
-// The body of a chain's thread: the samples of one chain, which depend on nothing but its seed.
-void sampleChain(std::stop_token stop, ChainRun& run, const RunSettings& settings,
+// The samples of one chain, which depend on nothing but its seed. A stop, asked for when
+// another chain has failed, ends the chain before its next transition.
+void takeSamples(const std::stop_token& stop, ChainRun& run, const RunSettings& settings,
                  RunProgress& progress) {
-  std::exception_ptr failure;
   CRandSource random(run.seed);
   double accepted = 0.0;
   double proposed = 0.0;
   std::int64_t samplesWritten = 0;
-  try {
-    for (std::int32_t i = 0; i < settings.nSamples && !stop.stop_requested(); ++i) {
-      for (std::int32_t t = 0; t < settings.nItsBetweenSamples; ++t) {
-        if (run.chain.step(random)) accepted += 1.0;
-        proposed += 1.0;
-        if (stop.stop_requested()) break;
-      }
-      const auto lost = saveGraph(run.chain.graph(), run.samplePaths.path(i));
-      if (!lost) ++samplesWritten;
-      progress.sampleFinished(lost);
+  for (std::int32_t i = 0; i < settings.nSamples; ++i) {
+    if (stop.stop_requested()) return;
+    for (std::int32_t t = 0; t < settings.nItsBetweenSamples; ++t) {
+      if (stop.stop_requested()) return;
+      if (run.chain.step(random)) accepted += 1.0;
+      proposed += 1.0;
     }
-  } catch (...) {
-    failure = std::current_exception();
+    const auto lost = saveGraph(run.chain.graph(), run.samplePaths.path(i));
+    if (!lost) ++samplesWritten;
+    progress.sampleFinished(lost);
   }
   run.accepted = accepted;
   run.proposed = proposed;
   run.samplesWritten = samplesWritten;
+}
+
+// The body of a chain's thread: whatever ends the chain, the main thread hears of it.
+void chainThread(std::stop_token stop, ChainRun& run, const RunSettings& settings,
+                 RunProgress& progress) {
+  std::exception_ptr failure;
+  try {
+    takeSamples(stop, run, settings, progress);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   progress.chainEnded(failure);
 }
 
 // Writes the progress lines and the lost files' messages as the chains report them, in the
-// order of the count of finished samples over all chains, until every chain has ended.
-void reportProgress(RunProgress& progress, std::vector<std::jthread>& threads, std::ostream& out,
-                    std::ostream& err, bool& filesLost) {
+// order of the count of finished samples over all chains, until every chain has ended. True
+// when a sample file was lost.
+bool reportProgress(RunProgress& progress, std::vector<std::jthread>& threads, std::ostream& out,
+                    std::ostream& err) {
+  bool filesLost = false;
   std::int64_t nextLine = 100;
   const auto linesUpTo = [&](std::int64_t finished) {
     for (; nextLine <= finished; nextLine += 100) out << nextLine << "Samples=>Done" << std::endl;
@@ -150,7 +160,7 @@ void reportProgress(RunProgress& progress, std::vector<std::jthread>& threads, s
     linesUpTo(news.finishedSamples);
     if (news.failed)
       for (auto& thread : threads) thread.request_stop();
-    if (news.allEnded) return;
+    if (news.allEnded) return filesLost;
   }
 }
 
@@ -179,13 +189,13 @@ int sample(const RunSettings& settings, const std::vector<std::string>& argument
     threads.reserve(chains.size());
     try {
       for (auto& chain : chains)
-        threads.emplace_back(sampleChain, std::ref(chain), std::cref(settings), std::ref(progress));
+        threads.emplace_back(chainThread, std::ref(chain), std::cref(settings), std::ref(progress));
     } catch (const std::system_error& error) {
       reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
                            " chains: " + error.what());
       return 1;
     }
-    reportProgress(progress, threads, out, err, filesLost);
+    filesLost = reportProgress(progress, threads, out, err);
   }
   progress.rethrowFailure();
   out << "Sampling=>Done" << std::endl;

@@ -176,16 +176,23 @@ TEST_F(Run, UnwritableFilesAreReportedAndFailTheRun) {
 
 TEST_F(Run, RefusesNodeCountsThatCannotBeAllocated) {
   const struct {
+    const char* chains;
     const char* nVars;
-    const char* message;
+    std::regex message;
   } cases[] = {
-      {"-2", "mvrcg-sampler: n_vars must not be negative, got -2\n"},
-      {"2000000000", "mvrcg-sampler: n_vars 2000000000 needs "},
+      {"1", "-2", std::regex("mvrcg-sampler: n_vars must not be negative, got -2\n")},
+      {"1", "2000000000",
+       std::regex("mvrcg-sampler: n_vars 2000000000 needs [0-9]+ MiB for its graphs, more than "
+                  "the [0-9]+ MiB of memory of this machine\n")},
+      // 1.6 GB of graphs per chain: 4096 chains fit no machine.
+      {"4096", "10000",
+       std::regex("mvrcg-sampler: n_vars 10000 needs [0-9]+ MiB for the graphs of 4096 chains, "
+                  "more than the [0-9]+ MiB of memory of this machine\n")},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(run({c.nVars, "1", "1", (folder_ / "").string()}, out, err), 1);
-    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+    EXPECT_EQ(run({"--chains", c.chains, c.nVars, "1", "1", (folder_ / "").string()}, out, err), 1);
+    EXPECT_TRUE(std::regex_match(err.str(), c.message)) << err.str();
     EXPECT_EQ(out.str(), "Running Essential Graph Sampling\n");
     EXPECT_TRUE(fs::is_empty(folder_));
   }
