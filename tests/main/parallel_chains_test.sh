@@ -7,14 +7,7 @@ if ! command -v parallel > /dev/null; then
   echo "skipped: GNU parallel is not installed (tools/install-dependencies.sh installs it)"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then echo "ok: $label"; passes=$((passes + 1)); else echo "FAILED: $label"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 cd "$work"
 mkdir together apart
@@ -32,5 +25,4 @@ for summary in together/*.txt; do
 done
 check "a record per process" test "$(ls apart/*.run.json | wc -l)" -eq 3
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+finish

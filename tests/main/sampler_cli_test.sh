@@ -2,14 +2,7 @@
 # The program as a user starts it: exit statuses, streams and files of a few whole runs.
 set -u
 sampler=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then echo "ok: $label"; passes=$((passes + 1)); else echo "FAILED: $label"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 cd "$work"
 "$sampler" 1 2 > usage.out 2> usage.err
@@ -43,5 +36,4 @@ check "unknown option fails" test $? -eq 2
 check "no chains fails" test $? -eq 2
 check "no chains is explained" grep -q "^mvrcg-sampler: --chains takes an integer from 1 to 4096, not '0'" bad.err
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+finish
