@@ -212,18 +212,18 @@ int sample(const RunSettings& settings, const std::vector<std::string>& argument
       out << ratioLine(" in chain " + std::to_string(chain.id), chain.ratio()) << std::endl;
   out << timeLine(stopwatch) << std::endl;
 
-  const auto keep = [&](const std::optional<FileError>& error) {
+  const auto reportLost = [&](const std::optional<FileError>& error) {
     if (!error) return;
     reportError(err, describe(*error));
     filesLost = true;
   };
   RunRecord record{arguments, settings, runSeed, !settings.seed, {}};
   for (const auto& chain : chains) {
-    keep(writeTextFile(summaryFilePath(settings, chain.id),
+    reportLost(writeTextFile(summaryFilePath(settings, chain.id),
                        ratioLine("", chain.ratio()) + "\n" + timeLine(stopwatch) + "\n"));
     record.chains.push_back({chain.id, chain.seed, chain.samplesWritten});
   }
-  keep(writeRunRecord(record));
+  reportLost(writeRunRecord(record));
   return filesLost ? 1 : 0;
 }
 
