@@ -8,6 +8,10 @@
 
 namespace mvrcg {
 
+// More chains than this in one process would be threads far beyond any machine's cores; larger
+// families are run as several processes with --chain-id.
+inline constexpr std::uint32_t MAX_CHAINS = 4096;
+
 // Everything a sampling run is configured by.
 struct RunSettings {
   std::int32_t nVars = 0;
@@ -15,6 +19,8 @@ struct RunSettings {
   std::int32_t nSamples = 0;
   std::string savePath;
   std::optional<std::uint32_t> seed;  // none: seeded from the calendar time
+  std::uint32_t chains = 1;           // chains of this process, one thread each
+  std::uint32_t firstChainId = 0;     // the run holds chains firstChainId .. + chains - 1
 };
 
 struct ShowHelp {};

@@ -7,8 +7,24 @@
 
 namespace mvrcg {
 
-// Every output file name of a run is composed here, from the run's settings.
-std::string sampleFilePath(const RunSettings& settings, std::int32_t sampleIndex);
-std::string summaryFilePath(const RunSettings& settings);
+// Every output file name of a run is composed here, from the run's settings and a chain id.
+// Chain 0 keeps the historical names; every other chain puts ".chain<id>" right after the
+// settings that all its files share, so that its files sort together and no two chains, run
+// shapes or kinds of file can name the same path.
+
+// The sample files of one chain: sample i is written to prefix + i + suffix.
+struct SamplePathPattern {
+  std::string prefix;
+  std::string suffix;
+
+  std::string path(std::int32_t sampleIndex) const;
+};
+
+SamplePathPattern samplePathPattern(const RunSettings& settings, std::uint32_t chainId);
+std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId);
+
+// The run record, one per run: it names the run's range of chain ids, so that separate
+// processes of one family write records side by side.
+std::string runRecordPath(const RunSettings& settings);
 
 }  // namespace mvrcg

@@ -5,10 +5,14 @@
 namespace mvrcg {
 
 SampleSet sampleSetOfRun(const RunSettings& settings) {
-  ChainFiles chain;
-  for (std::int32_t k = 0; k < settings.nSamples; ++k)
-    chain.samplePaths.push_back(sampleFilePath(settings, k));
-  return {settings.nVars, {chain}};
+  SampleSet set{settings.nVars, {}};
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    ChainFiles& chain = set.chains.emplace_back();
+    chain.chainId = settings.firstChainId + k;
+    const SamplePathPattern paths = samplePathPattern(settings, chain.chainId);
+    for (std::int32_t i = 0; i < settings.nSamples; ++i) chain.samplePaths.push_back(paths.path(i));
+  }
+  return set;
 }
 
 std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set) {

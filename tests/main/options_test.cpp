@@ -25,6 +25,8 @@ TEST(ParseCommandLine, ReadsPositionalArgumentsWithAtoi) {
     EXPECT_EQ(settings->nSamples, c.nSamples);
     EXPECT_EQ(settings->savePath, c.savePath);
     EXPECT_FALSE(settings->seed);
+    EXPECT_EQ(settings->chains, 1u);
+    EXPECT_EQ(settings->firstChainId, 0u);
   }
 }
 
@@ -37,6 +39,27 @@ TEST(ParseCommandLine, ReadsTheSeedInBothForms) {
   }
   const auto largest = parseCommandLine({"--seed", "4294967295", "3", "1", "1", "o"});
   EXPECT_EQ(std::get<RunSettings>(largest).seed, 4294967295u);
+}
+
+TEST(ParseCommandLine, ReadsTheChainOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::uint32_t chains, firstChainId;
+  } cases[] = {
+      {{"--chains", "8", "3", "1", "1", "o"}, 8, 0},
+      {{"--chain-id=5", "3", "1", "1", "o"}, 1, 5},
+      {{"--chain-id", "16", "--chains=4", "--seed", "9", "3", "1", "1", "o"}, 4, 16},
+      {{"--chains", "4096", "3", "1", "1", "o"}, 4096, 0},
+      {{"--chains", "2", "--chain-id", "4294967294", "3", "1", "1", "o"}, 2, 4294967294u},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseCommandLine(c.arguments);
+    const auto* settings = std::get_if<RunSettings>(&parsed);
+    ASSERT_NE(settings, nullptr) << c.arguments[0];
+    EXPECT_EQ(settings->chains, c.chains);
+    EXPECT_EQ(settings->firstChainId, c.firstChainId);
+    EXPECT_EQ(settings->nVars, 3);
+  }
 }
 
 TEST(ParseCommandLine, RefusesBadOptions) {
@@ -53,6 +76,15 @@ TEST(ParseCommandLine, RefusesBadOptions) {
       {{"--seed="}, "--seed takes an integer from 0 to 4294967295, not ''"},
       {{"--seed"}, "--seed needs a value"},
       {{"--sed", "1", "3", "1", "1", "o"}, "unknown option '--sed'"},
+      {{"--chains", "0", "3", "1", "1", "o"}, "--chains takes an integer from 1 to 4096, not '0'"},
+      {{"--chains=4097", "3", "1", "1", "o"},
+       "--chains takes an integer from 1 to 4096, not '4097'"},
+      {{"--chains", " 2", "3", "1", "1", "o"}, "--chains takes an integer from 1 to 4096, not ' 2'"},
+      {{"--chains"}, "--chains needs a value"},
+      {{"--chain-id", "-1", "3", "1", "1", "o"},
+       "--chain-id takes an integer from 0 to 4294967295, not '-1'"},
+      {{"--chain-id", "4294967295", "--chains", "2", "3", "1", "1", "o"},
+       "--chain-id 4294967295 with --chains 2 goes past the largest chain id 4294967295"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
+
+#include "chain/chain_seed.hpp"
+#include "support/json_reader.hpp"
 
 namespace mvrcg {
 namespace {
@@ -48,6 +52,26 @@ class Run : public ::testing::Test {
     return names;
   }
 
+  // The sample files of `name/` whose names start with `prefix`, by name, with their text.
+  std::map<std::string, std::string> samplesIn(const std::string& name,
+                                               const std::string& prefix = "essCG") const {
+    std::map<std::string, std::string> samples;
+    for (const auto& file : filesIn(name))
+      if (file.rfind(prefix, 0) == 0 && file.ends_with(".eNet"))
+        samples[file] = readFile(folder_ / name / file);
+    return samples;
+  }
+
+  // The first line of a summary file: its ratio, which unlike the time repeats exactly.
+  std::string ratioIn(const std::string& name, const std::string& file) const {
+    const std::string text = readFile(folder_ / name / file);
+    return text.substr(0, text.find('\n'));
+  }
+
+  testing::JsonValue recordIn(const std::string& name, const std::string& file) const {
+    return testing::parseJson(readFile(folder_ / name / file));
+  }
+
   fs::path folder_;
   std::ostringstream out_;
   std::ostringstream err_;
@@ -70,7 +94,8 @@ TEST_F(Run, WritesTheTranscriptSampleFilesAndSummary) {
   EXPECT_EQ(err_.str(), "");
 
   const auto names = filesIn("a");
-  EXPECT_EQ(names.size(), 251u);
+  EXPECT_EQ(names.size(), 252u);
+  EXPECT_TRUE(fs::exists(folder_ / "a" / "essCG.n5.it10.run.json"));
   EXPECT_TRUE(fs::exists(folder_ / "a" / "essCG.n5.it10.sample0.eNet"));
   EXPECT_TRUE(fs::exists(folder_ / "a" / "essCG.n5.it10.sample249.eNet"));
   const std::string summary = readFile(folder_ / "a" / "EssentialGraphGenerationSummary.n5.i10.txt");
@@ -86,13 +111,9 @@ TEST_F(Run, SameSeedRepeatsTheRunAndAnotherSeedDoesNot) {
   ASSERT_EQ(runIn("a", {"--seed", "7", "6", "20", "30", ""}), 0);
   ASSERT_EQ(runIn("b", {"--seed", "7", "6", "20", "30", ""}), 0);
   ASSERT_EQ(runIn("c", {"--seed", "8", "6", "20", "30", ""}), 0);
-  bool differs = false;
-  for (const auto& name : filesIn("a")) {
-    if (name.rfind("essCG", 0) != 0) continue;
-    EXPECT_EQ(readFile(folder_ / "a" / name), readFile(folder_ / "b" / name)) << name;
-    differs = differs || readFile(folder_ / "a" / name) != readFile(folder_ / "c" / name);
-  }
-  EXPECT_TRUE(differs);
+  EXPECT_EQ(samplesIn("a").size(), 30u);
+  EXPECT_EQ(samplesIn("a"), samplesIn("b"));
+  EXPECT_NE(samplesIn("a"), samplesIn("c"));
 }
 
 TEST_F(Run, ProgressLinesCountFinishedSamples) {
@@ -106,8 +127,9 @@ TEST_F(Run, ProgressLinesCountFinishedSamples) {
     const auto start = console.find("Initializing=>Done\n") + 19;
     EXPECT_EQ(console.substr(start, console.find("Sampling=>Done") - start), c.lines) << c.samples;
   }
-  EXPECT_EQ(filesIn("p100").size(), 101u);
-  EXPECT_EQ(filesIn("p0"), std::vector<std::string>{"EssentialGraphGenerationSummary.n3.i1.txt"});
+  EXPECT_EQ(filesIn("p100").size(), 102u);
+  EXPECT_EQ(filesIn("p0"), (std::vector<std::string>{"EssentialGraphGenerationSummary.n3.i1.txt",
+                                                      "essCG.n3.it1.run.json"}));
 }
 
 TEST_F(Run, RatioOfNoProposalsIsNotANumber) {
@@ -147,22 +169,30 @@ TEST_F(Run, UnwritableFilesAreReportedAndFailTheRun) {
   const std::string expected =
       "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample0.eNet: No such file or directory\n"
       "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample1.eNet: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n";
+      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n"
+      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.run.json: No such file or directory\n";
   EXPECT_EQ(err.str(), expected);
 }
 
 TEST_F(Run, RefusesNodeCountsThatCannotBeAllocated) {
   const struct {
+    const char* chains;
     const char* nVars;
-    const char* message;
+    std::regex message;
   } cases[] = {
-      {"-2", "mvrcg-sampler: n_vars must not be negative, got -2\n"},
-      {"2000000000", "mvrcg-sampler: n_vars 2000000000 needs "},
+      {"1", "-2", std::regex("mvrcg-sampler: n_vars must not be negative, got -2\n")},
+      {"1", "2000000000",
+       std::regex("mvrcg-sampler: n_vars 2000000000 needs [0-9]+ MiB for its graphs, more than "
+                  "the [0-9]+ MiB of memory of this machine\n")},
+      // 1.6 GB of graphs per chain: 4096 chains fit no machine.
+      {"4096", "10000",
+       std::regex("mvrcg-sampler: n_vars 10000 needs [0-9]+ MiB for the graphs of 4096 chains, "
+                  "more than the [0-9]+ MiB of memory of this machine\n")},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(run({c.nVars, "1", "1", (folder_ / "").string()}, out, err), 1);
-    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+    EXPECT_EQ(run({"--chains", c.chains, c.nVars, "1", "1", (folder_ / "").string()}, out, err), 1);
+    EXPECT_TRUE(std::regex_match(err.str(), c.message)) << err.str();
     EXPECT_EQ(out.str(), "Running Essential Graph Sampling\n");
     EXPECT_TRUE(fs::is_empty(folder_));
   }
@@ -175,7 +205,144 @@ TEST_F(Run, OptionErrorsAndHelp) {
             "mvrcg-sampler: --seed takes an integer from 0 to 4294967295, not 'x' (see --help)\n");
   std::ostringstream helpOut, helpErr;
   EXPECT_EQ(run({"--help"}, helpOut, helpErr), 0);
-  EXPECT_NE(helpOut.str().find("Usage: mvrcg-sampler [--seed N] n_vars"), std::string::npos);
+  EXPECT_NE(helpOut.str().find("Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J]"),
+            std::string::npos);
+}
+
+TEST_F(Run, ChainZeroOfAFamilyIsTheSingleRunOfItsSeed) {
+  ASSERT_EQ(runIn("single", {"--seed", "42", "5", "10", "120", ""}), 0);
+  ASSERT_EQ(runIn("family", {"--seed", "42", "--chains", "3", "5", "10", "120", ""}), 0);
+  const auto single = samplesIn("single");
+  ASSERT_EQ(single.size(), 120u);
+  const auto family = samplesIn("family", "essCG.n5.it10.sample");
+  EXPECT_EQ(family, single);
+  EXPECT_EQ(ratioIn("family", "EssentialGraphGenerationSummary.n5.i10.txt"),
+            ratioIn("single", "EssentialGraphGenerationSummary.n5.i10.txt"));
+}
+
+TEST_F(Run, ChainsOfOneProcessEqualSeparateProcessesOfTheirIds) {
+  ASSERT_EQ(runIn("together", {"--seed", "9", "--chains", "3", "6", "20", "40", ""}), 0);
+  const std::string together = out_.str();
+  for (const char* id : {"0", "1", "2"}) {
+    ASSERT_EQ(runIn("apart", {"--seed", "9", "--chain-id", id, "6", "20", "40", ""}), 0);
+    // Each process reports its chain's ratio as its whole-run ratio.
+    const std::string single = out_.str();
+    const auto from = single.find("transitions: ") + 13;
+    const std::string ratio = single.substr(from, single.find('\n', from) - from);
+    EXPECT_NE(together.find(std::string("Percentage of successful transitions in chain ") + id +
+                            ": " + ratio + "\n"),
+              std::string::npos)
+        << together;
+  }
+  const auto samples = samplesIn("together");
+  EXPECT_EQ(samples.size(), 120u);
+  EXPECT_EQ(samplesIn("apart"), samples);
+  for (const char* summary : {"EssentialGraphGenerationSummary.n6.i20.txt",
+                              "EssentialGraphGenerationSummary.n6.i20.chain1.txt",
+                              "EssentialGraphGenerationSummary.n6.i20.chain2.txt"})
+    EXPECT_EQ(ratioIn("together", summary), ratioIn("apart", summary)) << summary;
+  // The chains really differ: each has a seed of its own.
+  EXPECT_NE(samples.at("essCG.n6.it20.sample39.eNet"), samples.at("essCG.n6.it20.chain1.sample39.eNet"));
+  EXPECT_TRUE(fs::exists(folder_ / "together" / "essCG.n6.it20.chain0-2.run.json"));
+  EXPECT_TRUE(fs::exists(folder_ / "apart" / "essCG.n6.it20.chain2.run.json"));
+}
+
+TEST_F(Run, ReportsTheWholeRunAndEveryChain) {
+  ASSERT_EQ(runIn("k", {"--seed", "5", "--chains", "3", "--chain-id", "7", "5", "10", "250", ""}), 0);
+  const std::regex transcript(
+      "Running Essential Graph Sampling\n"
+      "Sampling 750 nr of Essential MVR-CGs with 5 number of nodes\n"
+      "Initializing=>Done\n"
+      "100Samples=>Done\n200Samples=>Done\n300Samples=>Done\n400Samples=>Done\n"
+      "500Samples=>Done\n600Samples=>Done\n700Samples=>Done\n"
+      "Sampling=>Done\n"
+      "Percentage of successful transitions: (0\\.[0-9]+)\n"
+      "Percentage of successful transitions in chain 7: (0\\.[0-9]+)\n"
+      "Percentage of successful transitions in chain 8: (0\\.[0-9]+)\n"
+      "Percentage of successful transitions in chain 9: (0\\.[0-9]+)\n"
+      "Calculation time: [0-9.e-]+ min\n");
+  std::smatch match;
+  const std::string console = out_.str();
+  ASSERT_TRUE(std::regex_match(console, match, transcript)) << console;
+  // Every chain makes the same number of proposals, so the whole run's ratio is their mean.
+  const double mean = (std::stod(match[2]) + std::stod(match[3]) + std::stod(match[4])) / 3;
+  EXPECT_NEAR(std::stod(match[1]), mean, 1e-5);
+  EXPECT_EQ(ratioIn("k", "EssentialGraphGenerationSummary.n5.i10.chain8.txt"),
+            "Percentage of successful transitions: " + match[3].str());
+  EXPECT_EQ(samplesIn("k").size(), 750u);
+  EXPECT_TRUE(samplesIn("k", "essCG.n5.it10.sample").empty());
+}
+
+TEST_F(Run, RecordHoldsWhatRepeatsTheRunAndFindsItsFiles) {
+  ASSERT_EQ(runIn("clock", {"--chains", "2", "5", "10", "30", ""}), 0);
+  const auto record = recordIn("clock", "essCG.n5.it10.chain0-1.run.json");
+  EXPECT_EQ(record["program"].string(), "mvrcg-sampler");
+  EXPECT_EQ(record["version"].string(), MVRCG_VERSION);
+  const std::string savePath = (folder_ / "clock").string() + "/";
+  ASSERT_EQ(record["arguments"].size(), 6u);
+  EXPECT_EQ(record["arguments"][1].string(), "2");
+  EXPECT_EQ(record["arguments"][5].string(), savePath);
+  EXPECT_EQ(record["n_vars"].number(), 5);
+  EXPECT_EQ(record["n_itsBetweenSamples"].number(), 10);
+  EXPECT_EQ(record["n_samples"].number(), 30);
+  EXPECT_EQ(record["savePath"].string(), savePath);
+  EXPECT_TRUE(record["seedFromClock"].boolean());
+  const std::int64_t runSeed = record["seed"].number();
+  ASSERT_EQ(record["chains"].size(), 2u);
+  std::size_t found = 0;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const auto& chain = record["chains"][c];
+    EXPECT_EQ(chain["id"].number(), static_cast<std::int64_t>(c));
+    EXPECT_EQ(chain["seed"].number(),
+              chainSeed(static_cast<std::uint32_t>(runSeed), static_cast<std::uint32_t>(c)));
+    EXPECT_EQ(chain["samplesWritten"].number(), 30);
+    for (int i = 0; i < 30; ++i)
+      found += fs::exists(chain["samplePathPrefix"].string() + std::to_string(i) +
+                          chain["samplePathSuffix"].string());
+    EXPECT_TRUE(fs::exists(chain["summaryPath"].string()));
+  }
+  EXPECT_EQ(found, samplesIn("clock").size());
+  EXPECT_EQ(found, 60u);
+
+  // The recorded seeds repeat the run, and chain 1 is the single run of its own seed.
+  ASSERT_EQ(runIn("again", {"--seed", std::to_string(runSeed), "--chains", "2", "5", "10", "30", ""}), 0);
+  EXPECT_EQ(samplesIn("again"), samplesIn("clock"));
+  EXPECT_FALSE(recordIn("again", "essCG.n5.it10.chain0-1.run.json")["seedFromClock"].boolean());
+  ASSERT_EQ(runIn("one", {"--seed", std::to_string(record["chains"][1]["seed"].number()), "5", "10",
+                          "30", ""}),
+            0);
+  const auto one = samplesIn("one");
+  const auto chainOne = samplesIn("clock", "essCG.n5.it10.chain1.");
+  ASSERT_EQ(one.size(), chainOne.size());
+  for (const auto& [file, text] : one)
+    EXPECT_EQ(chainOne.at("essCG.n5.it10.chain1." + file.substr(std::string("essCG.n5.it10.").size())),
+              text)
+        << file;
+}
+
+TEST_F(Run, RecordKeepsUnusualPathsIntact) {
+  const std::string prefix = "q\"b\\s\tn\x01\xc3\xa9-";
+  ASSERT_EQ(runIn("odd", {"--seed", "3", "3", "1", "2", prefix}), 0);
+  const auto record = recordIn("odd", prefix + "essCG.n3.it1.run.json");
+  const std::string savePath = (folder_ / "odd").string() + "/" + prefix;
+  EXPECT_EQ(record["savePath"].string(), savePath);
+  EXPECT_EQ(record["arguments"][5].string(), savePath);
+  EXPECT_EQ(record["chains"][0]["samplePathPrefix"].string(), savePath + "essCG.n3.it1.sample");
+}
+
+TEST_F(Run, LostFilesAreToldBetweenTheProgressLinesWhereTheyHappen) {
+  const std::string missing = (folder_ / "missing").string() + "/";
+  std::ostringstream console;
+  EXPECT_EQ(run({"--seed", "1", "3", "1", "101", missing}, console, console), 1);
+  const std::string text = console.str();
+  const auto lost = [&](const std::string& file) {
+    return "mvrcg-sampler: cannot write " + missing + file + ": No such file or directory\n";
+  };
+  EXPECT_NE(text.find(lost("essCG.n3.it1.sample98.eNet") + "100Samples=>Done\n" +
+                      lost("essCG.n3.it1.sample99.eNet") + lost("essCG.n3.it1.sample100.eNet") +
+                      "Sampling=>Done\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -2,13 +2,7 @@
 # The program as a user starts it: exit statuses, streams and files of a few whole runs.
 set -u
 sampler=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then echo "ok: $label"; else echo "FAILED: $label"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 cd "$work"
 "$sampler" 1 2 > usage.out 2> usage.err
@@ -20,9 +14,17 @@ mkdir out
 "$sampler" --seed 11 5 10 250 out/ > run.out 2> run.err
 check "run exits 0" test $? -eq 0
 check "run is silent on stderr" test ! -s run.err
-check "250 samples and a summary" test "$(ls out | wc -l)" -eq 251
+check "250 samples, a summary and a run record" test "$(ls out | wc -l)" -eq 252
 check "last sample" test -s out/essCG.n5.it10.sample249.eNet
 check "summary" test -s out/EssentialGraphGenerationSummary.n5.i10.txt
+check "run record" grep -q '"seed": 11,' out/essCG.n5.it10.run.json
+
+mkdir chains
+"$sampler" --seed 11 --chains 4 5 10 25 chains/ > chains.out 2> chains.err
+check "four chains exit 0" test $? -eq 0
+check "four chains write 100 samples, 4 summaries and a record" test "$(ls chains | wc -l)" -eq 105
+check "chain 0 is the single run" cmp out/essCG.n5.it10.sample24.eNet chains/essCG.n5.it10.sample24.eNet
+check "one ratio line per chain" test "$(grep -c '^Percentage of successful transitions in chain [0-3]: ' chains.out)" -eq 4
 
 "$sampler" 3 1 1 missing/ > lost.out 2> lost.err
 check "unwritable path fails" test $? -ne 0
@@ -30,6 +32,8 @@ check "unwritable path is named" grep -q "cannot write missing/essCG.n3.it1.samp
 
 "$sampler" --bogus 3 1 1 out/ > bad.out 2> bad.err
 check "unknown option fails" test $? -eq 2
+"$sampler" --chains 0 3 1 1 out/ > bad.out 2> bad.err
+check "no chains fails" test $? -eq 2
+check "no chains is explained" grep -q "^mvrcg-sampler: --chains takes an integer from 1 to 4096, not '0'" bad.err
 
-echo "$((14 - failures)) passed, $failures failed"
-test "$failures" -eq 0
+finish
