@@ -59,18 +59,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       value = std::string(name.substr(equals + 1));
       name = name.substr(0, equals);
     }
-    const NumericOption* option = findOption(name);
-    if (option == nullptr) return OptionError{"unknown option '" + argument + "'"};
+    if (findOption(name) == nullptr) return OptionError{"unknown option '" + argument + "'"};
     if (!value) {
       if (next + 1 >= arguments.size()) return OptionError{std::string(name) + " needs a value"};
       value = arguments[++next];
     }
-    const auto number = parseNumber(*value, *option);
-    if (!number)
-      return OptionError{std::string(name) + " takes an integer from " +
-                         std::to_string(option->min) + " to " + std::to_string(option->max) +
-                         ", not '" + *value + "'"};
-    option->store(settings, *number);
+    bool known = false;
+    if (auto error = readNumericOption(name, *value, settings, known)) return *error;
     ++next;
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
@@ -83,6 +78,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   settings.nSamples = std::atoi(arguments[next + 2].c_str());
   settings.savePath = arguments[next + 3];
   return settings;
+}
+
+std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
+                                             RunSettings& settings, bool& known) {
+  const NumericOption* option = findOption(name);
+  known = option != nullptr;
+  if (!known) return OptionError{"unknown option '" + std::string(name) + "'"};
+  const auto number = parseNumber(value, *option);
+  if (!number)
+    return OptionError{std::string(name) + " takes an integer from " +
+                       std::to_string(option->min) + " to " + std::to_string(option->max) +
+                       ", not '" + std::string(value) + "'"};
+  option->store(settings, *number);
+  return std::nullopt;
 }
 
 std::string helpText() {

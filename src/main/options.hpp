@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,11 @@ using CommandLine = std::variant<RunSettings, ShowHelp, WrongArgumentCount, Opti
 // Options come first and start with "--"; "--" ends them. The four positional arguments are
 // read with atoi, as users' scripts expect, so "-3" is a number and not an option.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id") into
+// `settings`; an error names a bad value. False in `known` for any other name.
+std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
+                                             RunSettings& settings, bool& known);
 
 // The usage text of --help, options included.
 std::string helpText();

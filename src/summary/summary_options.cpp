@@ -42,19 +42,28 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
     if (argument == "--help") return ShowHelp{};
     const auto equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
+    const bool chainOption = name == "--chains" || name == "--chain-id";
+    std::optional<std::string> chainValue;
     std::optional<std::string>* target = name == "--csv"     ? &settings.csvPath
                                          : name == "--trace" ? &settings.tracePath
+                                         : chainOption       ? &chainValue
                                                              : nullptr;
     if (target == nullptr) return OptionError{"unknown option '" + argument + "'"};
+    const std::string needs = chainOption ? " needs a value" : " needs a file name";
     if (equals != std::string::npos) {
       *target = argument.substr(equals + 1);
     } else if (next + 1 < arguments.size()) {
       *target = arguments[++next];
     } else {
-      return OptionError{name + " needs a file name"};
+      return OptionError{name + needs};
     }
-    if ((*target)->empty()) return OptionError{name + " needs a file name"};
+    if ((*target)->empty()) return OptionError{name + needs};
+    bool known = false;
+    if (chainOption)
+      if (auto error = readNumericOption(name, *chainValue, settings.run, known)) return *error;
   }
+  if (settings.run.chains - 1 > std::numeric_limits<std::uint32_t>::max() - settings.run.firstChainId)
+    return OptionError{"--chain-id with --chains goes past the largest chain id"};
   if (arguments.size() - next != 4)
     return OptionError{"expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, "
                        "got " + std::to_string(arguments.size() - next)};
@@ -75,8 +84,8 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 }
 
 std::string summaryHelpText() {
-  return "Usage: mvrcg-summary [--csv FILE] [--trace FILE.svg] n_vars n_itsBetweenSamples "
-         "n_samples savePath\n"
+  return "Usage: mvrcg-summary [--chains K] [--chain-id J] [--csv FILE] [--trace FILE.svg]\n"
+         "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "\n"
          "Reads the sample files that 'mvrcg-sampler n_vars n_itsBetweenSamples n_samples\n"
          "savePath' wrote and prints, for each statistic of the sampled graphs, its mean, the\n"
@@ -88,6 +97,9 @@ std::string summaryHelpText() {
          "standard errors.\n"
          "\n"
          "Options:\n"
+         "  --chains K     read chains J to J+K-1 of the run, as the sampler numbered them\n"
+         "                 (default 1)\n"
+         "  --chain-id J   the first chain to read (default 0)\n"
          "  --csv FILE     also write the table as CSV to FILE\n"
          "  --trace FILE   write a trace plot and a histogram of the adjacencies per sample\n"
          "                 as an SVG picture to FILE\n"

@@ -30,6 +30,17 @@ TEST(ParseSummaryCommandLine, ReadsTheRunAndTheOptions) {
   EXPECT_TRUE(std::holds_alternative<ShowHelp>(parseSummaryCommandLine({"--help", "x"})));
 }
 
+TEST(ParseSummaryCommandLine, ReadsTheChainsOfARunAsTheSamplerNumbersThem) {
+  const auto parsed = parseSummaryCommandLine({"--chains", "3", "--chain-id=4", "5", "1", "2", "o"});
+  const auto* settings = std::get_if<SummarySettings>(&parsed);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->run.chains, 3u);
+  EXPECT_EQ(settings->run.firstChainId, 4u);
+  const auto defaults = parseSummaryCommandLine({"5", "1", "2", "o"});
+  EXPECT_EQ(std::get<SummarySettings>(defaults).run.chains, 1u);
+  EXPECT_EQ(std::get<SummarySettings>(defaults).run.firstChainId, 0u);
+}
+
 TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
   const struct {
     std::vector<std::string> arguments;
@@ -45,6 +56,10 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
       {{"--csv"}, "--csv needs a file name"},
       {{"--trace=", "5", "10", "250", "o"}, "--trace needs a file name"},
       {{"--seed", "1", "5", "10", "250", "o"}, "unknown option '--seed'"},
+      {{"--chains", "0", "5", "10", "250", "o"}, "--chains takes an integer from 1 to 4096, not '0'"},
+      {{"--chains"}, "--chains needs a value"},
+      {{"--chain-id", "4294967295", "--chains", "2", "5", "10", "250", "o"},
+       "--chain-id with --chains goes past the largest chain id"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);

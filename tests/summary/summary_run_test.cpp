@@ -130,6 +130,18 @@ TEST_F(Summary, CallsConstantStatisticsUndefinedInsteadOfFailing) {
   EXPECT_EQ(out.find("note: undirected edges"), std::string::npos);
 }
 
+TEST_F(Summary, ReadsEveryChainOfAFamilyOfChains) {
+  sample({"--seed", "5", "--chains", "3", "4", "2", "50", prefix_});
+  ASSERT_EQ(summarise({"--chains", "3", "4", "2", "50", prefix_}), 0) << err_.str();
+  EXPECT_EQ(linesOf(out_.str())[0], "Summary of 3 chains, 50 samples per chain, graphs on 4 nodes");
+  // Chains 1 and 2 alone, as a second process of the family would have numbered them.
+  ASSERT_EQ(summarise({"--chains=2", "--chain-id", "1", "4", "2", "50", prefix_}), 0);
+  EXPECT_EQ(linesOf(out_.str())[0], "Summary of 2 chains, 50 samples per chain, graphs on 4 nodes");
+  EXPECT_EQ(summarise({"--chains", "4", "4", "2", "50", prefix_}), 1);
+  EXPECT_EQ(err_.str(), "mvrcg-summary: cannot read " + prefix_ +
+                            "essCG.n4.it2.chain3.sample0.eNet: No such file or directory\n");
+}
+
 TEST_F(Summary, NamesTheFileAndLineThatStopIt) {
   sample({"--seed", "9", "3", "1", "10", prefix_});
   // More samples than the run wrote: the first one missing is named.
