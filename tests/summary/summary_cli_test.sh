@@ -5,15 +5,7 @@ set -u
 sampler=$1
 summary=$2
 enumerate=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  checks=$((checks + 1))
-  if "$@"; then echo "ok: $label"; else echo "FAILED: $label"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 cd "$work"
 mkdir out
@@ -59,5 +51,4 @@ check "the missing sample is named" grep -q "cannot read out/essCG.n5.it10.sampl
 "$summary" 5 10 out/ > usage.out 2> usage.err
 check "a wrong command line fails with 2" test $? -eq 2
 
-echo "$((checks - failures)) passed, $failures failed"
-test "$failures" -eq 0
+finish
