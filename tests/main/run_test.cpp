@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "chain/chain_seed.hpp"
-#include "support/json_reader.hpp"
+#include "main/json_reader.hpp"
 
 namespace mvrcg {
 namespace {
@@ -68,8 +68,8 @@ class Run : public ::testing::Test {
     return text.substr(0, text.find('\n'));
   }
 
-  testing::JsonValue recordIn(const std::string& name, const std::string& file) const {
-    return testing::parseJson(readFile(folder_ / name / file));
+  JsonValue recordIn(const std::string& name, const std::string& file) const {
+    return parseJson(readFile(folder_ / name / file));
   }
 
   fs::path folder_;
@@ -166,11 +166,12 @@ TEST_F(Run, UnwritableFilesAreReportedAndFailTheRun) {
   std::ostringstream out, err;
   EXPECT_EQ(run({"--seed", "3", "3", "2", "2", missing}, out, err), 1);
   EXPECT_NE(out.str().find("Sampling=>Done\n"), std::string::npos);
+  // The record is tried before the first sample and after every one, but told only once.
   const std::string expected =
+      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.run.json: No such file or directory\n"
       "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample0.eNet: No such file or directory\n"
       "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample1.eNet: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.run.json: No such file or directory\n";
+      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n";
   EXPECT_EQ(err.str(), expected);
 }
 
