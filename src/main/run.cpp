@@ -289,10 +289,9 @@ bool progressShown(ProgressDisplay display) {
 
 // Runs the chains of `record` from where they stand, each from its live graph in `liveGraphs`,
 // to the end or to a stop, and keeps the record up to date on the way.
-int sample(RunRecord record, const std::vector<GraphMatrix>& liveGraphs, std::ostream& out,
-           std::ostream& err) {
+int sample(RunRecord record, const std::vector<GraphMatrix>& liveGraphs,
+           const StopSignals& signals, std::ostream& out, std::ostream& err) {
   const RunSettings& settings = record.settings;
-  const StopSignals signals;
   out << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
       << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
 
@@ -404,7 +403,8 @@ void removeLeftovers(const RunSettings& settings) {
 
 // --resume: the run of the record, checked against the files on disk, from its chains' last
 // sample files. Status 1 when the record or the files refuse it.
-int resume(const ResumeRun& request, std::ostream& out, std::ostream& err) {
+int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& out,
+           std::ostream& err) {
   const auto refuse = [&](const std::string& why) {
     reportError(err, "cannot resume from " + request.recordPath + ": " + why);
     return 1;
@@ -441,12 +441,14 @@ int resume(const ResumeRun& request, std::ostream& out, std::ostream& err) {
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   removeLeftovers(settings);
-  return sample(std::move(record), liveGraphs, out, err);
+  return sample(std::move(record), liveGraphs, signals, out, err);
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  // From the very start, so that a signal during the preparations still stops the run cleanly.
+  const StopSignals signals;
   out << "Running Essential Graph Sampling" << std::endl;
   const CommandLine commandLine = parseCommandLine(arguments);
   if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
@@ -469,7 +471,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   }
   try {
     if (const auto* request = std::get_if<ResumeRun>(&commandLine))
-      return resume(*request, out, err);
+      return resume(*request, signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory");
     return 1;
@@ -483,7 +485,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   try {
     nodeCount = settings.nVars;
     return sample(freshRecord(settings, arguments),
-                  std::vector<GraphMatrix>(settings.chains), out, err);
+                  std::vector<GraphMatrix>(settings.chains), signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
     return 1;
