@@ -167,9 +167,13 @@ void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
   progress.chainEnded(failure);
 }
 
-// How often the main thread looks at the signals and redraws the progress line.
+// How often the main thread looks at the signals and redraws the progress line, and how long
+// at least it lets pass between two writes of the record while the run goes on: a run whose
+// samples take longer has its record written after every sample, while one of many short
+// samples is not slowed down by writing the record many hundreds of times a second.
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto REDRAW_INTERVAL = std::chrono::milliseconds(250);
+constexpr auto RECORD_INTERVAL = std::chrono::milliseconds(50);
 
 // The main thread's part of a run: it writes the progress lines, the lost files' messages and
 // the live progress line as the chains report, brings the run record up to date after every
@@ -197,14 +201,20 @@ class Supervisor {
 
   // True when a file was lost.
   bool supervise(RunProgress& progress, std::vector<std::jthread>& threads) {
-    auto nextDraw = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto nextDraw = Clock::now();
+    auto nextRecord = Clock::now();
+    bool recordPending = false;
     for (;;) {
-      if (showProgress_ && std::chrono::steady_clock::now() >= nextDraw) {
+      if (showProgress_ && Clock::now() >= nextDraw) {
         status_.show(progressLine(figures()));
-        nextDraw = std::chrono::steady_clock::now() + REDRAW_INTERVAL;
+        nextDraw = Clock::now() + REDRAW_INTERVAL;
       }
-      const RunProgress::News news =
-          progress.waitForNews(std::chrono::steady_clock::now() + POLL_INTERVAL);
+      // With chain states waiting for their record write, only the write's time wakes early.
+      const RunProgress::News news = progress.waitForNews(
+          nextLine_, !recordPending,
+          recordPending ? std::min(nextRecord, Clock::now() + POLL_INTERVAL)
+                        : Clock::now() + POLL_INTERVAL);
       for (const auto& lost : news.lostFiles) {
         linesUpTo(lost.finishedSamples);
         reportLost(lost.error);
@@ -214,7 +224,12 @@ class Supervisor {
       if (news.chains) {
         for (std::size_t k = 0; k < news.chains->size(); ++k)
           record_.chains[k].progress = (*news.chains)[k];
+        recordPending = true;
+      }
+      if (recordPending && Clock::now() >= nextRecord) {
         writeRecord(RunStatus::Running);
+        nextRecord = Clock::now() + RECORD_INTERVAL;
+        recordPending = false;
       }
       if (news.failed || (signals_.received() != 0 && !stopAsked_)) {
         stopAsked_ = true;

@@ -32,10 +32,12 @@ void RunProgress::chainEnded(std::exception_ptr failure) {
   changed_.notify_one();
 }
 
-RunProgress::News RunProgress::waitForNews(std::chrono::steady_clock::time_point until) {
+RunProgress::News RunProgress::waitForNews(std::int64_t due, bool wantChains,
+                                           std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
   changed_.wait_until(lock, until, [&] {
-    return chainsChanged_ || !lost_.empty() || failureUntold_ || running_ == 0;
+    return (wantChains && chainsChanged_) || finished_ >= due || !lost_.empty() ||
+           failureUntold_ || running_ == 0;
   });
   News news;
   news.finishedSamples = finished_;

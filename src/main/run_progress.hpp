@@ -45,8 +45,10 @@ class RunProgress {
   // From a chain's thread, as its last act: the chain has ended, by `failure` if that is set.
   void chainEnded(std::exception_ptr failure);
 
-  // From the main thread: waits until there is news or `until` has come, and tells it.
-  News waitForNews(std::chrono::steady_clock::time_point until);
+  // From the main thread: waits until the finished samples reach `due`, a file is lost, a chain
+  // has failed or all chains have ended, or (when `wantChains`) a chain has finished a sample,
+  // or until `until` has come, and tells what happened.
+  News waitForNews(std::int64_t due, bool wantChains, std::chrono::steady_clock::time_point until);
 
   // From the main thread, after all chains have ended: rethrows the first failure, if any.
   void rethrowFailure() const;
