@@ -4,6 +4,8 @@
 
 namespace mvrcg {
 
+Chain::Chain(const GraphMatrix& start) : live_(copyGraph(start)) {}
+
 bool Chain::step(RandomSource& random) { return tryTransition(live_, random); }
 
 }  // namespace mvrcg

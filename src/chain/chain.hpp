@@ -12,6 +12,9 @@ class Chain {
   // Starts from the empty graph on nodeCount nodes.
   Chain() = default;
 
+  // Continues from `start`, a graph on nodeCount nodes that the chain reached before.
+  explicit Chain(const GraphMatrix& start);
+
   // One transition, drawing from `random`; true when the proposal was accepted.
   bool step(RandomSource& random);
 

@@ -20,6 +20,17 @@ class RandomSource {
   std::int32_t below(std::int32_t choices) { return next() % choices; }
 };
 
+// Everything that fixes the rest of a CRandSource's sequence: its 128-byte state buffer as 32
+// words (the first tells the generator's type and the rear position, as glibc keeps it) and the
+// positions of the front and rear pointers within it, counted in words from the buffer's start.
+struct GeneratorState {
+  std::array<std::int32_t, 32> words{};
+  std::int32_t front = 0;
+  std::int32_t rear = 0;
+
+  bool operator==(const GeneratorState&) const = default;
+};
+
 // Exactly the values that the C library's rand() yields after srand(seed), from a state of its
 // own, so that every chain can own one and a run is fixed by its seed alone.
 class CRandSource final : public RandomSource {
@@ -27,6 +38,12 @@ class CRandSource final : public RandomSource {
   explicit CRandSource(std::uint32_t seed);
   CRandSource(const CRandSource& other);
   CRandSource& operator=(const CRandSource& other);
+
+  // The source that continues exactly where the exported one stood. Throws
+  // std::invalid_argument when `state` is not one that exportState can give.
+  explicit CRandSource(const GeneratorState& state);
+
+  GeneratorState exportState() const;
 
   std::int32_t next() override;
 

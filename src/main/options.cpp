@@ -1,5 +1,7 @@
 #include "main/options.hpp"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -40,10 +42,37 @@ const NumericOption* findOption(std::string_view name) {
   return nullptr;
 }
 
+// "NAME "TEXT" read as VALUE" when atoi stops before the end of `text` (or finds no digit at
+// all) or the number does not fit an int, so that "1e6" or "10k" does not pass unnoticed.
+std::optional<std::string> atoiWarning(const char* name, const std::string& text, int value) {
+  std::size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  const std::size_t digits = at;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  bool whole = at > digits && at == text.size();
+  if (whole) {
+    errno = 0;
+    const long long exact = std::strtoll(text.c_str(), nullptr, 10);
+    whole = errno == 0 && exact == value;
+  }
+  if (whole) return std::nullopt;
+  return std::string(name) + " \"" + text + "\" read as " + std::to_string(value);
+}
+
+std::int32_t readPositional(const char* name, const std::string& text,
+                            std::vector<std::string>& warnings) {
+  const int value = std::atoi(text.c_str());
+  if (auto warning = atoiWarning(name, text, value)) warnings.push_back(std::move(*warning));
+  return value;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   RunSettings settings;
+  std::optional<std::string> resumeRecord;
+  bool numericOptions = false;
   std::size_t next = 0;
   while (next < arguments.size()) {
     const std::string& argument = arguments[next];
@@ -53,6 +82,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (argument.rfind("--", 0) != 0) break;
     if (argument == "--help") return ShowHelp{};
+    if (argument == "--version") return ShowVersion{};
+    if (argument == "--progress" || argument == "--no-progress") {
+      settings.progress =
+          argument == "--progress" ? ProgressDisplay::Shown : ProgressDisplay::Hidden;
+      ++next;
+      continue;
+    }
+    if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
+      if (argument == "--resume" && next + 1 >= arguments.size())
+        return OptionError{"--resume needs a value"};
+      resumeRecord = argument == "--resume" ? arguments[++next] : argument.substr(9);
+      ++next;
+      continue;
+    }
     std::string_view name = argument;
     std::optional<std::string> value;
     if (const auto equals = name.find('='); equals != std::string_view::npos) {
@@ -66,16 +109,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     bool known = false;
     if (auto error = readNumericOption(name, *value, settings, known)) return *error;
+    numericOptions = true;
     ++next;
+  }
+  if (resumeRecord) {
+    if (numericOptions || next < arguments.size())
+      return OptionError{"--resume takes no other arguments than --progress or --no-progress: "
+                         "the run record holds them"};
+    return ResumeRun{*resumeRecord, settings.progress};
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
     return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
   if (arguments.size() - next != 4) return WrongArgumentCount{};
-  settings.nVars = std::atoi(arguments[next].c_str());
-  settings.nItsBetweenSamples = std::atoi(arguments[next + 1].c_str());
-  settings.nSamples = std::atoi(arguments[next + 2].c_str());
+  settings.nVars = readPositional("n_vars", arguments[next], settings.warnings);
+  settings.nItsBetweenSamples =
+      readPositional("n_itsBetweenSamples", arguments[next + 1], settings.warnings);
+  settings.nSamples = readPositional("n_samples", arguments[next + 2], settings.warnings);
   settings.savePath = arguments[next + 3];
   return settings;
 }
@@ -95,8 +146,9 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 }
 
 std::string helpText() {
-  return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J]\n"
+  return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
+         "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
          "Samples essential graphs of MVR chain graphs on n_vars nodes by a Markov chain that\n"
          "starts from the empty graph, and writes the current graph every n_itsBetweenSamples\n"
@@ -112,7 +164,16 @@ std::string helpText() {
          "                N and its chain id, and puts \".chain<id>\" in its file names\n"
          "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
          "                started with ids 0 to K-1 write what one --chains K run writes\n"
-         "  --help        show this text\n";
+         "  --progress    draw the live progress on standard error even when it is not a\n"
+         "                terminal (--no-progress: never; by default: on a terminal only)\n"
+         "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"
+         "                from its last sample file, to the files an uninterrupted run\n"
+         "                would have written (run it from the same working folder)\n"
+         "  --version     show the version\n"
+         "  --help        show this text\n"
+         "\n"
+         "SIGINT (Ctrl-C) or SIGTERM stops the run after the transition in progress; the run\n"
+         "record then holds everything --resume needs.\n";
 }
 
 }  // namespace mvrcg

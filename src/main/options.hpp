@@ -13,6 +13,10 @@ namespace mvrcg {
 // families are run as several processes with --chain-id.
 inline constexpr std::uint32_t MAX_CHAINS = 4096;
 
+// Whether the live progress line is drawn on standard error: by default only when standard error
+// is a terminal, or as --progress and --no-progress force it.
+enum class ProgressDisplay { WhenTerminal, Shown, Hidden };
+
 // Everything a sampling run is configured by.
 struct RunSettings {
   std::int32_t nVars = 0;
@@ -22,17 +26,29 @@ struct RunSettings {
   std::optional<std::uint32_t> seed;  // none: seeded from the calendar time
   std::uint32_t chains = 1;           // chains of this process, one thread each
   std::uint32_t firstChainId = 0;     // the run holds chains firstChainId .. + chains - 1
+  ProgressDisplay progress = ProgressDisplay::WhenTerminal;
+  // One line per positional number that atoi read only in part or not at all.
+  std::vector<std::string> warnings;
+};
+
+// --resume RECORD: continue the run of that record, whose arguments it holds.
+struct ResumeRun {
+  std::string recordPath;
+  ProgressDisplay progress = ProgressDisplay::WhenTerminal;
 };
 
 struct ShowHelp {};
+struct ShowVersion {};
 struct WrongArgumentCount {};
 struct OptionError {
   std::string message;
 };
-using CommandLine = std::variant<RunSettings, ShowHelp, WrongArgumentCount, OptionError>;
+using CommandLine =
+    std::variant<RunSettings, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, OptionError>;
 
 // Options come first and start with "--"; "--" ends them. The four positional arguments are
-// read with atoi, as users' scripts expect, so "-3" is a number and not an option.
+// read with atoi, as users' scripts expect, so "-3" is a number and not an option; a number
+// that atoi reads only in part keeps atoi's value and earns a warning.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id") into

@@ -1,5 +1,8 @@
 #include "main/run_files.hpp"
 
+#include <cstdlib>
+#include <string_view>
+
 namespace mvrcg {
 
 namespace {
@@ -35,6 +38,30 @@ std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId) 
 
 std::string runRecordPath(const RunSettings& settings) {
   return sampleStem(settings, settings.firstChainId, settings.chains) + ".run.json";
+}
+
+bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
+  constexpr std::string_view MARK = ".tmp-";
+  constexpr std::size_t RANDOM_PART = 6;
+  if (path.size() < MARK.size() + RANDOM_PART) return false;
+  const std::size_t markAt = path.size() - RANDOM_PART - MARK.size();
+  if (path.compare(markAt, MARK.size(), MARK) != 0) return false;
+  const std::string target = path.substr(0, markAt);
+  if (target == runRecordPath(settings)) return true;
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    const std::uint32_t id = settings.firstChainId + k;
+    if (target == summaryFilePath(settings, id)) return true;
+    const SamplePathPattern samples = samplePathPattern(settings, id);
+    if (target.size() <= samples.prefix.size() + samples.suffix.size() ||
+        target.rfind(samples.prefix, 0) != 0 || !target.ends_with(samples.suffix))
+      continue;
+    const std::string index = target.substr(
+        samples.prefix.size(), target.size() - samples.prefix.size() - samples.suffix.size());
+    if (index.find_first_not_of("0123456789") == std::string::npos &&
+        samples.path(std::atoi(index.c_str())) == target)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace mvrcg

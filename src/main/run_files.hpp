@@ -27,4 +27,9 @@ std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId);
 // processes of one family write records side by side.
 std::string runRecordPath(const RunSettings& settings);
 
+// True when `path` is a temporary file that writing one of the run's files left behind, as a
+// kill leaves it: the path of a sample, summary or record file of one of the run's chains, then
+// ".tmp-" and six characters.
+bool isLeftoverOfRun(const RunSettings& settings, const std::string& path);
+
 }  // namespace mvrcg

@@ -2,22 +2,22 @@
 
 namespace mvrcg {
 
-void RunProgress::sampleFinished(const std::optional<FileError>& lost) {
-  if (lost) {
+RunProgress::RunProgress(std::vector<ChainProgress> start)
+    : chains_(std::move(start)), running_(static_cast<std::uint32_t>(chains_.size())) {
+  for (const auto& chain : chains_) finished_ += chain.samplesCompleted;
+}
+
+void RunProgress::sampleFinished(std::size_t chain, const ChainProgress& progress,
+                                 const std::optional<FileError>& lost) {
+  {
     // Counted under the lock, so that news that includes this sample also includes its loss.
-    {
-      const std::lock_guard lock(mutex_);
-      lost_.push_back({finished_.fetch_add(1) + 1, *lost});
-    }
-    changed_.notify_one();
-    return;
+    const std::lock_guard lock(mutex_);
+    chains_[chain] = progress;
+    chainsChanged_ = true;
+    ++finished_;
+    if (lost) lost_.push_back({finished_, *lost});
   }
-  const std::int64_t finished = finished_.fetch_add(1) + 1;
-  if (finished % 100 == 0) {
-    // Passing through the lock orders the count before a waiter's check of it.
-    { const std::lock_guard lock(mutex_); }
-    changed_.notify_one();
-  }
+  changed_.notify_one();
 }
 
 void RunProgress::chainEnded(std::exception_ptr failure) {
@@ -32,17 +32,21 @@ void RunProgress::chainEnded(std::exception_ptr failure) {
   changed_.notify_one();
 }
 
-RunProgress::News RunProgress::waitForNews(std::int64_t due) {
+RunProgress::News RunProgress::waitForNews(std::int64_t due, bool wantChains,
+                                           std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] {
-    return finished_.load() >= due || !lost_.empty() || failureUntold_ || running_ == 0;
+  changed_.wait_until(lock, until, [&] {
+    return (wantChains && chainsChanged_) || finished_ >= due || !lost_.empty() ||
+           failureUntold_ || running_ == 0;
   });
   News news;
-  news.finishedSamples = finished_.load();
+  news.finishedSamples = finished_;
   news.lostFiles.swap(lost_);
   news.failed = failureUntold_;
   failureUntold_ = false;
   news.allEnded = running_ == 0;
+  if (chainsChanged_) news.chains = chains_;
+  chainsChanged_ = false;
   return news;
 }
 

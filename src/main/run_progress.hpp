@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "graph/text_file.hpp"
+#include "main/run_record.hpp"
 
 namespace mvrcg {
 
-// What the chains' threads tell the main thread, which alone writes to the console: how many
-// samples are finished over all chains, which files were lost, and which chains have ended.
-// A finished sample without news costs one atomic increment; the main thread is woken only when
-// a progress line is due, a file was lost or a chain ended.
+// What the chains' threads tell the main thread, which alone writes to the console and the run
+// record: each chain's progress as of its last sample file, which files were lost, and which
+// chains have ended. A chain tells it once per sample, never per transition.
 class RunProgress {
  public:
-  explicit RunProgress(std::uint32_t chains) : running_(chains) {}
+  // The chains' progress when this process takes them up, in the order of their indices.
+  explicit RunProgress(std::vector<ChainProgress> start);
 
   // A lost sample file, with the count of finished samples that its sample made, so that its
   // message lands between the progress lines exactly where the sample finished.
@@ -32,17 +33,22 @@ class RunProgress {
     std::vector<LostFile> lostFiles;   // since the last news, in the order they were counted
     bool failed = false;               // a chain has ended by an exception since the last news
     bool allEnded = false;             // finishedSamples is final
+    // Every chain's progress, when a chain has finished a sample since the last news.
+    std::optional<std::vector<ChainProgress>> chains;
   };
 
-  // From a chain's thread: one more sample is finished, its file written or `lost`.
-  void sampleFinished(const std::optional<FileError>& lost);
+  // From the thread of chain `chain`: one more sample is finished, its file written or `lost`,
+  // and `progress` is the chain's state right after it.
+  void sampleFinished(std::size_t chain, const ChainProgress& progress,
+                      const std::optional<FileError>& lost);
 
   // From a chain's thread, as its last act: the chain has ended, by `failure` if that is set.
   void chainEnded(std::exception_ptr failure);
 
   // From the main thread: waits until the finished samples reach `due`, a file is lost, a chain
-  // has failed or all chains have ended, and tells what happened.
-  News waitForNews(std::int64_t due);
+  // has failed or all chains have ended, or (when `wantChains`) a chain has finished a sample,
+  // or until `until` has come, and tells what happened.
+  News waitForNews(std::int64_t due, bool wantChains, std::chrono::steady_clock::time_point until);
 
   // From the main thread, after all chains have ended: rethrows the first failure, if any.
   void rethrowFailure() const;
@@ -50,11 +56,14 @@ class RunProgress {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::atomic<std::int64_t> finished_{0};
-  std::vector<LostFile> lost_;              // guarded by mutex_
-  std::uint32_t running_;                   // guarded by mutex_
-  bool failureUntold_ = false;              // guarded by mutex_
-  std::exception_ptr firstFailure_;         // guarded by mutex_
+  // All guarded by mutex_.
+  std::vector<ChainProgress> chains_;
+  bool chainsChanged_ = false;
+  std::int64_t finished_ = 0;
+  std::vector<LostFile> lost_;
+  std::uint32_t running_;
+  bool failureUntold_ = false;
+  std::exception_ptr firstFailure_;
 };
 
 }  // namespace mvrcg

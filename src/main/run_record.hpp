@@ -3,26 +3,43 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "chain/random_source.hpp"
 #include "graph/text_file.hpp"
 #include "main/options.hpp"
 
 namespace mvrcg {
 
+// How far one chain has come, as of its last sample file: with that file, which holds its live
+// graph, everything that continuing the chain exactly needs.
+struct ChainProgress {
+  std::int64_t samplesCompleted = 0;
+  std::int64_t samplesWritten = 0;  // of those, the sample files that could be written
+  std::int64_t accepted = 0;
+  std::int64_t proposed = 0;
+  GeneratorState generator;
+};
+
 // What the run record tells about one chain of the run.
 struct ChainRecord {
   std::uint32_t id = 0;
   std::uint32_t seed = 0;
-  std::int64_t samplesWritten = 0;
+  ChainProgress progress;
 };
 
-// Everything needed to repeat a run exactly and to find all of its files.
+// "running" while the run goes on (and after a kill), "stopped" after a signal, "complete".
+enum class RunStatus { Running, Stopped, Complete };
+
+// Everything needed to repeat a run exactly, to find all of its files and to resume it.
 struct RunRecord {
   std::vector<std::string> arguments;  // as given, without the program name
   RunSettings settings;
   std::uint32_t runSeed = 0;  // the seed of chain 0 of the family, given or from the clock
   bool seedFromClock = false;
+  RunStatus status = RunStatus::Running;
+  std::int64_t elapsedMilliseconds = 0;  // wall time of all sessions of the run so far
   std::vector<ChainRecord> chains;
 };
 
@@ -32,5 +49,10 @@ std::string runRecordText(const RunRecord& record);
 
 // Writes the record beside the samples, at runRecordPath.
 std::optional<FileError> writeRunRecord(const RunRecord& record);
+
+// The record in the file at `path`, checked to be complete and consistent in itself: its
+// arguments give its settings, and every chain has the seed, file names and counts that the
+// settings make. Otherwise why not, in a phrase.
+std::variant<RunRecord, std::string> readRunRecord(const std::string& path);
 
 }  // namespace mvrcg

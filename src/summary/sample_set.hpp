@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "main/options.hpp"
-#include "summary/sample_reader.hpp"
+#include "graph/sample_reader.hpp"
 #include "summary/statistics.hpp"
 
 namespace mvrcg {

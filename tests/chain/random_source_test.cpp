@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace mvrcg {
 namespace {
@@ -25,6 +26,34 @@ TEST(CRandSource, CopyContinuesFromTheSameStateIndependently) {
     const std::int32_t value = source.next();
     EXPECT_EQ(copy.next(), value);
     EXPECT_EQ(assigned.next(), value);
+  }
+}
+
+TEST(CRandSource, ImportedStateContinuesTheExportedSequence) {
+  for (const int drawsBefore : {0, 1, 2, 30, 31, 32, 1000}) {
+    CRandSource source(2024);
+    for (int draw = 0; draw < drawsBefore; ++draw) source.next();
+    CRandSource resumed(source.exportState());
+    EXPECT_EQ(resumed.exportState(), source.exportState());
+    for (int draw = 0; draw < 200; ++draw) ASSERT_EQ(resumed.next(), source.next()) << drawsBefore;
+  }
+}
+
+TEST(CRandSource, RefusesPositionsThatNoExportGives) {
+  const GeneratorState good = CRandSource(3).exportState();
+  struct Case {
+    const char* label;
+    std::int32_t front;
+    std::int32_t rear;
+  };
+  const Case cases[] = {{"front before the state", 0, good.rear},
+                        {"rear past the end", good.front, 32},
+                        {"front not three ahead of rear", good.front, good.front}};
+  for (const auto& c : cases) {
+    GeneratorState bad = good;
+    bad.front = c.front;
+    bad.rear = c.rear;
+    EXPECT_THROW(CRandSource{bad}, std::invalid_argument) << c.label;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/json_reader.hpp"
+#include "main/json_reader.hpp"
 
 namespace mvrcg {
 namespace {
@@ -22,7 +22,7 @@ TEST(JsonQuoted, EscapesWhatJsonRequires) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(jsonQuoted(c.text), c.quoted);
-    EXPECT_EQ(testing::parseJson(jsonQuoted(c.text)).string(), c.text) << c.quoted;
+    EXPECT_EQ(parseJson(jsonQuoted(c.text)).string(), c.text) << c.quoted;
   }
 }
 
@@ -47,7 +47,7 @@ TEST(JsonWriter, PlacesCommasAndIndentation) {
             "    \"b\": false\n"
             "  }\n"
             "}\n");
-  const auto parsed = testing::parseJson(json.text());
+  const auto parsed = parseJson(json.text());
   EXPECT_EQ(parsed["a"].number(), -3);
   EXPECT_EQ(parsed["list"].size(), 3u);
   EXPECT_FALSE(parsed["inner"]["b"].boolean());

@@ -30,6 +30,73 @@ TEST(ParseCommandLine, ReadsPositionalArgumentsWithAtoi) {
   }
 }
 
+TEST(ParseCommandLine, WarnsOfNumbersThatAtoiReadsOnlyInPart) {
+  const struct {
+    const char* text;
+    std::int32_t value;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"250", 250, nullptr},
+      {" +7", 7, nullptr},
+      {"-3", -3, nullptr},
+      {"1e6", 1, "n_samples \"1e6\" read as 1"},
+      {"10k", 10, "n_samples \"10k\" read as 10"},
+      {"abc", 0, "n_samples \"abc\" read as 0"},
+      {"", 0, "n_samples \"\" read as 0"},
+      {"12 ", 12, "n_samples \"12 \" read as 12"},
+      {"-", 0, "n_samples \"-\" read as 0"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseCommandLine({"5", "10", c.text, "out/"});
+    const auto& settings = std::get<RunSettings>(parsed);
+    EXPECT_EQ(settings.nSamples, c.value) << c.text;
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(settings.warnings.empty()) << c.text;
+    } else {
+      EXPECT_EQ(settings.warnings, std::vector<std::string>{c.warning}) << c.text;
+    }
+  }
+  const auto all = std::get<RunSettings>(parseCommandLine({"5x", "", "2.5", "out/"}));
+  EXPECT_EQ(all.warnings, (std::vector<std::string>{"n_vars \"5x\" read as 5",
+                                                    "n_itsBetweenSamples \"\" read as 0",
+                                                    "n_samples \"2.5\" read as 2"}));
+  // Digits only, but more than an int holds: the warning names whatever atoi made of them.
+  const auto huge = std::get<RunSettings>(parseCommandLine({"5", "1", "99999999999", "out/"}));
+  EXPECT_EQ(huge.warnings, std::vector<std::string>{"n_samples \"99999999999\" read as " +
+                                                    std::to_string(huge.nSamples)});
+}
+
+TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
+  const struct {
+    std::vector<std::string> arguments;
+    ProgressDisplay progress;
+  } switches[] = {
+      {{"5", "1", "1", "o"}, ProgressDisplay::WhenTerminal},
+      {{"--progress", "5", "1", "1", "o"}, ProgressDisplay::Shown},
+      {{"--progress", "--no-progress", "5", "1", "1", "o"}, ProgressDisplay::Hidden},
+  };
+  for (const auto& c : switches)
+    EXPECT_EQ(std::get<RunSettings>(parseCommandLine(c.arguments)).progress, c.progress);
+  EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseCommandLine({"--version"})));
+
+  for (const auto& arguments : {std::vector<std::string>{"--no-progress", "--resume", "r.json"},
+                                std::vector<std::string>{"--resume=r.json", "--no-progress"}}) {
+    const auto parsed = parseCommandLine(arguments);
+    const auto* resume = std::get_if<ResumeRun>(&parsed);
+    ASSERT_NE(resume, nullptr) << arguments[0];
+    EXPECT_EQ(resume->recordPath, "r.json");
+    EXPECT_EQ(resume->progress, ProgressDisplay::Hidden);
+  }
+  const std::string refusal =
+      "--resume takes no other arguments than --progress or --no-progress: the run record holds "
+      "them";
+  for (const auto& arguments : {std::vector<std::string>{"--resume", "r.json", "5", "1", "1", "o"},
+                                std::vector<std::string>{"--chains", "2", "--resume", "r.json"}})
+    EXPECT_EQ(std::get<OptionError>(parseCommandLine(arguments)).message, refusal);
+  EXPECT_EQ(std::get<OptionError>(parseCommandLine({"--resume"})).message,
+            "--resume needs a value");
+}
+
 TEST(ParseCommandLine, ReadsTheSeedInBothForms) {
   for (const auto& arguments : {std::vector<std::string>{"--seed", "42", "3", "1", "1", "o"},
                                 std::vector<std::string>{"--seed=42", "3", "1", "1", "o"}}) {

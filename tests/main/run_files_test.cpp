@@ -83,5 +83,27 @@ TEST(RunFiles, NoTwoChainsRunShapesOrKindsOfFileShareAName) {
   EXPECT_EQ(paths.size(), made);
 }
 
+TEST(RunFiles, KnowsTheTemporaryFilesOfItsOwnRun) {
+  const RunSettings settings = settingsOf(5, 10, "out/", 2, 3);
+  const struct {
+    const char* path;
+    bool ours;
+  } cases[] = {
+      {"out/essCG.n5.it10.chain3.sample0.eNet.tmp-a1B2c3", true},
+      {"out/essCG.n5.it10.chain4.sample249.eNet.tmp-XXXXXX", true},
+      {"out/EssentialGraphGenerationSummary.n5.i10.chain4.txt.tmp-qwerty", true},
+      {"out/essCG.n5.it10.chain3-4.run.json.tmp-000000", true},
+      {"out/essCG.n5.it10.chain3.sample0.eNet", false},                // the file itself
+      {"out/essCG.n5.it10.chain5.sample0.eNet.tmp-a1B2c3", false},     // another chain
+      {"out/essCG.n5.it10.chain3.sample01.eNet.tmp-a1B2c3", false},    // no such index
+      {"out/essCG.n5.it10.chain3.samplex.eNet.tmp-a1B2c3", false},
+      {"out/essCG.n5.it10.chain3.sample0.eNet.tmp-a1B2c", false},      // not six characters
+      {"out/essCG.n5.it11.chain3.sample0.eNet.tmp-a1B2c3", false},     // another run shape
+      {"other/essCG.n5.it10.chain3.sample0.eNet.tmp-a1B2c3", false},   // another folder
+      {"out/essCG.n5.it10.run.json.tmp-a1B2c3", false},                // another run's record
+  };
+  for (const auto& c : cases) EXPECT_EQ(isLeftoverOfRun(settings, c.path), c.ours) << c.path;
+}
+
 }  // namespace
 }  // namespace mvrcg

@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "chain/chain_seed.hpp"
-#include "support/json_reader.hpp"
+#include "main/json_reader.hpp"
+#include "main/run_record.hpp"
 
 namespace mvrcg {
 namespace {
@@ -68,8 +69,8 @@ class Run : public ::testing::Test {
     return text.substr(0, text.find('\n'));
   }
 
-  testing::JsonValue recordIn(const std::string& name, const std::string& file) const {
-    return testing::parseJson(readFile(folder_ / name / file));
+  JsonValue recordIn(const std::string& name, const std::string& file) const {
+    return parseJson(readFile(folder_ / name / file));
   }
 
   fs::path folder_;
@@ -166,11 +167,12 @@ TEST_F(Run, UnwritableFilesAreReportedAndFailTheRun) {
   std::ostringstream out, err;
   EXPECT_EQ(run({"--seed", "3", "3", "2", "2", missing}, out, err), 1);
   EXPECT_NE(out.str().find("Sampling=>Done\n"), std::string::npos);
+  // The record is tried before the first sample and after every one, but told only once.
   const std::string expected =
+      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.run.json: No such file or directory\n"
       "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample0.eNet: No such file or directory\n"
       "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample1.eNet: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.run.json: No such file or directory\n";
+      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n";
   EXPECT_EQ(err.str(), expected);
 }
 
@@ -318,6 +320,58 @@ TEST_F(Run, RecordHoldsWhatRepeatsTheRunAndFindsItsFiles) {
     EXPECT_EQ(chainOne.at("essCG.n5.it10.chain1." + file.substr(std::string("essCG.n5.it10.").size())),
               text)
         << file;
+}
+
+TEST_F(Run, RecordHoldsWhatResumingNeedsAndReadsBackAsWritten) {
+  ASSERT_EQ(runIn("done", {"--seed", "8", "--chains", "2", "4", "10", "30", ""}), 0);
+  const std::string path = (folder_ / "done" / "essCG.n4.it10.chain0-1.run.json").string();
+  const auto json = recordIn("done", "essCG.n4.it10.chain0-1.run.json");
+  EXPECT_EQ(json["status"].string(), "complete");
+  EXPECT_GE(json["elapsedMilliseconds"].number(), 0);
+  for (std::size_t c = 0; c < 2; ++c) {
+    const auto& chain = json["chains"][c];
+    EXPECT_EQ(chain["samplesCompleted"].number(), 30);
+    EXPECT_EQ(chain["proposed"].number(), 300);
+    // The exact counts give the chain's ratio line.
+    std::ostringstream ratio;
+    ratio << "Percentage of successful transitions in chain " << c << ": "
+          << static_cast<double>(chain["accepted"].number()) / 300.0 << "\n";
+    EXPECT_NE(out_.str().find(ratio.str()), std::string::npos) << ratio.str();
+    EXPECT_EQ(chain["generator"]["words"].size(), 32u);
+  }
+  const auto read = readRunRecord(path);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), readFile(path));
+}
+
+TEST_F(Run, ProgressGoesToStandardErrorOnlyAndLeavesTheTranscriptAlone) {
+  const auto transcriptOf = [](std::string text) {
+    return text.substr(0, text.find("Calculation time: "));  // the time differs between runs
+  };
+  ASSERT_EQ(runIn("plain", {"--seed", "4", "--chains", "2", "5", "10", "150", ""}), 0);
+  const std::string plain = transcriptOf(out_.str());
+  EXPECT_EQ(err_.str(), "");
+  ASSERT_EQ(runIn("shown", {"--progress", "--seed", "4", "--chains", "2", "5", "10", "150", ""}), 0);
+  EXPECT_EQ(transcriptOf(out_.str()), plain);
+  EXPECT_EQ(out_.str().find('\r'), std::string::npos);
+  const std::string err = err_.str();
+  EXPECT_EQ(err.rfind("\rsamples 0/300 (0%) | - transitions/s | accepted - | left -\x1b[K", 0), 0u)
+      << err;
+  EXPECT_TRUE(err.ends_with("\r\x1b[K")) << err;  // cleared before the process ends
+  EXPECT_EQ(samplesIn("shown"), samplesIn("plain"));
+  ASSERT_EQ(runIn("hidden", {"--no-progress", "--seed", "4", "5", "10", "10", ""}), 0);
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(Run, WarnsOfPartlyReadNumbersAndShowsTheVersion) {
+  ASSERT_EQ(runIn("warned", {"--seed", "1", "3x", "2", "1e1", ""}), 0);
+  EXPECT_EQ(err_.str(), "mvrcg-sampler: warning: n_vars \"3x\" read as 3\n"
+                        "mvrcg-sampler: warning: n_samples \"1e1\" read as 1\n");
+  EXPECT_EQ(filesIn("warned").size(), 3u);  // one sample, its summary and the record
+  std::ostringstream out, err;
+  EXPECT_EQ(run({"--version"}, out, err), 0);
+  EXPECT_EQ(out.str(), std::string("Running Essential Graph Sampling\nmvrcg-sampler ") +
+                           MVRCG_VERSION + "\n");
 }
 
 TEST_F(Run, RecordKeepsUnusualPathsIntact) {

@@ -36,4 +36,20 @@ check "unknown option fails" test $? -eq 2
 check "no chains fails" test $? -eq 2
 check "no chains is explained" grep -q "^mvrcg-sampler: --chains takes an integer from 1 to 4096, not '0'" bad.err
 
+"$sampler" --version > version.out 2> version.err
+check "version exits 0" test $? -eq 0
+check "version names the program" grep -qx 'mvrcg-sampler [0-9]*\.[0-9]*\.[0-9]*' version.out
+
+mkdir warned
+"$sampler" --seed 1 3 2 1e1 warned/ > warned.out 2> warned.err
+check "a partly read number still runs" test $? -eq 0
+check "and is warned of" diff <(echo 'mvrcg-sampler: warning: n_samples "1e1" read as 1') warned.err
+
+mkdir shown
+"$sampler" --progress --seed 11 5 10 250 shown/ > shown.out 2> shown.err
+check "forced progress exits 0" test $? -eq 0
+check "forced progress is on stderr" grep -q 'transitions/s' shown.err
+check "and not on stdout" diff <(grep -v '^Calculation time' run.out) <(grep -v '^Calculation time' shown.out)
+check "nor in the samples" diff -r --exclude='*.txt' --exclude='*.json' out shown
+
 finish

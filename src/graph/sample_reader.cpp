@@ -1,4 +1,4 @@
-#include "summary/sample_reader.hpp"
+#include "graph/sample_reader.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-namespace mvrcg::testing {
+namespace mvrcg {
 
-// A parsed JSON value, read independently of the program's writer so that a test can check
-// that what was written is JSON and means what it should. Numbers are whole numbers only.
+// A parsed JSON value: how a run record is read back to resume its run, and how tests check
+// that what JsonWriter wrote is JSON and means what it should. Numbers are whole numbers only.
 struct JsonValue {
   using Array = std::vector<JsonValue>;
   using Object = std::vector<std::pair<std::string, JsonValue>>;
@@ -30,4 +30,4 @@ struct JsonValue {
 // std::runtime_error, naming the offset, on anything else.
 JsonValue parseJson(std::string_view text);
 
-}  // namespace mvrcg::testing
+}  // namespace mvrcg

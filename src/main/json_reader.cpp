@@ -1,9 +1,9 @@
-#include "support/json_reader.hpp"
+#include "main/json_reader.hpp"
 
 #include <charconv>
 #include <stdexcept>
 
-namespace mvrcg::testing {
+namespace mvrcg {
 
 namespace {
 
@@ -177,4 +177,4 @@ std::size_t JsonValue::size() const {
 
 JsonValue parseJson(std::string_view text) { return Parser(text).document(); }
 
-}  // namespace mvrcg::testing
+}  // namespace mvrcg

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Runs stopped by SIGINT or SIGTERM, or killed by SIGKILL, at random moments and resumed until
+# they are complete, give the sample files of the uninterrupted run byte for byte and its ratio
+# lines; the run record refuses what does not match. ROUNDS (default 1) repeats the interrupted
+# runs with further seeds.
+set -u
+sampler=$1
+rounds=${2:-1}
+source "$(dirname "$0")/../support/checks.sh"
+cd "$work"
+
+# A random delay of 0.05 to 0.80 seconds: within the first half of every run below.
+pause() { sleep "0.$(printf '%02d' $((RANDOM % 76 + 5)))"; }
+
+# interrupt NAME SIGNAL CHAINS SEED: starts the run, interrupts it with SIGNAL, resumes it (and
+# interrupts each resumed run the same way) until it completes, then compares it with the
+# uninterrupted run of the same seed.
+interrupt() {
+  local name=$1 signal=$2 chains=$3 seed=$4
+  local settings=(--seed "$seed" --chains "$chains" 6 100 $((chains == 1 ? 1600 : 1000)))
+  mkdir -p "whole-$seed-$chains" "$name"
+  [ -e "whole-$seed-$chains.out" ] || "$sampler" "${settings[@]}" "whole-$seed-$chains/" > "whole-$seed-$chains.out"
+  local record
+  record=$(ls "$name"/*.run.json 2> /dev/null)
+  "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
+  local pid=$! status expected
+  pause
+  kill "-$signal" "$pid"
+  { wait "$pid"; } 2> /dev/null
+  status=$?
+  case $signal in INT) expected=130 ;; TERM) expected=143 ;; KILL) expected=137 ;; esac
+  check "$name: stopped with status $expected" test "$status" -eq "$expected"
+  if [ "$signal" != KILL ]; then
+    check "$name: says how to resume" grep -q "^mvrcg-sampler: to resume: mvrcg-sampler --resume $name/essCG" "$name.err"
+    check "$name: no summary for an unfinished run" test -z "$(ls "$name" | grep '\.txt$')"
+    check "$name: record says stopped" grep -q '"status": "stopped"' "$name"/*.run.json
+  fi
+  record=$(ls "$name"/*.run.json)
+  local resumes=0
+  while :; do
+    "$sampler" --resume "$record" >> "$name.resumed.out" 2> "$name.resumed.err" &
+    pid=$!
+    if [ "$resumes" -lt 2 ]; then pause; kill "-$signal" "$pid" 2> /dev/null; fi
+    { wait "$pid"; } 2> /dev/null
+    status=$?
+    resumes=$((resumes + 1))
+    [ "$status" -eq 0 ] && break
+    if [ "$status" -ne "$expected" ] || [ "$resumes" -gt 3 ]; then
+      check "$name: resumed run ends" false
+      cat "$name.resumed.err"
+      return
+    fi
+  done
+  check "$name: the sample files of the uninterrupted run" \
+    diff -r --exclude='*.txt' --exclude='*.json' "whole-$seed-$chains" "$name"
+  # A kill after the ratio lines but before the record said "complete" repeats them in the
+  # next session, the same again.
+  check "$name: its ratio lines" diff <(grep '^Percentage' "whole-$seed-$chains.out") \
+    <(grep '^Percentage' "$name.resumed.out" | awk '!seen[$0]++')
+  check "$name: a summary per chain" test "$(ls "$name" | grep -c '\.txt$')" -eq "$chains"
+  check "$name: record says complete" grep -q '"status": "complete"' "$record"
+  check "$name: no temporary file left" test -z "$(ls "$name" | grep '\.tmp-')"
+}
+
+for round in $(seq 1 "$rounds"); do
+  seed=$((round * 7919 + 13))
+  interrupt "int-1-$round" INT 1 "$seed"
+  interrupt "kill-3-$round" KILL 3 "$seed"
+  if [ "$round" -gt 1 ] || [ "$rounds" -gt 1 ]; then
+    interrupt "term-3-$round" TERM 3 "$seed"
+    interrupt "kill-1-$round" KILL 1 "$seed"
+  fi
+done
+
+# A killed run's temporary files are removed on resume, other files are not.
+mkdir left
+"$sampler" --seed 4 3 5 20 left/ > /dev/null
+sed -i 's/"status": "complete"/"status": "running"/' left/essCG.n3.it5.run.json
+touch left/essCG.n3.it5.sample7.eNet.tmp-AbC123 left/essCG.n3.it5.run.json.tmp-x1y2z3 left/other.tmp-AbC123
+"$sampler" --resume left/essCG.n3.it5.run.json > left.out 2> left.err
+check "resume of a run with all its samples completes it" test $? -eq 0
+check "its leftovers are removed" test ! -e left/essCG.n3.it5.sample7.eNet.tmp-AbC123 -a ! -e left/essCG.n3.it5.run.json.tmp-x1y2z3
+check "other files stay" test -e left/other.tmp-AbC123
+
+# Refusals: the record must describe its run and match the files on disk.
+mkdir refuse
+"$sampler" --seed 9 4 50 4000 refuse/ > /dev/null 2> refuse.err &
+pid=$!
+pause
+kill -TERM "$pid"
+wait "$pid"
+check "refused run stopped" test $? -eq 143
+record=refuse/essCG.n4.it50.run.json
+refused() {  # refused LABEL STATUS MESSAGE-PATTERN COMMAND...
+  local label=$1 status=$2 pattern=$3; shift 3
+  "$@" > refused.out 2> refused.err
+  local got=$?
+  check "$label: status $status" test "$got" -eq "$status"
+  check "$label: says why" grep -q -- "$pattern" refused.err
+}
+refused "positional arguments" 2 "--resume takes no other arguments" "$sampler" --resume "$record" 4 50 4000 refuse/
+refused "other options" 2 "--resume takes no other arguments" "$sampler" --seed 1 --resume "$record"
+refused "missing record" 1 "cannot resume from nowhere.json: cannot read it" "$sampler" --resume nowhere.json
+cp "$record" moved.json
+refused "record away from its run" 1 "its run keeps its record at $record" "$sampler" --resume moved.json
+cp "$record" saved.json
+last=$(grep -o '"samplesCompleted": [0-9]*' "$record" | grep -o '[0-9]*$')
+mv "refuse/essCG.n4.it50.sample$((last - 1)).eNet" gone.eNet
+refused "missing last sample" 1 "the last sample of chain 0 is unusable: cannot read refuse/essCG.n4.it50.sample$((last - 1)).eNet" "$sampler" --resume "$record"
+head -n 3 gone.eNet > "refuse/essCG.n4.it50.sample$((last - 1)).eNet"
+refused "cut last sample" 1 "the last sample of chain 0 is unusable: refuse/essCG.n4.it50.sample$((last - 1)).eNet:" "$sampler" --resume "$record"
+mv gone.eNet "refuse/essCG.n4.it50.sample$((last - 1)).eNet"
+edit() {  # edit LABEL SED-SCRIPT PATTERN: the record changed by SED-SCRIPT is refused
+  sed "$2" saved.json > "$record"
+  refused "$1" 1 "$3" "$sampler" --resume "$record"
+}
+edit "other arguments" 's/"4000",/"4001",/' "the settings do not match the arguments"
+edit "other seed" '0,/"seed": 9,/s//"seed": 8,/' "the seed does not match the arguments"
+edit "counts that do not fit" "s/\"proposed\": [0-9]*/\"proposed\": 1/" "chain 0 has counts that do not fit together"
+edit "generator out of place" 's/"front": [0-9]*/"front": 40/' "generator positions out of place"
+edit "cut record" '$d' "not a complete run record"
+edit "member missing" '/"accepted"/d' "not a complete run record"
+cp saved.json "$record"
+"$sampler" --resume "$record" > /dev/null 2>&1
+check "the restored record resumes" test $? -eq 0
+refused "complete run" 0 "is complete: nothing to resume" "$sampler" --resume "$record"
+
+finish
