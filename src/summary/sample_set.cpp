@@ -1,17 +1,38 @@
 #include "summary/sample_set.hpp"
 
+#include <algorithm>
+
 #include "main/run_files.hpp"
 
 namespace mvrcg {
 
+namespace {
+
+ChainFiles chainFiles(const RunSettings& settings, std::uint32_t chainId, std::int64_t samples) {
+  ChainFiles chain;
+  chain.chainId = static_cast<std::int32_t>(chainId);
+  const SamplePathPattern paths = samplePathPattern(settings, chainId);
+  for (std::int64_t i = 0; i < samples; ++i)
+    chain.samplePaths.push_back(paths.path(static_cast<std::int32_t>(i)));
+  return chain;
+}
+
+}  // namespace
+
 SampleSet sampleSetOfRun(const RunSettings& settings) {
   SampleSet set{settings.nVars, {}};
-  for (std::uint32_t k = 0; k < settings.chains; ++k) {
-    ChainFiles& chain = set.chains.emplace_back();
-    chain.chainId = settings.firstChainId + k;
-    const SamplePathPattern paths = samplePathPattern(settings, chain.chainId);
-    for (std::int32_t i = 0; i < settings.nSamples; ++i) chain.samplePaths.push_back(paths.path(i));
-  }
+  for (std::uint32_t k = 0; k < settings.chains; ++k)
+    set.chains.push_back(chainFiles(settings, settings.firstChainId + k, settings.nSamples));
+  return set;
+}
+
+SampleSet sampleSetOfRecord(const RunRecord& record) {
+  std::int64_t samples = record.settings.nSamples;
+  for (const ChainRecord& chain : record.chains)
+    samples = std::min(samples, chain.progress.samplesCompleted);
+  SampleSet set{record.settings.nVars, {}};
+  for (const ChainRecord& chain : record.chains)
+    set.chains.push_back(chainFiles(record.settings, chain.id, samples));
   return set;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/options.hpp"
+#include "main/run_record.hpp"
 #include "graph/sample_reader.hpp"
 #include "summary/statistics.hpp"
 
@@ -25,8 +26,12 @@ struct SampleSet {
   std::vector<ChainFiles> chains;
 };
 
-// The files that a sampler run with these settings wrote, as its one chain, chain 0.
+// The files that a sampler run with these settings wrote: chains firstChainId and on.
 SampleSet sampleSetOfRun(const RunSettings& settings);
+
+// The files of every chain that a run record names, up to the number of samples that all of
+// them have completed (a stopped run's chains may have come unequally far).
+SampleSet sampleSetOfRecord(const RunRecord& record);
 
 // One chain's statistics: for each statistic, its value in every sample, in sample order.
 struct ChainStatistics {

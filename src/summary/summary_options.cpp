@@ -44,10 +44,11 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
     const std::string name = argument.substr(0, equals);
     const bool chainOption = name == "--chains" || name == "--chain-id";
     std::optional<std::string> chainValue;
-    std::optional<std::string>* target = name == "--csv"     ? &settings.csvPath
-                                         : name == "--trace" ? &settings.tracePath
-                                         : chainOption       ? &chainValue
-                                                             : nullptr;
+    std::optional<std::string>* target = name == "--csv"      ? &settings.csvPath
+                                         : name == "--trace"  ? &settings.tracePath
+                                         : name == "--record" ? &settings.recordPath
+                                         : chainOption        ? &chainValue
+                                                              : nullptr;
     if (target == nullptr) return OptionError{"unknown option '" + argument + "'"};
     const std::string needs = chainOption ? " needs a value" : " needs a file name";
     if (equals != std::string::npos) {
@@ -64,6 +65,12 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
   }
   if (settings.run.chains - 1 > std::numeric_limits<std::uint32_t>::max() - settings.run.firstChainId)
     return OptionError{"--chain-id with --chains goes past the largest chain id"};
+  if (settings.recordPath) {
+    if (next < arguments.size() || settings.run.chains != 1 || settings.run.firstChainId != 0)
+      return OptionError{"--record takes no run arguments and no --chains or --chain-id: the "
+                         "record names the run's chains"};
+    return settings;
+  }
   if (arguments.size() - next != 4)
     return OptionError{"expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, "
                        "got " + std::to_string(arguments.size() - next)};
@@ -86,6 +93,7 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 std::string summaryHelpText() {
   return "Usage: mvrcg-summary [--chains K] [--chain-id J] [--csv FILE] [--trace FILE.svg]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
+         "       mvrcg-summary [--csv FILE] [--trace FILE.svg] --record RUN.run.json\n"
          "\n"
          "Reads the sample files that 'mvrcg-sampler n_vars n_itsBetweenSamples n_samples\n"
          "savePath' wrote and prints, for each statistic of the sampled graphs, its mean, the\n"
@@ -100,6 +108,8 @@ std::string summaryHelpText() {
          "  --chains K     read chains J to J+K-1 of the run, as the sampler numbered them\n"
          "                 (default 1)\n"
          "  --chain-id J   the first chain to read (default 0)\n"
+         "  --record FILE  read the chains that the sampler's run record FILE names, as far\n"
+         "                 as every one of them has come\n"
          "  --csv FILE     also write the table as CSV to FILE\n"
          "  --trace FILE   write a trace plot and a histogram of the adjacencies per sample\n"
          "                 as an SVG picture to FILE\n"

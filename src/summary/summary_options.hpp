@@ -14,6 +14,8 @@ struct SummarySettings {
   // The sampler run's own n_vars, n_itsBetweenSamples, n_samples and savePath, from which its
   // sample file names follow.
   RunSettings run;
+  // Instead of the four arguments: the run record, which names every chain of the run.
+  std::optional<std::string> recordPath;
   std::optional<std::string> csvPath;
   std::optional<std::string> tracePath;
 };

@@ -39,7 +39,21 @@ std::string plural(std::size_t count, const std::string& word) {
 }
 
 int summary(const SummarySettings& settings, std::ostream& out, std::ostream& err) {
-  const SampleSet set = sampleSetOfRun(settings.run);
+  SampleSet set;
+  if (settings.recordPath) {
+    auto record = readRunRecord(*settings.recordPath);
+    if (const auto* why = std::get_if<std::string>(&record)) {
+      reportError(err, "cannot use the run record " + *settings.recordPath + ": " + *why);
+      return 1;
+    }
+    set = sampleSetOfRecord(std::get<RunRecord>(record));
+    if (set.chains.empty() || set.chains.front().samplePaths.empty()) {
+      reportError(err, "the run record " + *settings.recordPath + " names no completed sample");
+      return 1;
+    }
+  } else {
+    set = sampleSetOfRun(settings.run);
+  }
   const auto read = readChains(set);
   if (const auto* error = std::get_if<ReadError>(&read)) {
     reportError(err, describe(*error));

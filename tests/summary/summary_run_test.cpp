@@ -142,6 +142,22 @@ TEST_F(Summary, ReadsEveryChainOfAFamilyOfChains) {
                             "essCG.n4.it2.chain3.sample0.eNet: No such file or directory\n");
 }
 
+TEST_F(Summary, ReadsTheChainsThatARunRecordNames) {
+  sample({"--seed", "6", "--chains", "2", "--chain-id", "5", "4", "2", "40", prefix_});
+  const std::string record = prefix_ + "essCG.n4.it2.chain5-6.run.json";
+  ASSERT_TRUE(fs::exists(record));
+  ASSERT_EQ(summarise({"--record", record}), 0) << err_.str();
+  const std::string fromRecord = out_.str();
+  EXPECT_EQ(linesOf(fromRecord)[0], "Summary of 2 chains, 40 samples per chain, graphs on 4 nodes");
+  ASSERT_EQ(summarise({"--chains", "2", "--chain-id", "5", "4", "2", "40", prefix_}), 0);
+  EXPECT_EQ(out_.str(), fromRecord);
+
+  EXPECT_EQ(summarise({"--record", prefix_ + "none.run.json"}), 1);
+  EXPECT_EQ(err_.str().rfind("mvrcg-summary: cannot use the run record " + prefix_ + "none.run.json: ", 0), 0u)
+      << err_.str();
+  EXPECT_EQ(summarise({"--record", record, "4", "2", "40", prefix_}), 2);
+}
+
 TEST_F(Summary, NamesTheFileAndLineThatStopIt) {
   sample({"--seed", "9", "3", "1", "10", prefix_});
   // More samples than the run wrote: the first one missing is named.
