@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
+#include "graph/mask_graph.hpp"
 
 namespace mvrcg {
 
@@ -10,7 +13,7 @@ namespace mvrcg {
 class Chain {
  public:
   // Starts from the empty graph on nodeCount nodes.
-  Chain() = default;
+  Chain();
 
   // One transition, drawing from `random`; true when the proposal was accepted.
   bool step(RandomSource& random);
@@ -20,6 +23,9 @@ class Chain {
 
  private:
   GraphMatrix live_;
+  // The live graph again in mask form when it has few enough nodes; the transition then runs on
+  // the masks and writes accepted changes into both forms.
+  std::optional<MaskGraph> liveMasks_;
 };
 
 }  // namespace mvrcg
