@@ -1,16 +1,15 @@
 #include "chain/chain.hpp"
 
-#include "chain/fast_transition.hpp"
 #include "chain/transition.hpp"
 
 namespace mvrcg {
 
 Chain::Chain() {
-  if (nodeCount <= MASK_GRAPH_MAX_NODES) liveMasks_.emplace();
+  if (nodeCount <= MASK_GRAPH_MAX_NODES) fast_.emplace(live_);
 }
 
 bool Chain::step(RandomSource& random) {
-  if (liveMasks_) return tryTransition(*liveMasks_, live_, random);
+  if (fast_) return tryTransition(*fast_, live_, random);
   return tryTransition(live_, random);
 }
 

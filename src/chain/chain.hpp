@@ -4,7 +4,7 @@
 
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
-#include "graph/mask_graph.hpp"
+#include "chain/fast_transition.hpp"
 
 namespace mvrcg {
 
@@ -23,9 +23,9 @@ class Chain {
 
  private:
   GraphMatrix live_;
-  // The live graph again in mask form when it has few enough nodes; the transition then runs on
-  // the masks and writes accepted changes into both forms.
-  std::optional<MaskGraph> liveMasks_;
+  // The live graph again in the fast forms when it has few enough nodes; the transition then
+  // runs on those and writes accepted changes into both.
+  std::optional<FastLiveGraph> fast_;
 };
 
 }  // namespace mvrcg

@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "chain/transition.hpp"
-#include "essential/fast_validity.hpp"
 
 namespace mvrcg {
 
@@ -32,11 +31,8 @@ class Proposal {
 
   // What the proposal changes, for the validity test.
   LocalChange change() const {
-    LocalChange local{x_, 0, true};
-    for (std::size_t w = 0; w < size_; ++w) {
-      local.partners |= nodeBit(writes_[w].b);
-      if (writes_[w].after != EDGE_NONE) local.onlyRemovesEdges = false;
-    }
+    LocalChange local(x_);
+    for (std::size_t w = 0; w < size_; ++w) local.add(writes_[w].b, writes_[w].before, writes_[w].after);
     return local;
   }
 
@@ -76,24 +72,27 @@ bool drawArrowheadChanges(const MaskGraph& live, std::int32_t op, std::int32_t x
 
 }  // namespace
 
-bool tryTransition(MaskGraph& live, GraphMatrix& liveMatrix, RandomSource& random) {
+FastLiveGraph::FastLiveGraph(const GraphMatrix& live)
+    : masks(maskGraphOf(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace()} {}
+
+bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, RandomSource& random) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);
   Proposal proposal(x);
   if (op < OP_ADD_ARROWHEADS) {
     const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
-    if (edgeCode(live, x, y) != edgeOp.appliesWhen) return false;
+    if (edgeCode(live.masks, x, y) != edgeOp.appliesWhen) return false;
     proposal.add(y, edgeOp.appliesWhen, edgeOp.writes);
-  } else if (!drawArrowheadChanges(live, op, x, random, proposal)) {
+  } else if (!drawArrowheadChanges(live.masks, op, x, random, proposal)) {
     return false;
   }
   // The candidate is made in place and turned back on rejection, instead of a copy.
-  proposal.makeIn(live);
-  const bool valid = isEssentialGraph(live, proposal.change());
-  if (!valid) {
-    proposal.undoIn(live);
+  proposal.makeIn(live.masks);
+  if (!isEssentialGraph(live.masks, proposal.change(), live.trace(), live.candidateTrace())) {
+    proposal.undoIn(live.masks);
     return false;
   }
+  live.acceptCandidateTrace();
   proposal.makeIn(liveMatrix);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>  // random_data, initstate_r, random_r: glibc's reentrant generator
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mvrcg {
@@ -17,7 +18,28 @@ class RandomSource {
   virtual std::int32_t next() = 0;
 
   // One fresh draw among `choices` things: next() % choices, with no correction for bias.
-  std::int32_t below(std::int32_t choices) { return next() % choices; }
+  std::int32_t below(std::int32_t choices) { return remainder(next(), choices); }
+
+  // value % divisor for value >= 0 and divisor >= 1. A division takes tens of cycles, and the
+  // transition makes several per proposal, so for the small divisors that a chain uses (node
+  // and neighbour counts, the operator count) the remainder comes from two multiplications by
+  // a precomputed reciprocal instead, which is exact for every 32-bit value.
+  static std::int32_t remainder(std::int32_t value, std::int32_t divisor) {
+    if (divisor > SMALL_DIVISORS) return value % divisor;
+    __extension__ using Wide = unsigned __int128;
+    const std::uint64_t fraction = RECIPROCALS[static_cast<std::size_t>(divisor)] *
+                                   static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>((static_cast<Wide>(fraction) * static_cast<std::uint32_t>(divisor)) >> 64);
+  }
+
+ private:
+  static constexpr std::int32_t SMALL_DIVISORS = 64;
+  // For each divisor d, 2^64 / d rounded up (0 for d = 1, whose remainder is always 0).
+  static constexpr std::array<std::uint64_t, SMALL_DIVISORS + 1> RECIPROCALS = [] {
+    std::array<std::uint64_t, SMALL_DIVISORS + 1> reciprocals{};
+    for (std::uint64_t d = 1; d <= SMALL_DIVISORS; ++d) reciprocals[d] = ~std::uint64_t{0} / d + 1;
+    return reciprocals;
+  }();
 };
 
 // Exactly the values that the C library's rand() yields after srand(seed), from a state of its

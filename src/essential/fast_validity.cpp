@@ -1,7 +1,9 @@
 #include "essential/fast_validity.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 #include "essential/validity.hpp"
 
@@ -21,17 +23,29 @@ const MaskGraph NO_BOUND = [] {
   return all;
 }();
 
-// The collider step: the arrowheads at i of every unshielded collider x *-> i <-* y of the
-// input. Only adjacencies of the result are read, so the order of the nodes does not matter.
+// The collider step at node i: every x into i that forms an unshielded collider
+// x *-> i <-* y with some other y into i. It reads only the input, so the nodes can be taken
+// in any order.
+NodeMask colliderTails(const MaskGraph& input, std::int32_t i) {
+  const NodeMask into = input.headAt[i];
+  if ((into & (into - 1)) == 0) return 0;
+  NodeMask tails = 0;
+  forEachNode(into, [&](std::int32_t x) {
+    if ((into & ~input.adjacent[x] & ~nodeBit(x)) != 0) tails |= nodeBit(x);
+  });
+  return tails;
+}
+
+// The skeleton of the input with the arrowheads of the collider step.
 void putColliderArrowheads(const MaskGraph& input, MaskGraph& result) {
+  for (std::int32_t a = 0; a < nodeCount; ++a) {
+    result.adjacent[a] = input.adjacent[a];
+    result.headAt[a] = 0;
+    result.headAway[a] = 0;
+  }
   for (std::int32_t i = 0; i < nodeCount; ++i) {
-    const NodeMask into = input.headAt[i];
-    if ((into & (into - 1)) == 0) continue;
-    NodeMask tails = 0;
-    forEachNode(into, [&](std::int32_t x) {
-      if ((into & ~input.adjacent[x] & ~nodeBit(x)) != 0) tails |= nodeBit(x);
-    });
-    result.headAt[i] |= tails;
+    const NodeMask tails = colliderTails(input, i);
+    result.headAt[i] = tails;
     forEachNode(tails, [&](std::int32_t x) { result.headAway[x] |= nodeBit(i); });
   }
 }
@@ -41,26 +55,41 @@ void putColliderArrowheads(const MaskGraph& input, MaskGraph& result) {
 // found before any of them is made; and the sets that the matrix routine lists at the start
 // of node i are read from the graph as it then is.
 
-// Rule A: k into i, i - u, k not adjacent to u give i -> u. The u not adjacent to some k are
-// those outside the common neighbours of all k.
-NodeMask ruleAHeads(const MaskGraph& graph, std::int32_t i) {
-  const NodeMask into = graph.headAt[i];
-  if (into == 0) return 0;
+// What rules A and B need to know of the nodes k into i, found in one pass over them: the
+// nodes adjacent to every k, and the nodes with a tail end on an edge to some k.
+struct IntoNode {
   NodeMask commonNeighbours = ~NodeMask{0};
-  forEachNode(into, [&](std::int32_t k) { commonNeighbours &= graph.adjacent[k]; });
-  return undirectedAt(graph, i) & ~commonNeighbours;
+  NodeMask tailEnds = 0;
+};
+
+IntoNode intoNode(const MaskGraph& graph, std::int32_t i) {
+  IntoNode summary;
+  forEachNode(graph.headAt[i], [&](std::int32_t k) {
+    summary.commonNeighbours &= graph.adjacent[k];
+    summary.tailEnds |= graph.adjacent[k] & ~graph.headAway[k];
+  });
+  return summary;
+}
+
+// Rule A: k into i, i - u, k not adjacent to u give i -> u: the u outside the common
+// neighbours of all k.
+NodeMask ruleAHeads(const MaskGraph& graph, std::int32_t i, const IntoNode& into) {
+  if (graph.headAt[i] == 0) return 0;
+  return undirectedAt(graph, i) & ~into.commonNeighbours;
+}
+NodeMask ruleAHeads(const MaskGraph& graph, std::int32_t i) {
+  return graph.headAt[i] == 0 ? 0 : ruleAHeads(graph, i, intoNode(graph, i));
 }
 
 // Rule B: k into i, i into x, k adjacent to x with a tail end at x give an arrowhead at x on
 // k - x. The nodes x that gain one: those i points into that have a tail end on an edge to
 // some k into i. Adding one changes no bit that decides another x.
+NodeMask ruleBTargets(const MaskGraph& graph, std::int32_t i, const IntoNode& into) {
+  return graph.headAway[i] & into.tailEnds;
+}
 NodeMask ruleBTargets(const MaskGraph& graph, std::int32_t i) {
-  const NodeMask into = graph.headAt[i];
-  const NodeMask outOf = graph.headAway[i];
-  if (into == 0 || outOf == 0) return 0;
-  NodeMask tailEnds = 0;
-  forEachNode(into, [&](std::int32_t k) { tailEnds |= graph.adjacent[k] & ~graph.headAway[k]; });
-  return outOf & tailEnds;
+  if (graph.headAt[i] == 0 || graph.headAway[i] == 0) return 0;
+  return ruleBTargets(graph, i, intoNode(graph, i));
 }
 
 // The k whose edge to x rule B gives the arrowhead at x: only the first one, so that each x
@@ -87,148 +116,302 @@ NodeMask ruleCHeads(const MaskGraph& graph, std::int32_t i) {
   return heads;
 }
 
-// What one sweep of a rule did. Complete: the result has every arrowhead of a closed bound.
-enum class Sweep { Unchanged, Changed, Complete, OutOfBound };
+// The sweeps of the propagation loop come in the matrix routine's order: A, then B; then A
+// again if either changed anything in this iteration, otherwise C; after C, A again if it
+// changed anything, otherwise the end.
+enum class Rule { A, B, C, End };
 
-// The propagation loop over the result, in the matrix routine's order: sweeps of A and B,
-// and of C only after an iteration in which A and B changed nothing. Each sweep takes the
-// nodes in ascending order, and a change is seen by every later node.
+Rule nextRule(Rule rule, bool changed, bool& iterationChanged) {
+  switch (rule) {
+    case Rule::A:
+      iterationChanged = changed;
+      return Rule::B;
+    case Rule::B:
+      return changed || iterationChanged ? Rule::A : Rule::C;
+    default:
+      return changed ? Rule::A : Rule::End;
+  }
+}
+
+// The rows of the result, besides the adjacencies, that a rule reads at node i: row i, and for
+// B the rows of the nodes i points into, for C those of i's undirected neighbours.
+NodeMask rowsRead(Rule rule, const MaskGraph& result, std::int32_t i) {
+  if (rule == Rule::B) return nodeBit(i) | result.headAway[i];
+  if (rule == Rule::C) return nodeBit(i) | undirectedAt(result, i);
+  return nodeBit(i);
+}
+
+// What a change, or a whole sweep, did to the result. Complete: the result now holds every
+// arrowhead of a closed bound.
+enum class Growth { Unchanged, Changed, Complete, OutOfBound };
+
+bool isFinal(Growth growth) { return growth == Growth::Complete || growth == Growth::OutOfBound; }
+
+// Where the changes of the propagation go: the result, checked against the bound, counted
+// towards a closed bound, and written down in a trace when one is kept.
 //
-// A rule at node i reads only row i and the rows of some neighbours of i (for B the nodes i
-// points into, for C the undirected neighbours), so when none of those rows has changed since
-// the rule last ran at i, it finds again what it found then: nothing, or what it then added
-// (which changed rows it reads). Such nodes are passed over, and a sweep costs little more
-// than the nodes whose surroundings changed.
-//
-// The result only ever gains arrowheads, so one outside the bound stays to the end; the loop
-// stops there. When the bound is closed (no rule, applied to the bound itself, adds anything
-// at any node), the loop also stops once the result holds every arrowhead of the bound: from
-// there on every test is made on the bound and adds nothing, so the loop would end with the
-// result equal to the bound.
-class Propagation {
+// The result only ever gains arrowheads, so one outside the bound stays to the end and the
+// construction can stop there. When the bound is closed (no rule, applied to the bound itself,
+// adds anything at any node), it can also stop once the result holds every arrowhead of the
+// bound: from there on every test is made on the bound and adds nothing, so the loop would end
+// with the result equal to the bound.
+class Writer {
  public:
-  Propagation(MaskGraph& result, const MaskGraph& bound, bool boundIsClosed)
-      : result_(result), bound_(bound), boundIsClosed_(boundIsClosed) {
-    if (!boundIsClosed_) return;
-    for (std::int32_t a = 0; a < nodeCount; ++a)
-      missing_ += nodesIn(bound_.headAt[a] & ~result_.headAt[a]);
-  }
+  // `missing`: the arrowheads of a closed bound that the result lacks, or a negative number
+  // when the bound is not closed.
+  Writer(MaskGraph& result, const MaskGraph& bound, std::int32_t missing,
+         EssentialGraphTrace* trace)
+      : result_(result), bound_(bound), missing_(missing), trace_(trace) {}
 
-  // False when an arrowhead outside the bound appeared.
-  bool run() {
-    if (complete()) return true;
-    while (true) {
-      const Sweep a = sweepRuleA();
-      if (a == Sweep::OutOfBound || a == Sweep::Complete) return a == Sweep::Complete;
-      const Sweep b = sweepRuleB();
-      if (b == Sweep::OutOfBound || b == Sweep::Complete) return b == Sweep::Complete;
-      if (a == Sweep::Changed || b == Sweep::Changed) continue;
-      const Sweep c = sweepRuleC();
-      if (c != Sweep::Changed) return c != Sweep::OutOfBound;
-    }
-  }
+  MaskGraph& result() { return result_; }
+  bool complete() const { return missing_ == 0; }
+  EssentialGraphTrace* trace() { return trace_; }
 
- private:
-  // The rows changed since the sweep of each rule last began, everything at first.
-  struct Changes {
-    NodeMask sinceA = ~NodeMask{0};
-    NodeMask sinceB = ~NodeMask{0};
-    NodeMask sinceC = ~NodeMask{0};
-  };
+  // The rows changed since the last call.
+  NodeMask takeTouched() { return std::exchange(touched_, 0); }
 
-  bool complete() const { return boundIsClosed_ && missing_ == 0; }
-
-  // Rows of the result gained arrowheads; `dirty` is the set of the running sweep.
-  Sweep changed(NodeMask rows, std::int32_t added, NodeMask& dirty) {
-    dirty |= rows;
-    changes_.sinceA |= rows;
-    changes_.sinceB |= rows;
-    changes_.sinceC |= rows;
-    missing_ -= added;
-    return complete() ? Sweep::Complete : Sweep::Changed;
-  }
-
-  // i -> u for every u of `heads`, all of them undirected neighbours of i.
-  Sweep orientFrom(std::int32_t i, NodeMask heads, NodeMask& dirty) {
-    if (heads == 0) return Sweep::Unchanged;
-    if ((heads & ~bound_.headAway[i]) != 0) return Sweep::OutOfBound;
+  // Node i, at its turn in the sweep numbered `sweep`, orients i -> u for every u of `heads`,
+  // all of them undirected neighbours of i.
+  Growth orient(std::int32_t sweep, std::int32_t i, NodeMask heads) {
+    if (heads == 0) return Growth::Unchanged;
+    if ((heads & ~bound_.headAway[i]) != 0) return Growth::OutOfBound;
     result_.headAway[i] |= heads;
     std::int32_t added = 0;
     forEachNode(heads, [&](std::int32_t u) {
       result_.headAt[u] |= nodeBit(i);
       ++added;
     });
-    return changed(heads | nodeBit(i), added, dirty);
+    return record({heads, sweep, static_cast<std::int8_t>(i), -1}, nodeBit(i) | heads, added);
   }
 
-  // A sweep of rule A or C, which orient edges away from i; `reads` gives the rows besides
-  // row i that the rule reads at i.
-  template <typename Heads, typename Reads>
-  Sweep sweepOrienting(NodeMask& since, Heads heads, Reads reads) {
-    NodeMask dirty = since;
-    since = 0;
-    Sweep sweep = Sweep::Unchanged;
-    for (std::int32_t i = 0; i < nodeCount; ++i) {
-      if ((dirty & (nodeBit(i) | reads(i))) == 0) continue;
-      const Sweep node = orientFrom(i, heads(result_, i), dirty);
-      if (node == Sweep::OutOfBound || node == Sweep::Complete) return node;
-      if (node == Sweep::Changed) sweep = node;
+  // Node i, at its turn, puts an arrowhead at x on the edge k - x.
+  Growth addArrowhead(std::int32_t sweep, std::int32_t i, std::int32_t x, std::int32_t k) {
+    if ((bound_.headAt[x] & nodeBit(k)) == 0) return Growth::OutOfBound;
+    addArrowheadAt(result_, x, k);
+    return record({nodeBit(k), sweep, static_cast<std::int8_t>(i), static_cast<std::int8_t>(x)},
+                  nodeBit(x) | nodeBit(k), 1);
+  }
+
+  // The same change as a traced one.
+  Growth repeat(const EssentialGraphTrace::Event& event) {
+    if (event.x < 0) return orient(event.sweep, event.node, event.heads);
+    return addArrowhead(event.sweep, event.node, event.x, std::countr_zero(event.heads));
+  }
+
+ private:
+  Growth record(const EssentialGraphTrace::Event& event, NodeMask rows, std::int32_t added) {
+    touched_ |= rows;
+    if (trace_ != nullptr) {
+      trace_->events.push_back(event);
+      const auto sweep = static_cast<std::size_t>(event.sweep);
+      if (trace_->changedNodes.size() <= sweep) trace_->changedNodes.resize(sweep + 1, 0);
+      trace_->changedNodes[sweep] |= nodeBit(event.node);
     }
-    return sweep;
-  }
-
-  Sweep sweepRuleA() {
-    return sweepOrienting(changes_.sinceA, ruleAHeads, [](std::int32_t) { return NodeMask{0}; });
-  }
-
-  Sweep sweepRuleC() {
-    return sweepOrienting(changes_.sinceC, ruleCHeads,
-                          [&](std::int32_t i) { return undirectedAt(result_, i); });
-  }
-
-  Sweep sweepRuleB() {
-    NodeMask dirty = changes_.sinceB;
-    changes_.sinceB = 0;
-    Sweep sweep = Sweep::Unchanged;
-    for (std::int32_t i = 0; i < nodeCount; ++i) {
-      if ((dirty & (nodeBit(i) | result_.headAway[i])) == 0) continue;
-      const NodeMask targets = ruleBTargets(result_, i);
-      Sweep node = Sweep::Unchanged;
-      anyNode(targets, [&](std::int32_t x) {
-        const std::int32_t k = ruleBTail(result_, i, x);
-        if ((bound_.headAt[x] & nodeBit(k)) == 0) {
-          node = Sweep::OutOfBound;
-        } else {
-          addArrowheadAt(result_, x, k);
-          node = changed(nodeBit(x) | nodeBit(k), 1, dirty);
-        }
-        return node != Sweep::Changed;
-      });
-      if (node == Sweep::OutOfBound || node == Sweep::Complete) return node;
-      if (node == Sweep::Changed) sweep = node;
-    }
-    return sweep;
+    if (missing_ < 0) return Growth::Changed;
+    missing_ -= added;
+    return missing_ == 0 ? Growth::Complete : Growth::Changed;
   }
 
   MaskGraph& result_;
   const MaskGraph& bound_;
-  const bool boundIsClosed_;
-  std::int32_t missing_ = 0;  // arrowheads of a closed bound that the result still lacks
-  Changes changes_;
+  std::int32_t missing_;
+  EssentialGraphTrace* trace_;
+  NodeMask touched_ = 0;
 };
 
-// Builds the essential graph of `input` into `result`, exactly as essentialGraphOf does, and
-// stops with false as soon as the result holds an arrowhead that `bound` lacks. A closed bound
-// may also end it early with true (see Propagation).
-bool growEssentialGraph(const MaskGraph& input, MaskGraph& result, const MaskGraph& bound,
-                        bool boundIsClosed) {
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
-    result.adjacent[a] = input.adjacent[a];
-    result.headAt[a] = 0;
-    result.headAway[a] = 0;
+// A rule's changes at node i, through the writer; for B one arrowhead per target x, stopping
+// at the first change that completes or leaves the bound.
+Growth applyRule(Rule rule, Writer& writer, std::int32_t sweep, std::int32_t i) {
+  const MaskGraph& result = writer.result();
+  if (rule == Rule::A) return writer.orient(sweep, i, ruleAHeads(result, i));
+  if (rule == Rule::C) return writer.orient(sweep, i, ruleCHeads(result, i));
+  Growth growth = Growth::Unchanged;
+  anyNode(ruleBTargets(result, i), [&](std::int32_t x) {
+    growth = writer.addArrowhead(sweep, i, x, ruleBTail(result, i, x));
+    return isFinal(growth);
+  });
+  return growth;
+}
+
+// The propagation loop over the result, one sweep after another from a given one on. Each
+// sweep takes the nodes in ascending order, so that a change is seen by every later node.
+//
+// A rule at node i reads only the rows of rowsRead besides the adjacencies, so when none of
+// them has changed since the rule last ran at i, it finds again what it found then: nothing,
+// or what it then added (which changed a row it reads). Such nodes are passed over, and a sweep
+// costs little more than the nodes whose surroundings changed.
+class Propagation {
+ public:
+  explicit Propagation(Writer& writer) : writer_(writer) {}
+
+  // Runs from the sweep of `rule` on, numbered `sweep`, where `iterationChanged` tells whether
+  // A changed anything earlier in the iteration. False when an arrowhead outside the bound
+  // appeared.
+  bool run(Rule rule, bool iterationChanged, std::int32_t sweep) {
+    if (writer_.complete()) return true;
+    for (; rule != Rule::End; ++sweep) {
+      const Growth growth = runSweep(rule, sweep);
+      if (isFinal(growth)) return growth == Growth::Complete;
+      rule = nextRule(rule, growth == Growth::Changed, iterationChanged);
+    }
+    return true;
   }
-  putColliderArrowheads(input, result);
-  return Propagation(result, bound, boundIsClosed).run();
+
+ private:
+  Growth runSweep(Rule rule, std::int32_t sweep) {
+    NodeMask& since = changedSince_[static_cast<std::size_t>(rule)];
+    NodeMask dirty = since;
+    since = 0;
+    writer_.takeTouched();
+    Growth sweepGrowth = Growth::Unchanged;
+    for (std::int32_t i = 0; i < nodeCount; ++i) {
+      if ((dirty & rowsRead(rule, writer_.result(), i)) == 0) continue;
+      const Growth growth = applyRule(rule, writer_, sweep, i);
+      if (isFinal(growth)) return growth;
+      if (growth == Growth::Unchanged) continue;
+      const NodeMask rows = writer_.takeTouched();
+      dirty |= rows;
+      for (NodeMask& other : changedSince_) other |= rows;
+      sweepGrowth = growth;
+    }
+    return sweepGrowth;
+  }
+
+  Writer& writer_;
+  // For rules A, B and C: the rows changed since that rule's sweep last began; all at first.
+  NodeMask changedSince_[3] = {~NodeMask{0}, ~NodeMask{0}, ~NodeMask{0}};
+};
+
+// The pairs of the result that may differ between the candidate's construction and the live
+// graph's at the same point: for each node, the other ends of such pairs.
+class DifferingPairs {
+ public:
+  explicit DifferingPairs(const MaskGraph& result) : result_(result) {
+    std::fill_n(pairs_.begin(), nodeCount, NodeMask{0});
+  }
+
+  void add(std::int32_t a, NodeMask others) {
+    if (others == 0) return;
+    pairs_[a] |= others;
+    forEachNode(others, [&](std::int32_t b) { pairs_[b] |= nodeBit(a); });
+    rows_ |= nodeBit(a) | others;
+  }
+  void add(const EssentialGraphTrace::Event& event) {
+    if (event.x < 0) {
+      add(event.node, event.heads);
+    } else {
+      add(event.x, event.heads);
+    }
+  }
+
+  // The nodes at which `rule` may read a differing pair, by the tests of readBy: those with one,
+  // and for A the nodes they point into, for B the nodes into them, for C their undirected
+  // neighbours.
+  NodeMask readersOf(Rule rule) const {
+    NodeMask readers = rows_;
+    forEachNode(rows_, [&](std::int32_t v) {
+      readers |= rule == Rule::A   ? result_.headAway[v]
+                 : rule == Rule::B ? result_.headAt[v]
+                                   : undirectedAt(result_, v);
+    });
+    return readers;
+  }
+
+  // Whether the rule at node i reads a differing pair: for every rule, those at i; for A the
+  // adjacencies between the nodes into i and i's undirected neighbours; for B the pairs between
+  // the nodes into i and those i points into; for C the pairs between i's undirected
+  // neighbours and its neighbours.
+  bool readBy(Rule rule, std::int32_t i) const {
+    if (pairs_[i] != 0) return true;
+    NodeMask near = 0;
+    NodeMask far = 0;
+    if (rule == Rule::A) {
+      near = result_.headAt[i];
+      far = undirectedAt(result_, i);
+    } else if (rule == Rule::B) {
+      near = result_.headAway[i];
+      far = result_.headAt[i];
+    } else {
+      near = undirectedAt(result_, i);
+      far = result_.adjacent[i];
+    }
+    return anyNode(near & rows_, [&](std::int32_t v) { return (pairs_[v] & far) != 0; });
+  }
+
+ private:
+  const MaskGraph& result_;
+  NodeMasks pairs_;  // rows below nodeCount only
+  NodeMask rows_ = 0;  // the nodes with a differing pair
+};
+
+bool sameEvent(const EssentialGraphTrace::Event& a, const EssentialGraphTrace::Event& b) {
+  return a.heads == b.heads && a.x == b.x;
+}
+
+// The propagation for a candidate made from the live graph by a local change, following the
+// live graph's trace. At a node where the rule reads no differing pair, the candidate's result
+// makes exactly the changes that the trace shows for the live graph; elsewhere the rule is
+// applied, and when its changes differ from the traced ones, the pairs that either touched
+// join the differing ones. Once the two loops part (one runs a sweep the other does not), the
+// plain propagation takes over.
+bool followTrace(Writer& writer, const EssentialGraphTrace& live, DifferingPairs& differing) {
+  if (writer.complete()) return true;
+  const std::vector<EssentialGraphTrace::Event>& traced = live.events;
+  std::vector<EssentialGraphTrace::Event>& made = writer.trace()->events;
+  Rule rule = Rule::A;
+  Rule liveRule = Rule::A;
+  bool iterationChanged = false;
+  bool liveIterationChanged = false;
+  std::size_t next = 0;
+  for (std::int32_t sweep = 0; rule != Rule::End; ++sweep) {
+    if (rule != liveRule) return Propagation(writer).run(rule, iterationChanged, sweep);
+    bool changed = false;
+    const NodeMask tracedNodes = static_cast<std::size_t>(sweep) < live.changedNodes.size()
+                                     ? live.changedNodes[static_cast<std::size_t>(sweep)]
+                                     : 0;
+    // Only the nodes with a traced change, or that may read a differing pair, are visited: at
+    // every other node the rule would change nothing in either construction.
+    NodeMask readers = differing.readersOf(rule);
+    for (std::int32_t i = -1;;) {
+      const NodeMask ahead = (tracedNodes | readers) & ~firstNodes(i + 1);
+      if (ahead == 0) break;
+      i = std::countr_zero(ahead);
+      const std::size_t first = next;
+      if ((tracedNodes & nodeBit(i)) != 0)
+        while (next < traced.size() && traced[next].sweep == sweep && traced[next].node == i) ++next;
+      Growth growth = Growth::Unchanged;
+      if (!differing.readBy(rule, i)) {
+        for (std::size_t e = first; e < next && !isFinal(growth); ++e)
+          growth = writer.repeat(traced[e]);
+      } else {
+        const std::size_t firstMade = made.size();
+        growth = applyRule(rule, writer, sweep, i);
+        if (isFinal(growth)) return growth == Growth::Complete;
+        bool same = made.size() - firstMade == next - first;
+        for (std::size_t e = 0; same && e < next - first; ++e)
+          same = sameEvent(made[firstMade + e], traced[first + e]);
+        if (!same) {
+          for (std::size_t e = firstMade; e < made.size(); ++e) differing.add(made[e]);
+          for (std::size_t e = first; e < next; ++e) differing.add(traced[e]);
+          readers = differing.readersOf(rule);
+        }
+      }
+      if (isFinal(growth)) return growth == Growth::Complete;
+      if (growth == Growth::Changed) {
+        changed = true;
+        readers = differing.readersOf(rule);
+      }
+    }
+    rule = nextRule(rule, changed, iterationChanged);
+    if (liveRule != Rule::End) liveRule = nextRule(liveRule, tracedNodes != 0, liveIterationChanged);
+  }
+  return true;
+}
+
+std::int32_t countArrowheads(const NodeMasks& headAt) {
+  std::int32_t count = 0;
+  for (std::int32_t a = 0; a < nodeCount; ++a) count += nodesIn(headAt[a]);
+  return count;
 }
 
 // The orientation only ever adds an arrowhead that makes no new unshielded collider, so the
@@ -236,12 +419,55 @@ bool growEssentialGraph(const MaskGraph& input, MaskGraph& result, const MaskGra
 // its input only through the skeleton and those colliders. The essential graph of the oriented
 // copy is therefore that of the candidate itself, whichever orientation is found, so the
 // comparison can be made before the orientation, on the candidate.
-bool equalsItsEssentialGraph(const MaskGraph& candidate, bool isClosed) {
+bool equalsItsEssentialGraph(const MaskGraph& candidate) {
   MaskGraph rebuilt;
-  if (!growEssentialGraph(candidate, rebuilt, candidate, isClosed)) return false;
+  putColliderArrowheads(candidate, rebuilt);
+  Writer writer(rebuilt, candidate, -1, nullptr);
+  if (!Propagation(writer).run(Rule::A, false, 0)) return false;
   for (std::int32_t a = 0; a < nodeCount; ++a)
     if (rebuilt.headAt[a] != candidate.headAt[a]) return false;
   return true;
+}
+
+// The same for a candidate made from the live graph by `change`, which the caller has found
+// closed: the collider step redone only at the nodes where it can differ from the live graph's,
+// and the propagation following the live graph's trace. The candidate's trace goes to `trace`.
+bool equalsItsEssentialGraph(const MaskGraph& candidate, const LocalChange& change,
+                             const EssentialGraphTrace& live, EssentialGraphTrace& trace) {
+  MaskGraph rebuilt{MaskGraph::UnsetRows{}};
+  for (std::int32_t a = 0; a < nodeCount; ++a) {
+    rebuilt.adjacent[a] = candidate.adjacent[a];
+    rebuilt.headAt[a] = live.colliderHeadAt[a];
+    rebuilt.headAway[a] = live.colliderHeadAway[a];
+  }
+  // The arrowheads into a node change only at the ends of the changed pairs, and an adjacency
+  // only between the ends, which matters at the nodes both ends point into.
+  NodeMask redone = nodeBit(change.centre);
+  if (!change.onlyArrowheadsAtCentre) {
+    NodeMask intoBoth = 0;
+    forEachNode(change.partners, [&](std::int32_t b) { intoBoth |= candidate.headAway[b]; });
+    redone |= change.partners | (intoBoth & candidate.headAway[change.centre]);
+  }
+  DifferingPairs differing(rebuilt);
+  forEachNode(change.partners, [&](std::int32_t b) { differing.add(b, nodeBit(change.centre)); });
+  std::int32_t colliderArrowheads = live.colliderArrowheads;
+  forEachNode(redone, [&](std::int32_t i) {
+    const NodeMask tails = colliderTails(candidate, i);
+    const NodeMask flipped = tails ^ rebuilt.headAt[i];
+    if (flipped == 0) return;
+    colliderArrowheads += nodesIn(tails) - nodesIn(rebuilt.headAt[i]);
+    rebuilt.headAt[i] = tails;
+    forEachNode(flipped, [&](std::int32_t x) { rebuilt.headAway[x] ^= nodeBit(i); });
+    differing.add(i, flipped);
+  });
+  std::copy_n(rebuilt.headAt.begin(), nodeCount, trace.colliderHeadAt.begin());
+  std::copy_n(rebuilt.headAway.begin(), nodeCount, trace.colliderHeadAway.begin());
+  trace.arrowheads = live.arrowheads + change.arrowheadsGained;
+  trace.colliderArrowheads = colliderArrowheads;
+  trace.events.clear();
+  trace.changedNodes.clear();
+  Writer writer(rebuilt, candidate, trace.arrowheads - colliderArrowheads, &trace);
+  return followTrace(writer, live, differing) && writer.complete();
 }
 
 // The last stage, for a candidate that passed the cycle test and the comparison.
@@ -337,16 +563,20 @@ bool hasSemidirectedCycle(const MaskGraph& graph) {
   return false;
 }
 
-bool rulesAddNothingAt(const MaskGraph& graph, NodeMask nodes) {
-  return !anyNode(nodes, [&](std::int32_t i) {
-    return ruleAHeads(graph, i) != 0 || ruleBTargets(graph, i) != 0 || ruleCHeads(graph, i) != 0;
-  });
-}
-
 MaskGraph essentialGraphOf(const MaskGraph& graph) {
   MaskGraph result;
-  growEssentialGraph(graph, result, NO_BOUND, false);
+  putColliderArrowheads(graph, result);
+  Writer writer(result, NO_BOUND, -1, nullptr);
+  Propagation(writer).run(Rule::A, false, 0);
   return result;
+}
+
+bool rulesAddNothingAt(const MaskGraph& graph, NodeMask nodes) {
+  return !anyNode(nodes, [&](std::int32_t i) {
+    const IntoNode into = intoNode(graph, i);
+    return ruleAHeads(graph, i, into) != 0 || ruleBTargets(graph, i, into) != 0 ||
+           ruleCHeads(graph, i) != 0;
+  });
 }
 
 bool orientsGreedily(const MaskGraph& graph) {
@@ -387,9 +617,34 @@ bool orientsGreedily(const MaskGraph& graph) {
   return true;
 }
 
+void LocalChange::add(std::int32_t b, std::int32_t before, std::int32_t after) {
+  const auto arrowheadsOf = [](std::int32_t code) {
+    return (hasArrowheadAtRowNode(code) ? 1 : 0) + (hasArrowheadAtColumnNode(code) ? 1 : 0);
+  };
+  partners |= nodeBit(b);
+  if (after != EDGE_NONE) onlyRemovesEdges = false;
+  if ((after == EDGE_NONE) != (before == EDGE_NONE) ||
+      hasArrowheadAtColumnNode(after) != hasArrowheadAtColumnNode(before))
+    onlyArrowheadsAtCentre = false;
+  arrowheadsGained += arrowheadsOf(after) - arrowheadsOf(before);
+}
+
 bool isEssentialGraph(const MaskGraph& candidate) {
-  return !hasSemidirectedCycle(candidate) && equalsItsEssentialGraph(candidate, false) &&
+  return !hasSemidirectedCycle(candidate) && equalsItsEssentialGraph(candidate) &&
          orientsOrIsAcceptedAtDeadEnd(candidate);
+}
+
+EssentialGraphTrace essentialGraphTraceOf(const MaskGraph& graph) {
+  EssentialGraphTrace trace;
+  MaskGraph result;
+  putColliderArrowheads(graph, result);
+  trace.colliderHeadAt = result.headAt;
+  trace.colliderHeadAway = result.headAway;
+  trace.arrowheads = countArrowheads(graph.headAt);
+  trace.colliderArrowheads = countArrowheads(result.headAt);
+  Writer writer(result, graph, trace.arrowheads - trace.colliderArrowheads, &trace);
+  Propagation(writer).run(Rule::A, false, 0);
+  return trace;
 }
 
 // The live graph is its own essential graph, so no rule adds anything to it anywhere. A rule
@@ -398,7 +653,8 @@ bool isEssentialGraph(const MaskGraph& candidate) {
 // and when it passes, the candidate is closed everywhere. Every semi-directed cycle of the
 // candidate uses a changed pair, as the live graph has none, and so passes through the centre;
 // removing edges makes none.
-bool isEssentialGraph(const MaskGraph& candidate, const LocalChange& change) {
+bool isEssentialGraph(const MaskGraph& candidate, const LocalChange& change,
+                      const EssentialGraphTrace& liveTrace, EssentialGraphTrace& candidateTrace) {
   const NodeMask ends = nodeBit(change.centre) | change.partners;
   NodeMask nearBoth = 0;
   forEachNode(change.partners, [&](std::int32_t b) { nearBoth |= candidate.adjacent[b]; });
@@ -406,7 +662,8 @@ bool isEssentialGraph(const MaskGraph& candidate, const LocalChange& change) {
   if (!rulesAddNothingAt(candidate, ends) || !rulesAddNothingAt(candidate, nearBoth)) return false;
   if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
     return false;
-  return equalsItsEssentialGraph(candidate, true) && orientsOrIsAcceptedAtDeadEnd(candidate);
+  return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace) &&
+         orientsOrIsAcceptedAtDeadEnd(candidate);
 }
 
 }  // namespace mvrcg

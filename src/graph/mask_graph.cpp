@@ -15,6 +15,14 @@ MaskGraph maskGraphOf(const GraphMatrix& graph) {
   return masks;
 }
 
+namespace {
+
+// The code of a cell from its three bits: adjacent, arrowhead at the row node, at the column node.
+constexpr std::int32_t CODE_OF_BITS[8] = {EDGE_NONE,       EDGE_UNDIRECTED, EDGE_NONE, EDGE_FROM,
+                                          EDGE_NONE,       EDGE_TO,         EDGE_NONE, EDGE_BIDIRECTED};
+
+}  // namespace
+
 GraphMatrix matrixOf(const MaskGraph& graph) {
   GraphMatrix matrix;
   for (std::int32_t a = 0; a < nodeCount; ++a)
@@ -23,11 +31,9 @@ GraphMatrix matrixOf(const MaskGraph& graph) {
 }
 
 std::int32_t edgeCode(const MaskGraph& graph, std::int32_t a, std::int32_t b) {
-  if ((graph.adjacent[a] & nodeBit(b)) == 0) return EDGE_NONE;
-  const bool atA = (graph.headAt[a] & nodeBit(b)) != 0;
-  const bool atB = (graph.headAway[a] & nodeBit(b)) != 0;
-  if (atA) return atB ? EDGE_BIDIRECTED : EDGE_FROM;
-  return atB ? EDGE_TO : EDGE_UNDIRECTED;
+  const std::size_t bits = ((graph.adjacent[a] >> b) & 1) | (((graph.headAt[a] >> b) & 1) << 1) |
+                           (((graph.headAway[a] >> b) & 1) << 2);
+  return CODE_OF_BITS[bits];
 }
 
 void setEdge(MaskGraph& graph, std::int32_t a, std::int32_t b, std::int32_t code) {

@@ -58,9 +58,17 @@ bool anyNode(NodeMask set, Test test) {
 //   bit b of headAt[a]    <=> [a][b] is -1 or 3 (an arrowhead at a)
 //   bit b of headAway[a]  <=> [a][b] is 1 or 3  (an arrowhead at b), i.e. bit a of headAt[b]
 struct MaskGraph {
-  NodeMasks adjacent{};
-  NodeMasks headAt{};
-  NodeMasks headAway{};
+  // The empty graph.
+  MaskGraph() : adjacent{}, headAt{}, headAway{} {}
+
+  // Rows left unset, for working storage that writes every row below nodeCount before reading
+  // any and never reads the others: clearing all 64 rows would cost more than the work.
+  struct UnsetRows {};
+  explicit MaskGraph(UnsetRows) {}
+
+  NodeMasks adjacent;
+  NodeMasks headAt;
+  NodeMasks headAway;
 
   bool operator==(const MaskGraph&) const = default;
 };
