@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds BASE_REV and the working tree in Release, runs the sampler of both on the same
 # arguments for a few sizes, checks that every sample file is byte-identical, and prints the
-# median wall time of each, their ratio and the peak memory (largest resident set) of each.
+# median wall time of each, their ratio, and the median peak memory (largest resident set,
+# from /usr/bin/time) of each; a run's peak varies by some tens of kB from one run to the next.
 #
 #   bench/compare.sh BASE_REV
 #
@@ -64,7 +65,7 @@ run_once() {
     "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" >/dev/null
   fi
   end=$(date +%s.%N)
-  echo "$(echo "$end - $start" | bc -l) $rss"
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $rss"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -72,13 +73,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 printf '%-4s %12s %12s %9s %10s %10s %s\n' n base_s tree_s ratio base_kB tree_kB files
 status=0
 for n in $sizes; do
-  base_times=() tree_times=() base_rss=0 tree_rss=0 identical="identical"
+  base_times=() tree_times=() base_rss=() tree_rss=() identical="identical"
   # Alternate the two programs, so that a change in the machine's load hits both alike.
   for ((r = 0; r < repeats; ++r)); do
     read -r t m < <(run_once "$scratch/base-build/mvrcg-sampler" "$n" "$scratch/base-out")
-    base_times+=("$t"); ((m > base_rss)) && base_rss=$m
+    base_times+=("$t") base_rss+=("$m")
     read -r t m < <(run_once "$scratch/tree-build/mvrcg-sampler" "$n" "$scratch/tree-out")
-    tree_times+=("$t"); ((m > tree_rss)) && tree_rss=$m
+    tree_times+=("$t") tree_rss+=("$m")
     # The summary files hold the elapsed time; everything else must match byte for byte.
     if ! diff -r -q -x 'EssentialGraphGenerationSummary*' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
       identical="DIFFER"
@@ -87,8 +88,9 @@ for n in $sizes; do
   done
   base_median=$(printf '%s\n' "${base_times[@]}" | median)
   tree_median=$(printf '%s\n' "${tree_times[@]}" | median)
-  ratio=$(echo "$base_median / $tree_median" | bc -l)
+  ratio=$(awk -v a="$base_median" -v b="$tree_median" 'BEGIN { print a / b }')
   printf '%-4s %12.4f %12.4f %9.1f %10s %10s %s\n' "$n" "$base_median" "$tree_median" "$ratio" \
-    "$base_rss" "$tree_rss" "$(find "$scratch/tree-out" -name '*.eNet' | wc -l) $identical"
+    "$(printf '%s\n' "${base_rss[@]}" | median)" "$(printf '%s\n' "${tree_rss[@]}" | median)" \
+    "$(find "$scratch/tree-out" -name '*.eNet' | wc -l) $identical"
 done
 exit $status

@@ -1,6 +1,7 @@
 #include "steady_chain.hpp"
 
 #include <map>
+#include <utility>
 
 namespace mvrcg::bench {
 
@@ -25,13 +26,17 @@ const SteadyChain& steadyChain(std::int32_t n) {
   return found->second;
 }
 
-std::vector<GraphMatrix> steadyGraphs(std::int32_t n, std::size_t count) {
-  SteadyChain walk = steadyChain(n);
-  std::vector<GraphMatrix> graphs;
-  while (graphs.size() < count) {
-    for (int t = 0; t < STEPS_BETWEEN_GRAPHS; ++t) walk.chain.step(walk.random);
-    graphs.push_back(walk.chain.graph());
+const std::vector<GraphMatrix>& steadyGraphs(std::int32_t n, std::size_t count) {
+  static std::map<std::pair<std::int32_t, std::size_t>, std::vector<GraphMatrix>> taken;
+  std::vector<GraphMatrix>& graphs = taken[{n, count}];
+  if (graphs.empty()) {
+    SteadyChain walk = steadyChain(n);
+    while (graphs.size() < count) {
+      for (int t = 0; t < STEPS_BETWEEN_GRAPHS; ++t) walk.chain.step(walk.random);
+      graphs.push_back(walk.chain.graph());
+    }
   }
+  nodeCount = n;
   return graphs;
 }
 

@@ -23,8 +23,8 @@ struct SteadyChain {
 const SteadyChain& steadyChain(std::int32_t n);
 
 // Sets nodeCount to `n` and returns `count` live graphs of the steady chain, taken far enough
-// apart to differ.
-std::vector<GraphMatrix> steadyGraphs(std::int32_t n, std::size_t count);
+// apart to differ; taken once per process.
+const std::vector<GraphMatrix>& steadyGraphs(std::int32_t n, std::size_t count);
 
 // The same graphs, each with one pair set to another random code: candidates like those the
 // chain proposes, most of them invalid.

@@ -13,4 +13,9 @@ bool Chain::step(RandomSource& random) {
   return tryTransition(live_, random);
 }
 
+bool Chain::step(CRandSource& random) {
+  if (fast_) return tryTransition(*fast_, live_, random);
+  return tryTransition(live_, random);
+}
+
 }  // namespace mvrcg

@@ -17,6 +17,8 @@ class Chain {
 
   // One transition, drawing from `random`; true when the proposal was accepted.
   bool step(RandomSource& random);
+  // The same; the sampling run's source, whose draws the fast transition then takes inline.
+  bool step(CRandSource& random);
 
   // The live graph, as the sample files record it.
   const GraphMatrix& graph() const { return live_; }

@@ -53,14 +53,15 @@ class Proposal {
 // Operators 6 and 7: the same draws as the neighbour list of tryTransition, whose entry at a
 // position is the node at that position of the neighbours not drawn yet. False at the first
 // drawn edge that the mark table rejects.
-bool drawArrowheadChanges(const MaskGraph& live, std::int32_t op, std::int32_t x,
-                          RandomSource& random, Proposal& proposal) {
+template <typename Source>
+bool drawArrowheadChanges(const MaskGraph& live, std::int32_t op, std::int32_t x, Source& random,
+                          Proposal& proposal) {
   NodeMask neighbours = live.adjacent[x];
   const std::int32_t degree = nodesIn(neighbours);
   if (degree < 2) return false;
-  const std::int32_t drawCount = random.below(degree) + 1;
+  const std::int32_t drawCount = RandomSource::below(random, degree) + 1;
   for (std::int32_t d = 0; d < drawCount; ++d) {
-    const std::int32_t z = nodeAt(neighbours, random.below(degree - d));
+    const std::int32_t z = nodeAt(neighbours, RandomSource::below(random, degree - d));
     const std::int32_t before = edgeCode(live, x, z);
     const std::int32_t after = markedCode(op, before);
     if (after == EDGE_NONE) return false;
@@ -70,12 +71,8 @@ bool drawArrowheadChanges(const MaskGraph& live, std::int32_t op, std::int32_t x
   return true;
 }
 
-}  // namespace
-
-FastLiveGraph::FastLiveGraph(const GraphMatrix& live)
-    : masks(maskGraphOf(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace()} {}
-
-bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, RandomSource& random) {
+template <typename Source>
+bool transition(FastLiveGraph& live, GraphMatrix& liveMatrix, Source& random) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);
   Proposal proposal(x);
@@ -95,6 +92,19 @@ bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, RandomSource& r
   live.acceptCandidateTrace();
   proposal.makeIn(liveMatrix);
   return true;
+}
+
+}  // namespace
+
+FastLiveGraph::FastLiveGraph(const GraphMatrix& live)
+    : masks(maskGraphOf(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace()} {}
+
+bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, RandomSource& random) {
+  return transition(live, liveMatrix, random);
+}
+
+bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, CRandSource& random) {
+  return transition(live, liveMatrix, random);
 }
 
 }  // namespace mvrcg

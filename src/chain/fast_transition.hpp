@@ -30,5 +30,7 @@ class FastLiveGraph {
 // the same cells written. `live` and `liveMatrix` hold the same graph, and an accepted change
 // is written into both; once the traces have grown to their size, nothing is allocated.
 bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, RandomSource& random);
+// The same, drawing from the C library's sequence without a virtual call per draw.
+bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, CRandSource& random);
 
 }  // namespace mvrcg

@@ -25,24 +25,4 @@ void CRandSource::adoptStateOf(const CRandSource& other) {
   data_.end_ptr = base + (other.data_.end_ptr - otherBase);
 }
 
-// One step of the additive feedback generator that initstate_r set up, as random_r takes it:
-// the front entry gains the rear one, both move on (wrapping at the end of the state), and the
-// sum without its lowest bit is the value. Taken here rather than through random_r, whose call
-// costs more than the step on the chain's hot path.
-std::int32_t CRandSource::next() {
-  std::int32_t* front = data_.fptr;
-  std::int32_t* rear = data_.rptr;
-  const std::uint32_t sum = static_cast<std::uint32_t>(*front) + static_cast<std::uint32_t>(*rear);
-  *front = static_cast<std::int32_t>(sum);
-  if (++front >= data_.end_ptr) {
-    front = data_.state;
-    ++rear;
-  } else if (++rear >= data_.end_ptr) {
-    rear = data_.state;
-  }
-  data_.fptr = front;
-  data_.rptr = rear;
-  return static_cast<std::int32_t>(sum >> 1);
-}
-
 }  // namespace mvrcg

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stdlib.h>  // random_data, initstate_r, random_r: glibc's reentrant generator
+#include <stdlib.h>  // random_data, initstate_r: the state of glibc's reentrant generator
 
 #include <array>
 #include <cstddef>
@@ -19,6 +19,12 @@ class RandomSource {
 
   // One fresh draw among `choices` things: next() % choices, with no correction for bias.
   std::int32_t below(std::int32_t choices) { return remainder(next(), choices); }
+
+  // The same draw from a source whose type the caller knows, without a virtual call.
+  template <typename Source>
+  static std::int32_t below(Source& source, std::int32_t choices) {
+    return remainder(source.next(), choices);
+  }
 
   // value % divisor for value >= 0 and divisor >= 1. A division takes tens of cycles, and the
   // transition makes several per proposal, so for the small divisors that a chain uses (node
@@ -50,7 +56,25 @@ class CRandSource final : public RandomSource {
   CRandSource(const CRandSource& other);
   CRandSource& operator=(const CRandSource& other);
 
-  std::int32_t next() override;
+  // Inline, so that a caller that knows the type draws without a call: one step of the
+  // additive feedback generator that initstate_r set up, as random_r takes it. The front entry
+  // gains the rear one, both move on (wrapping at the end of the state), and the sum without
+  // its lowest bit is the value.
+  std::int32_t next() override {
+    std::int32_t* front = data_.fptr;
+    std::int32_t* rear = data_.rptr;
+    const std::uint32_t sum = static_cast<std::uint32_t>(*front) + static_cast<std::uint32_t>(*rear);
+    *front = static_cast<std::int32_t>(sum);
+    if (++front >= data_.end_ptr) {
+      front = data_.state;
+      ++rear;
+    } else if (++rear >= data_.end_ptr) {
+      rear = data_.state;
+    }
+    data_.fptr = front;
+    data_.rptr = rear;
+    return static_cast<std::int32_t>(sum >> 1);
+  }
 
  private:
   void adoptStateOf(const CRandSource& other);

@@ -44,13 +44,6 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
 
 }  // namespace
 
-ProposalDraw drawProposal(RandomSource& random) {
-  const std::int32_t x = random.below(nodeCount);
-  std::int32_t y = random.below(nodeCount);
-  while (y == x) y = random.below(nodeCount);
-  return {x, y, random.below(OPERATOR_COUNT)};
-}
-
 bool tryTransition(GraphMatrix& live, RandomSource& random) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);

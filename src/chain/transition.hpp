@@ -15,7 +15,13 @@ struct ProposalDraw {
   std::int32_t y;
   std::int32_t op;
 };
-ProposalDraw drawProposal(RandomSource& random);
+template <typename Source>
+ProposalDraw drawProposal(Source& random) {
+  const std::int32_t x = RandomSource::below(random, nodeCount);
+  std::int32_t y = RandomSource::below(random, nodeCount);
+  while (y == x) y = RandomSource::below(random, nodeCount);
+  return {x, y, RandomSource::below(random, OPERATOR_COUNT)};
+}
 
 // One transition of the chain: draws x, y and an operator from `random`, builds the proposed
 // change on a copy of `live`, and writes it into `live` only if the copy is still an essential

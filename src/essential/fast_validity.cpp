@@ -304,38 +304,24 @@ class DifferingPairs {
     }
   }
 
-  // The nodes at which `rule` may read a differing pair, by the tests of readBy: those with one,
-  // and for A the nodes they point into, for B the nodes into them, for C their undirected
-  // neighbours.
+  // The nodes at which `rule` reads a differing pair: the nodes with one, and for A the nodes
+  // i with k into i and a differing pair k - u, u an undirected neighbour of i (only its
+  // adjacency is read); for B the nodes i with k into i, i into x and a differing pair k - x;
+  // for C the nodes i with an undirected neighbour v and a neighbour w, v - w differing.
   NodeMask readersOf(Rule rule) const {
     NodeMask readers = rows_;
     forEachNode(rows_, [&](std::int32_t v) {
-      readers |= rule == Rule::A   ? result_.headAway[v]
-                 : rule == Rule::B ? result_.headAt[v]
-                                   : undirectedAt(result_, v);
+      NodeMask across = 0;
+      forEachNode(pairs_[v], [&](std::int32_t w) {
+        across |= rule == Rule::A   ? undirectedAt(result_, w)
+                  : rule == Rule::B ? result_.headAway[w]
+                                    : result_.adjacent[w];
+      });
+      readers |= across & (rule == Rule::A   ? result_.headAway[v]
+                           : rule == Rule::B ? result_.headAt[v]
+                                             : undirectedAt(result_, v));
     });
     return readers;
-  }
-
-  // Whether the rule at node i reads a differing pair: for every rule, those at i; for A the
-  // adjacencies between the nodes into i and i's undirected neighbours; for B the pairs between
-  // the nodes into i and those i points into; for C the pairs between i's undirected
-  // neighbours and its neighbours.
-  bool readBy(Rule rule, std::int32_t i) const {
-    if (pairs_[i] != 0) return true;
-    NodeMask near = 0;
-    NodeMask far = 0;
-    if (rule == Rule::A) {
-      near = result_.headAt[i];
-      far = undirectedAt(result_, i);
-    } else if (rule == Rule::B) {
-      near = result_.headAway[i];
-      far = result_.headAt[i];
-    } else {
-      near = undirectedAt(result_, i);
-      far = result_.adjacent[i];
-    }
-    return anyNode(near & rows_, [&](std::int32_t v) { return (pairs_[v] & far) != 0; });
   }
 
  private:
@@ -380,7 +366,7 @@ bool followTrace(Writer& writer, const EssentialGraphTrace& live, DifferingPairs
       if ((tracedNodes & nodeBit(i)) != 0)
         while (next < traced.size() && traced[next].sweep == sweep && traced[next].node == i) ++next;
       Growth growth = Growth::Unchanged;
-      if (!differing.readBy(rule, i)) {
+      if ((readers & nodeBit(i)) == 0) {
         for (std::size_t e = first; e < next && !isFinal(growth); ++e)
           growth = writer.repeat(traced[e]);
       } else {
@@ -591,6 +577,9 @@ bool orientsGreedily(const MaskGraph& graph) {
   std::size_t head = 0;
   std::size_t tail = 0;
   for (std::int32_t s = 0; s < n; ++s) {
+    // A start node without undirected edges, met with the queue empty, would only be taken
+    // out again.
+    if (undirected[s] == 0) continue;
     queue[tail++] = static_cast<std::uint8_t>(s);
     while (head < tail) {
       const std::int32_t b = queue[head++];

@@ -80,15 +80,36 @@ MaskGraph maskGraphOf(const GraphMatrix& graph);
 GraphMatrix matrixOf(const MaskGraph& graph);
 
 // The edge code of cell [a][b].
-std::int32_t edgeCode(const MaskGraph& graph, std::int32_t a, std::int32_t b);
-
-// Writes both cells of the pair a-b: code at [a][b], its partner at [b][a].
-void setEdge(MaskGraph& graph, std::int32_t a, std::int32_t b, std::int32_t code);
+inline std::int32_t edgeCode(const MaskGraph& graph, std::int32_t a, std::int32_t b) {
+  // Indexed by the three bits: adjacent, arrowhead at a, arrowhead at b.
+  constexpr std::int32_t CODE_OF_BITS[8] = {EDGE_NONE, EDGE_UNDIRECTED, EDGE_NONE, EDGE_FROM,
+                                            EDGE_NONE, EDGE_TO,         EDGE_NONE, EDGE_BIDIRECTED};
+  return CODE_OF_BITS[((graph.adjacent[a] >> b) & 1) | (((graph.headAt[a] >> b) & 1) << 1) |
+                      (((graph.headAway[a] >> b) & 1) << 2)];
+}
 
 // Puts an arrowhead at a on the existing edge a-b (a - b becomes b -> a, a -> b becomes a <-> b).
 inline void addArrowheadAt(MaskGraph& graph, std::int32_t a, std::int32_t b) {
   graph.headAt[a] |= nodeBit(b);
   graph.headAway[b] |= nodeBit(a);
+}
+
+// Writes both cells of the pair a-b: code at [a][b], its partner at [b][a].
+inline void setEdge(MaskGraph& graph, std::int32_t a, std::int32_t b, std::int32_t code) {
+  const NodeMask bitA = nodeBit(a);
+  const NodeMask bitB = nodeBit(b);
+  // Clears the pair in every mask of both rows, then sets what the code says.
+  graph.adjacent[a] &= ~bitB;
+  graph.adjacent[b] &= ~bitA;
+  graph.headAt[a] &= ~bitB;
+  graph.headAway[b] &= ~bitA;
+  graph.headAway[a] &= ~bitB;
+  graph.headAt[b] &= ~bitA;
+  if (code == EDGE_NONE) return;
+  graph.adjacent[a] |= bitB;
+  graph.adjacent[b] |= bitA;
+  if (hasArrowheadAtRowNode(code)) addArrowheadAt(graph, a, b);
+  if (hasArrowheadAtColumnNode(code)) addArrowheadAt(graph, b, a);
 }
 
 // The nodes joined to a by an undirected edge.
