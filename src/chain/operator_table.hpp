@@ -30,16 +30,17 @@ inline constexpr EdgeOperator EDGE_OPERATORS[] = {
 };
 
 // The mark table: the new [x][z] when operator 6 adds, or operator 7 removes, the arrowhead at
-// x on x - z; EDGE_NONE where the live code rejects the whole proposal.
+// x on x - z; EDGE_NONE where the live code rejects the whole proposal. Indexed by operator
+// 6 or 7, then by the live code from EDGE_FROM (-1) to EDGE_BIDIRECTED (3), so that the
+// lookup does not branch on the random operator.
+inline constexpr std::int32_t MARKED_CODES[2][5] = {
+    // live:   -1         0          1                2                3
+    {EDGE_NONE, EDGE_NONE, EDGE_BIDIRECTED, EDGE_FROM, EDGE_NONE},  // OP_ADD_ARROWHEADS
+    {EDGE_UNDIRECTED, EDGE_NONE, EDGE_NONE, EDGE_NONE, EDGE_TO},    // OP_REMOVE_ARROWHEADS
+};
+
 constexpr std::int32_t markedCode(std::int32_t op, std::int32_t liveCode) {
-  if (op == OP_ADD_ARROWHEADS) {
-    if (liveCode == EDGE_TO) return EDGE_BIDIRECTED;
-    if (liveCode == EDGE_UNDIRECTED) return EDGE_FROM;
-  } else {
-    if (liveCode == EDGE_FROM) return EDGE_UNDIRECTED;
-    if (liveCode == EDGE_BIDIRECTED) return EDGE_TO;
-  }
-  return EDGE_NONE;
+  return MARKED_CODES[op - OP_ADD_ARROWHEADS][liveCode - EDGE_FROM];
 }
 
 }  // namespace mvrcg
