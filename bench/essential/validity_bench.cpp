@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "essential/essential_graph.hpp"
@@ -18,8 +19,7 @@ constexpr std::size_t GRAPH_COUNT = 256;
 // stage runs to its end) or the same graphs with one random change (mostly rejected early).
 enum class Input { Live, Changed };
 
-std::vector<GraphMatrix> inputGraphs(const benchmark::State& state, Input input) {
-  const auto n = static_cast<std::int32_t>(state.range(0));
+std::vector<GraphMatrix> inputGraphs(std::int32_t n, Input input) {
   return input == Input::Live ? steadyGraphs(n, GRAPH_COUNT) : changedGraphs(n, GRAPH_COUNT);
 }
 
@@ -39,49 +39,46 @@ void timeOver(benchmark::State& state, const std::vector<Graph>& graphs, Routine
   }
 }
 
-template <Input input>
-void BM_IsEssentialGraphReference(benchmark::State& state) {
-  timeOver(state, inputGraphs(state, input),
-           [](const GraphMatrix& graph) { return isEssentialGraph(graph); });
-}
-template <Input input>
-void BM_IsEssentialGraphFast(benchmark::State& state) {
-  timeOver(state, masksOf(inputGraphs(state, input)),
-           [](const MaskGraph& graph) { return isEssentialGraph(graph); });
-}
-template <Input input>
-void BM_EssentialGraphOfReference(benchmark::State& state) {
-  timeOver(state, inputGraphs(state, input),
-           [](const GraphMatrix& graph) { return essentialGraphOf(graph); });
-}
-template <Input input>
-void BM_EssentialGraphOfFast(benchmark::State& state) {
-  timeOver(state, masksOf(inputGraphs(state, input)),
-           [](const MaskGraph& graph) { return essentialGraphOf(graph); });
-}
-template <Input input>
-void BM_HasSemidirectedCycleReference(benchmark::State& state) {
-  timeOver(state, inputGraphs(state, input),
-           [](const GraphMatrix& graph) { return hasSemidirectedCycle(graph); });
-}
-template <Input input>
-void BM_HasSemidirectedCycleFast(benchmark::State& state) {
-  timeOver(state, masksOf(inputGraphs(state, input)),
-           [](const MaskGraph& graph) { return hasSemidirectedCycle(graph); });
+// BM_<name>Reference/n on the matrices and BM_<name>Fast/n on their mask forms, for every n.
+template <typename Reference, typename Fast>
+void registerPair(const std::string& name, Input input, Reference reference, Fast fast) {
+  const auto title = [&](const char* form, std::int32_t n) {
+    std::string text = "BM_";
+    text += name;
+    text += form;
+    text += input == Input::Live ? "<Live>/" : "<Changed>/";
+    text += std::to_string(n);
+    return text;
+  };
+  for (const std::int32_t n : BENCH_NODE_COUNTS) {
+    benchmark::RegisterBenchmark(title("Reference", n).c_str(), [=](benchmark::State& state) {
+      timeOver(state, inputGraphs(n, input), reference);
+    });
+    benchmark::RegisterBenchmark(title("Fast", n).c_str(), [=](benchmark::State& state) {
+      timeOver(state, masksOf(inputGraphs(n, input)), fast);
+    });
+  }
 }
 
-void nodeCounts(benchmark::internal::Benchmark* benchmark) {
-  for (const std::int32_t n : BENCH_NODE_COUNTS) benchmark->Arg(n);
-}
-
-BENCHMARK(BM_IsEssentialGraphReference<Input::Live>)->Apply(nodeCounts);
-BENCHMARK(BM_IsEssentialGraphFast<Input::Live>)->Apply(nodeCounts);
-BENCHMARK(BM_IsEssentialGraphReference<Input::Changed>)->Apply(nodeCounts);
-BENCHMARK(BM_IsEssentialGraphFast<Input::Changed>)->Apply(nodeCounts);
-BENCHMARK(BM_EssentialGraphOfReference<Input::Live>)->Apply(nodeCounts);
-BENCHMARK(BM_EssentialGraphOfFast<Input::Live>)->Apply(nodeCounts);
-BENCHMARK(BM_HasSemidirectedCycleReference<Input::Changed>)->Apply(nodeCounts);
-BENCHMARK(BM_HasSemidirectedCycleFast<Input::Changed>)->Apply(nodeCounts);
+const bool REGISTERED = [] {
+  registerPair(
+      "IsEssentialGraph", Input::Live,
+      [](const GraphMatrix& graph) { return isEssentialGraph(graph); },
+      [](const MaskGraph& graph) { return isEssentialGraph(graph); });
+  registerPair(
+      "IsEssentialGraph", Input::Changed,
+      [](const GraphMatrix& graph) { return isEssentialGraph(graph); },
+      [](const MaskGraph& graph) { return isEssentialGraph(graph); });
+  registerPair(
+      "EssentialGraphOf", Input::Live,
+      [](const GraphMatrix& graph) { return essentialGraphOf(graph); },
+      [](const MaskGraph& graph) { return essentialGraphOf(graph); });
+  registerPair(
+      "HasSemidirectedCycle", Input::Changed,
+      [](const GraphMatrix& graph) { return hasSemidirectedCycle(graph); },
+      [](const MaskGraph& graph) { return hasSemidirectedCycle(graph); });
+  return true;
+}();
 
 }  // namespace
 }  // namespace mvrcg::bench

@@ -464,31 +464,35 @@ bool orientsOrIsAcceptedAtDeadEnd(const MaskGraph& candidate) {
   return isEssentialGraph(matrixOf(candidate));
 }
 
+// The nodes reached from `start` by following, again and again, the nodes that `next` gives.
+template <typename Next>
+NodeMask reachedFrom(NodeMask start, Next next) {
+  NodeMask reached = start;
+  NodeMask frontier = start;
+  while (frontier != 0) {
+    NodeMask found = 0;
+    forEachNode(frontier, [&](std::int32_t v) { found |= next(v); });
+    frontier = found & ~reached;
+    reached |= found;
+  }
+  return reached;
+}
+
+// The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
+NodeMask chainComponentOf(const MaskGraph& graph, std::int32_t node) {
+  return reachedFrom(nodeBit(node), [&](std::int32_t v) { return undirectedOrBidirectedAt(graph, v); });
+}
+
 // For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
-// `node` is reached again from itself along a path with at least one directed edge.
+// `node` is reached again from itself along a path with at least one directed edge, that is,
+// from the heads of the directed edges leaving its chain component.
 bool hasSemidirectedCycleThrough(const MaskGraph& graph, std::int32_t node) {
-  // First the nodes reached without a directed edge, then closing over every edge kind.
-  NodeMask plain = nodeBit(node);
-  NodeMask frontier = plain;
-  while (frontier != 0) {
-    NodeMask reached = 0;
-    forEachNode(frontier, [&](std::int32_t v) { reached |= undirectedOrBidirectedAt(graph, v); });
-    frontier = reached & ~plain;
-    plain |= reached;
-  }
-  NodeMask beyond = 0;
-  forEachNode(plain, [&](std::int32_t v) { beyond |= directedFrom(graph, v); });
-  frontier = beyond;
-  while (frontier != 0) {
-    if ((frontier & nodeBit(node)) != 0) return true;
-    NodeMask reached = 0;
-    forEachNode(frontier, [&](std::int32_t v) {
-      reached |= undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
-    });
-    frontier = reached & ~beyond;
-    beyond |= reached;
-  }
-  return false;
+  NodeMask leaving = 0;
+  forEachNode(chainComponentOf(graph, node), [&](std::int32_t v) { leaving |= directedFrom(graph, v); });
+  const NodeMask reached = reachedFrom(leaving, [&](std::int32_t v) {
+    return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
+  });
+  return (reached & nodeBit(node)) != 0;
 }
 
 }  // namespace
@@ -502,14 +506,7 @@ bool hasSemidirectedCycle(const MaskGraph& graph) {
   NodeMasks leavingTo;    // per node, the heads of the directed edges leaving its component
   NodeMask unplaced = firstNodes(n);
   while (unplaced != 0) {
-    NodeMask component = nodeBit(std::countr_zero(unplaced));
-    NodeMask frontier = component;
-    while (frontier != 0) {
-      NodeMask reached = 0;
-      forEachNode(frontier, [&](std::int32_t v) { reached |= undirectedOrBidirectedAt(graph, v); });
-      frontier = reached & ~component;
-      component |= reached;
-    }
+    const NodeMask component = chainComponentOf(graph, std::countr_zero(unplaced));
     NodeMask heads = 0;
     forEachNode(component, [&](std::int32_t v) { heads |= directedFrom(graph, v); });
     if ((heads & component) != 0) return true;

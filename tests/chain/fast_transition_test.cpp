@@ -10,21 +10,16 @@
 namespace mvrcg {
 namespace {
 
-using testing::edgesOf;
 using testing::graphOf;
 using testing::ScriptedRandom;
-using testing::TRANSITION_CASES;
 
 TEST(FastTransition, FollowsTheOperatorTable) {
-  for (const auto& c : TRANSITION_CASES) {
-    GraphMatrix live = graphOf(c.n, c.live);
+  testing::expectEveryTransitionCase([](GraphMatrix& live, RandomSource& random) {
     FastLiveGraph fast(live);
-    ScriptedRandom random(c.draws);
-    EXPECT_EQ(tryTransition(fast, live, random), c.accepted) << c.label;
-    EXPECT_EQ(edgesOf(live), edgesOf(graphOf(c.n, c.after))) << c.label;
-    EXPECT_EQ(matrixOf(fast.masks), live) << c.label << ": both forms";
-    EXPECT_EQ(random.used(), c.draws.size()) << c.label << ": draws";
-  }
+    const bool accepted = tryTransition(fast, live, random);
+    EXPECT_EQ(matrixOf(fast.masks), live) << "both forms";
+    return accepted;
+  });
 }
 
 TEST(FastTransition, TooFewNodesDrawNothing) {

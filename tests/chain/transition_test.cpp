@@ -15,16 +15,10 @@ namespace {
 using testing::edgesOf;
 using testing::graphOf;
 using testing::ScriptedRandom;
-using testing::TRANSITION_CASES;
 
 TEST(TryTransition, FollowsTheOperatorTable) {
-  for (const auto& c : TRANSITION_CASES) {
-    GraphMatrix live = graphOf(c.n, c.live);
-    ScriptedRandom random(c.draws);
-    EXPECT_EQ(tryTransition(live, random), c.accepted) << c.label;
-    EXPECT_EQ(edgesOf(live), edgesOf(graphOf(c.n, c.after))) << c.label;
-    EXPECT_EQ(random.used(), c.draws.size()) << c.label << ": draws";
-  }
+  testing::expectEveryTransitionCase(
+      [](GraphMatrix& live, RandomSource& random) { return tryTransition(live, random); });
 }
 
 TEST(TryTransition, TooFewNodesDrawNothing) {

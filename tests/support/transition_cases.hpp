@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "chain/transition.hpp"
+#include "support/graph_builder.hpp"
+#include "support/scripted_random.hpp"
 
 namespace mvrcg::testing {
 
@@ -49,5 +53,17 @@ inline const TransitionCase TRANSITION_CASES[] = {
     {"remove arrowheads rejected on a tail", 4, "0-1, 1->2, 3->2",
      {1, 2, OP_REMOVE_ARROWHEADS, 0, 0}, false, "0-1, 1->2, 3->2"},
 };
+
+// Runs every case through `transition(live, random)`, a form of the transition.
+template <typename Transition>
+void expectEveryTransitionCase(Transition transition) {
+  for (const TransitionCase& c : TRANSITION_CASES) {
+    GraphMatrix live = graphOf(c.n, c.live);
+    ScriptedRandom random(c.draws);
+    EXPECT_EQ(transition(live, random), c.accepted) << c.label;
+    EXPECT_EQ(edgesOf(live), edgesOf(graphOf(c.n, c.after))) << c.label;
+    EXPECT_EQ(random.used(), c.draws.size()) << c.label << ": draws";
+  }
+}
 
 }  // namespace mvrcg::testing
