@@ -64,10 +64,9 @@ TEST(FastValidity, AgreesOnRandomGraphs) {
   }
 }
 
-// Chain states are valid; with one random change they lie next to the valid graphs, where the
-// tests decide late. The local form of the test, given how the candidate was made, must agree
-// too, and when it accepts, the trace it built by following the live graph's must be the one
-// built from scratch.
+// The local form of the test, given how the candidate was made from a valid live graph, must
+// agree with the reference, and when it accepts, the trace that it built by following the live
+// graph's must be the one built from scratch.
 void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate,
                            const LocalChange& change) {
   const MaskGraph liveMasks = maskGraphOf(live);
@@ -83,6 +82,54 @@ void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate
   }
 }
 
+// Every valid graph of 3 and 4 nodes as the live graph, with every change that a proposal
+// can make: one pair set to any other code, or the arrowhead at a node added to or taken from
+// any set of its edges that allows it.
+TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
+  for (const std::int32_t n : {3, 4}) {
+    std::vector<GraphMatrix> valid;
+    testing::forEachGraph(n, testing::ALL_CODES, [&](const GraphMatrix& graph) {
+      if (isEssentialGraph(graph)) valid.push_back(graph);
+    });
+    for (const GraphMatrix& live : valid) {
+      for (std::int32_t a = 0; a < n; ++a) {
+        for (std::int32_t b = 0; b < n; ++b) {
+          for (const std::int32_t code : testing::ALL_CODES) {
+            if (a == b || code == live[a][b]) continue;
+            GraphMatrix candidate = copyGraph(live);
+            setEdge(candidate, a, b, code);
+            LocalChange local(a);
+            local.add(b, live[a][b], code);
+            expectLocalTestAgrees(live, candidate, local);
+            if (HasFailure()) return;
+          }
+        }
+        for (const std::int32_t op : {OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS}) {
+          for (NodeMask drawn = 1; drawn < firstNodes(n); ++drawn) {
+            if ((drawn & nodeBit(a)) != 0) continue;
+            GraphMatrix candidate = copyGraph(live);
+            LocalChange local(a);
+            bool allowed = true;
+            forEachNode(drawn, [&](std::int32_t z) {
+              const std::int32_t marked = markedCode(op, live[a][z]);
+              allowed = allowed && live[a][z] != EDGE_NONE && marked != EDGE_NONE;
+              if (!allowed) return;
+              setEdge(candidate, a, z, marked);
+              local.add(z, live[a][z], marked);
+            });
+            if (!allowed) continue;
+            expectLocalTestAgrees(live, candidate, local);
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
+    EXPECT_GT(valid.size(), 10u) << n;
+  }
+}
+
+// Chain states are valid; with one random change they lie next to the valid graphs, where the
+// tests decide late.
 TEST(FastValidity, AgreesNextToChainStates) {
   for (const std::int32_t n : {5, 7, 10, 14, 20, 27, 40, 64}) {
     CRandSource random(static_cast<std::uint32_t>(n));
