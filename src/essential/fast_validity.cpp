@@ -355,8 +355,8 @@ bool followTrace(Writer& writer, const EssentialGraphTrace& live, DifferingPairs
     const NodeMask tracedNodes = static_cast<std::size_t>(sweep) < live.changedNodes.size()
                                      ? live.changedNodes[static_cast<std::size_t>(sweep)]
                                      : 0;
-    // Only the nodes with a traced change, or that may read a differing pair, are visited: at
-    // every other node the rule would change nothing in either construction.
+    // Only the nodes with a traced change, or whose rule reads a differing pair, are visited: at
+    // every other node the rule changes nothing in either construction.
     NodeMask readers = differing.readersOf(rule);
     for (std::int32_t i = -1;;) {
       const NodeMask ahead = (tracedNodes | readers) & ~firstNodes(i + 1);
