@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "chain/fast_transition.hpp"
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
-#include "chain/fast_transition.hpp"
 
 namespace mvrcg {
 
