@@ -53,10 +53,4 @@ void CRandSource::adoptStateOf(const CRandSource& other) {
   data_.end_ptr = base + (other.data_.end_ptr - otherBase);
 }
 
-std::int32_t CRandSource::next() {
-  std::int32_t value = 0;
-  random_r(&data_, &value);
-  return value;
-}
-
 }  // namespace mvrcg

@@ -8,31 +8,6 @@ namespace mvrcg {
 
 namespace {
 
-struct EdgeOperator {
-  std::int32_t appliesWhen;  // the live [x][y] that the operator needs
-  std::int32_t writes;       // the new [x][y]; [y][x] gets its partner
-};
-
-// Operators 0 to 5, indexed by operator number.
-constexpr EdgeOperator EDGE_OPERATORS[] = {
-    {EDGE_NONE, EDGE_UNDIRECTED},       {EDGE_UNDIRECTED, EDGE_NONE},
-    {EDGE_NONE, EDGE_TO},               {EDGE_TO, EDGE_NONE},
-    {EDGE_NONE, EDGE_BIDIRECTED},       {EDGE_BIDIRECTED, EDGE_NONE},
-};
-
-// The mark table: the new [x][z] when operator 6 adds, or operator 7 removes, the arrowhead at
-// x on x - z; EDGE_NONE where the live code rejects the whole proposal.
-std::int32_t markedCode(std::int32_t op, std::int32_t liveCode) {
-  if (op == OP_ADD_ARROWHEADS) {
-    if (liveCode == EDGE_TO) return EDGE_BIDIRECTED;
-    if (liveCode == EDGE_UNDIRECTED) return EDGE_FROM;
-  } else {
-    if (liveCode == EDGE_FROM) return EDGE_UNDIRECTED;
-    if (liveCode == EDGE_BIDIRECTED) return EDGE_TO;
-  }
-  return EDGE_NONE;
-}
-
 bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::int32_t y) {
   const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
   if (live[x][y] != edgeOp.appliesWhen) return false;
@@ -71,10 +46,7 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
 
 bool tryTransition(GraphMatrix& live, RandomSource& random) {
   if (nodeCount < 2) return false;
-  const std::int32_t x = random.below(nodeCount);
-  std::int32_t y = random.below(nodeCount);
-  while (y == x) y = random.below(nodeCount);
-  const std::int32_t op = random.below(OPERATOR_COUNT);
+  const auto [x, y, op] = drawProposal(random);
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
   return tryArrowheadOperator(live, op, x, random);
 }

@@ -2,21 +2,26 @@
 
 #include <cstdint>
 
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
 
-// The eight proposals of one transition, centred on the drawn node x.
-inline constexpr std::int32_t OP_ADD_UNDIRECTED = 0;
-inline constexpr std::int32_t OP_REMOVE_UNDIRECTED = 1;
-inline constexpr std::int32_t OP_ADD_DIRECTED = 2;
-inline constexpr std::int32_t OP_REMOVE_DIRECTED = 3;
-inline constexpr std::int32_t OP_ADD_BIDIRECTED = 4;
-inline constexpr std::int32_t OP_REMOVE_BIDIRECTED = 5;
-inline constexpr std::int32_t OP_ADD_ARROWHEADS = 6;
-inline constexpr std::int32_t OP_REMOVE_ARROWHEADS = 7;
-inline constexpr std::int32_t OPERATOR_COUNT = 8;
+// The draws that open every transition on two nodes or more: x, then y until it differs from
+// x, then the operator number.
+struct ProposalDraw {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t op;
+};
+template <typename Source>
+ProposalDraw drawProposal(Source& random) {
+  const std::int32_t x = RandomSource::below(random, nodeCount);
+  std::int32_t y = RandomSource::below(random, nodeCount);
+  while (y == x) y = RandomSource::below(random, nodeCount);
+  return {x, y, RandomSource::below(random, OPERATOR_COUNT)};
+}
 
 // One transition of the chain: draws x, y and an operator from `random`, builds the proposed
 // change on a copy of `live`, and writes it into `live` only if the copy is still an essential

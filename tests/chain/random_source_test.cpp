@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace mvrcg {
 namespace {
@@ -61,6 +63,24 @@ TEST(RandomSource, BelowIsOneDrawModuloTheChoices) {
   CRandSource source(5);
   CRandSource twin(5);
   for (const std::int32_t choices : {1, 2, 7, 8, 1000}) EXPECT_EQ(source.below(choices), twin.next() % choices);
+}
+
+// The remainder by multiplication must be the remainder for every divisor it serves, on the
+// values where a rounding error would show first: around multiples of the divisor and at the
+// ends of the range, and on random values.
+TEST(RandomSource, RemainderIsExactForEveryValue) {
+  CRandSource random(8);
+  for (std::int32_t divisor = 1; divisor <= 70; ++divisor) {
+    std::vector<std::int32_t> values = {0, 1, 2147483647, 2147483646, 1073741824};
+    for (std::int32_t q : {1, 2, 3, 1000, 33554431, 2147483647 / divisor}) {
+      const std::int64_t multiple = static_cast<std::int64_t>(q) * divisor;
+      for (std::int64_t v = multiple - 1; v <= multiple + 1; ++v)
+        if (v >= 0 && v <= 2147483647) values.push_back(static_cast<std::int32_t>(v));
+    }
+    for (int r = 0; r < 2000; ++r) values.push_back(random.next());
+    for (const std::int32_t value : values)
+      ASSERT_EQ(RandomSource::remainder(value, divisor), value % divisor) << value << " % " << divisor;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ pause() { sleep "0.$(printf '%02d' $((RANDOM % 76 + 5)))"; }
 # uninterrupted run of the same seed.
 interrupt() {
   local name=$1 signal=$2 chains=$3 seed=$4
-  local settings=(--seed "$seed" --chains "$chains" 6 100 $((chains == 1 ? 1600 : 1000)))
+  local settings=(--seed "$seed" --chains "$chains" 10 3000 $((chains == 1 ? 1600 : 1000)))
   mkdir -p "whole-$seed-$chains" "$name"
   [ -e "whole-$seed-$chains.out" ] || "$sampler" "${settings[@]}" "whole-$seed-$chains/" > "whole-$seed-$chains.out"
   local record
@@ -84,13 +84,13 @@ check "other files stay" test -e left/other.tmp-AbC123
 
 # Refusals: the record must describe its run and match the files on disk.
 mkdir refuse
-"$sampler" --seed 9 4 50 4000 refuse/ > /dev/null 2> refuse.err &
+"$sampler" --seed 9 4 3000 4000 refuse/ > /dev/null 2> refuse.err &
 pid=$!
 pause
 kill -TERM "$pid"
 wait "$pid"
 check "refused run stopped" test $? -eq 143
-record=refuse/essCG.n4.it50.run.json
+record=refuse/essCG.n4.it3000.run.json
 refused() {  # refused LABEL STATUS MESSAGE-PATTERN COMMAND...
   local label=$1 status=$2 pattern=$3; shift 3
   "$@" > refused.out 2> refused.err
@@ -98,18 +98,18 @@ refused() {  # refused LABEL STATUS MESSAGE-PATTERN COMMAND...
   check "$label: status $status" test "$got" -eq "$status"
   check "$label: says why" grep -q -- "$pattern" refused.err
 }
-refused "positional arguments" 2 "--resume takes no other arguments" "$sampler" --resume "$record" 4 50 4000 refuse/
+refused "positional arguments" 2 "--resume takes no other arguments" "$sampler" --resume "$record" 4 3000 4000 refuse/
 refused "other options" 2 "--resume takes no other arguments" "$sampler" --seed 1 --resume "$record"
 refused "missing record" 1 "cannot resume from nowhere.json: cannot read it" "$sampler" --resume nowhere.json
 cp "$record" moved.json
 refused "record away from its run" 1 "its run keeps its record at $record" "$sampler" --resume moved.json
 cp "$record" saved.json
 last=$(grep -o '"samplesCompleted": [0-9]*' "$record" | grep -o '[0-9]*$')
-mv "refuse/essCG.n4.it50.sample$((last - 1)).eNet" gone.eNet
-refused "missing last sample" 1 "the last sample of chain 0 is unusable: cannot read refuse/essCG.n4.it50.sample$((last - 1)).eNet" "$sampler" --resume "$record"
-head -n 3 gone.eNet > "refuse/essCG.n4.it50.sample$((last - 1)).eNet"
-refused "cut last sample" 1 "the last sample of chain 0 is unusable: refuse/essCG.n4.it50.sample$((last - 1)).eNet:" "$sampler" --resume "$record"
-mv gone.eNet "refuse/essCG.n4.it50.sample$((last - 1)).eNet"
+mv "refuse/essCG.n4.it3000.sample$((last - 1)).eNet" gone.eNet
+refused "missing last sample" 1 "the last sample of chain 0 is unusable: cannot read refuse/essCG.n4.it3000.sample$((last - 1)).eNet" "$sampler" --resume "$record"
+head -n 3 gone.eNet > "refuse/essCG.n4.it3000.sample$((last - 1)).eNet"
+refused "cut last sample" 1 "the last sample of chain 0 is unusable: refuse/essCG.n4.it3000.sample$((last - 1)).eNet:" "$sampler" --resume "$record"
+mv gone.eNet "refuse/essCG.n4.it3000.sample$((last - 1)).eNet"
 edit() {  # edit LABEL SED-SCRIPT PATTERN: the record changed by SED-SCRIPT is refused
   sed "$2" saved.json > "$record"
   refused "$1" 1 "$3" "$sampler" --resume "$record"

@@ -1,0 +1,40 @@
+#include <benchmark/benchmark.h>
+
+#include "chain/transition.hpp"
+#include "steady_chain.hpp"
+
+namespace mvrcg::bench {
+namespace {
+
+void reportRate(benchmark::State& state) {
+  state.counters["transitions/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The reference transition over the matrix, continuing the steady chain.
+void BM_TransitionReference(benchmark::State& state) {
+  const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
+  GraphMatrix live = steady.chain.graph();
+  CRandSource random = steady.random;
+  for (auto _ : state) benchmark::DoNotOptimize(tryTransition(live, random));
+  reportRate(state);
+}
+
+// The chain's own step, on the fast path up to 64 nodes.
+void BM_TransitionChain(benchmark::State& state) {
+  const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
+  Chain chain = steady.chain;
+  CRandSource random = steady.random;
+  for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
+  reportRate(state);
+}
+
+void nodeCounts(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int32_t n : BENCH_NODE_COUNTS) benchmark->Arg(n);
+}
+
+BENCHMARK(BM_TransitionReference)->Apply(nodeCounts);
+BENCHMARK(BM_TransitionChain)->Apply(nodeCounts);
+
+}  // namespace
+}  // namespace mvrcg::bench

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds BASE_REV and the working tree in Release, runs the sampler of both on the same
+# arguments for a few sizes, checks that every sample file is byte-identical, and prints the
+# median wall time of each, their ratio, and the median peak memory (largest resident set,
+# from /usr/bin/time) of each; a run's peak varies by some tens of kB from one run to the next.
+#
+#   bench/compare.sh BASE_REV
+#
+# Settings, from the environment:
+#   SIZES        node counts to run                       (default "10 20 40 64")
+#   ITERATIONS   n_itsBetweenSamples                      (default 20000)
+#   SAMPLES      n_samples                                (default 50)
+#   REPEATS      timed runs of each program per size      (default 5)
+#   SEED         the --seed of every run                  (default 1)
+#   JOBS         parallel build jobs                      (default 6)
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BASE_REV" >&2
+  exit 2
+fi
+base_rev=$1
+sizes=${SIZES:-"10 20 40 64"}
+iterations=${ITERATIONS:-20000}
+samples=${SAMPLES:-50}
+repeats=${REPEATS:-5}
+seed=${SEED:-1}
+jobs=${JOBS:-6}
+
+tree=$(git rev-parse --show-toplevel)
+base_commit=$(git -C "$tree" rev-parse --verify "$base_rev^{commit}")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/mvrcg-compare.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Both programs come from copies of their sources, so that the working tree, with its
+# uncommitted changes, is measured as it is and neither build touches the other.
+mkdir -p "$scratch/base-src" "$scratch/tree-src"
+git -C "$tree" archive "$base_commit" | tar -x -C "$scratch/base-src"
+git -C "$tree" ls-files -z --cached --others --exclude-standard |
+  (cd "$tree" && xargs -0 tar -c --ignore-failed-read -f - 2>/dev/null) | tar -x -C "$scratch/tree-src"
+
+build() {
+  local name=$1
+  echo "building $name ..." >&2
+  cmake -S "$scratch/$name-src" -B "$scratch/$name-build" -DCMAKE_BUILD_TYPE=Release \
+    -DMVRCG_BUILD_TESTS=OFF -DMVRCG_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$scratch/$name-build" --target mvrcg-sampler -j "$jobs" >/dev/null
+}
+build base
+build tree
+
+measure_rss=false
+if /usr/bin/time -f %M true >/dev/null 2>&1; then measure_rss=true; fi
+
+# One run into a fresh folder; prints "seconds kilobytes" (kilobytes 0 without /usr/bin/time).
+run_once() {
+  local program=$1 n=$2 out=$3
+  rm -rf "$out" && mkdir -p "$out"
+  local start end rss=0
+  start=$(date +%s.%N)
+  if $measure_rss; then
+    rss=$( { /usr/bin/time -f %M "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" \
+               >/dev/null; } 2>&1 | tail -n 1)
+  else
+    "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" >/dev/null
+  fi
+  end=$(date +%s.%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $rss"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf '%-4s %12s %12s %9s %10s %10s %s\n' n base_s tree_s ratio base_kB tree_kB files
+status=0
+for n in $sizes; do
+  base_times=() tree_times=() base_rss=() tree_rss=() identical="identical"
+  # Alternate the two programs, so that a change in the machine's load hits both alike.
+  for ((r = 0; r < repeats; ++r)); do
+    read -r t m < <(run_once "$scratch/base-build/mvrcg-sampler" "$n" "$scratch/base-out")
+    base_times+=("$t") base_rss+=("$m")
+    read -r t m < <(run_once "$scratch/tree-build/mvrcg-sampler" "$n" "$scratch/tree-out")
+    tree_times+=("$t") tree_rss+=("$m")
+    # The summary files hold the elapsed time; everything else must match byte for byte.
+    if ! diff -r -q -x 'EssentialGraphGenerationSummary*' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
+      identical="DIFFER"
+      status=1
+    fi
+  done
+  base_median=$(printf '%s\n' "${base_times[@]}" | median)
+  tree_median=$(printf '%s\n' "${tree_times[@]}" | median)
+  ratio=$(awk -v a="$base_median" -v b="$tree_median" 'BEGIN { print a / b }')
+  printf '%-4s %12.4f %12.4f %9.1f %10s %10s %s\n' "$n" "$base_median" "$tree_median" "$ratio" \
+    "$(printf '%s\n' "${base_rss[@]}" | median)" "$(printf '%s\n' "${tree_rss[@]}" | median)" \
+    "$(find "$scratch/tree-out" -name '*.eNet' | wc -l) $identical"
+done
+exit $status

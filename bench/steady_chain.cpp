@@ -1,0 +1,59 @@
+#include "steady_chain.hpp"
+
+#include <map>
+#include <utility>
+
+namespace mvrcg::bench {
+
+namespace {
+
+constexpr std::uint32_t SEED = 20240601;
+// At 64 nodes the edge count settles within a few hundred thousand transitions.
+constexpr int BURN_IN = 1'000'000;
+constexpr int STEPS_BETWEEN_GRAPHS = 997;
+
+}  // namespace
+
+const SteadyChain& steadyChain(std::int32_t n) {
+  static std::map<std::int32_t, SteadyChain> chains;
+  nodeCount = n;
+  auto found = chains.find(n);
+  if (found == chains.end()) {
+    SteadyChain steady{Chain(), CRandSource(SEED)};
+    for (int t = 0; t < BURN_IN; ++t) steady.chain.step(steady.random);
+    found = chains.emplace(n, std::move(steady)).first;
+  }
+  return found->second;
+}
+
+const std::vector<GraphMatrix>& steadyGraphs(std::int32_t n, std::size_t count) {
+  static std::map<std::pair<std::int32_t, std::size_t>, std::vector<GraphMatrix>> taken;
+  std::vector<GraphMatrix>& graphs = taken[{n, count}];
+  if (graphs.empty()) {
+    SteadyChain walk = steadyChain(n);
+    while (graphs.size() < count) {
+      for (int t = 0; t < STEPS_BETWEEN_GRAPHS; ++t) walk.chain.step(walk.random);
+      graphs.push_back(walk.chain.graph());
+    }
+  }
+  nodeCount = n;
+  return graphs;
+}
+
+std::vector<GraphMatrix> changedGraphs(std::int32_t n, std::size_t count) {
+  static constexpr std::int32_t CODES[] = {EDGE_NONE, EDGE_TO, EDGE_FROM, EDGE_UNDIRECTED,
+                                           EDGE_BIDIRECTED};
+  std::vector<GraphMatrix> graphs = steadyGraphs(n, count);
+  CRandSource random(SEED + 1);
+  for (GraphMatrix& graph : graphs) {
+    const std::int32_t a = random.below(n);
+    std::int32_t b = random.below(n);
+    while (b == a) b = random.below(n);
+    std::int32_t code = graph[a][b];
+    while (code == graph[a][b]) code = CODES[random.below(5)];
+    setEdge(graph, a, b, code);
+  }
+  return graphs;
+}
+
+}  // namespace mvrcg::bench

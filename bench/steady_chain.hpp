@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "chain/chain.hpp"
+#include "chain/random_source.hpp"
+#include "graph/graph_matrix.hpp"
+
+namespace mvrcg::bench {
+
+// The node counts that every benchmark runs at.
+inline constexpr std::int32_t BENCH_NODE_COUNTS[] = {10, 20, 40, 64};
+
+// A chain in its steady state: started from the empty graph with a fixed seed and run for a
+// burn-in long enough that its edge count has stopped growing, together with its random source.
+struct SteadyChain {
+  Chain chain;
+  CRandSource random;
+};
+
+// Sets nodeCount to `n` and returns the steady chain on n nodes, burnt in once per process.
+const SteadyChain& steadyChain(std::int32_t n);
+
+// Sets nodeCount to `n` and returns `count` live graphs of the steady chain, taken far enough
+// apart to differ; taken once per process.
+const std::vector<GraphMatrix>& steadyGraphs(std::int32_t n, std::size_t count);
+
+// The same graphs, each with one pair set to another random code: candidates like those the
+// chain proposes, most of them invalid.
+std::vector<GraphMatrix> changedGraphs(std::int32_t n, std::size_t count);
+
+}  // namespace mvrcg::bench

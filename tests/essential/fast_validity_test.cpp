@@ -1,0 +1,181 @@
+#include "essential/fast_validity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chain/operator_table.hpp"
+#include "chain/random_source.hpp"
+#include "essential/essential_graph.hpp"
+#include "essential/semidirected_cycle.hpp"
+#include "essential/validity.hpp"
+#include "support/graph_builder.hpp"
+#include "support/graph_enumeration.hpp"
+#include "support/random_graphs.hpp"
+
+namespace mvrcg {
+namespace {
+
+using testing::edgesOf;
+
+// Every routine of the mask form against the matrix routine of the same name.
+::testing::AssertionResult agreesWithTheReference(const GraphMatrix& graph) {
+  const MaskGraph masks = maskGraphOf(graph);
+  if (hasSemidirectedCycle(masks) != hasSemidirectedCycle(graph))
+    return ::testing::AssertionFailure() << "cycle test on " << edgesOf(graph);
+  if (matrixOf(essentialGraphOf(masks)) != essentialGraphOf(graph))
+    return ::testing::AssertionFailure() << "essential graph of " << edgesOf(graph);
+  GraphMatrix working = copyGraph(graph);
+  if (orientsGreedily(masks) != orientGreedily(working))
+    return ::testing::AssertionFailure() << "orientation of " << edgesOf(graph);
+  const bool valid = isEssentialGraph(graph);
+  if (isEssentialGraph(masks) != valid)
+    return ::testing::AssertionFailure() << "validity of " << edgesOf(graph);
+  // The construction ends only when no rule adds anything, so a graph equal to its essential
+  // graph is closed at every node.
+  if (valid && !rulesAddNothingAt(masks, firstNodes(nodeCount)))
+    return ::testing::AssertionFailure() << "closure of " << edgesOf(graph);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
+  for (const std::int32_t n : {3, 4}) {
+    int valid = 0;
+    testing::forEachGraph(n, testing::ALL_CODES, [&](const GraphMatrix& graph) {
+      ASSERT_TRUE(agreesWithTheReference(graph));
+      valid += isEssentialGraph(graph) ? 1 : 0;
+    });
+    EXPECT_GT(valid, 0) << n;
+  }
+}
+
+// Random graphs of all sizes: sparse ones of every code, and dense ones without undirected
+// edges, which get past the orientation more often.
+TEST(FastValidity, AgreesOnRandomGraphs) {
+  for (std::int32_t n = 5; n <= MASK_GRAPH_MAX_NODES; n += 3) {
+    nodeCount = n;
+    CRandSource random(static_cast<std::uint32_t>(100 + n));
+    for (int g = 0; g < 40; ++g) {
+      const double density = g % 2 == 0 ? 2.0 / n : 0.3;
+      const std::vector<std::int32_t> codes =
+          g % 4 < 2 ? testing::EDGE_CODES : std::vector<std::int32_t>{EDGE_TO, EDGE_FROM, EDGE_BIDIRECTED};
+      ASSERT_TRUE(agreesWithTheReference(testing::randomGraph(density, codes, random))) << n;
+    }
+  }
+}
+
+// The local form of the test, given how the candidate was made from a valid live graph, must
+// agree with the reference, and when it accepts, the trace that it built by following the live
+// graph's must be the one built from scratch.
+void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate,
+                           const LocalChange& change) {
+  const MaskGraph liveMasks = maskGraphOf(live);
+  const MaskGraph candidateMasks = maskGraphOf(candidate);
+  const EssentialGraphTrace liveTrace = essentialGraphTraceOf(liveMasks);
+  EssentialGraphTrace candidateTrace;
+  const bool valid = isEssentialGraph(candidate);
+  ASSERT_EQ(isEssentialGraph(candidateMasks, change, liveTrace, candidateTrace), valid)
+      << edgesOf(live) << " changed to " << edgesOf(candidate);
+  if (valid) {
+    ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
+        << edgesOf(live) << " changed to " << edgesOf(candidate);
+  }
+}
+
+// Every valid graph of 3 and 4 nodes as the live graph, with every change that a proposal
+// can make: one pair set to any other code, or the arrowhead at a node added to or taken from
+// any set of its edges that allows it.
+TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
+  for (const std::int32_t n : {3, 4}) {
+    std::vector<GraphMatrix> valid;
+    testing::forEachGraph(n, testing::ALL_CODES, [&](const GraphMatrix& graph) {
+      if (isEssentialGraph(graph)) valid.push_back(graph);
+    });
+    for (const GraphMatrix& live : valid) {
+      for (std::int32_t a = 0; a < n; ++a) {
+        for (std::int32_t b = 0; b < n; ++b) {
+          for (const std::int32_t code : testing::ALL_CODES) {
+            if (a == b || code == live[a][b]) continue;
+            GraphMatrix candidate = copyGraph(live);
+            setEdge(candidate, a, b, code);
+            LocalChange local(a);
+            local.add(b, live[a][b], code);
+            expectLocalTestAgrees(live, candidate, local);
+            if (HasFailure()) return;
+          }
+        }
+        for (const std::int32_t op : {OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS}) {
+          for (NodeMask drawn = 1; drawn < firstNodes(n); ++drawn) {
+            if ((drawn & nodeBit(a)) != 0) continue;
+            GraphMatrix candidate = copyGraph(live);
+            LocalChange local(a);
+            bool allowed = true;
+            forEachNode(drawn, [&](std::int32_t z) {
+              const std::int32_t marked = markedCode(op, live[a][z]);
+              allowed = allowed && live[a][z] != EDGE_NONE && marked != EDGE_NONE;
+              if (!allowed) return;
+              setEdge(candidate, a, z, marked);
+              local.add(z, live[a][z], marked);
+            });
+            if (!allowed) continue;
+            expectLocalTestAgrees(live, candidate, local);
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
+    EXPECT_GT(valid.size(), 10u) << n;
+  }
+}
+
+// Chain states are valid; with one random change they lie next to the valid graphs, where the
+// tests decide late.
+TEST(FastValidity, AgreesNextToChainStates) {
+  for (const std::int32_t n : {5, 7, 10, 14, 20, 27, 40, 64}) {
+    CRandSource random(static_cast<std::uint32_t>(n));
+    for (const GraphMatrix& live : testing::chainStates(n, static_cast<std::uint32_t>(7 * n), 12, 3000)) {
+      ASSERT_TRUE(agreesWithTheReference(live));
+      for (int change = 0; change < 30; ++change) {
+        // One pair set to another code, as operators 0 to 5 do.
+        const std::int32_t a = random.below(n);
+        std::int32_t b = random.below(n);
+        while (b == a) b = random.below(n);
+        std::int32_t code = live[a][b];
+        while (code == live[a][b]) code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
+        GraphMatrix candidate = copyGraph(live);
+        setEdge(candidate, a, b, code);
+        ASSERT_TRUE(agreesWithTheReference(candidate));
+        LocalChange local(a);
+        local.add(b, live[a][b], code);
+        expectLocalTestAgrees(live, candidate, local);
+      }
+      for (std::int32_t x = 0; x < n; ++x) {
+        // The arrowhead at x added to, or taken from, every edge of x that allows it, as
+        // operators 6 and 7 do with the edges they draw.
+        for (const std::int32_t op : {OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS}) {
+          GraphMatrix candidate = copyGraph(live);
+          LocalChange local(x);
+          for (std::int32_t z = 0; z < n; ++z) {
+            const std::int32_t marked = markedCode(op, live[x][z]);
+            if (live[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
+            setEdge(candidate, x, z, marked);
+            local.add(z, live[x][z], marked);
+          }
+          if (local.partners == 0) continue;
+          ASSERT_TRUE(agreesWithTheReference(candidate));
+          expectLocalTestAgrees(live, candidate, local);
+        }
+      }
+    }
+  }
+}
+
+TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
+  for (const std::int32_t n : {0, 1, 5, 64}) {
+    nodeCount = n;
+    EXPECT_EQ(essentialGraphTraceOf(MaskGraph()), EssentialGraphTrace()) << n;
+  }
+}
+
+}  // namespace
+}  // namespace mvrcg
