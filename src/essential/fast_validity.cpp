@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "essential/validity.hpp"
+#include "essential/complete_orientation.hpp"
 
 namespace mvrcg {
 
@@ -459,9 +459,12 @@ bool equalsItsEssentialGraph(const MaskGraph& candidate, const LocalChange& chan
 // The last stage, for a candidate that passed the cycle test and the comparison.
 bool orientsOrIsAcceptedAtDeadEnd(const MaskGraph& candidate) {
   if (orientsGreedily(candidate)) return true;
-  // What to do at a dead end of the greedy walk is the matrix routine's to decide; every way
-  // it may still accept goes through the cycle test and the comparison, which passed.
-  return isEssentialGraph(matrixOf(candidate));
+  // At a dead end of the greedy walk the matrix routine orients the candidate completely and
+  // then runs the cycle test and the comparison. Both passed here already, and the complete
+  // orientation makes no new unshielded collider, so the essential graph rebuilt from it is the
+  // candidate's own: only whether such an orientation exists is left to decide.
+  GraphMatrix working = matrixOf(candidate);
+  return orientCompletely(working);
 }
 
 // The nodes reached from `start` by following, again and again, the nodes that `next` gives.
