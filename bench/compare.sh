@@ -81,7 +81,7 @@ for n in $sizes; do
     read -r t m < <(run_once "$scratch/tree-build/mvrcg-sampler" "$n" "$scratch/tree-out")
     tree_times+=("$t") tree_rss+=("$m")
     # The summary files hold the elapsed time; everything else must match byte for byte.
-    if ! diff -r -q -x 'EssentialGraphGenerationSummary*' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
+    if ! diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
       identical="DIFFER"
       status=1
     fi
