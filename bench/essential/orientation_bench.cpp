@@ -6,10 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "chain/chain.hpp"
-#include "chain/random_source.hpp"
 #include "essential/complete_orientation.hpp"
 #include "essential/validity.hpp"
+#include "steady_chain.hpp"
 
 namespace mvrcg {
 namespace {
@@ -21,26 +20,19 @@ struct Candidates {
   std::vector<GraphMatrix> deadEnds;  // where the greedy walk gets stuck
 };
 
-// Every graph that differs in one pair from one of a few states of a chain on n nodes, taken
-// after `burnIn` transitions and then every `every` transitions.
+// Every graph that differs in one pair from one of a few live graphs of the steady chain on n
+// nodes.
 const Candidates& candidatesNearChainStates(std::int32_t n) {
   static std::map<std::int32_t, Candidates> cache;
   auto [at, fresh] = cache.try_emplace(n);
   if (!fresh) return at->second;
-  nodeCount = n;
-  constexpr int BURN_IN = 100000;
-  constexpr int EVERY = 10000;
-  constexpr int STATES = 10;
-  CRandSource random(1);
-  Chain chain;
-  for (int step = 0; step < BURN_IN + STATES * EVERY; ++step) {
-    chain.step(random);
-    if (step < BURN_IN || (step - BURN_IN) % EVERY != 0) continue;
+  constexpr std::size_t STATES = 10;
+  for (const GraphMatrix& state : bench::steadyGraphs(n, STATES)) {
     for (std::int32_t a = 0; a < n; ++a) {
       for (std::int32_t b = a + 1; b < n; ++b) {
         for (const std::int32_t code : CODES) {
-          if (code == chain.graph()[a][b]) continue;
-          GraphMatrix candidate = copyGraph(chain.graph());
+          if (code == state[a][b]) continue;
+          GraphMatrix candidate = copyGraph(state);
           setEdge(candidate, a, b, code);
           GraphMatrix working = copyGraph(candidate);
           if (!orientGreedily(working)) at->second.deadEnds.push_back(candidate);
