@@ -11,16 +11,12 @@
 #include <unistd.h>
 
 #include "support/graph_builder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 TEST(MatrixText, IsWrittenExactly) {
   const struct {
@@ -41,14 +37,8 @@ TEST(MatrixText, IsWrittenExactly) {
 
 class SaveGraph : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("mvrcg-save-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  testing::ScratchFolder scratch_{"save"};
+  std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(SaveGraph, ReplacesAnExistingFile) {

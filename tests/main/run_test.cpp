@@ -12,30 +12,17 @@
 #include "chain/chain_seed.hpp"
 #include "main/json_reader.hpp"
 #include "main/run_record.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 class Run : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("mvrcg-run-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Runs in `folder_/name/` and returns the exit status.
   int runIn(const std::string& name, std::vector<std::string> arguments) {
     fs::create_directories(folder_ / name);
@@ -73,7 +60,8 @@ class Run : public ::testing::Test {
     return parseJson(readFile(folder_ / name / file));
   }
 
-  fs::path folder_;
+  testing::ScratchFolder scratch_{"run"};
+  fs::path folder_ = scratch_.path();
   std::ostringstream out_;
   std::ostringstream err_;
 };
