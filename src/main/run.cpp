@@ -24,11 +24,11 @@
 #include "graph/sample_file.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
-#include "main/options.hpp"
+#include "run/run_arguments.hpp"
 #include "main/progress_line.hpp"
-#include "main/run_files.hpp"
+#include "run/run_files.hpp"
 #include "main/run_progress.hpp"
-#include "main/run_record.hpp"
+#include "run/run_record.hpp"
 #include "main/stop_signals.hpp"
 
 namespace mvrcg {

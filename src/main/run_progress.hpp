@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graph/text_file.hpp"
-#include "main/run_record.hpp"
+#include "run/run_record.hpp"
 
 namespace mvrcg {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/run_files.hpp"
+#include "run/run_files.hpp"
 
 namespace mvrcg {
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "main/options.hpp"
-#include "main/run_record.hpp"
+#include "run/run_arguments.hpp"
+#include "run/run_record.hpp"
 #include "graph/sample_reader.hpp"
 #include "summary/statistics.hpp"
 

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/options.hpp"
+#include "run/run_arguments.hpp"
 
 namespace mvrcg {
 

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "chain/chain_seed.hpp"
-#include "main/json_reader.hpp"
-#include "main/run_record.hpp"
+#include "run/json_reader.hpp"
+#include "run/run_record.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace mvrcg {

@@ -1,13 +1,13 @@
-#include "main/run_record.hpp"
+#include "run/run_record.hpp"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "chain/chain_seed.hpp"
-#include "main/json_reader.hpp"
-#include "main/json_writer.hpp"
-#include "main/run_files.hpp"
+#include "run/json_reader.hpp"
+#include "run/json_writer.hpp"
+#include "run/run_files.hpp"
 
 namespace mvrcg {
 

@@ -1,4 +1,4 @@
-#include "main/json_writer.hpp"
+#include "run/json_writer.hpp"
 
 #include <cstdio>
 

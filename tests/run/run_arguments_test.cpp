@@ -1,4 +1,4 @@
-#include "main/options.hpp"
+#include "run/run_arguments.hpp"
 
 #include <gtest/gtest.h>
 

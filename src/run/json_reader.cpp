@@ -1,4 +1,4 @@
-#include "main/json_reader.hpp"
+#include "run/json_reader.hpp"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "main/run_files.hpp"
+#include "run/run_files.hpp"
 
 #include <gtest/gtest.h>
 

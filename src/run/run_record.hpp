@@ -8,7 +8,7 @@
 
 #include "chain/random_source.hpp"
 #include "graph/text_file.hpp"
-#include "main/options.hpp"
+#include "run/run_arguments.hpp"
 
 namespace mvrcg {
 

@@ -1,4 +1,4 @@
-#include "main/options.hpp"
+#include "run/run_arguments.hpp"
 
 #include <cctype>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main/options.hpp"
+#include "run/run_arguments.hpp"
 
 namespace mvrcg {
 

@@ -1,8 +1,8 @@
-#include "main/json_writer.hpp"
+#include "run/json_writer.hpp"
 
 #include <gtest/gtest.h>
 
-#include "main/json_reader.hpp"
+#include "run/json_reader.hpp"
 
 namespace mvrcg {
 namespace {
