@@ -189,7 +189,7 @@ VarianceParts varianceParts(const ChainDraws& chains) {
 
 }  // namespace
 
-double effectiveSampleSize(const ChainDraws& chains) {
+double integratedAutocorrelationTime(const ChainDraws& chains) {
   const std::size_t n = chains.front().size();
   const double total = static_cast<double>(n * chains.size());
   std::vector<double> meanAutocovariance(n, 0.0);
@@ -224,8 +224,12 @@ double effectiveSampleSize(const ChainDraws& chains) {
   // successors do: it cuts the variance of the estimate for chains that alternate.
   const double lastHalf = stoppingPairCounts || even > 0.0 ? even : 0.0;
   const double sum = t == 0 ? -1.0 + 2.0 * (even + odd) : -1.0 + 2.0 * pairSum + lastHalf;
-  const double tau = std::max(sum, 1.0 / std::log10(total));
-  return total / tau;
+  return std::max(sum, 1.0 / std::log10(total));
+}
+
+double effectiveSampleSize(const ChainDraws& chains) {
+  return static_cast<double>(chains.size() * chains.front().size()) /
+         integratedAutocorrelationTime(chains);
 }
 
 double basicRhat(const ChainDraws& chains) {
@@ -241,7 +245,9 @@ Diagnostics diagnose(const ChainDraws& chains) {
   if (chains.front().size() < MIN_DRAWS_PER_CHAIN || allEqual(chains)) return result;
 
   const ChainDraws halves = splitChains(chains);
-  result.mcse = std::sqrt(varianceOf(all) / effectiveSampleSize(halves));
+  result.iat = integratedAutocorrelationTime(halves);
+  const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
+  result.mcse = std::sqrt(varianceOf(all) / ess);
   const ChainDraws bulk = rankNormalized(halves);
   result.essBulk = effectiveSampleSize(bulk);
   result.rhat = basicRhat(bulk);

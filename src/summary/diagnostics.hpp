@@ -17,6 +17,9 @@ struct Diagnostics {
   std::optional<double> mcse;     // Monte Carlo standard error of the mean
   std::optional<double> essBulk;  // effective sample size of the rank-normalised draws
   std::optional<double> rhat;     // +infinity when every half-chain is constant but they differ
+  // Integrated autocorrelation time of the split draws themselves, in draws: the mcse is their
+  // standard deviation times sqrt(iat / draws).
+  std::optional<double> iat;
 };
 
 // Two halves of two draws each are the least that a within-chain variance needs.
@@ -45,10 +48,14 @@ ChainDraws rankNormalized(const ChainDraws& chains);
 // gamma(t) = (1/N) sum_i (x_i - mean)(x_{i+t} - mean) for t = 0 .. N-1, computed by FFT.
 std::vector<double> autocovariance(const std::vector<double>& series);
 
-// Effective sample size of chains of at least two draws that are not all equal: Geyer's initial
-// monotone sequence over the multi-chain autocorrelations, at most S log10 S for S draws. It
-// agrees with the estimators of Stan's successors (R's posterior package) wherever the halves
-// hold six draws or more.
+// Integrated autocorrelation time tau = 1 + 2 sum_t rho(t), in draws, of chains of at least two
+// draws that are not all equal: Geyer's initial monotone sequence over the multi-chain
+// autocorrelations, at least 1 / log10 S for S draws. For an AR(1) series with coefficient phi
+// it estimates (1 + phi) / (1 - phi).
+double integratedAutocorrelationTime(const ChainDraws& chains);
+
+// S / tau for S draws: at most S log10 S. It agrees with the estimators of Stan's successors
+// (R's posterior package) wherever the halves hold six draws or more.
 double effectiveSampleSize(const ChainDraws& chains);
 
 // The classic potential scale reduction sqrt(var+ / W) for chains of at least two draws that

@@ -21,6 +21,24 @@ std::optional<double> standardErrorsFromExact(const StatisticSummary& summary) {
   return (summary.diagnostics.mean - *summary.exact) / *mcse;
 }
 
+std::optional<double> iatInTransitions(const StatisticSummary& summary) {
+  if (!summary.diagnostics.iat || summary.transitionsPerDraw <= 0) return std::nullopt;
+  return *summary.diagnostics.iat * static_cast<double>(summary.transitionsPerDraw);
+}
+
+std::optional<double> suggestedTransitions(const StatisticSummary& summary) {
+  const std::optional<double> iat = iatInTransitions(summary);
+  if (!iat) return std::nullopt;
+  return std::max(1.0, std::ceil(2.0 * *iat));
+}
+
+std::optional<double> independentHits(const StatisticSummary& summary) {
+  if (!summary.hits || !summary.diagnostics.iat) return std::nullopt;
+  const Hits& h = *summary.hits;
+  return static_cast<double>(std::min(h.hits, h.draws - h.hits)) /
+         std::max(1.0, *summary.diagnostics.iat);
+}
+
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style) {
   const bool rounded = style == NumberStyle::Rounded;
   // Significant digits rather than decimals, so that the mean of a rare event does not show as 0.
@@ -28,11 +46,13 @@ Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle s
   const char* essFormat = rounded ? "%.0f" : "%.10g";
   const char* rhatFormat = rounded ? "%.3f" : "%.10g";
   const char* zFormat = rounded ? "%.2f" : "%.10g";
+  const char* iatFormat = rounded ? "%.4g" : "%.10g";
   // Exact values exist for all statistics of a run or for none, so the columns are all or nothing.
   const bool exact = std::any_of(summaries.begin(), summaries.end(),
                                  [](const StatisticSummary& s) { return s.exact.has_value(); });
   Table table{{"statistic", "mean", "mcse", "ess_bulk", "rhat"}, {}};
   if (exact) table.header.insert(table.header.end(), {"exact", "z"});
+  table.header.insert(table.header.end(), {"iat", "suggested_its"});
   for (const StatisticSummary& summary : summaries) {
     const Diagnostics& d = summary.diagnostics;
     std::vector<std::string> row = {summary.name, formatted(d.mean, meanFormat),
@@ -41,6 +61,8 @@ Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle s
     if (exact)
       row.insert(row.end(), {formatted(summary.exact, meanFormat),
                              formatted(standardErrorsFromExact(summary), zFormat)});
+    row.insert(row.end(), {formatted(iatInTransitions(summary), iatFormat),
+                           formatted(suggestedTransitions(summary), "%.0f")});
     table.rows.push_back(row);
   }
   return table;
@@ -104,6 +126,16 @@ std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summa
     if (*d.essBulk < ESS_LIMIT)
       problems.push_back("ESS " + formatted(d.essBulk, "%.0f") + " below " +
                          formatted(ESS_LIMIT, "%.0f"));
+    if (const auto independent = independentHits(summary);
+        independent && *independent < MIN_INDEPENDENT_HITS) {
+      const Hits& h = *summary.hits;
+      const bool fewHits = h.hits <= h.draws - h.hits;
+      problems.push_back("only " + std::to_string(fewHits ? h.hits : h.draws - h.hits) + " of " +
+                         std::to_string(h.draws) + " samples " + (fewHits ? "have" : "lack") +
+                         " it (worth about " + formatted(independent, "%.1f") +
+                         " independent), too few for its mcse to mean anything (" +
+                         formatted(MIN_INDEPENDENT_HITS, "%.0f") + " needed)");
+    }
     if (problems.empty()) continue;
     std::string warning = "warning: " + name + ": " + problems[0];
     for (std::size_t k = 1; k < problems.size(); ++k) warning += ", " + problems[k];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,11 +10,30 @@
 
 namespace mvrcg {
 
+// Of an indicator's draws: how many are 1, of how many.
+struct Hits {
+  std::int64_t hits = 0;
+  std::int64_t draws = 0;
+};
+
 struct StatisticSummary {
   std::string name;
   Diagnostics diagnostics;
   std::optional<double> exact = std::nullopt;  // what the mean estimates, where it is known
+  std::optional<Hits> hits = std::nullopt;     // for an indicator
+  // Transitions of the chain between two consecutive draws (n_itsBetweenSamples times the
+  // thinning); 0 or less where there are none.
+  std::int64_t transitionsPerDraw = 0;
 };
+
+// The integrated autocorrelation time in transitions of the chain: iat times
+// transitionsPerDraw; none where either is missing.
+std::optional<double> iatInTransitions(const StatisticSummary& summary);
+
+// The n_itsBetweenSamples that makes consecutive samples near-independent: twice the
+// autocorrelation time in transitions, rounded up. For a chain whose autocorrelations fall
+// geometrically, rho(t) = phi^t, samples so far apart are correlated by about e^-4 = 0.02.
+std::optional<double> suggestedTransitions(const StatisticSummary& summary);
 
 // How many Monte Carlo standard errors the mean lies above the exact value (below when
 // negative); none without an exact value or a standard error.
@@ -32,9 +52,9 @@ enum class NumberStyle { Rounded, Full };
 // A number in a printf format; "NA" for none, "inf" for infinity.
 std::string formatted(std::optional<double> value, const char* format);
 
-// One row per statistic: statistic, mean, mcse, ess_bulk, rhat, and where the statistics have
-// exact values, exact and z (standardErrorsFromExact). An undefined value is "NA", an infinite
-// R-hat "inf".
+// One row per statistic: statistic, mean, mcse, ess_bulk, rhat, where the statistics have exact
+// values exact and z (standardErrorsFromExact), then iat (iatInTransitions) and suggested_its
+// (suggestedTransitions). An undefined value is "NA", an infinite R-hat "inf".
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style);
 
 // The first column left-aligned, the others right-aligned, two blanks between columns.
@@ -45,9 +65,19 @@ std::string csvText(const Table& table);
 
 inline constexpr double RHAT_LIMIT = 1.01;
 inline constexpr double ESS_LIMIT = 400.0;
+// The independent hits and misses that the normal approximation behind an indicator's mcse
+// needs, as for a binomial count.
+inline constexpr double MIN_INDEPENDENT_HITS = 10.0;
 
-// A "warning: " line for each statistic whose R-hat is above RHAT_LIMIT or whose ESS is below
-// ESS_LIMIT, and a "note: " line for each statistic whose ESS and R-hat are undefined.
+// An indicator's hits or misses, whichever are fewer, over its autocorrelation time (at least
+// 1): about how many independent draws they are worth. None for a statistic that is not an
+// indicator or has no autocorrelation time.
+std::optional<double> independentHits(const StatisticSummary& summary);
+
+// A "warning: " line for each statistic whose R-hat is above RHAT_LIMIT, whose ESS is below
+// ESS_LIMIT or, for an indicator, whose independent hits or misses are fewer than
+// MIN_INDEPENDENT_HITS, and a "note: " line for each statistic whose ESS and R-hat are
+// undefined.
 std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summaries,
                                       std::size_t samplesPerChain);
 

@@ -1,6 +1,11 @@
 #include "summary/sample_set.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include "run/run_files.hpp"
 
@@ -8,46 +13,150 @@ namespace mvrcg {
 
 namespace {
 
-ChainFiles chainFiles(const RunSettings& settings, std::uint32_t chainId, std::int64_t samples) {
-  ChainFiles chain;
-  chain.chainId = static_cast<std::int32_t>(chainId);
-  const SamplePathPattern paths = samplePathPattern(settings, chainId);
-  for (std::int64_t i = 0; i < samples; ++i)
-    chain.samplePaths.push_back(paths.path(static_cast<std::int32_t>(i)));
-  return chain;
+// One matrix-text file per sample: sample i is opened only when it is wanted.
+class SampleFileSource : public SampleSource {
+ public:
+  explicit SampleFileSource(SamplePathPattern paths) : paths_(std::move(paths)) {}
+
+  ReadResult next() override { return readSampleFile(paths_.path(index_++)); }
+  std::optional<ReadError> skip() override {
+    ++index_;
+    return std::nullopt;
+  }
+
+ private:
+  SamplePathPattern paths_;
+  std::int32_t index_ = 0;
+};
+
+std::vector<std::uint32_t> idsFrom(std::uint32_t first, std::uint32_t count) {
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t k = 0; k < count; ++k) ids.push_back(first + k);
+  return ids;
+}
+
+// A figure of bytes for a message: "3.2 GB", "410 MB".
+std::string bytesText(std::uint64_t bytes) {
+  char text[32];
+  const double value = static_cast<double>(bytes);
+  if (value >= 1e9) {
+    std::snprintf(text, sizeof text, "%.1f GB", value / 1e9);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f MB", value / 1e6);
+  }
+  return text;
+}
+
+// The "MemAvailable" line of /proc/meminfo, in bytes.
+std::optional<std::uint64_t> machineMemoryAvailable() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  std::uint64_t kilobytes = 0;
+  std::string unit;
+  while (meminfo >> name >> kilobytes >> unit)
+    if (name == "MemAvailable:") return kilobytes * 1024;
+  return std::nullopt;
+}
+
+// What the address-space limit leaves beside the address space already taken.
+std::optional<std::uint64_t> addressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return std::nullopt;
+  const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
 }  // namespace
 
-SampleSet sampleSetOfRun(const RunSettings& settings) {
-  SampleSet set{settings.nVars, {}};
-  for (std::uint32_t k = 0; k < settings.chains; ++k)
-    set.chains.push_back(chainFiles(settings, settings.firstChainId + k, settings.nSamples));
-  return set;
+SampleSet sampleSetOfRun(const RunSettings& settings, SampleLayout layout) {
+  return {settings, layout, idsFrom(settings.firstChainId, settings.chains), settings.nSamples,
+          std::nullopt};
 }
 
 SampleSet sampleSetOfRecord(const RunRecord& record) {
   std::int64_t samples = record.settings.nSamples;
-  for (const ChainRecord& chain : record.chains)
+  std::vector<std::uint32_t> ids;
+  for (const ChainRecord& chain : record.chains) {
     samples = std::min(samples, chain.progress.samplesCompleted);
-  SampleSet set{record.settings.nVars, {}};
-  for (const ChainRecord& chain : record.chains)
-    set.chains.push_back(chainFiles(record.settings, chain.id, samples));
-  return set;
+    ids.push_back(chain.id);
+  }
+  return {record.settings, SampleLayout::Files, ids, samples, record.runSeed};
 }
 
-std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set) {
-  nodeCount = set.nVars;
+std::unique_ptr<SampleSource> openChain(const SampleSet& set, std::uint32_t chainId) {
+  return std::make_unique<SampleFileSource>(samplePathPattern(set.settings, chainId));
+}
+
+std::int64_t SampleSelection::keptOf(std::int64_t samples) const {
+  return samples <= warmup ? 0 : (samples - warmup + thin - 1) / thin;
+}
+
+std::string selectionText(const SampleSelection& selection) {
+  std::string text;
+  if (selection.warmup > 0) text = "warm-up " + std::to_string(selection.warmup);
+  if (selection.thin > 1) {
+    const std::int64_t k = selection.thin;
+    const std::int64_t units = k % 10;
+    const bool teen = k % 100 >= 11 && k % 100 <= 13;
+    const char* suffix = teen ? "th" : units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+    text += (text.empty() ? "every " : ", every ") + std::to_string(k) + suffix + " sample";
+  }
+  return text;
+}
+
+std::optional<std::uint64_t> memoryAvailable() {
+  const std::optional<std::uint64_t> machine = machineMemoryAvailable();
+  const std::optional<std::uint64_t> process = addressSpaceLeft();
+  if (machine && process) return std::min(*machine, *process);
+  return machine ? machine : process;
+}
+
+std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
+                                         std::optional<std::uint64_t> available) {
+  const std::uint64_t samples = static_cast<std::uint64_t>(chains) * static_cast<std::uint64_t>(kept);
+  if (!available || samples <= *available / BYTES_PER_KEPT_SAMPLE) return std::nullopt;
+  return "the statistics of " + std::to_string(chains) + " chain" + (chains == 1 ? "" : "s") +
+         " of " + std::to_string(kept) + " kept samples need about " +
+         bytesText(samples * BYTES_PER_KEPT_SAMPLE) + ", more than the " + bytesText(*available) +
+         " of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains";
+}
+
+std::variant<std::vector<ChainStatistics>, std::string> readChains(
+    const SampleSet& set, const SampleSelection& selection,
+    std::optional<std::uint64_t> available) {
+  nodeCount = set.settings.nVars;
+  const std::int64_t kept = selection.keptOf(set.samplesPerChain);
+  if (kept == 0)
+    return "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +
+           std::to_string(set.samplesPerChain) + " samples of each chain";
   std::vector<ChainStatistics> chains;
-  for (const ChainFiles& files : set.chains) {
-    ChainStatistics& chain = chains.emplace_back();
-    chain.chainId = files.chainId;
-    for (const std::string& path : files.samplePaths) {
-      ReadResult sample = readSampleFile(path);
-      if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
+  // Reads `count` kept samples of the chain's source into its series.
+  const auto read = [&](SampleSource& source, ChainStatistics& chain,
+                        std::int64_t count) -> std::optional<std::string> {
+    for (std::int64_t k = 0; k < count; ++k) {
+      const std::int64_t skips = chain.series.front().empty() ? selection.warmup : selection.thin - 1;
+      for (std::int64_t s = 0; s < skips; ++s)
+        if (auto error = source.skip()) return describe(*error);
+      ReadResult sample = source.next();
+      if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
       const GraphStatistics values = graphStatistics(std::get<GraphMatrix>(sample));
       for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) chain.series[s].push_back(values[s]);
     }
+    return std::nullopt;
+  };
+  for (std::size_t c = 0; c < set.chainIds.size(); ++c) {
+    const std::unique_ptr<SampleSource> source = openChain(set, set.chainIds[c]);
+    ChainStatistics& chain = chains.emplace_back();
+    chain.chainId = static_cast<std::int32_t>(set.chainIds[c]);
+    if (c == 0) {
+      if (auto problem = read(*source, chain, 1)) return *problem;
+      if (auto problem = memoryProblem(set.chainIds.size(), kept, available)) return *problem;
+    }
+    if (auto problem = read(*source, chain, kept - static_cast<std::int64_t>(c == 0)))
+      return *problem;
   }
   return chains;
 }

@@ -2,45 +2,100 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "graph/sample_reader.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
-#include "graph/sample_reader.hpp"
 #include "summary/statistics.hpp"
 
 namespace mvrcg {
 
-// The sample files of one chain, in sample order.
-struct ChainFiles {
-  std::int32_t chainId = 0;
-  std::vector<std::string> samplePaths;
+// How a run laid its samples out on disk.
+enum class SampleLayout {
+  Files,   // one matrix-text file per sample
+  Stream,  // one file per chain, one sample per line
 };
 
-// Everything the summary reads: graphs on nVars nodes, from chains of equally many samples.
-// However a run's output is named, it comes to the summary as this list.
+// Everything the summary reads: graphs on settings.nVars nodes, from the chains `chainIds` of
+// the run with these settings, each of `samplesPerChain` samples as far as the run claims. The
+// claim sizes nothing: the samples are read one at a time, and a chain that ends early is an error.
 struct SampleSet {
-  std::int32_t nVars = 0;
-  std::vector<ChainFiles> chains;
+  RunSettings settings;
+  SampleLayout layout = SampleLayout::Files;
+  std::vector<std::uint32_t> chainIds;
+  std::int64_t samplesPerChain = 0;
+  std::optional<std::uint32_t> seed;  // the run's seed, where it is known
 };
 
 // The files that a sampler run with these settings wrote: chains firstChainId and on.
-SampleSet sampleSetOfRun(const RunSettings& settings);
+SampleSet sampleSetOfRun(const RunSettings& settings, SampleLayout layout);
 
-// The files of every chain that a run record names, up to the number of samples that all of
-// them have completed (a stopped run's chains may have come unequally far).
+// Every chain that a run record names, up to the number of samples that all of them have
+// completed (a stopped run's chains may have come unequally far).
 SampleSet sampleSetOfRecord(const RunRecord& record);
 
-// One chain's statistics: for each statistic, its value in every sample, in sample order.
+// One chain's samples in sample order, one at a time: the one seam through which the summary
+// reads every layout.
+class SampleSource {
+ public:
+  virtual ~SampleSource() = default;
+  // The next sample's graph, or why it cannot be had.
+  virtual ReadResult next() = 0;
+  // Moves past the next sample without needing its graph; a layout that can, does not read it.
+  virtual std::optional<ReadError> skip() = 0;
+};
+
+// The samples of chain `chainId` of the set, in the set's layout.
+std::unique_ptr<SampleSource> openChain(const SampleSet& set, std::uint32_t chainId);
+
+// Which samples of each chain count: the first `warmup` are dropped, then every `thin`-th is
+// kept, starting with the first after the warm-up.
+struct SampleSelection {
+  std::int64_t warmup = 0;
+  std::int64_t thin = 1;
+
+  // How many of a chain's first `samples` samples are kept.
+  std::int64_t keptOf(std::int64_t samples) const;
+  // The sample number of the k-th kept sample.
+  std::int64_t sampleNumber(std::int64_t kept) const { return warmup + kept * thin; }
+  bool dropsSamples() const { return warmup > 0 || thin > 1; }
+};
+
+// "warm-up 100, every 2nd sample", either part only where it drops samples; empty for none.
+std::string selectionText(const SampleSelection& selection);
+
+// One chain's statistics: for each statistic, its value in every kept sample, in sample order.
 struct ChainStatistics {
   std::int32_t chainId = 0;
   std::array<std::vector<double>, STATISTIC_COUNT> series;
 };
 
-// Sets nodeCount to set.nVars and reads every sample file of every chain, in order. The first
-// file that cannot be read or is not a graph on nVars nodes ends the reading with its error.
-std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set);
+// What the summary holds per kept sample of one chain, its working copies for the diagnostics
+// included, with room for the series to grow by doubling.
+inline constexpr std::uint64_t BYTES_PER_KEPT_SAMPLE = 256;
+
+// The memory the summary may still take: the smaller of what its address-space limit
+// (ulimit -v) leaves and the memory the machine has available; none when neither is known.
+std::optional<std::uint64_t> memoryAvailable();
+
+// Why `chains` chains of `kept` kept samples each cannot be summarised within `available`
+// bytes, or nothing when they can.
+std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
+                                         std::optional<std::uint64_t> available);
+
+// Sets nodeCount to the set's nVars and reads the kept samples of every chain, chain by chain,
+// in sample order. The first kept sample of the first chain is read before anything is checked,
+// so that a run that is not there is named at once; then the claimed count is checked against
+// the memory available (memoryProblem); then the rest is read. The first sample that cannot be
+// read, or is not a graph on nVars nodes, ends the reading with its error; so does a selection
+// that keeps no sample.
+std::variant<std::vector<ChainStatistics>, std::string> readChains(
+    const SampleSet& set, const SampleSelection& selection,
+    std::optional<std::uint64_t> available);
 
 }  // namespace mvrcg

@@ -22,6 +22,11 @@ inline constexpr std::array<const char*, STATISTIC_COUNT> STATISTIC_NAMES = {
     "undirected edges",   "directed edges",     "bidirected edges",
     "adjacencies",        "no bidirected edge", "no directed and no bidirected edge"};
 
+// The statistics that are 1 or 0, whose means are shares of the samples.
+constexpr bool isIndicator(Statistic statistic) {
+  return statistic == STAT_NO_BIDIRECTED || statistic == STAT_NO_DIRECTED_NO_BIDIRECTED;
+}
+
 // Edge counts of each kind, adjacencies, and the indicators (1 or 0) of a graph without
 // bidirected edges and of a graph with undirected edges only.
 using GraphStatistics = std::array<double, STATISTIC_COUNT>;

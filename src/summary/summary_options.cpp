@@ -1,5 +1,6 @@
 #include "summary/summary_options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,8 @@ constexpr Bounds NODE_BOUNDS = {0, "n_vars takes a whole number of at least 0"};
 constexpr Bounds ITERATION_BOUNDS = {std::numeric_limits<std::int32_t>::min(),
                                      "n_itsBetweenSamples takes a whole number"};
 constexpr Bounds SAMPLE_BOUNDS = {1, "n_samples takes a whole number of at least 1"};
+constexpr Bounds WARMUP_BOUNDS = {0, "--warmup takes a whole number of at least 0"};
+constexpr Bounds THIN_BOUNDS = {1, "--thin takes a whole number of at least 1"};
 
 std::variant<std::int32_t, OptionError> numberOf(std::string_view text, const Bounds& bounds) {
   std::int32_t value = 0;
@@ -30,9 +33,66 @@ std::variant<std::int32_t, OptionError> numberOf(std::string_view text, const Bo
 
 }  // namespace
 
+std::optional<Statistic> statisticNamed(std::string_view name) {
+  std::string spaced(name);
+  std::replace_if(spaced.begin(), spaced.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
+    if (spaced == STATISTIC_NAMES[s]) return static_cast<Statistic>(s);
+  return std::nullopt;
+}
+
+namespace {
+
+// Reads the value of the option `name` into `settings`.
+std::optional<OptionError> readOption(const std::string& name, const std::string& value,
+                                      SummarySettings& settings) {
+  const auto whole = [&](std::int64_t& target, const Bounds& bounds) -> std::optional<OptionError> {
+    const auto number = numberOf(value, bounds);
+    if (const auto* error = std::get_if<OptionError>(&number)) return *error;
+    target = std::get<std::int32_t>(number);
+    return std::nullopt;
+  };
+  if (name == "--csv") settings.csvPath = value;
+  else if (name == "--trace") settings.tracePath = value;
+  else if (name == "--record") settings.recordPath = value;
+  else if (name == "--warmup") return whole(settings.selection.warmup, WARMUP_BOUNDS);
+  else if (name == "--thin") return whole(settings.selection.thin, THIN_BOUNDS);
+  else if (name == "--layout") {
+    if (value != "files" && value != "stream")
+      return OptionError{"--layout takes 'files' or 'stream', not '" + value + "'"};
+    settings.layout = value == "files" ? SampleLayout::Files : SampleLayout::Stream;
+  } else if (name == "--trace-statistic") {
+    const std::optional<Statistic> statistic = statisticNamed(value);
+    if (!statistic) {
+      std::string names;
+      for (const char* known : STATISTIC_NAMES) names += std::string(names.empty() ? "" : ", ") + "'" + known + "'";
+      return OptionError{"--trace-statistic takes one of " + names + ", not '" + value + "'"};
+    }
+    settings.traceStatistic = *statistic;
+  } else {
+    bool known = false;
+    return readNumericOption(name, value, settings.run, known);
+  }
+  return std::nullopt;
+}
+
+bool isFileOption(const std::string& name) {
+  return name == "--csv" || name == "--trace" || name == "--record";
+}
+
+bool isKnownOption(const std::string& name) {
+  for (const char* known : {"--csv", "--trace", "--record", "--warmup", "--thin", "--layout",
+                            "--trace-statistic", "--chains", "--chain-id"})
+    if (name == known) return true;
+  return false;
+}
+
+}  // namespace
+
 SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& arguments) {
   SummarySettings settings;
   std::size_t next = 0;
+  bool layoutGiven = false;
   for (; next < arguments.size() && arguments[next].rfind("--", 0) == 0; ++next) {
     const std::string& argument = arguments[next];
     if (argument == "--") {
@@ -40,35 +100,28 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
       break;
     }
     if (argument == "--help") return ShowHelp{};
+    if (argument == "--version") return ShowVersion{};
     const auto equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const bool chainOption = name == "--chains" || name == "--chain-id";
-    std::optional<std::string> chainValue;
-    std::optional<std::string>* target = name == "--csv"      ? &settings.csvPath
-                                         : name == "--trace"  ? &settings.tracePath
-                                         : name == "--record" ? &settings.recordPath
-                                         : chainOption        ? &chainValue
-                                                              : nullptr;
-    if (target == nullptr) return OptionError{"unknown option '" + argument + "'"};
-    const std::string needs = chainOption ? " needs a value" : " needs a file name";
+    if (!isKnownOption(name)) return OptionError{"unknown option '" + argument + "'"};
+    std::string value;
     if (equals != std::string::npos) {
-      *target = argument.substr(equals + 1);
+      value = argument.substr(equals + 1);
     } else if (next + 1 < arguments.size()) {
-      *target = arguments[++next];
-    } else {
-      return OptionError{name + needs};
+      value = arguments[++next];
     }
-    if ((*target)->empty()) return OptionError{name + needs};
-    bool known = false;
-    if (chainOption)
-      if (auto error = readNumericOption(name, *chainValue, settings.run, known)) return *error;
+    if (value.empty())
+      return OptionError{name + (isFileOption(name) ? " needs a file name" : " needs a value")};
+    if (auto error = readOption(name, value, settings)) return *error;
+    layoutGiven = layoutGiven || name == "--layout";
   }
   if (settings.run.chains - 1 > std::numeric_limits<std::uint32_t>::max() - settings.run.firstChainId)
     return OptionError{"--chain-id with --chains goes past the largest chain id"};
   if (settings.recordPath) {
-    if (next < arguments.size() || settings.run.chains != 1 || settings.run.firstChainId != 0)
-      return OptionError{"--record takes no run arguments and no --chains or --chain-id: the "
-                         "record names the run's chains"};
+    if (next < arguments.size() || settings.run.chains != 1 || settings.run.firstChainId != 0 ||
+        layoutGiven)
+      return OptionError{"--record takes no run arguments and no --chains, --chain-id or "
+                         "--layout: the record names the run's chains and their layout"};
     return settings;
   }
   if (arguments.size() - next != 4)
@@ -90,30 +143,45 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
   return settings;
 }
 
-std::string summaryHelpText() {
-  return "Usage: mvrcg-summary [--chains K] [--chain-id J] [--csv FILE] [--trace FILE.svg]\n"
+std::string summaryUsageText() {
+  return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J] [--layout files|stream]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
-         "       mvrcg-summary [--csv FILE] [--trace FILE.svg] --record RUN.run.json\n"
+         "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
+         "       mvrcg-summary --help | --version\n";
+}
+
+std::string summaryHelpText() {
+  return summaryUsageText() +
          "\n"
-         "Reads the sample files that 'mvrcg-sampler n_vars n_itsBetweenSamples n_samples\n"
-         "savePath' wrote and prints, for each statistic of the sampled graphs, its mean, the\n"
-         "Monte Carlo standard error of the mean, the bulk effective sample size and the\n"
-         "rank-normalised split R-hat, with a warning for each statistic whose R-hat is above\n"
-         "1.01 or whose effective sample size is below 400. For graphs on up to 6 nodes it\n"
-         "also prints the exact value that each mean estimates (the uniform mean over all\n"
-         "essential graphs on n_vars nodes) and z, the estimate's distance from it in\n"
-         "standard errors.\n"
+         "Reads the samples that 'mvrcg-sampler n_vars n_itsBetweenSamples n_samples savePath'\n"
+         "wrote, one at a time, and prints for each statistic of the sampled graphs its mean,\n"
+         "the Monte Carlo standard error of the mean, the bulk effective sample size, the\n"
+         "rank-normalised split R-hat, the integrated autocorrelation time in transitions (iat)\n"
+         "and the n_itsBetweenSamples that would make the samples near-independent (2 x iat).\n"
+         "A warning names each statistic whose R-hat is above 1.01, whose effective sample size\n"
+         "is below 400, or, for the two indicators, whose hits or misses are worth fewer than 10\n"
+         "independent samples. For graphs on up to 6 nodes it also prints the exact value that\n"
+         "each mean estimates (the uniform mean over all essential graphs on n_vars nodes) and\n"
+         "z, the estimate's distance from it in standard errors.\n"
          "\n"
          "Options:\n"
-         "  --chains K     read chains J to J+K-1 of the run, as the sampler numbered them\n"
-         "                 (default 1)\n"
-         "  --chain-id J   the first chain to read (default 0)\n"
-         "  --record FILE  read the chains that the sampler's run record FILE names, as far\n"
-         "                 as every one of them has come\n"
-         "  --csv FILE     also write the table as CSV to FILE\n"
-         "  --trace FILE   write a trace plot and a histogram of the adjacencies per sample\n"
-         "                 as an SVG picture to FILE\n"
-         "  --help         show this text\n";
+         "  --chains K      read chains J to J+K-1 of the run, as the sampler numbered them\n"
+         "                  (default 1)\n"
+         "  --chain-id J    the first chain to read (default 0)\n"
+         "  --layout L      how the run wrote its samples: 'files', one file per sample (the\n"
+         "                  default), or 'stream', one file per chain\n"
+         "  --record FILE   read the chains that the sampler's run record FILE names, in its\n"
+         "                  layout, as far as every one of them has come\n"
+         "  --warmup N      drop the first N samples of each chain (default 0)\n"
+         "  --thin K        then keep every K-th sample (default 1)\n"
+         "  --csv FILE      also write the table as CSV to FILE\n"
+         "  --trace FILE    write a trace plot and a histogram of one statistic per sample as\n"
+         "                  an SVG picture to FILE\n"
+         "  --trace-statistic NAME\n"
+         "                  the statistic of the trace plot, as the table names it, with '-'\n"
+         "                  for blanks if you like (default adjacencies)\n"
+         "  --help          show this text\n"
+         "  --version       show the version\n";
 }
 
 }  // namespace mvrcg

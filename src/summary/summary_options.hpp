@@ -2,10 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "run/run_arguments.hpp"
+#include "summary/sample_set.hpp"
+#include "summary/statistics.hpp"
 
 namespace mvrcg {
 
@@ -16,17 +19,28 @@ struct SummarySettings {
   RunSettings run;
   // Instead of the four arguments: the run record, which names every chain of the run.
   std::optional<std::string> recordPath;
+  // The layout of the samples named by the four arguments; a record names its own.
+  SampleLayout layout = SampleLayout::Files;
+  SampleSelection selection;
   std::optional<std::string> csvPath;
   std::optional<std::string> tracePath;
+  Statistic traceStatistic = STAT_ADJACENCIES;
 };
 
-using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, OptionError>;
+using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, ShowVersion, OptionError>;
 
-// Options first ("--csv FILE" or "--csv=FILE", "--trace FILE", "--help"; "--" ends them), then
-// the four arguments of the sampler run. Unlike the sampler, the numbers are read strictly, so
-// that a typing error names the argument instead of summarising some other run.
+// Options first ("--csv FILE" or "--csv=FILE", "--help", "--version", ...; "--" ends them),
+// then the four arguments of the sampler run. Unlike the sampler, the numbers are read
+// strictly, so that a typing error names the argument instead of summarising some other run.
 SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& arguments);
 
+// The statistic of this name: as the table writes it, or with '-' or '_' for each blank.
+std::optional<Statistic> statisticNamed(std::string_view name);
+
+// The lines that show how the program is called, for a wrong command line.
+std::string summaryUsageText();
+
+// The usage, what the program does, and its options, for --help.
 std::string summaryHelpText();
 
 }  // namespace mvrcg

@@ -22,14 +22,26 @@ void reportError(std::ostream& err, const std::string& message) {
 }
 
 std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains,
-                                        const std::optional<ExactValues>& exact) {
+                                        const std::optional<ExactValues>& exact,
+                                        std::int64_t transitionsPerDraw) {
   std::vector<StatisticSummary> summaries;
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
+    const auto statistic = static_cast<Statistic>(s);
     ChainDraws draws;
     for (const auto& chain : chains) draws.push_back(chain.series[s]);
-    std::optional<double> exactMeanOfStatistic;
-    if (exact) exactMeanOfStatistic = exactMean(*exact, static_cast<Statistic>(s)).value();
-    summaries.push_back({STATISTIC_NAMES[s], diagnose(draws), exactMeanOfStatistic});
+    StatisticSummary& summary = summaries.emplace_back();
+    summary.name = STATISTIC_NAMES[s];
+    summary.diagnostics = diagnose(draws);
+    if (exact) summary.exact = exactMean(*exact, statistic).value();
+    if (isIndicator(statistic)) {
+      Hits hits;
+      for (const auto& chain : draws) {
+        hits.draws += static_cast<std::int64_t>(chain.size());
+        for (double v : chain) hits.hits += v != 0.0;
+      }
+      summary.hits = hits;
+    }
+    summary.transitionsPerDraw = transitionsPerDraw;
   }
   return summaries;
 }
@@ -38,34 +50,40 @@ std::string plural(std::size_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
+std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
+  if (!settings.recordPath) return sampleSetOfRun(settings.run, settings.layout);
+  auto record = readRunRecord(*settings.recordPath);
+  if (const auto* why = std::get_if<std::string>(&record))
+    return "cannot use the run record " + *settings.recordPath + ": " + *why;
+  SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record));
+  if (set.chainIds.empty() || set.samplesPerChain == 0)
+    return "the run record " + *settings.recordPath + " names no completed sample";
+  return set;
+}
+
 int summary(const SummarySettings& settings, std::ostream& out, std::ostream& err) {
-  SampleSet set;
-  if (settings.recordPath) {
-    auto record = readRunRecord(*settings.recordPath);
-    if (const auto* why = std::get_if<std::string>(&record)) {
-      reportError(err, "cannot use the run record " + *settings.recordPath + ": " + *why);
-      return 1;
-    }
-    set = sampleSetOfRecord(std::get<RunRecord>(record));
-    if (set.chains.empty() || set.chains.front().samplePaths.empty()) {
-      reportError(err, "the run record " + *settings.recordPath + " names no completed sample");
-      return 1;
-    }
-  } else {
-    set = sampleSetOfRun(settings.run);
+  const auto found = sampleSetOf(settings);
+  if (const auto* why = std::get_if<std::string>(&found)) {
+    reportError(err, *why);
+    return 1;
   }
-  const auto read = readChains(set);
-  if (const auto* error = std::get_if<ReadError>(&read)) {
-    reportError(err, describe(*error));
+  const SampleSet& set = std::get<SampleSet>(found);
+  const auto read = readChains(set, settings.selection, memoryAvailable());
+  if (const auto* why = std::get_if<std::string>(&read)) {
+    reportError(err, *why);
     return 1;
   }
   const auto& chains = std::get<std::vector<ChainStatistics>>(read);
   const std::size_t samplesPerChain = chains.front().series.front().size();
-  const std::vector<StatisticSummary> summaries = summarise(chains, exactValues(set.nVars));
+  const std::int64_t transitionsPerDraw =
+      static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * settings.selection.thin;
+  const std::vector<StatisticSummary> summaries =
+      summarise(chains, exactValues(set.settings.nVars), transitionsPerDraw);
 
   out << "Summary of " << plural(chains.size(), "chain") << ", "
-      << plural(samplesPerChain, "sample") << " per chain, graphs on "
-      << plural(static_cast<std::size_t>(set.nVars), "node") << "\n"
+      << plural(samplesPerChain, "sample") << " per chain"
+      << (settings.selection.dropsSamples() ? " (" + selectionText(settings.selection) + ")" : "")
+      << ", graphs on " << plural(static_cast<std::size_t>(set.settings.nVars), "node") << "\n"
       << alignedText(summaryTable(summaries, NumberStyle::Rounded));
   for (const std::string& line : warningLines(summaries, samplesPerChain)) out << line << "\n";
   out << std::flush;
@@ -79,7 +97,15 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   };
   if (settings.csvPath)
     save(*settings.csvPath, csvText(summaryTable(summaries, NumberStyle::Full)));
-  if (settings.tracePath) save(*settings.tracePath, traceSvg(chains));
+  if (settings.tracePath) {
+    TraceTitle title;
+    title.nVars = set.settings.nVars;
+    title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
+    title.chains = chains.size();
+    title.seed = set.seed;
+    title.selection = settings.selection;
+    save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
+  }
   return status;
 }
 
@@ -91,15 +117,21 @@ int runSummary(const std::vector<std::string>& arguments, std::ostream& out, std
     out << summaryHelpText() << std::flush;
     return 0;
   }
+  if (std::holds_alternative<ShowVersion>(commandLine)) {
+    out << PROGRAM << " " << MVRCG_VERSION << std::endl;
+    return 0;
+  }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
-    reportError(err, error->message + " (see --help)");
+    reportError(err, error->message);
+    err << summaryUsageText() << "Run 'mvrcg-summary --help' for the options." << std::endl;
     return 2;
   }
   const auto& settings = std::get<SummarySettings>(commandLine);
   try {
     return summary(settings, out, err);
   } catch (const std::bad_alloc&) {
-    reportError(err, "out of memory for the samples of " + settings.run.savePath);
+    reportError(err, "out of memory for the samples of " +
+                         (settings.recordPath ? *settings.recordPath : settings.run.savePath));
     return 1;
   }
 }

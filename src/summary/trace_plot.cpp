@@ -1,6 +1,7 @@
 #include "summary/trace_plot.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -15,7 +16,9 @@ constexpr double TRACE_RIGHT = 690.0;
 constexpr double HISTOGRAM_LEFT = 720.0;
 constexpr double HISTOGRAM_RIGHT = 930.0;
 constexpr double PLOT_HEIGHT = 300.0;
-constexpr double LEGEND_TOP = 46.0;
+constexpr double TITLE_Y = 22.0;
+constexpr double HEADING_Y = 46.0;
+constexpr double LEGEND_TOP = 68.0;
 constexpr double LEGEND_ROW = 18.0;
 constexpr std::size_t LEGEND_PER_ROW = 6;  // as many as fit above the trace panel
 // Points per chain across the trace panel: more than a screen shows, few enough for a small file.
@@ -54,13 +57,9 @@ std::string text(double x, double y, const char* anchor, const std::string& cont
          "\"" + extra + ">" + content + "</text>\n";
 }
 
-// A whole step of 1, 2 or 5 times a power of ten that cuts `span` into at most `parts` parts.
-long long tickStep(double span, int parts) {
-  const double raw = std::max(span / parts, 1.0);
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double factor : {1.0, 2.0, 5.0})
-    if (factor * magnitude >= raw) return std::llround(factor * magnitude);
-  return std::llround(10.0 * magnitude);
+// A round step of at least 1, for an axis of whole numbers.
+long long wholeStep(double span, int parts) {
+  return std::llround(std::max(roundStep(span, parts), 1.0));
 }
 
 // Where values and sample numbers land on the canvas.
@@ -69,6 +68,7 @@ struct Axes {
   long long binWidth;  // values per histogram bar
   long long bins;
   std::size_t samples;
+  SampleSelection selection;
   double top;
   double bottom;
 
@@ -76,10 +76,14 @@ struct Axes {
     const double span = static_cast<double>(bins * binWidth);
     return bottom - (value - (static_cast<double>(lowest) - 0.5)) / span * (bottom - top);
   }
-  double xOf(double sample) const {
-    const double fraction =
-        samples > 1 ? sample / static_cast<double>(samples - 1) : 0.5;
+  // Of the k-th kept sample, k counted in fractions too.
+  double xOf(double kept) const {
+    const double fraction = samples > 1 ? kept / static_cast<double>(samples - 1) : 0.5;
     return TRACE_LEFT + fraction * (TRACE_RIGHT - TRACE_LEFT);
+  }
+  double xOfSampleNumber(double number) const {
+    return xOf((number - static_cast<double>(selection.warmup)) /
+               static_cast<double>(selection.thin));
   }
   // Bar k holds the values lowest + k * binWidth up to one below the next bar's.
   std::size_t binOf(double value) const {
@@ -136,9 +140,9 @@ std::string legend(const std::vector<ChainStatistics>& chains) {
 }
 
 // Value ticks with grid lines across both panels, sample ticks, and the axis names.
-std::string traceAxes(const Axes& axes, long long highest) {
+std::string traceAxes(const Axes& axes, long long highest, const std::string& name) {
   std::string svg;
-  const long long valueStep = tickStep(static_cast<double>(highest - axes.lowest), 8);
+  const long long valueStep = wholeStep(static_cast<double>(highest - axes.lowest), 8);
   for (long long v = (axes.lowest + valueStep - 1) / valueStep * valueStep; v <= highest;
        v += valueStep) {
     const double y = axes.yOf(static_cast<double>(v));
@@ -147,15 +151,19 @@ std::string traceAxes(const Axes& axes, long long highest) {
     svg += line(TRACE_LEFT - 5.0, y, TRACE_LEFT, y, "#444444");
     svg += text(TRACE_LEFT - 8.0, y + 4.0, "end", std::to_string(v));
   }
-  const long long sampleStep = tickStep(static_cast<double>(axes.samples - 1), 8);
-  for (long long s = 0; s < static_cast<long long>(axes.samples); s += sampleStep) {
-    const double x = axes.xOf(static_cast<double>(s));
+  const long long first = axes.selection.sampleNumber(0);
+  const long long last =
+      axes.selection.sampleNumber(static_cast<std::int64_t>(axes.samples) - 1);
+  const long long sampleStep = wholeStep(static_cast<double>(last - first), 8);
+  for (long long s = (first + sampleStep - 1) / sampleStep * sampleStep; s <= last;
+       s += sampleStep) {
+    const double x = axes.xOfSampleNumber(static_cast<double>(s));
     svg += line(x, axes.bottom, x, axes.bottom + 5.0, "#444444");
     svg += text(x, axes.bottom + 18.0, "middle", std::to_string(s));
   }
   const double middle = (axes.top + axes.bottom) / 2.0;
   svg += text((TRACE_LEFT + TRACE_RIGHT) / 2.0, axes.bottom + 38.0, "middle", "sample");
-  svg += text(18.0, middle, "middle", "adjacencies",
+  svg += text(18.0, middle, "middle", name,
               " transform=\"rotate(-90 18 " + number(middle) + ")\"");
   return svg;
 }
@@ -190,10 +198,11 @@ std::string histogram(const std::vector<const std::vector<double>*>& series, con
     svg += "<polyline fill=\"none\" stroke=\"" + std::string(colourOf(m)) +
            "\" stroke-width=\"1.2\"" + dashOf(m) + " points=\"" + points + "\"/>\n";
   }
-  for (double share : {0.0, largest / 2.0, largest}) {
-    const double x = xOfShare(share);
+  const double percentStep = roundStep(100.0 * largest, 4);
+  for (double k = 0.0; k * percentStep <= 100.0 * largest * (1.0 + 1e-9); k += 1.0) {
+    const double x = xOfShare(k * percentStep / 100.0);
     svg += line(x, axes.bottom, x, axes.bottom + 5.0, "#444444");
-    svg += text(x, axes.bottom + 18.0, "middle", number(100.0 * share, "%.1f%%"));
+    svg += text(x, axes.bottom + 18.0, "middle", number(k * percentStep, "%g%%"));
   }
   svg += text((HISTOGRAM_LEFT + HISTOGRAM_RIGHT) / 2.0, axes.bottom + 38.0, "middle",
               "share of samples");
@@ -202,9 +211,32 @@ std::string histogram(const std::vector<const std::vector<double>*>& series, con
 
 }  // namespace
 
-std::string traceSvg(const std::vector<ChainStatistics>& chains) {
+double roundStep(double span, int parts) {
+  const double raw = span / parts;
+  if (!(raw > 0.0)) return 1.0;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  // A little slack, so that a span of exactly 5 parts of 2 is not taken for a little more.
+  for (double factor : {1.0, 2.0, 5.0})
+    if (factor * magnitude >= raw * (1.0 - 1e-9)) return factor * magnitude;
+  return 10.0 * magnitude;
+}
+
+std::string traceTitleText(const TraceTitle& title) {
+  std::string text = "n = " + std::to_string(title.nVars) + ", " +
+                     std::to_string(title.transitionsBetweenSamples) + " transition" +
+                     (title.transitionsBetweenSamples == 1 ? "" : "s") +
+                     " between samples, " + std::to_string(title.chains) + " chain" +
+                     (title.chains == 1 ? "" : "s");
+  if (title.seed) text += ", seed " + std::to_string(*title.seed);
+  if (const std::string selection = selectionText(title.selection); !selection.empty())
+    text += ", " + selection;
+  return text;
+}
+
+std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic statistic,
+                     const TraceTitle& title) {
   std::vector<const std::vector<double>*> series;
-  for (const auto& chain : chains) series.push_back(&chain.series[STAT_ADJACENCIES]);
+  for (const auto& chain : chains) series.push_back(&chain.series[statistic]);
   double lowest = series.front()->front();
   double highest = lowest;
   std::size_t samples = 0;
@@ -219,8 +251,8 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains) {
   const long long binWidth = (valueCount + MAX_BINS - 1) / MAX_BINS;
   const std::size_t legendRows = (chains.size() + LEGEND_PER_ROW - 1) / LEGEND_PER_ROW;
   const double top = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows) + 8.0;
-  const Axes axes{low, binWidth, (valueCount + binWidth - 1) / binWidth, samples, top,
-                  top + PLOT_HEIGHT};
+  const Axes axes{low,      binWidth, (valueCount + binWidth - 1) / binWidth, samples,
+                  title.selection, top, top + PLOT_HEIGHT};
   const std::string width = number(WIDTH, "%.0f");
   const std::string height = number(axes.bottom + 52.0, "%.0f");
 
@@ -228,12 +260,16 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains) {
                     "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
                     "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += text(TRACE_LEFT, 26.0, "start", "Adjacencies per sample",
+  const std::string name = STATISTIC_NAMES[statistic];
+  std::string heading = name + " per sample";
+  heading.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(heading.front())));
+  svg += text(TRACE_LEFT, TITLE_Y, "start", traceTitleText(title),
               " font-size=\"15\" font-weight=\"bold\"");
-  svg += text(HISTOGRAM_LEFT, 26.0, "start", "Histogram, all chains",
-              " font-size=\"15\" font-weight=\"bold\"");
+  svg += text(TRACE_LEFT, HEADING_Y, "start", heading, " font-size=\"13\" font-weight=\"bold\"");
+  svg += text(HISTOGRAM_LEFT, HEADING_Y, "start", "Histogram, all chains",
+              " font-size=\"13\" font-weight=\"bold\"");
   svg += legend(chains);
-  svg += traceAxes(axes, std::llround(highest));
+  svg += traceAxes(axes, std::llround(highest), name);
   for (std::size_t m = 0; m < series.size(); ++m) svg += tracePolyline(*series[m], axes, m);
   svg += histogram(series, axes);
   for (const auto& [left, right] : {std::pair{TRACE_LEFT, TRACE_RIGHT},
