@@ -128,6 +128,34 @@ TEST(Diagnose, FindsTheEffectiveSampleSizeOfAnAutoregressiveChain) {
   }
 }
 
+// The autocorrelation time itself, (1 + phi) / (1 - phi) draws for AR(1); every K-th draw of it
+// is AR(1) with coefficient phi^K, so thinning has a known answer too.
+TEST(IntegratedAutocorrelationTime, IsThatOfAnAutoregressiveChainThinnedOrNot) {
+  const auto every = [](const ChainDraws& chains, std::size_t k) {
+    ChainDraws thinned;
+    for (const auto& chain : chains) {
+      std::vector<double>& kept = thinned.emplace_back();
+      for (std::size_t i = 0; i < chain.size(); i += k) kept.push_back(chain[i]);
+    }
+    return thinned;
+  };
+  const struct {
+    double phi;
+    std::size_t thin;
+  } cases[] = {{0.0, 1}, {-0.5, 1}, {0.5, 1}, {0.9, 1}, {0.9, 4}};
+  for (const auto& c : cases) {
+    const ChainDraws draws = every(drawsOf({c.phi}, 25000 * c.thin, 8), c.thin);
+    const double phiK = std::pow(c.phi, double(c.thin));
+    const double expected = (1.0 + phiK) / (1.0 - phiK);
+    EXPECT_NEAR(integratedAutocorrelationTime(draws) / expected, 1.0, 0.1)
+        << "phi " << c.phi << " thin " << c.thin;
+  }
+  // diagnose reports that of the split chains, which its mcse uses.
+  const Diagnostics d = diagnose(drawsOf({0.8}, 10000, 9));
+  ASSERT_TRUE(d.iat && d.mcse);
+  EXPECT_NEAR(*d.iat / 9.0, 1.0, 0.15);
+}
+
 TEST(Diagnose, FindsChainsThatHaveNotMixed) {
   Process shifted;
   shifted.offsets = {0.0, 0.0, 0.0, 2.0};
@@ -154,11 +182,11 @@ TEST(Diagnose, FindsChainsThatHaveNotMixed) {
 TEST(Diagnose, LeavesUndefinedValuesOutInsteadOfDividingByZero) {
   const Diagnostics constant = diagnose({{2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}});
   EXPECT_EQ(constant.mean, 2.0);
-  EXPECT_FALSE(constant.mcse || constant.essBulk || constant.rhat);
+  EXPECT_FALSE(constant.mcse || constant.essBulk || constant.rhat || constant.iat);
 
   const Diagnostics tooShort = diagnose({{0, 1, 0}});
   EXPECT_NEAR(tooShort.mean, 1.0 / 3.0, 1e-15);
-  EXPECT_FALSE(tooShort.mcse || tooShort.essBulk || tooShort.rhat);
+  EXPECT_FALSE(tooShort.mcse || tooShort.essBulk || tooShort.rhat || tooShort.iat);
 
   // Each chain stuck at its own value: no spread within, so the chains cannot have mixed.
   const Diagnostics stuck = diagnose({{0, 0, 0, 0}, {1, 1, 1, 1}});

@@ -9,43 +9,73 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
+constexpr std::nullopt_t NA = std::nullopt;
+
+// Diagnostics in the order mean, mcse, ess_bulk, rhat, iat (in draws).
 const std::vector<StatisticSummary> SUMMARIES = {
-    {"adjacencies", {5.123456, 0.0123456, 812.4, 1.00234}},
-    {"no bidirected edge", {1.0, std::nullopt, std::nullopt, std::nullopt}},
-    {"stuck", {0.5, 0.25, 3.2, INF}},
-    {"rare", {1e-05, 9.99e-06, 100000.0, 1.0}},
+    {"adjacencies", {5.123456, 0.0123456, 812.4, 1.00234, 2.46184}, NA, NA, 10},
+    {"no bidirected edge", {1.0, NA, NA, NA, NA}, NA, Hits{2000, 2000}, 10},
+    {"stuck", {0.5, 0.25, 3.2, INF, 625.0}, NA, NA, 10},
+    {"rare", {1e-05, 9.99e-06, 100000.0, 1.0, 0.2}, NA, NA, 10},
 };
 
 TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
   const Table rounded = summaryTable(SUMMARIES, NumberStyle::Rounded);
-  EXPECT_EQ(rounded.header,
-            (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat"}));
+  EXPECT_EQ(rounded.header, (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk",
+                                                      "rhat", "iat", "suggested_its"}));
+  // iat in transitions: the draws' times 10 transitions; twice that, rounded up, suggested.
   EXPECT_EQ(rounded.rows, (std::vector<std::vector<std::string>>{
-                              {"adjacencies", "5.123", "0.01235", "812", "1.002"},
-                              {"no bidirected edge", "1", "NA", "NA", "NA"},
-                              {"stuck", "0.5", "0.25", "3", "inf"},
-                              {"rare", "1e-05", "9.99e-06", "100000", "1.000"}}));
+                              {"adjacencies", "5.123", "0.01235", "812", "1.002", "24.62", "50"},
+                              {"no bidirected edge", "1", "NA", "NA", "NA", "NA", "NA"},
+                              {"stuck", "0.5", "0.25", "3", "inf", "6250", "12500"},
+                              {"rare", "1e-05", "9.99e-06", "100000", "1.000", "2", "4"}}));
   const Table full = summaryTable(SUMMARIES, NumberStyle::Full);
-  EXPECT_EQ(full.rows[0],
-            (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456", "812.4", "1.00234"}));
+  EXPECT_EQ(full.rows[0], (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456",
+                                                    "812.4", "1.00234", "24.6184", "50"}));
+}
+
+TEST(SuggestedTransitions, IsTwiceTheAutocorrelationTimeInTransitionsRoundedUp) {
+  const struct {
+    const char* label;
+    std::optional<double> iat;  // in draws
+    std::int64_t transitionsPerDraw;
+    std::optional<double> inTransitions, suggested;
+  } cases[] = {
+      {"correlated draws", 12.5, 100, 1250.0, 2500.0},
+      {"thinned draws, 3 x 10 transitions apart", 1.5, 30, 45.0, 90.0},
+      {"a fraction rounds up", 1.01, 10, 10.1, 21.0},
+      {"never below one transition", 0.1, 1, 0.1, 1.0},
+      {"no autocorrelation time", NA, 10, NA, NA},
+      {"no transitions between samples", 3.0, 0, NA, NA},
+  };
+  for (const auto& c : cases) {
+    StatisticSummary summary{"s", {1.0, 0.1, 100.0, 1.0, c.iat}};
+    summary.transitionsPerDraw = c.transitionsPerDraw;
+    ASSERT_EQ(iatInTransitions(summary).has_value(), c.inTransitions.has_value()) << c.label;
+    if (c.inTransitions) {
+      EXPECT_NEAR(*iatInTransitions(summary), *c.inTransitions, 1e-9) << c.label;
+      EXPECT_EQ(suggestedTransitions(summary), c.suggested) << c.label;
+    }
+  }
 }
 
 TEST(SummaryTable, SetsTheExactValueBesideEachEstimateWhereItIsKnown) {
   std::vector<StatisticSummary> summaries = {
-      {"adjacencies", {5.123456, 0.0123456, 812.4, 1.00234}, 5.1},
-      {"bidirected edges", {0.25, 0.05, 900.0, 1.001}, 0.3257},
-      {"directed edges", {0.0, std::nullopt, std::nullopt, std::nullopt}, 0.0},
+      {"adjacencies", {5.123456, 0.0123456, 812.4, 1.00234, 2.0}, 5.1},
+      {"bidirected edges", {0.25, 0.05, 900.0, 1.001, 2.0}, 0.3257},
+      {"directed edges", {0.0, NA, NA, NA, NA}, 0.0},
   };
   const Table rounded = summaryTable(summaries, NumberStyle::Rounded);
   EXPECT_EQ(rounded.header, (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk",
-                                                      "rhat", "exact", "z"}));
+                                                      "rhat", "exact", "z", "iat",
+                                                      "suggested_its"}));
   // z: (5.123456 - 5.1) / 0.0123456 = 1.9, (0.25 - 0.3257) / 0.05 = -1.514; none without a
   // standard error.
   EXPECT_EQ(rounded.rows,
             (std::vector<std::vector<std::string>>{
-                {"adjacencies", "5.123", "0.01235", "812", "1.002", "5.1", "1.90"},
-                {"bidirected edges", "0.25", "0.05", "900", "1.001", "0.3257", "-1.51"},
-                {"directed edges", "0", "NA", "NA", "NA", "0", "NA"}}));
+                {"adjacencies", "5.123", "0.01235", "812", "1.002", "5.1", "1.90", "NA", "NA"},
+                {"bidirected edges", "0.25", "0.05", "900", "1.001", "0.3257", "-1.51", "NA", "NA"},
+                {"directed edges", "0", "NA", "NA", "NA", "0", "NA", "NA", "NA"}}));
   const Table full = summaryTable(summaries, NumberStyle::Full);
   EXPECT_EQ(full.rows[1][5], "0.3257");
   EXPECT_EQ(full.rows[1][6], "-1.514");
@@ -53,8 +83,9 @@ TEST(SummaryTable, SetsTheExactValueBesideEachEstimateWhereItIsKnown) {
   // Without exact values, as for graphs on more than six nodes, the two columns are absent.
   for (StatisticSummary& summary : summaries) summary.exact.reset();
   EXPECT_EQ(summaryTable(summaries, NumberStyle::Full).header,
-            (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat"}));
-  EXPECT_EQ(summaryTable(summaries, NumberStyle::Full).rows[0].size(), 5u);
+            (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat", "iat",
+                                      "suggested_its"}));
+  EXPECT_EQ(summaryTable(summaries, NumberStyle::Full).rows[0].size(), 7u);
 }
 
 TEST(AlignedText, PadsEveryColumnToItsWidestCell) {
@@ -72,12 +103,12 @@ TEST(CsvText, JoinsCellsWithCommas) {
 
 TEST(WarningLines, NameEveryStatisticThatHasNotConverged) {
   const std::vector<StatisticSummary> summaries = {
-      {"fine", {1.0, 0.01, 4000.0, 1.001}},
-      {"wide", {1.0, 0.01, 4000.0, 1.02}},
-      {"few", {1.0, 0.01, 120.4, 1.0}},
-      {"both", {1.0, 0.01, 12.0, INF}},
-      {"constant", {1.0, std::nullopt, std::nullopt, std::nullopt}},
-      {"at the limits", {1.0, 0.01, 400.0, 1.01}},
+      {"fine", {1.0, 0.01, 4000.0, 1.001, 1.0}},
+      {"wide", {1.0, 0.01, 4000.0, 1.02, 1.0}},
+      {"few", {1.0, 0.01, 120.4, 1.0, 8.0}},
+      {"both", {1.0, 0.01, 12.0, INF, 80.0}},
+      {"constant", {1.0, NA, NA, NA, NA}, NA, Hits{1000, 1000}},
+      {"at the limits", {1.0, 0.01, 400.0, 1.01, 2.5}},
   };
   EXPECT_EQ(
       warningLines(summaries, 1000),
@@ -90,6 +121,44 @@ TEST(WarningLines, NameEveryStatisticThatHasNotConverged) {
   EXPECT_EQ(warningLines(summaries, 3),
             (std::vector<std::string>{
                 "note: ESS and R-hat need at least 4 samples per chain, these chains have 3"}));
+}
+
+// An indicator's hits and misses, each over the autocorrelation time (at least 1), must come to
+// MIN_INDEPENDENT_HITS; the rarer of the two is named.
+TEST(WarningLines, NameAnIndicatorWithTooFewIndependentHitsOrMisses) {
+  const struct {
+    const char* label;
+    Hits hits;
+    double iat;
+    std::optional<double> independent;
+    const char* warning;  // none: no line
+  } cases[] = {
+      {"one hit in 4000, the issue's case", {1, 4000}, 1.0, 1.0,
+       "warning: share: only 1 of 4000 samples have it (worth about 1.0 independent), too few "
+       "for its mcse to mean anything (10 needed)"},
+      {"misses are the rare side", {3990, 4000}, 2.0, 5.0,
+       "warning: share: only 10 of 4000 samples lack it (worth about 5.0 independent), too few "
+       "for its mcse to mean anything (10 needed)"},
+      {"enough, counted at least once each", {10, 4000}, 0.5, 10.0, nullptr},
+      {"many hits but slow mixing", {200, 4000}, 25.0, 8.0,
+       "warning: share: only 200 of 4000 samples have it (worth about 8.0 independent), too few "
+       "for its mcse to mean anything (10 needed)"},
+      {"plenty", {2000, 4000}, 3.0, 2000.0 / 3.0, nullptr},
+  };
+  for (const auto& c : cases) {
+    // An ESS and R-hat that warn of nothing, so that any line is the hits' own.
+    const StatisticSummary summary{"share", {0.5, 0.01, 4000.0, 1.0, c.iat}, NA, c.hits};
+    ASSERT_TRUE(independentHits(summary).has_value()) << c.label;
+    EXPECT_NEAR(*independentHits(summary), *c.independent, 1e-12) << c.label;
+    const std::vector<std::string> lines = warningLines({summary}, 1000);
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(lines.empty()) << c.label << ": " << lines.front();
+    } else {
+      EXPECT_EQ(lines, std::vector<std::string>{c.warning}) << c.label;
+    }
+  }
+  // A count statistic has no hits to count.
+  EXPECT_FALSE(independentHits({"edges", {0.5, 0.01, 4000.0, 1.0, 1.0}}).has_value());
 }
 
 }  // namespace

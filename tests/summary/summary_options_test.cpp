@@ -28,6 +28,46 @@ TEST(ParseSummaryCommandLine, ReadsTheRunAndTheOptions) {
     EXPECT_EQ(settings->tracePath, c.trace);
   }
   EXPECT_TRUE(std::holds_alternative<ShowHelp>(parseSummaryCommandLine({"--help", "x"})));
+  EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseSummaryCommandLine({"--version"})));
+  EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseSummaryCommandLine({"--thin", "2", "--version", "x"})));
+}
+
+TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::int64_t warmup, thin;
+    SampleLayout layout;
+    Statistic traced;
+  } cases[] = {
+      {"defaults", {"5", "1", "2", "o"}, 0, 1, SampleLayout::Files, STAT_ADJACENCIES},
+      {"warm-up and thinning", {"--warmup", "100", "--thin=3", "5", "1", "2", "o"}, 100, 3,
+       SampleLayout::Files, STAT_ADJACENCIES},
+      {"a warm-up of none", {"--warmup=0", "5", "1", "2", "o"}, 0, 1, SampleLayout::Files,
+       STAT_ADJACENCIES},
+      {"the stream layout", {"--layout", "stream", "5", "1", "2", "o"}, 0, 1, SampleLayout::Stream,
+       STAT_ADJACENCIES},
+      {"the files layout named", {"--layout=files", "5", "1", "2", "o"}, 0, 1, SampleLayout::Files,
+       STAT_ADJACENCIES},
+      {"a statistic by its name", {"--trace-statistic", "undirected edges", "5", "1", "2", "o"}, 0,
+       1, SampleLayout::Files, STAT_UNDIRECTED},
+      {"a statistic with hyphens",
+       {"--trace-statistic=no-directed-and-no-bidirected-edge", "5", "1", "2", "o"}, 0, 1,
+       SampleLayout::Files, STAT_NO_DIRECTED_NO_BIDIRECTED},
+      {"with underscores", {"--trace-statistic", "bidirected_edges", "5", "1", "2", "o"}, 0, 1,
+       SampleLayout::Files, STAT_BIDIRECTED},
+      {"with a record", {"--warmup", "5", "--thin", "2", "--record", "r.run.json"}, 5, 2,
+       SampleLayout::Files, STAT_ADJACENCIES},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseSummaryCommandLine(c.arguments);
+    const auto* settings = std::get_if<SummarySettings>(&parsed);
+    ASSERT_NE(settings, nullptr) << c.label << ": " << std::get<OptionError>(parsed).message;
+    EXPECT_EQ(settings->selection.warmup, c.warmup) << c.label;
+    EXPECT_EQ(settings->selection.thin, c.thin) << c.label;
+    EXPECT_EQ(settings->layout, c.layout) << c.label;
+    EXPECT_EQ(settings->traceStatistic, c.traced) << c.label;
+  }
 }
 
 TEST(ParseSummaryCommandLine, ReadsTheChainsOfARunAsTheSamplerNumbersThem) {
@@ -60,6 +100,21 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
       {{"--chains"}, "--chains needs a value"},
       {{"--chain-id", "4294967295", "--chains", "2", "5", "10", "250", "o"},
        "--chain-id with --chains goes past the largest chain id"},
+      {{"--warmup", "-1", "5", "10", "250", "o"}, "--warmup takes a whole number of at least 0, not '-1'"},
+      {{"--warmup", "1e3", "5", "10", "250", "o"}, "--warmup takes a whole number of at least 0, not '1e3'"},
+      {{"--warmup"}, "--warmup needs a value"},
+      {{"--thin", "0", "5", "10", "250", "o"}, "--thin takes a whole number of at least 1, not '0'"},
+      {{"--thin="}, "--thin needs a value"},
+      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes 'files' or 'stream', not 'tar'"},
+      {{"--trace-statistic", "edges", "5", "10", "250", "o"},
+       "--trace-statistic takes one of 'undirected edges', 'directed edges', 'bidirected edges', "
+       "'adjacencies', 'no bidirected edge', 'no directed and no bidirected edge', not 'edges'"},
+      {{"--record", "r.run.json", "--layout", "stream"},
+       "--record takes no run arguments and no --chains, --chain-id or --layout: the record names "
+       "the run's chains and their layout"},
+      {{"--record", "r.run.json", "5", "10", "250", "o"},
+       "--record takes no run arguments and no --chains, --chain-id or --layout: the record names "
+       "the run's chains and their layout"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);

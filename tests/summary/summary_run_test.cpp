@@ -5,9 +5,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "graph/sample_file.hpp"
 #include "main/run.hpp"
+#include "run/run_files.hpp"
+#include "summary/sample_set.hpp"
+#include "summary/summary_options.hpp"
+#include "support/graph_builder.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"
 #include "summary/statistics.hpp"
@@ -59,7 +65,7 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
 
   const std::vector<std::string> rows = linesOf(readFile(csv));
   ASSERT_EQ(rows.size(), 1u + STATISTIC_COUNT);
-  EXPECT_EQ(rows[0], "statistic,mean,mcse,ess_bulk,rhat,exact,z");
+  EXPECT_EQ(rows[0], "statistic,mean,mcse,ess_bulk,rhat,exact,z,iat,suggested_its");
   // The mean number of adjacencies, counted here from the files' nonzero cells, two for each.
   double nonzeroCells = 0.0;
   for (int k = 0; k < 300; ++k) {
@@ -92,13 +98,14 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
   ASSERT_EQ(summarise({"--csv", csv, "4", "100", "4000", prefix_}), 0) << err_.str();
   const std::vector<std::string> rows = linesOf(readFile(csv));
   ASSERT_EQ(rows.size(), 1u + STATISTIC_COUNT);
-  ASSERT_EQ(fieldsOf(rows[0], ','), (std::vector<std::string>{"statistic", "mean", "mcse",
-                                                              "ess_bulk", "rhat", "exact", "z"}));
+  ASSERT_EQ(fieldsOf(rows[0], ','),
+            (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat", "exact", "z",
+                                      "iat", "suggested_its"}));
   const std::optional<ExactValues> exact = exactValues(4);
   ASSERT_TRUE(exact.has_value());
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     const std::vector<std::string> cells = fieldsOf(rows[1 + s], ',');
-    ASSERT_EQ(cells.size(), 7u) << rows[1 + s];
+    ASSERT_EQ(cells.size(), 9u) << rows[1 + s];
     EXPECT_EQ(cells[0], STATISTIC_NAMES[s]);
     EXPECT_NEAR(std::stod(cells[5]), exactMean(*exact, static_cast<Statistic>(s)).value(), 1e-8)
         << cells[0];
@@ -112,7 +119,7 @@ TEST_F(Summary, LeavesOutTheExactColumnsBeyondSixNodes) {
   sample({"--seed", "4", "7", "3", "20", prefix_});
   const std::string csv = prefix_ + "s.csv";
   ASSERT_EQ(summarise({"--csv", csv, "7", "3", "20", prefix_}), 0) << err_.str();
-  EXPECT_EQ(linesOf(readFile(csv))[0], "statistic,mean,mcse,ess_bulk,rhat");
+  EXPECT_EQ(linesOf(readFile(csv))[0], "statistic,mean,mcse,ess_bulk,rhat,iat,suggested_its");
   EXPECT_EQ(linesOf(out_.str())[1].find("exact"), std::string::npos);
 }
 
@@ -192,13 +199,178 @@ TEST_F(Summary, ReportsAnOutputFileItCannotWriteAfterTheTable) {
   EXPECT_EQ(err_.str(), "mvrcg-summary: cannot write " + lost + ": No such file or directory\n");
 }
 
-TEST_F(Summary, AnswersAWrongCommandLineWithStatusTwo) {
+TEST_F(Summary, AnswersAWrongCommandLineWithItsUsageAndStatusTwo) {
   EXPECT_EQ(summarise({"3", "2", "20"}), 2);
+  EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(),
             "mvrcg-summary: expected the 4 arguments n_vars n_itsBetweenSamples n_samples "
-            "savePath, got 3 (see --help)\n");
+            "savePath, got 3\n" +
+                summaryUsageText() + "Run 'mvrcg-summary --help' for the options.\n");
   EXPECT_EQ(summarise({"--help"}), 0);
-  EXPECT_EQ(out_.str().rfind("Usage: mvrcg-summary", 0), 0u);
+  EXPECT_EQ(out_.str().rfind(summaryUsageText(), 0), 0u);
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(summarise({"--version"}), 0);
+  EXPECT_EQ(out_.str(), std::string("mvrcg-summary ") + MVRCG_VERSION + "\n");
+}
+
+// Writes chain `chainId` of a run of these settings as sample files, sample i holding graphs[i].
+void writeChain(const RunSettings& settings, std::uint32_t chainId,
+                const std::vector<GraphMatrix>& graphs) {
+  const SamplePathPattern paths = samplePathPattern(settings, chainId);
+  for (std::size_t i = 0; i < graphs.size(); ++i)
+    ASSERT_FALSE(saveGraph(graphs[i], paths.path(static_cast<std::int32_t>(i))).has_value());
+}
+
+RunSettings runOf(std::int32_t n, std::int32_t its, std::int32_t samples, const std::string& path) {
+  RunSettings settings;
+  settings.nVars = n;
+  settings.nItsBetweenSamples = its;
+  settings.nSamples = samples;
+  settings.savePath = path;
+  return settings;
+}
+
+// Sample i of 30 on four nodes has i mod 7 undirected edges: which samples were kept shows in
+// the mean. A sample that the selection drops is not even opened.
+TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
+  const char* PAIRS[] = {"0-1", "0-2", "0-3", "1-2", "1-3", "2-3"};
+  std::vector<GraphMatrix> graphs;
+  for (int i = 0; i < 30; ++i) {
+    std::string edges;
+    for (int k = 0; k < i % 7; ++k) edges += std::string(k > 0 ? ", " : "") + PAIRS[k];
+    graphs.push_back(testing::graphOf(4, edges));
+  }
+  const RunSettings settings = runOf(4, 10, 30, prefix_);
+  writeChain(settings, 0, graphs);
+  fs::remove(prefix_ + "essCG.n4.it10.sample5.eNet");
+  const std::string csv = prefix_ + "s.csv";
+  const struct {
+    std::vector<std::string> options;
+    const char* firstLine;
+    double mean;  // of the undirected edges
+  } cases[] = {
+      // Samples 4, 7, ..., 28: 4 0 3 6 2 5 1 4 0 edges.
+      {{"--warmup", "4", "--thin", "3"},
+       "Summary of 1 chain, 9 samples per chain (warm-up 4, every 3rd sample), graphs on 4 nodes",
+       25.0 / 9.0},
+      // Samples 6 to 29: 6 0 1 2 3 4 5 6 0 ... 1.
+      {{"--warmup=6"}, "Summary of 1 chain, 24 samples per chain (warm-up 6), graphs on 4 nodes",
+       (6.0 + 3.0 * 21.0 + 1.0) / 24.0},
+      // Samples 0, 2, ..., 28, which pass by the missing sample 5: 0 2 4 6 1 3 5 0 ... 0.
+      {{"--thin", "2"}, "Summary of 1 chain, 15 samples per chain (every 2nd sample), graphs on 4 nodes",
+       42.0 / 15.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--csv", csv, "4", "10", "30", prefix_});
+    ASSERT_EQ(summarise(arguments), 0) << err_.str();
+    EXPECT_EQ(linesOf(out_.str())[0], c.firstLine);
+    const std::vector<std::string> row = fieldsOf(linesOf(readFile(csv))[1 + STAT_UNDIRECTED], ',');
+    EXPECT_NEAR(std::stod(row[1]), c.mean, 1e-9) << c.firstLine;
+  }
+  // Without the selection, the missing sample is reached and named.
+  EXPECT_EQ(summarise({"4", "10", "30", prefix_}), 1);
+  EXPECT_EQ(err_.str(), "mvrcg-summary: cannot read " + prefix_ +
+                            "essCG.n4.it10.sample5.eNet: No such file or directory\n");
+  EXPECT_EQ(summarise({"--warmup", "30", "4", "10", "30", prefix_}), 1);
+  EXPECT_EQ(err_.str(),
+            "mvrcg-summary: --warmup 30 drops every one of the 30 samples of each chain\n");
+}
+
+// A two-state chain that switches with probability p at each sample is AR(1)-like with
+// phi = 1 - 2p: its autocorrelation time is (1 + phi) / (1 - phi) samples, and that of every
+// K-th sample (1 + phi^K) / (1 - phi^K), which the summary reports in transitions.
+TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
+  const double p = 0.2;
+  const double phi = 1.0 - 2.0 * p;
+  const std::int32_t its = 10;
+  const RunSettings settings = runOf(2, its, 3000, prefix_);
+  const GraphMatrix states[] = {testing::graphOf(2, ""), testing::graphOf(2, "0<->1")};
+  std::mt19937_64 engine(12);
+  std::bernoulli_distribution switches(p);
+  for (std::uint32_t chain = 0; chain < 4; ++chain) {
+    std::vector<GraphMatrix> graphs;
+    int state = static_cast<int>(chain % 2);
+    for (int i = 0; i < settings.nSamples; ++i) {
+      graphs.push_back(states[state]);
+      if (switches(engine)) state = 1 - state;
+    }
+    writeChain(settings, chain, graphs);
+  }
+  const std::string csv = prefix_ + "s.csv";
+  for (std::int64_t thin : {1, 2}) {
+    ASSERT_EQ(summarise({"--thin", std::to_string(thin), "--chains", "4", "--csv", csv, "2",
+                         std::to_string(its), "3000", prefix_}),
+              0)
+        << err_.str();
+    const double phiK = std::pow(phi, double(thin));
+    const double expected = (1.0 + phiK) / (1.0 - phiK) * double(thin * its);
+    const std::vector<std::string> header = fieldsOf(linesOf(readFile(csv))[0], ',');
+    const std::vector<std::string> row =
+        fieldsOf(linesOf(readFile(csv))[1 + STAT_NO_BIDIRECTED], ',');
+    ASSERT_EQ(header.size(), row.size());
+    const auto column = [&](const char* name) {
+      return std::stod(row[std::find(header.begin(), header.end(), name) - header.begin()]);
+    };
+    EXPECT_NEAR(column("iat") / expected, 1.0, 0.1) << "thin " << thin;
+    EXPECT_EQ(column("suggested_its"), std::ceil(2.0 * column("iat"))) << "thin " << thin;
+  }
+}
+
+// The claimed number of samples sizes nothing: a run that is not there is named at once, and
+// one that would not fit in memory is refused before its series grow.
+TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
+  EXPECT_EQ(summarise({"0", "100", "2000000000", prefix_}), 1);
+  EXPECT_EQ(err_.str(), "mvrcg-summary: cannot read " + prefix_ +
+                            "essCG.n0.it100.sample0.eNet: No such file or directory\n");
+  EXPECT_EQ(out_.str(), "");
+
+  writeChain(runOf(3, 1, 2, prefix_), 0, {testing::graphOf(3, "0-1"), testing::graphOf(3, "")});
+  const SampleSet set = sampleSetOfRun(runOf(3, 1, 2000000000, prefix_), SampleLayout::Files);
+  const std::uint64_t gigabyte = 1000000000;
+  const auto refused = readChains(set, {}, gigabyte);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused),
+            "the statistics of 1 chain of 2000000000 kept samples need about 512.0 GB, more than "
+            "the 1.0 GB of memory available; keep fewer samples (--thin K, --warmup N) or fewer "
+            "chains");
+  // Thinned to fit, it reads as far as the samples go, and names the first one missing.
+  const auto thinned = readChains(set, {0, 1000}, gigabyte);
+  ASSERT_TRUE(std::holds_alternative<std::string>(thinned));
+  EXPECT_EQ(std::get<std::string>(thinned),
+            "cannot read " + prefix_ + "essCG.n3.it1.sample1000.eNet: No such file or directory");
+  // The two samples that are there are read with no memory figure at all.
+  const auto both = readChains(sampleSetOfRun(runOf(3, 1, 2, prefix_), SampleLayout::Files), {}, std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<std::vector<ChainStatistics>>(both));
+  EXPECT_EQ(std::get<std::vector<ChainStatistics>>(both)[0].series[STAT_UNDIRECTED],
+            (std::vector<double>{1.0, 0.0}));
+}
+
+TEST(MemoryProblem, ComparesTheKeptSamplesWithWhatIsAvailable) {
+  const std::uint64_t perSample = BYTES_PER_KEPT_SAMPLE;
+  EXPECT_FALSE(memoryProblem(4, 1000, std::nullopt));
+  EXPECT_FALSE(memoryProblem(4, 1000, 4000 * perSample));
+  ASSERT_TRUE(memoryProblem(4, 1000, 4000 * perSample - 1));
+  EXPECT_EQ(*memoryProblem(4, 1000, 4000 * perSample - 1),
+            "the statistics of 4 chains of 1000 kept samples need about 1 MB, more than the 1 MB "
+            "of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains");
+  // Wherever the figures come from, the summary may still take some memory.
+  const std::optional<std::uint64_t> available = memoryAvailable();
+  if (available) {
+    EXPECT_GT(*available, 0u);
+  }
+}
+
+TEST(SampleSelection, CountsTheKeptSamples) {
+  const struct {
+    SampleSelection selection;
+    std::int64_t samples, kept;
+  } cases[] = {{{0, 1}, 10, 10}, {{3, 1}, 10, 7}, {{0, 3}, 10, 4}, {{3, 3}, 10, 3},
+               {{10, 1}, 10, 0}, {{12, 5}, 10, 0}, {{0, 20}, 10, 1}, {{9, 20}, 10, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.selection.keptOf(c.samples), c.kept)
+        << c.selection.warmup << " " << c.selection.thin;
+  EXPECT_EQ((SampleSelection{3, 4}.sampleNumber(2)), 11);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <sstream>
 
 namespace mvrcg {
@@ -12,6 +15,24 @@ ChainStatistics chainOf(std::int32_t id, const std::vector<double>& adjacencies)
   chain.chainId = id;
   chain.series[STAT_ADJACENCIES] = adjacencies;
   return chain;
+}
+
+const TraceTitle TITLE = {5, 100, 1, std::nullopt, {}};
+
+std::string adjacencySvg(const std::vector<ChainStatistics>& chains) {
+  return traceSvg(chains, STAT_ADJACENCIES, TITLE);
+}
+
+// The contents of every <text> element, in order; with `anchor`, only of those so anchored.
+std::vector<std::string> textsOf(const std::string& svg, const std::string& anchor = "") {
+  std::vector<std::string> texts;
+  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+    const std::size_t first = svg.find('>', at) + 1;
+    const std::string tag = svg.substr(at, first - at);
+    if (!anchor.empty() && tag.find("text-anchor=\"" + anchor + "\"") == std::string::npos) continue;
+    texts.push_back(svg.substr(first, svg.find("</text>", first) - first));
+  }
+  return texts;
 }
 
 // Every tag is closed, in the right order, and there is one root element.
@@ -50,7 +71,7 @@ std::vector<double> polylineHeights(const std::string& svg, const std::string& c
 TEST(TraceSvg, DrawsOneLabelledLinePerChain) {
   const std::vector<ChainStatistics> chains = {chainOf(0, {1, 2, 3, 2, 1}),
                                                chainOf(3, {4, 4, 5, 6, 5})};
-  const std::string svg = traceSvg(chains);
+  const std::string svg = adjacencySvg(chains);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_TRUE(isBalanced(svg));
   EXPECT_NE(svg.find(">chain 0</text>"), std::string::npos);
@@ -68,7 +89,7 @@ TEST(TraceSvg, KeepsASingleExcursionOfALongChain) {
   std::vector<double> values(100000, 5.0);
   values[54321] = 9.0;
   values[777] = 1.0;
-  const std::string svg = traceSvg({chainOf(0, values)});
+  const std::string svg = adjacencySvg({chainOf(0, values)});
   EXPECT_TRUE(isBalanced(svg));
   const std::vector<double> heights = polylineHeights(svg, "#0072B2");
   EXPECT_LE(heights.size(), 1600u);
@@ -82,11 +103,79 @@ TEST(TraceSvg, KeepsASingleExcursionOfALongChain) {
 
 TEST(TraceSvg, DrawsAConstantChainAndASingleSample) {
   for (const auto& values : {std::vector<double>(50, 0.0), std::vector<double>{3.0}}) {
-    const std::string svg = traceSvg({chainOf(0, values)});
+    const std::string svg = adjacencySvg({chainOf(0, values)});
     EXPECT_TRUE(isBalanced(svg));
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
   }
+}
+
+TEST(TraceSvg, DrawsTheChosenStatisticUnderATitleThatNamesTheRun) {
+  ChainStatistics chain = chainOf(0, {3, 3, 3, 3});
+  chain.series[STAT_UNDIRECTED] = {0, 1, 2, 1};
+  const TraceTitle title = {8, 10, 4, 42u, {}};
+  const std::string svg = traceSvg({chain}, STAT_UNDIRECTED, title);
+  const std::vector<std::string> texts = textsOf(svg);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "n = 8, 10 transitions between samples, 4 chains, seed 42");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Undirected edges per sample"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "undirected edges"), texts.end());
+  // Three values, 0 to 2, so the trace takes three heights; the constant adjacencies none.
+  const std::vector<double> heights = polylineHeights(svg, "#0072B2");
+  EXPECT_EQ(std::set<double>(heights.begin(), heights.end()).size(), 3u);
+}
+
+TEST(TraceTitleText, NamesWhatIsKnownAndWhatIsDropped) {
+  const struct {
+    TraceTitle title;
+    const char* text;
+  } cases[] = {
+      {{5, 1, 1, std::nullopt, {}}, "n = 5, 1 transition between samples, 1 chain"},
+      {{5, 100, 2, 0u, {}}, "n = 5, 100 transitions between samples, 2 chains, seed 0"},
+      {{6, 3, 1, 7u, {100, 1}}, "n = 6, 3 transitions between samples, 1 chain, seed 7, warm-up 100"},
+      {{6, 3, 1, std::nullopt, {0, 2}}, "n = 6, 3 transitions between samples, 1 chain, every 2nd sample"},
+      {{6, 3, 1, std::nullopt, {5, 13}},
+       "n = 6, 3 transitions between samples, 1 chain, warm-up 5, every 13th sample"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(traceTitleText(c.title), c.text);
+}
+
+TEST(RoundStep, TakesOneTwoOrFiveTimesAPowerOfTen) {
+  const struct {
+    double span;
+    int parts;
+    double step;
+  } cases[] = {{10.0, 4, 5.0},   {8.0, 4, 2.0},   {37.5, 4, 10.0}, {0.9, 4, 0.5},
+               {0.04, 4, 0.01},  {1000.0, 8, 200.0}, {7.0, 8, 1.0}, {0.0, 4, 1.0}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(roundStep(c.span, c.parts), c.step, 1e-12 * c.step) << c.span << " / " << c.parts;
+}
+
+// The share axis of the histogram is ticked at whole multiples of a round step, from 0 up; the
+// sample axis at round sample numbers as the run numbered them, after warm-up and thinning.
+TEST(TraceSvg, TicksBothAxesAtRoundValues) {
+  std::vector<double> values;
+  for (int i = 0; i < 300; ++i) values.push_back(i % 7 == 0 ? 2 : i % 3);
+  TraceTitle title = TITLE;
+  title.selection = {1000, 5};  // samples 1000, 1005, ..., 2495
+  const std::string svg = traceSvg({chainOf(0, values)}, STAT_ADJACENCIES, title);
+  // Below both panels, centred: the share ticks end in '%', the sample ticks are whole numbers.
+  std::vector<double> percents;
+  std::vector<long long> sampleNumbers;
+  for (const std::string& t : textsOf(svg, "middle")) {
+    if (t.ends_with('%')) percents.push_back(std::stod(t));
+    if (t.find_first_not_of("0123456789") == std::string::npos) sampleNumbers.push_back(std::stoll(t));
+  }
+  ASSERT_GE(percents.size(), 3u);
+  EXPECT_EQ(percents[0], 0.0);
+  const double step = percents[1];
+  const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+  const double factor = step / magnitude;
+  EXPECT_TRUE(std::abs(factor - 1) < 1e-9 || std::abs(factor - 2) < 1e-9 || std::abs(factor - 5) < 1e-9) << step;
+  for (std::size_t k = 0; k < percents.size(); ++k)
+    EXPECT_NEAR(percents[k], double(k) * step, 1e-9) << k;
+  // 1495 samples' span in at most 8 parts: steps of 200.
+  EXPECT_EQ(sampleNumbers, (std::vector<long long>{1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400}));
 }
 
 }  // namespace
