@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and benchmarking need, where missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev parallel)
+packages=(g++ cmake make libgtest-dev libbenchmark-dev zlib1g-dev parallel)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
