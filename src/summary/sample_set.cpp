@@ -7,27 +7,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "run/run_files.hpp"
+#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 
 namespace {
-
-// One matrix-text file per sample: sample i is opened only when it is wanted.
-class SampleFileSource : public SampleSource {
- public:
-  explicit SampleFileSource(SamplePathPattern paths) : paths_(std::move(paths)) {}
-
-  ReadResult next() override { return readSampleFile(paths_.path(index_++)); }
-  std::optional<ReadError> skip() override {
-    ++index_;
-    return std::nullopt;
-  }
-
- private:
-  SamplePathPattern paths_;
-  std::int32_t index_ = 0;
-};
 
 std::vector<std::uint32_t> idsFrom(std::uint32_t first, std::uint32_t count) {
   std::vector<std::uint32_t> ids;
@@ -71,8 +55,8 @@ std::optional<std::uint64_t> addressSpaceLeft() {
 
 }  // namespace
 
-SampleSet sampleSetOfRun(const RunSettings& settings, SampleLayout layout) {
-  return {settings, layout, idsFrom(settings.firstChainId, settings.chains), settings.nSamples,
+SampleSet sampleSetOfRun(const RunSettings& settings) {
+  return {settings, idsFrom(settings.firstChainId, settings.chains), settings.nSamples,
           std::nullopt};
 }
 
@@ -83,11 +67,7 @@ SampleSet sampleSetOfRecord(const RunRecord& record) {
     samples = std::min(samples, chain.progress.samplesCompleted);
     ids.push_back(chain.id);
   }
-  return {record.settings, SampleLayout::Files, ids, samples, record.runSeed};
-}
-
-std::unique_ptr<SampleSource> openChain(const SampleSet& set, std::uint32_t chainId) {
-  return std::make_unique<SampleFileSource>(samplePathPattern(set.settings, chainId));
+  return {record.settings, ids, samples, record.runSeed};
 }
 
 std::int64_t SampleSelection::keptOf(std::int64_t samples) const {
@@ -133,29 +113,32 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
     return "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +
            std::to_string(set.samplesPerChain) + " samples of each chain";
   std::vector<ChainStatistics> chains;
-  // Reads `count` kept samples of the chain's source into its series.
-  const auto read = [&](SampleSource& source, ChainStatistics& chain,
+  // Reads the chain's samples up to its `count`-th kept one into its series.
+  const auto read = [&](ChainSampleReader& reader, ChainStatistics& chain,
                         std::int64_t count) -> std::optional<std::string> {
     for (std::int64_t k = 0; k < count; ++k) {
       const std::int64_t skips = chain.series.front().empty() ? selection.warmup : selection.thin - 1;
-      for (std::int64_t s = 0; s < skips; ++s)
-        if (auto error = source.skip()) return describe(*error);
-      ReadResult sample = source.next();
-      if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
-      const GraphStatistics values = graphStatistics(std::get<GraphMatrix>(sample));
-      for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) chain.series[s].push_back(values[s]);
+      for (std::int64_t s = 0; s <= skips; ++s) {
+        SampleRead sample = reader.next();
+        if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
+        if (s < skips) continue;
+        const GraphStatistics values = graphStatistics(std::get<NumberedGraph>(sample).graph);
+        for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
+      }
     }
     return std::nullopt;
   };
+  // Nothing after the last kept sample is read.
+  const std::int64_t toRead = selection.sampleNumber(kept - 1) + 1;
   for (std::size_t c = 0; c < set.chainIds.size(); ++c) {
-    const std::unique_ptr<SampleSource> source = openChain(set, set.chainIds[c]);
+    ChainSampleReader reader(set.settings, set.chainIds[c], toRead);
     ChainStatistics& chain = chains.emplace_back();
     chain.chainId = static_cast<std::int32_t>(set.chainIds[c]);
     if (c == 0) {
-      if (auto problem = read(*source, chain, 1)) return *problem;
+      if (auto problem = read(reader, chain, 1)) return *problem;
       if (auto problem = memoryProblem(set.chainIds.size(), kept, available)) return *problem;
     }
-    if (auto problem = read(*source, chain, kept - static_cast<std::int64_t>(c == 0)))
+    if (auto problem = read(reader, chain, kept - static_cast<std::int64_t>(c == 0)))
       return *problem;
   }
   return chains;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,43 +14,23 @@
 
 namespace mvrcg {
 
-// How a run laid its samples out on disk.
-enum class SampleLayout {
-  Files,   // one matrix-text file per sample
-  Stream,  // one file per chain, one sample per line
-};
-
 // Everything the summary reads: graphs on settings.nVars nodes, from the chains `chainIds` of
-// the run with these settings, each of `samplesPerChain` samples as far as the run claims. The
-// claim sizes nothing: the samples are read one at a time, and a chain that ends early is an error.
+// the run with these settings, in its layout (settings.layout), each of `samplesPerChain`
+// samples as far as the run claims. The claim sizes nothing: the samples are read one at a
+// time, and a chain that ends early is an error.
 struct SampleSet {
   RunSettings settings;
-  SampleLayout layout = SampleLayout::Files;
   std::vector<std::uint32_t> chainIds;
   std::int64_t samplesPerChain = 0;
   std::optional<std::uint32_t> seed;  // the run's seed, where it is known
 };
 
-// The files that a sampler run with these settings wrote: chains firstChainId and on.
-SampleSet sampleSetOfRun(const RunSettings& settings, SampleLayout layout);
+// The samples that a sampler run with these settings wrote: chains firstChainId and on.
+SampleSet sampleSetOfRun(const RunSettings& settings);
 
 // Every chain that a run record names, up to the number of samples that all of them have
 // completed (a stopped run's chains may have come unequally far).
 SampleSet sampleSetOfRecord(const RunRecord& record);
-
-// One chain's samples in sample order, one at a time: the one seam through which the summary
-// reads every layout.
-class SampleSource {
- public:
-  virtual ~SampleSource() = default;
-  // The next sample's graph, or why it cannot be had.
-  virtual ReadResult next() = 0;
-  // Moves past the next sample without needing its graph; a layout that can, does not read it.
-  virtual std::optional<ReadError> skip() = 0;
-};
-
-// The samples of chain `chainId` of the set, in the set's layout.
-std::unique_ptr<SampleSource> openChain(const SampleSet& set, std::uint32_t chainId);
 
 // Which samples of each chain count: the first `warmup` are dropped, then every `thin`-th is
 // kept, starting with the first after the warm-up.
@@ -88,12 +67,14 @@ std::optional<std::uint64_t> memoryAvailable();
 std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
                                          std::optional<std::uint64_t> available);
 
-// Sets nodeCount to the set's nVars and reads the kept samples of every chain, chain by chain,
-// in sample order. The first kept sample of the first chain is read before anything is checked,
-// so that a run that is not there is named at once; then the claimed count is checked against
-// the memory available (memoryProblem); then the rest is read. The first sample that cannot be
-// read, or is not a graph on nVars nodes, ends the reading with its error; so does a selection
-// that keeps no sample.
+// Sets nodeCount to the set's nVars and reads every chain, chain by chain, one sample at a time
+// through the run layer's reader of its layout (ChainSampleReader), up to its last kept sample:
+// the dropped samples before it are read and checked too, as a stream must be read through
+// anyway. The first kept sample of the first chain is read before anything is checked, so that
+// a run that is not there is named at once; then the claimed count is checked against the
+// memory available (memoryProblem); then the rest is read. The first sample that cannot be read,
+// or is not a graph on nVars nodes, ends the reading with its error; so does a selection that
+// keeps no sample.
 std::variant<std::vector<ChainStatistics>, std::string> readChains(
     const SampleSet& set, const SampleSelection& selection,
     std::optional<std::uint64_t> available);

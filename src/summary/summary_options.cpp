@@ -58,9 +58,10 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
   else if (name == "--warmup") return whole(settings.selection.warmup, WARMUP_BOUNDS);
   else if (name == "--thin") return whole(settings.selection.thin, THIN_BOUNDS);
   else if (name == "--layout") {
-    if (value != "files" && value != "stream")
-      return OptionError{"--layout takes 'files' or 'stream', not '" + value + "'"};
-    settings.layout = value == "files" ? SampleLayout::Files : SampleLayout::Stream;
+    const std::optional<SampleLayout> layout = layoutNamed(value);
+    if (!layout)
+      return OptionError{"--layout takes files, stream or stream.gz, not '" + value + "'"};
+    settings.run.layout = *layout;
   } else if (name == "--trace-statistic") {
     const std::optional<Statistic> statistic = statisticNamed(value);
     if (!statistic) {
@@ -144,7 +145,8 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 }
 
 std::string summaryUsageText() {
-  return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J] [--layout files|stream]\n"
+  return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J]\n"
+         "                     [--layout files|stream|stream.gz]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
          "       mvrcg-summary --help | --version\n";
@@ -168,8 +170,8 @@ std::string summaryHelpText() {
          "  --chains K      read chains J to J+K-1 of the run, as the sampler numbered them\n"
          "                  (default 1)\n"
          "  --chain-id J    the first chain to read (default 0)\n"
-         "  --layout L      how the run wrote its samples: 'files', one file per sample (the\n"
-         "                  default), or 'stream', one file per chain\n"
+         "  --layout L      how the run kept its samples, as the sampler's --layout: files\n"
+         "                  (the default), stream or stream.gz\n"
          "  --record FILE   read the chains that the sampler's run record FILE names, in its\n"
          "                  layout, as far as every one of them has come\n"
          "  --warmup N      drop the first N samples of each chain (default 0)\n"

@@ -14,13 +14,11 @@ namespace mvrcg {
 
 // What the summary is asked to do: which run's samples to read and where to put the extras.
 struct SummarySettings {
-  // The sampler run's own n_vars, n_itsBetweenSamples, n_samples and savePath, from which its
-  // sample file names follow.
+  // The sampler run's own n_vars, n_itsBetweenSamples, n_samples, savePath and layout, from
+  // which its sample file names follow.
   RunSettings run;
   // Instead of the four arguments: the run record, which names every chain of the run.
   std::optional<std::string> recordPath;
-  // The layout of the samples named by the four arguments; a record names its own.
-  SampleLayout layout = SampleLayout::Files;
   SampleSelection selection;
   std::optional<std::string> csvPath;
   std::optional<std::string> tracePath;

@@ -51,7 +51,7 @@ std::string plural(std::size_t count, const std::string& word) {
 }
 
 std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
-  if (!settings.recordPath) return sampleSetOfRun(settings.run, settings.layout);
+  if (!settings.recordPath) return sampleSetOfRun(settings.run);
   auto record = readRunRecord(*settings.recordPath);
   if (const auto* why = std::get_if<std::string>(&record))
     return "cannot use the run record " + *settings.recordPath + ": " + *why;

@@ -47,6 +47,8 @@ TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
        STAT_ADJACENCIES},
       {"the stream layout", {"--layout", "stream", "5", "1", "2", "o"}, 0, 1, SampleLayout::Stream,
        STAT_ADJACENCIES},
+      {"the compressed stream", {"--layout", "stream.gz", "5", "1", "2", "o"}, 0, 1,
+       SampleLayout::StreamGzip, STAT_ADJACENCIES},
       {"the files layout named", {"--layout=files", "5", "1", "2", "o"}, 0, 1, SampleLayout::Files,
        STAT_ADJACENCIES},
       {"a statistic by its name", {"--trace-statistic", "undirected edges", "5", "1", "2", "o"}, 0,
@@ -65,7 +67,7 @@ TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
     ASSERT_NE(settings, nullptr) << c.label << ": " << std::get<OptionError>(parsed).message;
     EXPECT_EQ(settings->selection.warmup, c.warmup) << c.label;
     EXPECT_EQ(settings->selection.thin, c.thin) << c.label;
-    EXPECT_EQ(settings->layout, c.layout) << c.label;
+    EXPECT_EQ(settings->run.layout, c.layout) << c.label;
     EXPECT_EQ(settings->traceStatistic, c.traced) << c.label;
   }
 }
@@ -105,7 +107,7 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
       {{"--warmup"}, "--warmup needs a value"},
       {{"--thin", "0", "5", "10", "250", "o"}, "--thin takes a whole number of at least 1, not '0'"},
       {{"--thin="}, "--thin needs a value"},
-      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes 'files' or 'stream', not 'tar'"},
+      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes files, stream or stream.gz, not 'tar'"},
       {{"--trace-statistic", "edges", "5", "10", "250", "o"},
        "--trace-statistic takes one of 'undirected edges', 'directed edges', 'bidirected edges', "
        "'adjacencies', 'no bidirected edge', 'no directed and no bidirected edge', not 'edges'"},

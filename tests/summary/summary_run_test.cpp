@@ -231,7 +231,8 @@ RunSettings runOf(std::int32_t n, std::int32_t its, std::int32_t samples, const 
 }
 
 // Sample i of 30 on four nodes has i mod 7 undirected edges: which samples were kept shows in
-// the mean. A sample that the selection drops is not even opened.
+// the mean. Nothing after the last kept sample is read; a dropped sample before it is read and
+// checked like any other.
 TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
   const char* PAIRS[] = {"0-1", "0-2", "0-3", "1-2", "1-3", "2-3"};
   std::vector<GraphMatrix> graphs;
@@ -242,7 +243,6 @@ TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
   }
   const RunSettings settings = runOf(4, 10, 30, prefix_);
   writeChain(settings, 0, graphs);
-  fs::remove(prefix_ + "essCG.n4.it10.sample5.eNet");
   const std::string csv = prefix_ + "s.csv";
   const struct {
     std::vector<std::string> options;
@@ -256,7 +256,7 @@ TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
       // Samples 6 to 29: 6 0 1 2 3 4 5 6 0 ... 1.
       {{"--warmup=6"}, "Summary of 1 chain, 24 samples per chain (warm-up 6), graphs on 4 nodes",
        (6.0 + 3.0 * 21.0 + 1.0) / 24.0},
-      // Samples 0, 2, ..., 28, which pass by the missing sample 5: 0 2 4 6 1 3 5 0 ... 0.
+      // Samples 0, 2, ..., 28: 0 2 4 6 1 3 5 0 ... 0.
       {{"--thin", "2"}, "Summary of 1 chain, 15 samples per chain (every 2nd sample), graphs on 4 nodes",
        42.0 / 15.0},
   };
@@ -268,8 +268,13 @@ TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
     const std::vector<std::string> row = fieldsOf(linesOf(readFile(csv))[1 + STAT_UNDIRECTED], ',');
     EXPECT_NEAR(std::stod(row[1]), c.mean, 1e-9) << c.firstLine;
   }
-  // Without the selection, the missing sample is reached and named.
-  EXPECT_EQ(summarise({"4", "10", "30", prefix_}), 1);
+  // Thinned, sample 28 is the last one kept: sample 29 is not read.
+  fs::remove(prefix_ + "essCG.n4.it10.sample29.eNet");
+  EXPECT_EQ(summarise({"--thin", "2", "4", "10", "30", prefix_}), 0) << err_.str();
+  EXPECT_EQ(summarise({"--warmup", "4", "--thin", "3", "4", "10", "30", prefix_}), 0) << err_.str();
+  EXPECT_EQ(summarise({"--warmup", "6", "4", "10", "30", prefix_}), 1);
+  fs::remove(prefix_ + "essCG.n4.it10.sample5.eNet");
+  EXPECT_EQ(summarise({"--warmup", "6", "4", "10", "30", prefix_}), 1);
   EXPECT_EQ(err_.str(), "mvrcg-summary: cannot read " + prefix_ +
                             "essCG.n4.it10.sample5.eNet: No such file or directory\n");
   EXPECT_EQ(summarise({"--warmup", "30", "4", "10", "30", prefix_}), 1);
@@ -326,7 +331,7 @@ TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
   EXPECT_EQ(out_.str(), "");
 
   writeChain(runOf(3, 1, 2, prefix_), 0, {testing::graphOf(3, "0-1"), testing::graphOf(3, "")});
-  const SampleSet set = sampleSetOfRun(runOf(3, 1, 2000000000, prefix_), SampleLayout::Files);
+  const SampleSet set = sampleSetOfRun(runOf(3, 1, 2000000000, prefix_));
   const std::uint64_t gigabyte = 1000000000;
   const auto refused = readChains(set, {}, gigabyte);
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
@@ -338,12 +343,41 @@ TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
   const auto thinned = readChains(set, {0, 1000}, gigabyte);
   ASSERT_TRUE(std::holds_alternative<std::string>(thinned));
   EXPECT_EQ(std::get<std::string>(thinned),
-            "cannot read " + prefix_ + "essCG.n3.it1.sample1000.eNet: No such file or directory");
+            "cannot read " + prefix_ + "essCG.n3.it1.sample2.eNet: No such file or directory");
   // The two samples that are there are read with no memory figure at all.
-  const auto both = readChains(sampleSetOfRun(runOf(3, 1, 2, prefix_), SampleLayout::Files), {}, std::nullopt);
+  const auto both = readChains(sampleSetOfRun(runOf(3, 1, 2, prefix_)), {}, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<std::vector<ChainStatistics>>(both));
   EXPECT_EQ(std::get<std::vector<ChainStatistics>>(both)[0].series[STAT_UNDIRECTED],
             (std::vector<double>{1.0, 0.0}));
+}
+
+// Every layout holds the same graphs for one seed, so the summary of each is the same, from the
+// arguments or from the record.
+TEST_F(Summary, ReadsEveryLayoutAlike) {
+  std::string expected;
+  for (const char* layout : {"files", "stream", "stream.gz"}) {
+    const std::string folder = prefix_ + layout + "/";
+    fs::create_directories(folder);
+    sample({"--seed", "8", "--layout", layout, "--chains", "2", "4", "3", "200", folder});
+    ASSERT_EQ(summarise({"--layout", layout, "--chains", "2", "--warmup", "10", "--thin", "2", "4",
+                         "3", "200", folder}),
+              0)
+        << layout << ": " << err_.str();
+    if (expected.empty()) expected = out_.str();
+    EXPECT_EQ(out_.str(), expected) << layout;
+    ASSERT_EQ(summarise({"--warmup", "10", "--thin", "2", "--record",
+                         folder + "essCG.n4.it3.chain0-1.run.json"}),
+              0)
+        << layout << ": " << err_.str();
+    EXPECT_EQ(out_.str(), expected) << layout;
+  }
+  EXPECT_EQ(linesOf(expected)[0],
+            "Summary of 2 chains, 95 samples per chain (warm-up 10, every 2nd sample), graphs on 4 "
+            "nodes");
+  // Read in the wrong layout, the first chain's stream is named.
+  EXPECT_EQ(summarise({"--layout", "stream", "4", "3", "200", prefix_ + "files/"}), 1);
+  EXPECT_EQ(err_.str().rfind("mvrcg-summary: cannot read " + prefix_ + "files/essCG.n4.it3.samples.txt", 0), 0u)
+      << err_.str();
 }
 
 TEST(MemoryProblem, ComparesTheKeptSamplesWithWhatIsAvailable) {
