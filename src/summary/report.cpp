@@ -46,7 +46,8 @@ Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle s
   const char* essFormat = rounded ? "%.0f" : "%.10g";
   const char* rhatFormat = rounded ? "%.3f" : "%.10g";
   const char* zFormat = rounded ? "%.2f" : "%.10g";
-  const char* iatFormat = rounded ? "%.4g" : "%.10g";
+  // Tenths, never an exponent: the figure is compared with n_itsBetweenSamples.
+  const char* iatFormat = rounded ? "%.1f" : "%.10g";
   // Exact values exist for all statistics of a run or for none, so the columns are all or nothing.
   const bool exact = std::any_of(summaries.begin(), summaries.end(),
                                  [](const StatisticSummary& s) { return s.exact.has_value(); });

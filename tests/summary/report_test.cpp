@@ -25,10 +25,10 @@ TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
                                                       "rhat", "iat", "suggested_its"}));
   // iat in transitions: the draws' times 10 transitions; twice that, rounded up, suggested.
   EXPECT_EQ(rounded.rows, (std::vector<std::vector<std::string>>{
-                              {"adjacencies", "5.123", "0.01235", "812", "1.002", "24.62", "50"},
+                              {"adjacencies", "5.123", "0.01235", "812", "1.002", "24.6", "50"},
                               {"no bidirected edge", "1", "NA", "NA", "NA", "NA", "NA"},
-                              {"stuck", "0.5", "0.25", "3", "inf", "6250", "12500"},
-                              {"rare", "1e-05", "9.99e-06", "100000", "1.000", "2", "4"}}));
+                              {"stuck", "0.5", "0.25", "3", "inf", "6250.0", "12500"},
+                              {"rare", "1e-05", "9.99e-06", "100000", "1.000", "2.0", "4"}}));
   const Table full = summaryTable(SUMMARIES, NumberStyle::Full);
   EXPECT_EQ(full.rows[0], (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456",
                                                     "812.4", "1.00234", "24.6184", "50"}));

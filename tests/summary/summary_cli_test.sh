@@ -15,10 +15,16 @@ check "summary exits 0" test $? -eq 0
 check "summary is silent on stderr" test ! -s summary.err
 check "first line names the run" grep -qx "Summary of 1 chain, 400 samples per chain, graphs on 5 nodes" summary.out
 check "six statistics in the csv" test "$(wc -l < s.csv)" -eq 7
-check "the csv has the exact columns" test "$(head -n 1 s.csv)" = "statistic,mean,mcse,ess_bulk,rhat,exact,z"
-check "the table has the exact columns" grep -Eq "^statistic .* exact +z$" summary.out
+check "the csv has the exact columns" test "$(head -n 1 s.csv)" = "statistic,mean,mcse,ess_bulk,rhat,exact,z,iat,suggested_its"
+check "the table has the exact columns" grep -Eq "^statistic .* exact +z +iat +suggested_its$" summary.out
 check "trace is an svg" grep -q "^<svg xmlns=\"http://www.w3.org/2000/svg\"" t.svg
 check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
+
+# The trace of a chosen statistic, titled with the run's seed from its record.
+"$summary" --trace u.svg --trace-statistic undirected-edges --record out/essCG.n5.it10.run.json > record.out
+check "a record summary with a trace exits 0" test $? -eq 0
+check "the trace names the run and its seed" grep -q ">n = 5, 10 transitions between samples, 1 chain, seed 5</text>" u.svg
+check "the trace shows the chosen statistic" grep -q ">Undirected edges per sample</text>" u.svg
 
 # The mean number of undirected edges, counted by awk from the files: cells of 2, two per edge.
 expected=$(awk -F, 'FNR > 1 { for (i = 1; i <= NF; i++) if ($i == 2) n++ } END { printf "%.10f", n / 2 / 400 }' out/essCG.n5.it10.sample*.eNet)
@@ -50,5 +56,17 @@ check "the missing sample is named" grep -q "cannot read out/essCG.n5.it10.sampl
 
 "$summary" 5 10 out/ > usage.out 2> usage.err
 check "a wrong command line fails with 2" test $? -eq 2
+check "it says what is wrong first" test "$(head -n 1 usage.err)" = "mvrcg-summary: expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, got 3"
+check "then shows the usage on stderr" grep -q "^Usage: mvrcg-summary" usage.err
+check "and nothing on stdout" test ! -s usage.out
+"$summary" --help > help.out 2> help.err
+check "--help exits 0" test $? -eq 0
+check "--help shows the usage and the options" grep -q "^  --trace-statistic NAME" help.out
+"$summary" --version > version.out
+check "--version exits 0" test $? -eq 0
+check "--version prints one line" test "$(wc -l < version.out)" -eq 1 -a "$(cut -d' ' -f1 version.out)" = mvrcg-summary
+"$summary" --bogus 5 10 400 out/ > bogus.out 2> bogus.err
+check "an unknown option fails with 2" test $? -eq 2
+check "and is named" test "$(head -n 1 bogus.err)" = "mvrcg-summary: unknown option '--bogus'"
 
 finish
