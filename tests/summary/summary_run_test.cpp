@@ -11,6 +11,7 @@
 #include "graph/sample_file.hpp"
 #include "main/run.hpp"
 #include "run/run_files.hpp"
+#include "run/sample_stream.hpp"
 #include "summary/sample_set.hpp"
 #include "summary/summary_options.hpp"
 #include "support/graph_builder.hpp"
@@ -213,9 +214,17 @@ TEST_F(Summary, AnswersAWrongCommandLineWithItsUsageAndStatusTwo) {
   EXPECT_EQ(out_.str(), std::string("mvrcg-summary ") + MVRCG_VERSION + "\n");
 }
 
-// Writes chain `chainId` of a run of these settings as sample files, sample i holding graphs[i].
+// Writes chain `chainId` of a run of these settings in its layout, sample i holding graphs[i]:
+// as sample files, or as a plain stream.
 void writeChain(const RunSettings& settings, std::uint32_t chainId,
                 const std::vector<GraphMatrix>& graphs) {
+  if (settings.layout == SampleLayout::Stream) {
+    std::string text = streamHeader(settings.nVars, chainId);
+    for (std::size_t i = 0; i < graphs.size(); ++i)
+      appendStreamLine(text, static_cast<std::int64_t>(i), graphs[i]);
+    ASSERT_FALSE(writeTextFile(sampleStreamPath(settings, chainId), text).has_value());
+    return;
+  }
   const SamplePathPattern paths = samplePathPattern(settings, chainId);
   for (std::size_t i = 0; i < graphs.size(); ++i)
     ASSERT_FALSE(saveGraph(graphs[i], paths.path(static_cast<std::int32_t>(i))).has_value());
@@ -289,7 +298,8 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
   const double p = 0.2;
   const double phi = 1.0 - 2.0 * p;
   const std::int32_t its = 10;
-  const RunSettings settings = runOf(2, its, 3000, prefix_);
+  RunSettings settings = runOf(2, its, 3000, prefix_);
+  settings.layout = SampleLayout::Stream;
   const GraphMatrix states[] = {testing::graphOf(2, ""), testing::graphOf(2, "0<->1")};
   std::mt19937_64 engine(12);
   std::bernoulli_distribution switches(p);
@@ -304,8 +314,8 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
   }
   const std::string csv = prefix_ + "s.csv";
   for (std::int64_t thin : {1, 2}) {
-    ASSERT_EQ(summarise({"--thin", std::to_string(thin), "--chains", "4", "--csv", csv, "2",
-                         std::to_string(its), "3000", prefix_}),
+    ASSERT_EQ(summarise({"--thin", std::to_string(thin), "--layout", "stream", "--chains", "4",
+                         "--csv", csv, "2", std::to_string(its), "3000", prefix_}),
               0)
         << err_.str();
     const double phiK = std::pow(phi, double(thin));
