@@ -68,8 +68,8 @@ std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, st
   }
   if (::lseek(descriptor, length, SEEK_SET) < 0) return fileErrorFromErrno(path);
   file.pending_.reserve(BUFFER_BYTES + BUFFER_BYTES / 4);
-  file.pending_ += header;
-  file.unsynced_ = !header.empty();
+  if (length == 0) file.pending_ += header;
+  file.unsynced_ = !file.pending_.empty();
   return file;
 }
 

@@ -10,8 +10,9 @@ namespace mvrcg {
 // The one process that runs a run holds this lock on its record for the whole run, from before
 // it removes leftovers of earlier sessions to its end, so that two processes never write the
 // same files. It is an advisory lock on a file beside the record (the record's path and
-// ".lock", which holds the holder's process id); the kernel drops it when the process ends,
-// however it ends, so a killed run never leaves its run locked.
+// ".lock", which holds the holder's process id, and is removed when the run ends); the kernel
+// drops the lock when the process ends, however it ends, so a killed run never leaves its run
+// locked, only the file, which the next process takes over.
 class RunLock {
  public:
   // Takes the lock of the run of `settings`. Otherwise why not, ready for standard error: the
@@ -24,7 +25,8 @@ class RunLock {
   ~RunLock();
 
  private:
-  explicit RunLock(int descriptor) : descriptor_(descriptor) {}
+  RunLock(std::string path, int descriptor) : path_(std::move(path)), descriptor_(descriptor) {}
+  std::string path_;  // empty while not held: nothing to remove
   int descriptor_;
 };
 

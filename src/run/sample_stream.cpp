@@ -134,9 +134,9 @@ SampleRead SampleStreamReader::next() {
     if (source.at == source.chunk.size()) {
       source.chunk.resize(READ_BYTES);
       const int got = gzread(source.file, source.chunk.data(), static_cast<unsigned>(READ_BYTES));
-      if (got < 0) {
-        int code = 0;
-        const char* why = gzerror(source.file, &code);
+      int code = Z_OK;
+      const char* why = gzerror(source.file, &code);
+      if (got < 0 || (code != Z_OK && code != Z_STREAM_END)) {
         done_ = true;
         ++line_;
         return errorHere(std::string("the gzip data is damaged (") + why + ")");

@@ -70,7 +70,7 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
     std::optional<ReadError> error;
     EXPECT_EQ(readAll(path, error), graphs);
     EXPECT_FALSE(error) << describe(*error);
-    for (std::size_t k = 0; k + 1 < lengths.size(); ++k) {
+    for (std::size_t k = lengths.size() - 1; k-- > 0;) {
       std::filesystem::resize_file(path, static_cast<std::uintmax_t>(lengths[k]));
       const auto back = readAll(path, error);
       EXPECT_FALSE(error) << describe(*error);
@@ -78,9 +78,8 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
       EXPECT_TRUE(std::equal(back.begin(), back.end(), graphs.begin()));
     }
     // Resumed at the first synced length, the writer continues the same stream.
-    auto opened = AppendFile::open(path, lengths[0], compression, "unused header\n");
+    auto opened = AppendFile::open(path, lengths[0], compression, "a header only new files get\n");
     AppendFile& file = std::get<AppendFile>(opened);
-    file.text().clear();
     for (std::size_t k = 64; k < graphs.size(); ++k)
       appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
     EXPECT_FALSE(file.sync());
