@@ -81,7 +81,11 @@ std::string selectionText(const SampleSelection& selection) {
     const std::int64_t k = selection.thin;
     const std::int64_t units = k % 10;
     const bool teen = k % 100 >= 11 && k % 100 <= 13;
-    const char* suffix = teen ? "th" : units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+    const char* suffix = teen         ? "th"
+                         : units == 1 ? "st"
+                         : units == 2 ? "nd"
+                         : units == 3 ? "rd"
+                                      : "th";
     text += (text.empty() ? "every " : ", every ") + std::to_string(k) + suffix + " sample";
   }
   return text;
@@ -96,7 +100,8 @@ std::optional<std::uint64_t> memoryAvailable() {
 
 std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
                                          std::optional<std::uint64_t> available) {
-  const std::uint64_t samples = static_cast<std::uint64_t>(chains) * static_cast<std::uint64_t>(kept);
+  const std::uint64_t samples =
+      static_cast<std::uint64_t>(chains) * static_cast<std::uint64_t>(kept);
   if (!available || samples <= *available / BYTES_PER_KEPT_SAMPLE) return std::nullopt;
   return "the statistics of " + std::to_string(chains) + " chain" + (chains == 1 ? "" : "s") +
          " of " + std::to_string(kept) + " kept samples need about " +
@@ -117,7 +122,8 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
   const auto read = [&](ChainSampleReader& reader, ChainStatistics& chain,
                         std::int64_t count) -> std::optional<std::string> {
     for (std::int64_t k = 0; k < count; ++k) {
-      const std::int64_t skips = chain.series.front().empty() ? selection.warmup : selection.thin - 1;
+      const std::int64_t skips =
+          chain.series.front().empty() ? selection.warmup : selection.thin - 1;
       for (std::int64_t s = 0; s <= skips; ++s) {
         SampleRead sample = reader.next();
         if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);

@@ -76,7 +76,6 @@ std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
 // or is not a graph on nVars nodes, ends the reading with its error; so does a selection that
 // keeps no sample.
 std::variant<std::vector<ChainStatistics>, std::string> readChains(
-    const SampleSet& set, const SampleSelection& selection,
-    std::optional<std::uint64_t> available);
+    const SampleSet& set, const SampleSelection& selection, std::optional<std::uint64_t> available);
 
 }  // namespace mvrcg

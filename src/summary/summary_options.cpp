@@ -35,7 +35,8 @@ std::variant<std::int32_t, OptionError> numberOf(std::string_view text, const Bo
 
 std::optional<Statistic> statisticNamed(std::string_view name) {
   std::string spaced(name);
-  std::replace_if(spaced.begin(), spaced.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  const auto isBlankMark = [](char c) { return c == '-' || c == '_'; };
+  std::replace_if(spaced.begin(), spaced.end(), isBlankMark, ' ');
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
     if (spaced == STATISTIC_NAMES[s]) return static_cast<Statistic>(s);
   return std::nullopt;
@@ -52,12 +53,15 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
     target = std::get<std::int32_t>(number);
     return std::nullopt;
   };
-  if (name == "--csv") settings.csvPath = value;
-  else if (name == "--trace") settings.tracePath = value;
-  else if (name == "--record") settings.recordPath = value;
-  else if (name == "--warmup") return whole(settings.selection.warmup, WARMUP_BOUNDS);
-  else if (name == "--thin") return whole(settings.selection.thin, THIN_BOUNDS);
-  else if (name == "--layout") {
+  if (name == "--warmup") return whole(settings.selection.warmup, WARMUP_BOUNDS);
+  if (name == "--thin") return whole(settings.selection.thin, THIN_BOUNDS);
+  if (name == "--csv") {
+    settings.csvPath = value;
+  } else if (name == "--trace") {
+    settings.tracePath = value;
+  } else if (name == "--record") {
+    settings.recordPath = value;
+  } else if (name == "--layout") {
     const std::optional<SampleLayout> layout = layoutNamed(value);
     if (!layout)
       return OptionError{"--layout takes files, stream or stream.gz, not '" + value + "'"};
@@ -66,26 +70,32 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
     const std::optional<Statistic> statistic = statisticNamed(value);
     if (!statistic) {
       std::string names;
-      for (const char* known : STATISTIC_NAMES) names += std::string(names.empty() ? "" : ", ") + "'" + known + "'";
+      for (const char* known : STATISTIC_NAMES)
+        names += std::string(names.empty() ? "" : ", ") + "'" + known + "'";
       return OptionError{"--trace-statistic takes one of " + names + ", not '" + value + "'"};
     }
     settings.traceStatistic = *statistic;
   } else {
-    bool known = false;
+    bool known = false;  // --chains and --chain-id, as the sampler reads them
     return readNumericOption(name, value, settings.run, known);
   }
   return std::nullopt;
 }
 
-bool isFileOption(const std::string& name) {
-  return name == "--csv" || name == "--trace" || name == "--record";
-}
+// Every option but --help and --version takes a value; these three take a file name.
+struct OptionName {
+  std::string_view name;
+  bool takesFile;
+};
+constexpr OptionName OPTIONS[] = {
+    {"--csv", true},      {"--trace", true},   {"--record", true},           {"--warmup", false},
+    {"--thin", false},    {"--layout", false}, {"--trace-statistic", false}, {"--chains", false},
+    {"--chain-id", false}};
 
-bool isKnownOption(const std::string& name) {
-  for (const char* known : {"--csv", "--trace", "--record", "--warmup", "--thin", "--layout",
-                            "--trace-statistic", "--chains", "--chain-id"})
-    if (name == known) return true;
-  return false;
+const OptionName* optionNamed(std::string_view name) {
+  for (const OptionName& option : OPTIONS)
+    if (option.name == name) return &option;
+  return nullptr;
 }
 
 }  // namespace
@@ -104,7 +114,8 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
     if (argument == "--version") return ShowVersion{};
     const auto equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    if (!isKnownOption(name)) return OptionError{"unknown option '" + argument + "'"};
+    const OptionName* option = optionNamed(name);
+    if (option == nullptr) return OptionError{"unknown option '" + argument + "'"};
     std::string value;
     if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
@@ -112,22 +123,26 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
       value = arguments[++next];
     }
     if (value.empty())
-      return OptionError{name + (isFileOption(name) ? " needs a file name" : " needs a value")};
+      return OptionError{name + (option->takesFile ? " needs a file name" : " needs a value")};
     if (auto error = readOption(name, value, settings)) return *error;
     layoutGiven = layoutGiven || name == "--layout";
   }
-  if (settings.run.chains - 1 > std::numeric_limits<std::uint32_t>::max() - settings.run.firstChainId)
+  if (settings.run.chains - 1 >
+      std::numeric_limits<std::uint32_t>::max() - settings.run.firstChainId)
     return OptionError{"--chain-id with --chains goes past the largest chain id"};
   if (settings.recordPath) {
     if (next < arguments.size() || settings.run.chains != 1 || settings.run.firstChainId != 0 ||
         layoutGiven)
-      return OptionError{"--record takes no run arguments and no --chains, --chain-id or "
-                         "--layout: the record names the run's chains and their layout"};
+      return OptionError{
+          "--record takes no run arguments and no --chains, --chain-id or "
+          "--layout: the record names the run's chains and their layout"};
     return settings;
   }
   if (arguments.size() - next != 4)
-    return OptionError{"expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, "
-                       "got " + std::to_string(arguments.size() - next)};
+    return OptionError{
+        "expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, "
+        "got " +
+        std::to_string(arguments.size() - next)};
   RunSettings& run = settings.run;
   const struct {
     std::int32_t* value;
