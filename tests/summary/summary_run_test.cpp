@@ -332,6 +332,21 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
   }
 }
 
+// Two graphs of 40 with a bidirected edge: the share without one rests on two misses.
+TEST_F(Summary, WarnsOfAShareThatRestsOnTooFewSamples) {
+  std::vector<GraphMatrix> graphs;
+  for (int i = 0; i < 40; ++i) graphs.push_back(testing::graphOf(2, i == 7 || i == 30 ? "0<->1" : "0-1"));
+  writeChain(runOf(2, 5, 40, prefix_), 0, graphs);
+  ASSERT_EQ(summarise({"2", "5", "40", prefix_}), 0) << err_.str();
+  const std::vector<std::string> lines = linesOf(out_.str());
+  const auto warning = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("warning: no bidirected edge: ", 0) == 0;
+  });
+  ASSERT_NE(warning, lines.end()) << out_.str();
+  EXPECT_NE(warning->find("only 2 of 40 samples lack it"), std::string::npos) << *warning;
+  EXPECT_NE(warning->find("too few for its mcse to mean anything (10 needed)"), std::string::npos);
+}
+
 // The claimed number of samples sizes nothing: a run that is not there is named at once, and
 // one that would not fit in memory is refused before its series grow.
 TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
