@@ -39,6 +39,18 @@ std::optional<double> independentHits(const StatisticSummary& summary) {
          std::max(1.0, *summary.diagnostics.iat);
 }
 
+std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries) {
+  const StatisticSummary* slowest = nullptr;
+  for (const StatisticSummary& summary : summaries)
+    if (suggestedTransitions(summary) &&
+        (!slowest || *suggestedTransitions(summary) > *suggestedTransitions(*slowest)))
+      slowest = &summary;
+  if (!slowest) return std::nullopt;
+  return "note: near-independent samples of every statistic take n_itsBetweenSamples of about " +
+         formatted(suggestedTransitions(*slowest), "%.0f") + " (suggested_its of " +
+         slowest->name + ", the slowest)";
+}
+
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style) {
   const bool rounded = style == NumberStyle::Rounded;
   // Significant digits rather than decimals, so that the mean of a rare event does not show as 0.

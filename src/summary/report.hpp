@@ -69,6 +69,11 @@ inline constexpr double ESS_LIMIT = 400.0;
 // needs, as for a binomial count.
 inline constexpr double MIN_INDEPENDENT_HITS = 10.0;
 
+// "note: near-independent samples of every statistic take n_itsBetweenSamples of about N
+// (suggested_its of STATISTIC, the slowest)": the largest suggestion; none where no statistic
+// has one.
+std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries);
+
 // An indicator's hits or misses, whichever are fewer, over its autocorrelation time (at least
 // 1): about how many independent draws they are worth. None for a statistic that is not an
 // indicator or has no autocorrelation time.

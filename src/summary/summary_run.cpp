@@ -86,6 +86,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       << ", graphs on " << plural(static_cast<std::size_t>(set.settings.nVars), "node") << "\n"
       << alignedText(summaryTable(summaries, NumberStyle::Rounded));
   for (const std::string& line : warningLines(summaries, samplesPerChain)) out << line << "\n";
+  if (const auto spacing = spacingLine(summaries)) out << *spacing << "\n";
   out << std::flush;
 
   int status = 0;

@@ -34,6 +34,13 @@ TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
                                                     "812.4", "1.00234", "24.6184", "50"}));
 }
 
+TEST(SpacingLine, NamesTheLargestSuggestion) {
+  EXPECT_EQ(spacingLine(SUMMARIES),
+            "note: near-independent samples of every statistic take n_itsBetweenSamples of about "
+            "12500 (suggested_its of stuck, the slowest)");
+  EXPECT_FALSE(spacingLine({SUMMARIES[1]}).has_value());
+}
+
 TEST(SuggestedTransitions, IsTwiceTheAutocorrelationTimeInTransitionsRoundedUp) {
   const struct {
     const char* label;
