@@ -28,6 +28,7 @@
 #include "main/progress_line.hpp"
 #include "run/run_files.hpp"
 #include "main/run_progress.hpp"
+#include "run/resume_checks.hpp"
 #include "run/run_record.hpp"
 #include "main/stop_signals.hpp"
 
@@ -433,6 +434,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
     return 0;
   }
+  if (const auto problem = continuationProblem(record)) return refuse(*problem);
   const std::string ownPath = runRecordPath(settings);
   if (!sameFile(request.recordPath, ownPath))
     return refuse("its run keeps its record at " + ownPath +
@@ -449,10 +451,12 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     }
     const std::string last =
         samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(done - 1));
-    ReadResult graph = readSampleFile(last);
+    ReadResult graph = readSampleFile(last, settings.nVars);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
+    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))
+      return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   removeLeftovers(settings);

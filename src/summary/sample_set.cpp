@@ -37,13 +37,12 @@ SampleSet sampleSetOfRecord(const RunRecord& record) {
 }
 
 std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set) {
-  nodeCount = set.nVars;
   std::vector<ChainStatistics> chains;
   for (const ChainFiles& files : set.chains) {
     ChainStatistics& chain = chains.emplace_back();
     chain.chainId = files.chainId;
     for (const std::string& path : files.samplePaths) {
-      ReadResult sample = readSampleFile(path);
+      ReadResult sample = readSampleFile(path, set.nVars);
       if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
       const GraphStatistics values = graphStatistics(std::get<GraphMatrix>(sample));
       for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) chain.series[s].push_back(values[s]);

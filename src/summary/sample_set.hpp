@@ -39,7 +39,8 @@ struct ChainStatistics {
   std::array<std::vector<double>, STATISTIC_COUNT> series;
 };
 
-// Sets nodeCount to set.nVars and reads every sample file of every chain, in order. The first
+// Reads every sample file of every chain, in order, as graphs on set.nVars nodes, which must be
+// nodeCount (the statistics count the graphs' cells by it). The first
 // file that cannot be read or is not a graph on nVars nodes ends the reading with its error.
 std::variant<std::vector<ChainStatistics>, ReadError> readChains(const SampleSet& set);
 

@@ -54,6 +54,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   } else {
     set = sampleSetOfRun(settings.run);
   }
+  // The program's one setting of the count, now that the run names it.
+  nodeCount = set.nVars;
   const auto read = readChains(set);
   if (const auto* error = std::get_if<ReadError>(&read)) {
     reportError(err, describe(*error));

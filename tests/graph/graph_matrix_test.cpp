@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/graph_builder.hpp"
+#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
 
 TEST(GraphMatrix, EmptyGraphHasOnlyZeroCells) {
   for (const std::int32_t n : {0, 1, 2, 7}) {
-    nodeCount = n;
+    const testing::NodeCountScope nodeCountScope(n);
     const GraphMatrix graph;
     for (std::int32_t a = 0; a < n; ++a)
       for (std::int32_t b = 0; b < n; ++b) EXPECT_EQ(graph[a][b], EDGE_NONE) << n;
@@ -42,7 +43,7 @@ TEST(GraphMatrix, SetEdgeWritesThePartnerCell) {
                {EDGE_UNDIRECTED, EDGE_UNDIRECTED},
                {EDGE_BIDIRECTED, EDGE_BIDIRECTED}};
   for (const auto& c : cases) {
-    nodeCount = 3;
+    const testing::NodeCountScope nodeCountScope(3);
     GraphMatrix graph;
     setEdge(graph, 2, 0, c.code);
     EXPECT_EQ(graph[2][0], c.code);

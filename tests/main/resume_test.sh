@@ -117,9 +117,10 @@ edit() {  # edit LABEL SED-SCRIPT PATTERN: the record changed by SED-SCRIPT is r
 edit "other arguments" 's/"4000",/"4001",/' "the settings do not match the arguments"
 edit "other seed" '0,/"seed": 9,/s//"seed": 8,/' "the seed does not match the arguments"
 edit "counts that do not fit" "s/\"proposed\": [0-9]*/\"proposed\": 1/" "chain 0 has counts that do not fit together"
-edit "generator out of place" 's/"front": [0-9]*/"front": 40/' "generator positions out of place"
-edit "cut record" '$d' "not a complete run record"
-edit "member missing" '/"accepted"/d' "not a complete run record"
+edit "generator position past the state" 's/"front": [0-9]*/"front": 40/' "chains\[0\].generator.front: expected a whole number from 0 to 31, got 40"
+edit "generator out of place" 's/"front": [0-9]*/"front": 31/;s/"rear": [0-9]*/"rear": 31/' "chain 0: generator positions out of place"
+edit "cut record" '$d' "not JSON: line [0-9]*, column 1 (byte [0-9]*): the text ends, expected ',' or '}'"
+edit "member missing" '/"accepted"/d' "the member chains\[0\].accepted is missing"
 cp saved.json "$record"
 "$sampler" --resume "$record" > /dev/null 2>&1
 check "the restored record resumes" test $? -eq 0
