@@ -468,14 +468,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   // From the very start, so that a signal during the preparations still stops the run cleanly.
   const StopSignals signals;
-  out << "Running Essential Graph Sampling" << std::endl;
   const CommandLine commandLine = parseCommandLine(arguments);
-  if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
-    out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
-           "savePath\n"
-        << std::endl;
-    return 0;
-  }
   if (std::holds_alternative<ShowHelp>(commandLine)) {
     out << helpText() << std::flush;
     return 0;
@@ -483,6 +476,15 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   if (std::holds_alternative<ShowVersion>(commandLine)) {
     out << PROGRAM << " " << MVRCG_VERSION << std::endl;
     return 0;
+  }
+  out << "Running Essential Graph Sampling" << std::endl;
+  if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
+    // Status 2, not 0: a script must be able to tell a run that never started from one that
+    // finished.
+    out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
+           "savePath\n"
+        << std::endl;
+    return 2;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
     reportError(err, error->message + " (see --help)");

@@ -6,7 +6,7 @@ source "$(dirname "$0")/../support/checks.sh"
 
 cd "$work"
 "$sampler" 1 2 > usage.out 2> usage.err
-check "usage exits 0" test $? -eq 0
+check "usage exits 2" test $? -eq 2
 check "usage text" diff <(printf 'Running Essential Graph Sampling\n\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples savePath\n\n') usage.out
 check "usage writes no file" test "$(ls | wc -l)" -eq 2
 
@@ -38,7 +38,14 @@ check "no chains is explained" grep -q "^mvrcg-sampler: --chains takes an intege
 
 "$sampler" --version > version.out 2> version.err
 check "version exits 0" test $? -eq 0
-check "version names the program" grep -qx 'mvrcg-sampler [0-9]*\.[0-9]*\.[0-9]*' version.out
+check "version is its own line alone" grep -qx 'mvrcg-sampler [0-9]*\.[0-9]*\.[0-9]*' version.out
+check "version is one line" test "$(wc -l < version.out)" -eq 1
+"$sampler" --help > help.out 2> help.err
+check "help starts with its usage" test "$(head -c 6 help.out)" = "Usage:"
+
+"$sampler" 3 1 1 out/ --seed 2 > late.out 2> late.err
+check "an option after the positional arguments fails" test $? -eq 2
+check "and is named" grep -q "^mvrcg-sampler: option '--seed' after the positional arguments" late.err
 
 mkdir warned
 "$sampler" --seed 1 3 2 1e1 warned/ > warned.out 2> warned.err
