@@ -26,13 +26,15 @@ SampleSet sampleSetOfRun(const RunSettings& settings) {
   return set;
 }
 
-SampleSet sampleSetOfRecord(const RunRecord& record) {
+SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath) {
   std::int64_t samples = record.settings.nSamples;
   for (const ChainRecord& chain : record.chains)
     samples = std::min(samples, chain.progress.samplesCompleted);
+  RunSettings beside = record.settings;
+  beside.savePath = savePathBesideRecord(beside.savePath, recordPath);
   SampleSet set{record.settings.nVars, {}};
   for (const ChainRecord& chain : record.chains)
-    set.chains.push_back(chainFiles(record.settings, chain.id, samples));
+    set.chains.push_back(chainFiles(beside, chain.id, samples));
   return set;
 }
 

@@ -30,8 +30,9 @@ struct SampleSet {
 SampleSet sampleSetOfRun(const RunSettings& settings);
 
 // The files of every chain that a run record names, up to the number of samples that all of
-// them have completed (a stopped run's chains may have come unequally far).
-SampleSet sampleSetOfRecord(const RunRecord& record);
+// them have completed (a stopped run's chains may have come unequally far), found beside the
+// record as it was read at `recordPath`.
+SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath);
 
 // One chain's statistics: for each statistic, its value in every sample, in sample order.
 struct ChainStatistics {

@@ -46,7 +46,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       reportError(err, "cannot use the run record " + *settings.recordPath + ": " + *why);
       return 1;
     }
-    set = sampleSetOfRecord(std::get<RunRecord>(record));
+    set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
     if (set.chains.empty() || set.chains.front().samplePaths.empty()) {
       reportError(err, "the run record " + *settings.recordPath + " names no completed sample");
       return 1;

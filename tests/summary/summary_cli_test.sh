@@ -20,6 +20,12 @@ check "the table has the exact columns" grep -Eq "^statistic .* exact +z$" summa
 check "trace is an svg" grep -q "^<svg xmlns=\"http://www.w3.org/2000/svg\"" t.svg
 check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
 
+# A record read from another folder finds its samples beside it.
+mkdir elsewhere
+(cd elsewhere && "$summary" --record ../out/essCG.n5.it10.run.json > ../record.out 2> ../record.err)
+check "a record read from another folder" test $? -eq 0
+check "reads the same samples" diff <(tail -n +2 summary.out) <(tail -n +2 record.out)
+
 # The mean number of undirected edges, counted by awk from the files: cells of 2, two per edge.
 expected=$(awk -F, 'FNR > 1 { for (i = 1; i <= NF; i++) if ($i == 2) n++ } END { printf "%.10f", n / 2 / 400 }' out/essCG.n5.it10.sample*.eNet)
 reported=$(awk -F, '$1 == "undirected edges" { printf "%.10f", $2 }' s.csv)
