@@ -87,7 +87,7 @@ class Parser {
       if (peek("a member name") != '"') fail("expected a member name");
       std::string name = parseString();
       expect(':', "':'");
-      members.emplace_back(std::move(name), parseValue());
+      members.push_back({std::move(name), parseValue()});
       if (peek("',' or '}'") == '}') {
         ++at_;
         --depth_;
@@ -237,8 +237,8 @@ JsonSyntaxError::JsonSyntaxError(std::size_t offset_, std::size_t line_, std::si
       column(column_) {}
 
 const JsonValue* JsonValue::find(std::string_view name) const {
-  for (const auto& [key, value] : as<Object>(*this, "an object"))
-    if (key == name) return &value;
+  for (const Member& member : as<Object>(*this, "an object"))
+    if (member.name == name) return &member.value;
   return nullptr;
 }
 

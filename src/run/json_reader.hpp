@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,8 +13,9 @@ namespace mvrcg {
 // A parsed JSON value: how a run record is read back to resume its run, and how tests check
 // that what JsonWriter wrote is JSON and means what it should. Numbers are whole numbers only.
 struct JsonValue {
+  struct Member;
   using Array = std::vector<JsonValue>;
-  using Object = std::vector<std::pair<std::string, JsonValue>>;
+  using Object = std::vector<Member>;  // in the order of the text
   std::variant<std::nullptr_t, bool, std::int64_t, std::string, Array, Object> data;
 
   // The member `name` of an object, the element `index` of an array; these and the accessors
@@ -34,6 +34,13 @@ struct JsonValue {
 
   // "an object", "an array", "a string", "a number", "true or false" or "null".
   const char* kindName() const;
+};
+
+// A named struct rather than a pair, which some compilers cannot instantiate inside the value
+// that it is a member of.
+struct JsonValue::Member {
+  std::string name;
+  JsonValue value;
 };
 
 // Deeper nesting than this is refused, so that no text can exhaust the reader's stack; a run
