@@ -9,22 +9,37 @@ rounds=${2:-1}
 source "$(dirname "$0")/../support/checks.sh"
 cd "$work"
 
-# A random delay of 0.05 to 0.80 seconds: within the first half of every run below.
-pause() { sleep "0.$(printf '%02d' $((RANDOM % 76 + 5)))"; }
+# Signals go after an observed event, never after a fixed delay, so that no speed of the machine
+# or of the build makes them come too early or too late: the record, which the run rewrites as
+# its samples finish, must show a number of completed samples first.
+completed() {  # completed RECORD: the samples that RECORD says its chains have completed
+  grep -o '"samplesCompleted": [0-9]*' "$1" 2> /dev/null | awk '{ sum += $2 } END { print sum + 0 }'
+}
+
+# await_samples PID RECORD TOTAL: waits until the run PID has completed a random number of
+# further samples, at most half of those it has left (so that the signal comes while it runs),
+# or until it ends.
+await_samples() {
+  local pid=$1 record=$2 total=$3 start target
+  start=$(completed "$record")
+  target=$((start + 1 + RANDOM % ((total - start) / 2 + 1)))
+  while kill -0 "$pid" 2> /dev/null && [ "$(completed "$record")" -lt "$target" ]; do sleep 0.01; done
+}
 
 # interrupt NAME SIGNAL CHAINS SEED: starts the run, interrupts it with SIGNAL, resumes it (and
 # interrupts each resumed run the same way) until it completes, then compares it with the
 # uninterrupted run of the same seed.
 interrupt() {
   local name=$1 signal=$2 chains=$3 seed=$4
-  local settings=(--seed "$seed" --chains "$chains" 10 3000 $((chains == 1 ? 1600 : 1000)))
+  local samples=$((chains == 1 ? 1600 : 1000))
+  local settings=(--seed "$seed" --chains "$chains" 10 3000 "$samples")
+  local total=$((chains * samples))
   mkdir -p "whole-$seed-$chains" "$name"
   [ -e "whole-$seed-$chains.out" ] || "$sampler" "${settings[@]}" "whole-$seed-$chains/" > "whole-$seed-$chains.out"
-  local record
-  record=$(ls "$name"/*.run.json 2> /dev/null)
+  local record="$name/essCG.n10.it3000$( [ "$chains" -gt 1 ] && echo ".chain0-$((chains - 1))").run.json"
   "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
   local pid=$! status expected
-  pause
+  await_samples "$pid" "$record" "$total"
   kill "-$signal" "$pid"
   { wait "$pid"; } 2> /dev/null
   status=$?
@@ -33,14 +48,13 @@ interrupt() {
   if [ "$signal" != KILL ]; then
     check "$name: says how to resume" grep -q "^mvrcg-sampler: to resume: mvrcg-sampler --resume $name/essCG" "$name.err"
     check "$name: no summary for an unfinished run" test -z "$(ls "$name" | grep '\.txt$')"
-    check "$name: record says stopped" grep -q '"status": "stopped"' "$name"/*.run.json
+    check "$name: record says stopped" grep -q '"status": "stopped"' "$record"
   fi
-  record=$(ls "$name"/*.run.json)
   local resumes=0
   while :; do
     "$sampler" --resume "$record" >> "$name.resumed.out" 2> "$name.resumed.err" &
     pid=$!
-    if [ "$resumes" -lt 2 ]; then pause; kill "-$signal" "$pid" 2> /dev/null; fi
+    if [ "$resumes" -lt 2 ]; then await_samples "$pid" "$record" "$total"; kill "-$signal" "$pid" 2> /dev/null; fi
     { wait "$pid"; } 2> /dev/null
     status=$?
     resumes=$((resumes + 1))
@@ -86,7 +100,7 @@ check "other files stay" test -e left/other.tmp-AbC123
 mkdir refuse
 "$sampler" --seed 9 4 3000 4000 refuse/ > /dev/null 2> refuse.err &
 pid=$!
-pause
+await_samples "$pid" refuse/essCG.n4.it3000.run.json 4000
 kill -TERM "$pid"
 wait "$pid"
 check "refused run stopped" test $? -eq 143

@@ -19,6 +19,29 @@ check "last sample" test -s out/essCG.n5.it10.sample249.eNet
 check "summary" test -s out/EssentialGraphGenerationSummary.n5.i10.txt
 check "run record" grep -q '"seed": 11,' out/essCG.n5.it10.run.json
 
+# The chain itself, pinned: the README's example run gives this last sample and this ratio. The
+# reference and the fast transition share the proposal's draws, so a change there would pass
+# every test that compares them with each other; it cannot pass this one.
+mkdir golden
+"$sampler" --seed 42 5 10 250 golden/ > golden.out 2> /dev/null
+check "the example run's last sample" diff - golden/essCG.n5.it10.sample249.eNet <<'END'
+V0,V1,V2,V3,V4
+0,1,0,0,1
+-1,0,1,3,0
+0,-1,0,0,0
+0,3,0,0,3
+-1,0,0,3,0
+END
+check "the example run's ratio" grep -qx 'Percentage of successful transitions: 0.0528' golden.out
+mkdir golden-chains
+"$sampler" --seed 42 --chains 3 5 10 250 golden-chains/ > golden-chains.out 2> /dev/null
+check "the example family's ratios" diff - <(grep '^Percentage' golden-chains.out) <<'END'
+Percentage of successful transitions: 0.0649333
+Percentage of successful transitions in chain 0: 0.0528
+Percentage of successful transitions in chain 1: 0.0704
+Percentage of successful transitions in chain 2: 0.0716
+END
+
 mkdir chains
 "$sampler" --seed 11 --chains 4 5 10 25 chains/ > chains.out 2> chains.err
 check "four chains exit 0" test $? -eq 0
