@@ -26,6 +26,12 @@ mkdir elsewhere
 check "a record read from another folder" test $? -eq 0
 check "reads the same samples" diff <(tail -n +2 summary.out) <(tail -n +2 record.out)
 
+# A record nested without end is refused with its place, not a crash.
+printf '[%.0s' $(seq 28000) > deep.json
+"$summary" --record deep.json > deep.out 2> deep.err
+check "a record nested without end is refused" test $? -eq 1
+check "with the place" grep -q "deep.json: not JSON: line 1, column 65 (byte 64): arrays and objects nested deeper than 64 levels" deep.err
+
 # The mean number of undirected edges, counted by awk from the files: cells of 2, two per edge.
 expected=$(awk -F, 'FNR > 1 { for (i = 1; i <= NF; i++) if ($i == 2) n++ } END { printf "%.10f", n / 2 / 400 }' out/essCG.n5.it10.sample*.eNet)
 reported=$(awk -F, '$1 == "undirected edges" { printf "%.10f", $2 }' s.csv)
