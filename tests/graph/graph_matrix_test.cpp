@@ -51,5 +51,26 @@ TEST(GraphMatrix, SetEdgeWritesThePartnerCell) {
   }
 }
 
+// A graph keeps the count it was made with, whatever nodeCount becomes.
+TEST(GraphMatrix, KeepsItsNodeCount) {
+  const testing::NodeCountScope nodeCountScope(3);
+  EXPECT_EQ(GraphMatrix().nodes(), 3);
+  const GraphMatrix five(5);
+  EXPECT_EQ(five.nodes(), 5);
+  EXPECT_EQ(five.at(4, 3), EDGE_NONE);
+  EXPECT_NE(five, GraphMatrix());
+}
+
+#ifdef MVRCG_CHECKS
+// With the checks built in, a graph used on another count stops the process at once, instead
+// of reading past its rows or leaving cells unread.
+TEST(GraphMatrixDeathTest, StopsWhenUsedWithAnotherNodeCount) {
+  const testing::NodeCountScope nodeCountScope(3);
+  GraphMatrix graph;
+  const testing::NodeCountScope larger(4);
+  EXPECT_DEATH(graph[0][1] = EDGE_TO, "row 0 of a graph on 3 nodes used with nodeCount 4");
+}
+#endif
+
 }  // namespace
 }  // namespace mvrcg

@@ -75,6 +75,17 @@ mkdir warned
 check "a partly read number still runs" test $? -eq 0
 check "and is warned of" diff <(echo 'mvrcg-sampler: warning: n_samples "1e1" read as 1') warned.err
 
+# Bytes that are not UTF-8 in a path: the record stays strict JSON and gives them back.
+mkdir odd
+"$sampler" --seed 2 3 1 1 "$(printf 'odd/\xff\xc3-')" > odd.out 2>&1
+check "a path that is not UTF-8 runs" test $? -eq 0
+if command -v python3 > /dev/null; then
+  check "its record is strict JSON and holds the path's bytes" python3 -c '
+import json, os, sys
+record = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(os.fsencode(record["savePath"]) != b"odd/\xff\xc3-")' "$(printf 'odd/\xff\xc3-')essCG.n3.it1.run.json"
+fi
+
 mkdir shown
 "$sampler" --progress --seed 11 5 10 250 shown/ > shown.out 2> shown.err
 check "forced progress exits 0" test $? -eq 0
