@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace mvrcg {
 
@@ -83,9 +84,13 @@ class Parser {
       --depth_;
       return members;
     }
+    std::set<std::string> names;
     for (;;) {
       if (peek("a member name") != '"') fail("expected a member name");
+      const std::size_t nameAt = at_;
       std::string name = parseString();
+      // Readers differ on which of two equal names counts, so the record has each name once.
+      if (!names.insert(name).second) failAt(nameAt, "a member name given twice in one object");
       expect(':', "':'");
       members.push_back({std::move(name), parseValue()});
       if (peek("',' or '}'") == '}') {

@@ -57,7 +57,7 @@ struct JsonSyntaxError : std::runtime_error {
 };
 
 // Parses one JSON value that fills `text` up to trailing white space, strictly as RFC 8259
-// has it, with whole numbers that fit 64 bits. In strings, \udc80 to \udcff (lone low
+// has it, with whole numbers that fit 64 bits and no member name twice in one object. In strings, \udc80 to \udcff (lone low
 // surrogates, which no UTF-8 text can hold) stand for the single bytes 0x80 to 0xff, as
 // jsonQuoted writes bytes that are not UTF-8; other bytes outside ASCII are taken as they stand.
 // Throws JsonSyntaxError on anything else.

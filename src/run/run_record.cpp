@@ -41,7 +41,10 @@ class Field {
   }
 
   Field operator[](std::size_t index) const {
-    return {as<JsonValue::Array>("an array")->at(index), path_ + "[" + std::to_string(index) + "]"};
+    const JsonValue::Array& elements = *as<JsonValue::Array>("an array");
+    const std::string path = path_ + "[" + std::to_string(index) + "]";
+    if (index >= elements.size()) throw BadRecord("the element " + path + " is missing");
+    return {elements[index], path};
   }
 
   std::size_t count() const { return as<JsonValue::Array>("an array")->size(); }

@@ -41,6 +41,7 @@ TEST(ParseJson, NamesTheLineColumnAndOffsetOfWhatIsNotJson) {
       {"\"\\ud83d\\u0041\"", "line 1, column 2 (byte 1): a high surrogate without its low one"},
       {"\"\\udc7f\"", "line 1, column 2 (byte 1): a low surrogate without its high one"},
       {"1 2", "line 1, column 3 (byte 2): text after the value"},
+      {"{\"a\": 1, \"b\": 2, \"a\": 3}", "line 1, column 18 (byte 17): a member name given twice in one object"},
   };
   for (const auto& c : cases) EXPECT_EQ(syntaxError(c.text), c.error) << c.text;
 }
