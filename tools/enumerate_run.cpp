@@ -28,7 +28,6 @@ void printMeans(std::int32_t n, unsigned threads, std::ostream& out) {
 void printList(std::int32_t n, unsigned threads, std::ostream& out) {
   const std::vector<enumeration::EquivalenceClass> classes =
       enumeration::equivalenceClasses(n, threads);
-  nodeCount = n;
   for (const enumeration::EquivalenceClass& c : classes)
     out << edgesOf(enumeration::graphAt(c.essentialGraph)) << '\n';
 }
@@ -41,6 +40,7 @@ int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, s
   if (const auto* error = std::get_if<ArgumentError>(&parsed))
     return usageError(command, *error, err);
   const auto& [n, threads, flags] = std::get<ToolArguments>(parsed);
+  nodeCount = n;
   if (flags.contains(LIST)) {
     printList(n, threads, out);
   } else {

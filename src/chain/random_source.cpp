@@ -9,16 +9,37 @@ CRandSource::CRandSource(std::uint32_t seed) {
   initstate_r(seed, state_.data(), state_.size(), &data_);
 }
 
-// Seeding sets the generator's type, degree, separation and end, which every state of the
-// 128-byte buffer shares; the words and the two positions then place it in the sequence. The
-// front pointer always runs the separation (3) words ahead of the rear one, modulo the degree.
-CRandSource::CRandSource(const GeneratorState& state) : CRandSource(1u) {
-  const std::int32_t degree = data_.rand_deg;
-  const std::int32_t separation = data_.rand_sep;
-  const auto inState = [&](std::int32_t position) { return position >= 1 && position <= degree; };
+namespace {
+
+// The additive generator that a 128-byte state selects (glibc's TYPE_3): 31 working words after
+// the type word, the front running 3 words ahead of the rear. Seeding leaves the rear at the
+// first working word, so the type word is always 0 * 5 + 3.
+constexpr std::int32_t DEGREE = 31;
+constexpr std::int32_t SEPARATION = 3;
+constexpr std::int32_t TYPE_WORD = 3;
+
+}  // namespace
+
+std::optional<std::string> generatorStateProblem(const GeneratorState& state) {
+  const auto inState = [&](std::int32_t position) { return position >= 1 && position <= DEGREE; };
   if (!inState(state.front) || !inState(state.rear) ||
-      (state.rear - 1 + separation) % degree != state.front - 1)
-    throw std::invalid_argument("generator positions out of place");
+      (state.rear - 1 + SEPARATION) % DEGREE != state.front - 1)
+    return "generator positions out of place";
+  if (state.words[0] != TYPE_WORD)
+    return "the generator's first word is " + std::to_string(state.words[0]) + ", expected " +
+           std::to_string(TYPE_WORD);
+  std::int32_t lowBits = 0;
+  for (std::size_t k = 1; k < state.words.size(); ++k) lowBits |= state.words[k] & 1;
+  if (lowBits == 0) return "the generator's words are all even, which no seed gives";
+  return std::nullopt;
+}
+
+// Seeding sets the generator's type, degree, separation and end, which every state of the
+// 128-byte buffer shares; the words and the two positions then place it in the sequence.
+CRandSource::CRandSource(const GeneratorState& state) : CRandSource(1u) {
+  if (data_.rand_deg != DEGREE || data_.rand_sep != SEPARATION)
+    throw std::logic_error("the C library's 128-byte generator is not the one this state is for");
+  if (const auto problem = generatorStateProblem(state)) throw std::invalid_argument(*problem);
   std::memcpy(state_.data(), state.words.data(), state_.size());
   auto* base = reinterpret_cast<std::int32_t*>(state_.data());
   data_.fptr = base + state.front;

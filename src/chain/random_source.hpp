@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace mvrcg {
 
@@ -59,6 +61,13 @@ struct GeneratorState {
   bool operator==(const GeneratorState&) const = default;
 };
 
+// Why `state` is not one that a CRandSource can be in, or none: its front and rear must stand
+// in the state, the front three words ahead of the rear; its first word must name the generator
+// of the 128-byte state, as seeding writes it; and its 31 working words must not all be even,
+// which no seed gives (a check of every seed) and which the generator keeps for ever, as its
+// low bits are a shift register that stays at zero: all words zero would draw 0 for ever.
+std::optional<std::string> generatorStateProblem(const GeneratorState& state);
+
 // Exactly the values that the C library's rand() yields after srand(seed), from a state of its
 // own, so that every chain can own one and a run is fixed by its seed alone.
 class CRandSource final : public RandomSource {
@@ -68,7 +77,7 @@ class CRandSource final : public RandomSource {
   CRandSource& operator=(const CRandSource& other);
 
   // The source that continues exactly where the exported one stood. Throws
-  // std::invalid_argument when `state` is not one that exportState can give.
+  // std::invalid_argument, with generatorStateProblem's phrase, for a state it cannot be in.
   explicit CRandSource(const GeneratorState& state);
 
   GeneratorState exportState() const;

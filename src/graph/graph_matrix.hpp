@@ -29,19 +29,38 @@ constexpr bool hasArrowheadAtColumnNode(std::int32_t cell) {
 // A mixed graph on nodeCount nodes: one separately allocated row of nodeCount cells per node.
 // Copying is a deep copy (row array, then rows in ascending order); destruction releases every
 // row and then the row array, so no path can leak a graph.
+//
+// A graph keeps the node count it was made with. Built with MVRCG_CHECKS (debug builds and the
+// test preset), every row access checks it against nodeCount and the row against it, so that a
+// graph used after nodeCount changed, or read on another count, stops the process at once.
 class GraphMatrix {
  public:
   // The empty graph on nodeCount nodes.
   GraphMatrix();
+  // The empty graph on `nodes` nodes, for readers that make graphs before nodeCount is theirs.
+  explicit GraphMatrix(std::int32_t nodes);
 
-  std::int32_t* operator[](std::int32_t row) { return rows_[static_cast<std::size_t>(row)].data(); }
-  const std::int32_t* operator[](std::int32_t row) const {
-    return rows_[static_cast<std::size_t>(row)].data();
-  }
+  std::int32_t nodes() const { return nodes_; }
+
+  std::int32_t* operator[](std::int32_t row) { return rows_[checkedRow(row)].data(); }
+  const std::int32_t* operator[](std::int32_t row) const { return rows_[checkedRow(row)].data(); }
+
+  // Cell [a][b] by the graph's own node count, whatever nodeCount is: for the readers, which
+  // build graphs of the count they are asked for.
+  std::int32_t& at(std::int32_t a, std::int32_t b) { return rows_.at(index(a)).at(index(b)); }
+  std::int32_t at(std::int32_t a, std::int32_t b) const { return rows_.at(index(a)).at(index(b)); }
 
   bool operator==(const GraphMatrix&) const = default;
 
  private:
+  static std::size_t index(std::int32_t k) { return static_cast<std::size_t>(k); }
+#ifdef MVRCG_CHECKS
+  std::size_t checkedRow(std::int32_t row) const;
+#else
+  static std::size_t checkedRow(std::int32_t row) { return static_cast<std::size_t>(row); }
+#endif
+
+  std::int32_t nodes_;
   std::vector<std::vector<std::int32_t>> rows_;
 };
 

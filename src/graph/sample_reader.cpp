@@ -1,12 +1,11 @@
 #include "graph/sample_reader.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "graph/whole_file.hpp"
 
 namespace mvrcg {
 
@@ -64,7 +63,7 @@ std::optional<std::int32_t> edgeCodeOf(std::string_view text) {
 }
 
 // The header's problem, if any. An empty line names no nodes.
-std::optional<std::string> headerProblem(std::string_view header) {
+std::optional<std::string> headerProblem(std::string_view header, std::int32_t nodes) {
   const std::vector<std::string_view> names =
       header.empty() ? std::vector<std::string_view>{} : fieldsOf(header);
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -74,9 +73,9 @@ std::optional<std::string> headerProblem(std::string_view header) {
       return "header entry " + std::to_string(k + 1) + " is " + quoted(names[k]) +
              ", expected '" + expected + "'";
   }
-  if (names.size() != static_cast<std::size_t>(nodeCount))
+  if (names.size() != static_cast<std::size_t>(nodes))
     return "header names " + counted(names.size(), "node") + ", expected " +
-           counted(static_cast<std::size_t>(nodeCount), "node");
+           counted(static_cast<std::size_t>(nodes), "node");
   return std::nullopt;
 }
 
@@ -96,11 +95,12 @@ std::variant<std::vector<std::string_view>, std::size_t> linesOf(std::string_vie
 
 // Reads row a from `line` into the graph, checking each cell against the rows before it.
 std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::string_view line) {
+  const std::int32_t nodes = graph.nodes();
   const std::vector<std::string_view> cells = fieldsOf(line);
-  if (cells.size() != static_cast<std::size_t>(nodeCount))
+  if (cells.size() != static_cast<std::size_t>(nodes))
     return "row " + std::to_string(a) + " has " + counted(cells.size(), "cell") + ", expected " +
-           counted(static_cast<std::size_t>(nodeCount), "cell");
-  for (std::int32_t b = 0; b < nodeCount; ++b) {
+           counted(static_cast<std::size_t>(nodes), "cell");
+  for (std::int32_t b = 0; b < nodes; ++b) {
     const std::string_view text = cells[static_cast<std::size_t>(b)];
     const std::optional<std::int32_t> code = edgeCodeOf(text);
     if (!code)
@@ -109,18 +109,15 @@ std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::stri
     if (a == b && *code != EDGE_NONE)
       return "diagonal cell " + cellName(a, a) + " is " + std::to_string(*code) +
              ", expected 0";
-    if (b < a && *code != partnerCode(graph[b][a]))
+    const std::int32_t partner = graph.at(b, a);
+    if (b < a && *code != partnerCode(partner))
       return "cell " + cellName(a, b) + " is " + std::to_string(*code) + " but cell " +
-             cellName(b, a) + " is " + std::to_string(graph[b][a]) + ", so it must be " +
-             std::to_string(partnerCode(graph[b][a]));
-    graph[a][b] = *code;
+             cellName(b, a) + " is " + std::to_string(partner) + ", so it must be " +
+             std::to_string(partnerCode(partner));
+    graph.at(a, b) = *code;
   }
   return std::nullopt;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -129,7 +126,7 @@ std::string describe(const ReadError& error) {
   return error.path + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
-ReadResult parseMatrixText(std::string_view text, const std::string& path) {
+ReadResult parseMatrixText(std::string_view text, const std::string& path, std::int32_t nodes) {
   const auto fail = [&](std::size_t line, std::string message) {
     return ReadError{path, line, std::move(message)};
   };
@@ -138,34 +135,29 @@ ReadResult parseMatrixText(std::string_view text, const std::string& path) {
     return fail(*unended, "the file ends inside this line, before its line end (cut short?)");
   const auto& lines = std::get<std::vector<std::string_view>>(split);
   if (lines.empty()) return fail(1, "the file is empty, expected a header line");
-  if (const auto problem = headerProblem(lines[0])) return fail(1, *problem);
+  if (const auto problem = headerProblem(lines[0], nodes)) return fail(1, *problem);
 
   // The line count is checked before the graph is allocated, so a cut-short file of a huge
   // node count fails without the allocation.
-  const std::size_t expected = static_cast<std::size_t>(nodeCount) + 1;
+  const std::size_t expected = static_cast<std::size_t>(nodes) + 1;
   if (lines.size() < expected)
     return fail(lines.size(), "the file ends after " + counted(lines.size() - 1, "row") +
                                   ", expected " + counted(expected - 1, "row") + " (cut short?)");
   if (lines.size() > expected)
     return fail(expected + 1, "text after the last row, expected " + counted(expected - 1, "row"));
 
-  GraphMatrix graph;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
+  GraphMatrix graph(nodes);
+  for (std::int32_t a = 0; a < nodes; ++a)
     if (const auto problem = readRow(graph, a, lines[static_cast<std::size_t>(a) + 1]))
       return fail(static_cast<std::size_t>(a) + 2, *problem);
   return graph;
 }
 
-ReadResult readSampleFile(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return ReadError{path, 0, std::strerror(errno)};
-  std::string text;
-  char buffer[1 << 16];
-  while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, file.get()))
-    text.append(buffer, count);
-  // A folder opens, and only the first read fails.
-  if (std::ferror(file.get())) return ReadError{path, 0, std::strerror(errno)};
-  return parseMatrixText(text, path);
+ReadResult readSampleFile(const std::string& path, std::int32_t nodes) {
+  auto text = readWholeFile(path);
+  if (const auto* unreadable = std::get_if<UnreadableFile>(&text))
+    return ReadError{path, 0, unreadable->reason};
+  return parseMatrixText(std::get<std::string>(text), path, nodes);
 }
 
 }  // namespace mvrcg

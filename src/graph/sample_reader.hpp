@@ -22,14 +22,14 @@ std::string describe(const ReadError& error);
 
 using ReadResult = std::variant<GraphMatrix, ReadError>;
 
-// The graph on nodeCount nodes whose matrix text is `text`, read strictly: the header must name
-// exactly the nodes V0 .. V(nodeCount-1), every line must end with a line end (a "\r" before it
-// is allowed, as text written on Windows has one), and there must be one row of nodeCount edge
-// codes per node, with zeros on the diagonal and every pair of cells matching each other.
-// `path` only names the file in an error.
-ReadResult parseMatrixText(std::string_view text, const std::string& path);
+// The graph on `nodes` nodes (which must not be negative) whose matrix text is `text`, read
+// strictly: the header must name exactly the nodes V0 .. V(nodes-1), every line must end with a
+// line end (a "\r" before it is allowed, as text written on Windows has one), and there must be
+// one row of `nodes` edge codes per node, with zeros on the diagonal and every pair of cells
+// matching each other. `path` only names the file in an error.
+ReadResult parseMatrixText(std::string_view text, const std::string& path, std::int32_t nodes);
 
 // Reads the file at `path` and parses it as above.
-ReadResult readSampleFile(const std::string& path);
+ReadResult readSampleFile(const std::string& path, std::int32_t nodes);
 
 }  // namespace mvrcg

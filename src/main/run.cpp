@@ -25,6 +25,7 @@
 #include "graph/text_file.hpp"
 #include "main/progress_line.hpp"
 #include "main/run_progress.hpp"
+#include "run/resume_checks.hpp"
 #include "main/stop_signals.hpp"
 #include "run/chain_output.hpp"
 #include "run/run_arguments.hpp"
@@ -515,6 +516,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
       return 0;
     }
+    if (const auto problem = continuationProblem(record)) return refuse(*problem);
     const std::string ownPath = runRecordPath(record.settings);
     if (!sameFile(request.recordPath, ownPath))
       return refuse("its run keeps its record at " + ownPath +
@@ -537,6 +539,8 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
+    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))
+      return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return sample(std::move(record), liveGraphs, signals, out, err);
@@ -547,14 +551,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   // From the very start, so that a signal during the preparations still stops the run cleanly.
   const StopSignals signals;
-  out << "Running Essential Graph Sampling" << std::endl;
   const CommandLine commandLine = parseCommandLine(arguments);
-  if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
-    out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
-           "savePath\n"
-        << std::endl;
-    return 0;
-  }
   if (std::holds_alternative<ShowHelp>(commandLine)) {
     out << helpText() << std::flush;
     return 0;
@@ -562,6 +559,15 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   if (std::holds_alternative<ShowVersion>(commandLine)) {
     out << PROGRAM << " " << MVRCG_VERSION << std::endl;
     return 0;
+  }
+  out << "Running Essential Graph Sampling" << std::endl;
+  if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
+    // Status 2, not 0: a script must be able to tell a run that never started from one that
+    // finished.
+    out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
+           "savePath\n"
+        << std::endl;
+    return 2;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
     reportError(err, error->message + " (see --help)");

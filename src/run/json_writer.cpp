@@ -4,9 +4,49 @@
 
 namespace mvrcg {
 
+namespace {
+
+// The length of the UTF-8 sequence that starts `text`, or 0 when its first byte starts none:
+// a stray continuation byte, an overlong form, a surrogate, a code point beyond U+10FFFF or a
+// sequence cut short.
+std::size_t utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xbf;  // the range of the second byte
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(k) < 0x80 || byte(k) > 0xbf) return 0;
+  return length;
+}
+
+std::string unicodeEscape(unsigned code) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", code);
+  return escape;
+}
+
+}  // namespace
+
 std::string jsonQuoted(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  while (!text.empty()) {
+    const char c = text.front();
+    std::size_t taken = 1;
     switch (c) {
       case '"': quoted += "\\\""; break;
       case '\\': quoted += "\\\\"; break;
@@ -17,13 +57,18 @@ std::string jsonQuoted(std::string_view text) {
       case '\t': quoted += "\\t"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          quoted += escape;
+          quoted += unicodeEscape(static_cast<unsigned char>(c));
+        } else if (const std::size_t length = utf8SequenceLength(text); length > 0) {
+          quoted.append(text.substr(0, length));
+          taken = length;
         } else {
-          quoted += c;
+          // A byte that is not UTF-8 becomes the lone surrogate U+DC00 + byte, which no UTF-8
+          // text can hold, so that the string stays strict JSON and reads back to this byte
+          // (Python's json gives it back with os.fsencode, its "surrogateescape").
+          quoted += unicodeEscape(0xdc00 + static_cast<unsigned char>(c));
         }
     }
+    text.remove_prefix(taken);
   }
   return quoted + "\"";
 }

@@ -37,7 +37,9 @@ class JsonWriter {
 };
 
 // `text` as a JSON string: quoted, with quotes, backslashes and control characters escaped.
-// Other bytes pass through unchanged.
+// UTF-8 passes through unchanged; every byte that is not part of a UTF-8 character is written
+// as the escape \udc80 to \udcff, so that the string is strict JSON for any bytes and
+// parseJson gives the bytes back exactly.
 std::string jsonQuoted(std::string_view text);
 
 }  // namespace mvrcg

@@ -60,11 +60,26 @@ std::optional<std::string> atoiWarning(const char* name, const std::string& text
   return std::string(name) + " \"" + text + "\" read as " + std::to_string(value);
 }
 
+// A count below zero runs as zero (no transitions, no samples), as it always has, but is told
+// of: `consequence` says what it does.
 std::int32_t readPositional(const char* name, const std::string& text,
-                            std::vector<std::string>& warnings) {
+                            std::vector<std::string>& warnings, const char* consequence = nullptr) {
   const int value = std::atoi(text.c_str());
-  if (auto warning = atoiWarning(name, text, value)) warnings.push_back(std::move(*warning));
+  if (auto warning = atoiWarning(name, text, value)) {
+    warnings.push_back(std::move(*warning));
+  } else if (consequence != nullptr && value < 0) {
+    warnings.push_back(std::string(name) + " " + std::to_string(value) + " is negative: " + consequence);
+  }
   return value;
+}
+
+// An option written among or after the positional arguments, which the user meant as an option
+// but which would be read as a number or counted as an extra argument; a savePath that starts
+// with "--" stays what it is.
+const std::string* misplacedOption(const std::vector<std::string>& positional) {
+  for (std::size_t k = 0; k < positional.size(); ++k)
+    if (k != 3 && positional[k].size() > 2 && positional[k].rfind("--", 0) == 0) return &positional[k];
+  return nullptr;
 }
 
 }  // namespace
@@ -73,11 +88,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   RunSettings settings;
   std::optional<std::string> resumeRecord;
   bool numericOptions = false;
+  bool optionsEnded = false;
   std::size_t next = 0;
   while (next < arguments.size()) {
     const std::string& argument = arguments[next];
     if (argument == "--") {
       ++next;
+      optionsEnded = true;
       break;
     }
     if (argument.rfind("--", 0) != 0) break;
@@ -111,6 +128,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       if (argument == "--resume" && next + 1 >= arguments.size())
         return OptionError{"--resume needs a value"};
       resumeRecord = argument == "--resume" ? arguments[++next] : argument.substr(9);
+      if (resumeRecord->empty()) return OptionError{"--resume needs a run record, not an empty name"};
       ++next;
       continue;
     }
@@ -140,11 +158,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
-  if (arguments.size() - next != 4) return WrongArgumentCount{};
+  const std::vector<std::string> positional(arguments.begin() + static_cast<std::ptrdiff_t>(next),
+                                            arguments.end());
+  if (const std::string* option = optionsEnded ? nullptr : misplacedOption(positional))
+    return OptionError{"option '" + *option +
+                       "' after the positional arguments: options come before n_vars"};
+  if (positional.size() != 4) return WrongArgumentCount{};
   settings.nVars = readPositional("n_vars", arguments[next], settings.warnings);
-  settings.nItsBetweenSamples =
-      readPositional("n_itsBetweenSamples", arguments[next + 1], settings.warnings);
-  settings.nSamples = readPositional("n_samples", arguments[next + 2], settings.warnings);
+  settings.nItsBetweenSamples = readPositional("n_itsBetweenSamples", arguments[next + 1],
+                                               settings.warnings, "no transitions are made");
+  settings.nSamples = readPositional("n_samples", arguments[next + 2], settings.warnings,
+                                     "no samples are taken");
   settings.savePath = arguments[next + 3];
   return settings;
 }

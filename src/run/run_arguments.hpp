@@ -31,7 +31,8 @@ struct RunSettings {
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
-  // One line per positional number that atoi read only in part or not at all.
+  // One line per positional number that atoi read only in part or not at all, and per count
+  // below zero, which runs as zero.
   std::vector<std::string> warnings;
 };
 
@@ -52,7 +53,9 @@ using CommandLine =
 
 // Options come first and start with "--"; "--" ends them. The four positional arguments are
 // read with atoi, as users' scripts expect, so "-3" is a number and not an option; a number
-// that atoi reads only in part keeps atoi's value and earns a warning.
+// that atoi reads only in part keeps atoi's value and earns a warning, and so does a negative
+// n_itsBetweenSamples or n_samples. An option among or after the positional arguments (but for
+// savePath, which is used verbatim) is an error that names it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id") into

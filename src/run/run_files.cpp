@@ -54,6 +54,15 @@ std::string runRecordPath(const RunSettings& settings) {
   return sampleStem(settings, settings.firstChainId, settings.chains) + ".run.json";
 }
 
+std::string savePathBesideRecord(const std::string& savePath, const std::string& recordPath) {
+  if (savePath.starts_with('/')) return savePath;
+  const auto folderEnd = [](const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+  };
+  return recordPath.substr(0, folderEnd(recordPath)) + savePath.substr(folderEnd(savePath));
+}
+
 bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
   constexpr std::string_view MARK = TEMPORARY_MARK;
   constexpr std::size_t RANDOM_PART = TEMPORARY_RANDOM_PART;

@@ -37,6 +37,11 @@ std::string runLockPath(const RunSettings& settings);
 // processes of one family write records side by side.
 std::string runRecordPath(const RunSettings& settings);
 
+// The savePath under which the files of a run lie when its record is read at `recordPath`. All
+// files of a run share the record's folder, so a relative savePath is taken against that folder,
+// wherever the reader stands: what it names beyond its last '/' is kept. An absolute one stays.
+std::string savePathBesideRecord(const std::string& savePath, const std::string& recordPath);
+
 // True when `path` is a temporary file that writing one of the run's files left behind, as a
 // kill leaves it: the path of a sample, summary or record file of one of the run's chains, then
 // TEMPORARY_MARK and six letters or digits.

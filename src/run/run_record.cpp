@@ -1,10 +1,11 @@
 #include "run/run_record.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "chain/chain_seed.hpp"
+#include "graph/whole_file.hpp"
 #include "run/json_reader.hpp"
 #include "run/json_writer.hpp"
 #include "run/run_files.hpp"
@@ -24,89 +25,140 @@ void require(bool condition, const std::string& what) {
   if (!condition) throw BadRecord(what);
 }
 
-std::int64_t numberIn(const JsonValue& object, const char* name) { return object[name].number(); }
+// A value of the record with the path that names it ("chains[1].generator.front"), so that
+// whatever is wrong with it is told in the record's own terms: where, what was expected and
+// what is there.
+class Field {
+ public:
+  Field(const JsonValue& value, std::string path) : value_(value), path_(std::move(path)) {}
 
-RunStatus statusNamed(const std::string& name) {
+  Field operator[](const char* name) const {
+    as<JsonValue::Object>("an object");
+    const JsonValue* member = value_.find(name);
+    const std::string path = path_.empty() ? name : path_ + "." + name;
+    if (member == nullptr) throw BadRecord("the member " + path + " is missing");
+    return {*member, path};
+  }
+
+  Field operator[](std::size_t index) const {
+    const JsonValue::Array& elements = *as<JsonValue::Array>("an array");
+    const std::string path = path_ + "[" + std::to_string(index) + "]";
+    if (index >= elements.size()) throw BadRecord("the element " + path + " is missing");
+    return {elements[index], path};
+  }
+
+  std::size_t count() const { return as<JsonValue::Array>("an array")->size(); }
+  const std::string& path() const { return path_; }
+  const std::string& text() const { return *as<std::string>("a string"); }
+  bool truth() const { return *as<bool>("true or false"); }
+
+  // A whole number from `min` to `max`; any other is refused, never cut to fit.
+  std::int64_t integer(std::int64_t min, std::int64_t max) const {
+    const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    const std::int64_t number = *as<std::int64_t>(range.c_str());
+    if (number < min || number > max) wrong(range);
+    return number;
+  }
+
+ private:
+  template <typename Kind>
+  const Kind* as(const char* expected) const {
+    const auto* kind = std::get_if<Kind>(&value_.data);
+    if (kind == nullptr) wrong(expected);
+    return kind;
+  }
+
+  [[noreturn]] void wrong(const std::string& expected) const {
+    std::string got = value_.kindName();
+    if (const auto* number = std::get_if<std::int64_t>(&value_.data)) got = std::to_string(*number);
+    if (const auto* text = std::get_if<std::string>(&value_.data))
+      got = text->size() <= 40 ? jsonQuoted(*text) : "a string of " + std::to_string(text->size()) + " bytes";
+    throw BadRecord((path_.empty() ? std::string("the record") : path_) + ": expected " + expected +
+                    ", got " + got);
+  }
+
+  const JsonValue& value_;
+  std::string path_;
+};
+
+constexpr std::int64_t LARGEST_UINT32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int64_t LARGEST_INT64 = std::numeric_limits<std::int64_t>::max();
+
+RunStatus statusNamed(const Field& field) {
+  const std::string& name = field.text();
   for (std::size_t k = 0; k < std::size(STATUS_NAMES); ++k)
     if (name == STATUS_NAMES[k]) return static_cast<RunStatus>(k);
-  throw BadRecord("unknown status \"" + name + "\"");
+  throw BadRecord("status: unknown status " + jsonQuoted(name) +
+                  ", expected \"running\", \"stopped\" or \"complete\"");
 }
 
-GeneratorState generatorIn(const JsonValue& json) {
+// The words as 32-bit numbers and the positions as words of the 32-word buffer; whether they
+// make a state that the generator can be in is for the resume to check.
+GeneratorState generatorIn(const Field& field) {
   GeneratorState state;
-  const JsonValue& words = json["words"];
-  require(words.size() == state.words.size(), "the generator state has not 32 words");
-  for (std::size_t k = 0; k < state.words.size(); ++k) {
-    const std::int64_t word = words[k].number();
-    require(word >= INT32_MIN && word <= INT32_MAX, "a generator word out of range");
-    state.words[k] = static_cast<std::int32_t>(word);
-  }
-  state.front = static_cast<std::int32_t>(numberIn(json, "front"));
-  state.rear = static_cast<std::int32_t>(numberIn(json, "rear"));
-  static_cast<void>(CRandSource(state));  // throws std::invalid_argument for positions no generator has
+  const Field words = field["words"];
+  require(words.count() == state.words.size(),
+          words.path() + ": expected 32 words, got " + std::to_string(words.count()));
+  for (std::size_t k = 0; k < state.words.size(); ++k)
+    state.words[k] = static_cast<std::int32_t>(words[k].integer(INT32_MIN, INT32_MAX));
+  const auto last = static_cast<std::int64_t>(state.words.size()) - 1;
+  state.front = static_cast<std::int32_t>(field["front"].integer(0, last));
+  state.rear = static_cast<std::int32_t>(field["rear"].integer(0, last));
   return state;
 }
 
-RunRecord recordIn(const JsonValue& json) {
-  require(json["program"].string() == "mvrcg-sampler", "not written by mvrcg-sampler");
-  require(numberIn(json, "recordFormat") == 1, "a record format this version does not know");
+RunRecord recordIn(const Field& json) {
+  require(json["program"].text() == "mvrcg-sampler", "not written by mvrcg-sampler");
+  require(json["recordFormat"].integer(INT64_MIN, LARGEST_INT64) == 1,
+          "a record format this version does not know");
   RunRecord record;
-  for (std::size_t k = 0; k < json["arguments"].size(); ++k)
-    record.arguments.push_back(json["arguments"][k].string());
+  const Field arguments = json["arguments"];
+  for (std::size_t k = 0; k < arguments.count(); ++k) record.arguments.push_back(arguments[k].text());
   const CommandLine commandLine = parseCommandLine(record.arguments);
   const auto* settings = std::get_if<RunSettings>(&commandLine);
   require(settings != nullptr, "its arguments are not those of a run");
   record.settings = *settings;
-  record.runSeed = static_cast<std::uint32_t>(numberIn(json, "seed"));
-  require(numberIn(json, "seed") == record.runSeed, "the seed is out of range");
-  record.seedFromClock = json["seedFromClock"].boolean();
+  record.runSeed = static_cast<std::uint32_t>(json["seed"].integer(0, LARGEST_UINT32));
+  record.seedFromClock = json["seedFromClock"].truth();
   require(record.seedFromClock != settings->seed.has_value() &&
               settings->seed.value_or(record.runSeed) == record.runSeed,
           "the seed does not match the arguments");
-  require(numberIn(json, "n_vars") == settings->nVars &&
-              numberIn(json, "n_itsBetweenSamples") == settings->nItsBetweenSamples &&
-              numberIn(json, "n_samples") == settings->nSamples &&
-              json["savePath"].string() == settings->savePath,
+  require(json["n_vars"].integer(INT32_MIN, INT32_MAX) == settings->nVars &&
+              json["n_itsBetweenSamples"].integer(INT32_MIN, INT32_MAX) == settings->nItsBetweenSamples &&
+              json["n_samples"].integer(INT32_MIN, INT32_MAX) == settings->nSamples &&
+              json["savePath"].text() == settings->savePath,
           "the settings do not match the arguments");
-  record.status = statusNamed(json["status"].string());
-  record.elapsedMilliseconds = numberIn(json, "elapsedMilliseconds");
-  require(record.elapsedMilliseconds >= 0, "negative elapsed time");
+  record.status = statusNamed(json["status"]);
+  record.elapsedMilliseconds = json["elapsedMilliseconds"].integer(0, LARGEST_INT64);
 
-  const JsonValue& chains = json["chains"];
-  require(chains.size() == settings->chains, "not one entry for each chain of the arguments");
-  const std::int64_t transitionsPerSample = std::max(settings->nItsBetweenSamples, 0);
-  for (std::size_t k = 0; k < chains.size(); ++k) {
-    const JsonValue& chain = chains[k];
+  const Field chains = json["chains"];
+  require(chains.count() == settings->chains, "not one entry for each chain of the arguments");
+  const std::int64_t samplesDue = std::max(settings->nSamples, 0);
+  for (std::size_t k = 0; k < chains.count(); ++k) {
+    const Field chain = chains[k];
     ChainRecord entry;
     entry.id = settings->firstChainId + static_cast<std::uint32_t>(k);
     entry.seed = chainSeed(record.runSeed, entry.id);
     const std::string which = "chain " + std::to_string(entry.id);
-    require(numberIn(chain, "id") == entry.id, "chain ids out of order");
-    require(numberIn(chain, "seed") == entry.seed, which + " has not the seed of the run");
+    require(chain["id"].integer(0, LARGEST_UINT32) == entry.id, "chain ids out of order");
+    require(chain["seed"].integer(0, LARGEST_UINT32) == entry.seed, which + " has not the seed of the run");
     const SamplePathPattern samples = samplePathPattern(*settings, entry.id);
-    require(chain["samplePathPrefix"].string() == samples.prefix &&
-                chain["samplePathSuffix"].string() == samples.suffix &&
-                chain["summaryPath"].string() == summaryFilePath(*settings, entry.id),
+    require(chain["samplePathPrefix"].text() == samples.prefix &&
+                chain["samplePathSuffix"].text() == samples.suffix &&
+                chain["summaryPath"].text() == summaryFilePath(*settings, entry.id),
             which + " has not the file names of the run");
     ChainProgress& progress = entry.progress;
-    progress.samplesCompleted = numberIn(chain, "samplesCompleted");
-    progress.samplesWritten = numberIn(chain, "samplesWritten");
-    progress.accepted = numberIn(chain, "accepted");
-    progress.proposed = numberIn(chain, "proposed");
-    const std::int64_t samplesDue = std::max(settings->nSamples, 0);
-    require(progress.samplesCompleted >= 0 && progress.samplesCompleted <= samplesDue &&
-                progress.samplesWritten >= 0 &&
-                progress.samplesWritten <= progress.samplesCompleted &&
-                progress.proposed == progress.samplesCompleted * transitionsPerSample &&
-                progress.accepted >= 0 && progress.accepted <= progress.proposed,
-            which + " has counts that do not fit together");
+    progress.samplesCompleted = chain["samplesCompleted"].integer(0, samplesDue);
+    progress.samplesWritten = chain["samplesWritten"].integer(0, progress.samplesCompleted);
+    progress.accepted = chain["accepted"].integer(0, LARGEST_INT64);
+    progress.proposed = chain["proposed"].integer(0, LARGEST_INT64);
     require(record.status != RunStatus::Complete || progress.samplesCompleted == samplesDue,
             which + " is not complete in a complete run");
     progress.generator = generatorIn(chain["generator"]);
-    if (settings->layout != SampleLayout::Files) progress.streamBytes = numberIn(chain, "streamBytes");
-    if (settings->statistics) progress.statisticsBytes = numberIn(chain, "statisticsBytes");
-    require(progress.streamBytes >= 0 && progress.statisticsBytes >= 0,
-            which + " has negative file lengths");
+    if (settings->layout != SampleLayout::Files)
+      progress.streamBytes = chain["streamBytes"].integer(0, LARGEST_INT64);
+    if (settings->statistics)
+      progress.statisticsBytes = chain["statisticsBytes"].integer(0, LARGEST_INT64);
     record.chains.push_back(entry);
   }
   return record;
@@ -174,19 +226,21 @@ std::optional<FileError> writeRunRecord(const RunRecord& record) {
   return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
 }
 
-std::variant<RunRecord, std::string> readRunRecord(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string("cannot read it");
-  std::ostringstream text;
-  text << in.rdbuf();
+std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
   try {
-    return recordIn(parseJson(text.str()));
+    return recordIn(Field(parseJson(text), ""));
   } catch (const BadRecord& error) {
     return std::string(error.what());
-  } catch (const std::exception& error) {
-    // A missing member, a member of the wrong kind or text that is not JSON.
-    return "not a complete run record (" + std::string(error.what()) + ")";
+  } catch (const JsonSyntaxError& error) {
+    return "not JSON: " + std::string(error.what());
   }
+}
+
+std::variant<RunRecord, std::string> readRunRecord(const std::string& path) {
+  auto text = readWholeFile(path);
+  if (const auto* unreadable = std::get_if<UnreadableFile>(&text))
+    return "cannot read it: " + unreadable->reason;
+  return runRecordFromText(std::get<std::string>(text));
 }
 
 }  // namespace mvrcg

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -55,9 +56,14 @@ std::string runRecordText(const RunRecord& record);
 // Writes the record beside the samples, at runRecordPath, atomically and onto stable storage.
 std::optional<FileError> writeRunRecord(const RunRecord& record);
 
-// The record in the file at `path`, checked to be complete and consistent in itself: its
-// arguments give its settings, and every chain has the seed, file names and counts that the
-// settings make. Otherwise why not, in a phrase.
+// The record in the file at `path`, checked to be complete and consistent in itself: every
+// member of the kind and within the range it must have, its arguments giving its settings, and
+// every chain with the seed and file names that the settings make and no more samples than they
+// ask for. Otherwise why not, in a phrase that names the member (or the line and column of
+// text that is not JSON) and what was expected there.
 std::variant<RunRecord, std::string> readRunRecord(const std::string& path);
+
+// The same for the text of a record.
+std::variant<RunRecord, std::string> runRecordFromText(std::string_view text);
 
 }  // namespace mvrcg

@@ -90,7 +90,8 @@ SampleRead ChainSampleReader::next() {
   const std::int64_t index = read_++;
   if (!stream_) {
     ReadResult graph =
-        readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)));
+        readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
+                       settings_.nVars);
     if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
     return NumberedGraph{index, std::move(std::get<GraphMatrix>(graph))};
   }
@@ -110,7 +111,8 @@ std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settin
   if (count == 0) return GraphMatrix();
   if (settings.layout == SampleLayout::Files) {
     ReadResult graph = readSampleFile(
-        samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)));
+        samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
+        settings.nVars);
     if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
     return std::move(std::get<GraphMatrix>(graph));
   }

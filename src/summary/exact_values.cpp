@@ -31,7 +31,6 @@ std::string fractionText(Fraction fraction) {
 ExactValues enumeratedValues(std::int32_t n, unsigned threads) {
   const std::vector<enumeration::EquivalenceClass> classes =
       enumeration::equivalenceClasses(n, threads);
-  nodeCount = n;
   ExactValues values;
   values.essentialGraphs = classes.size();
   for (const enumeration::EquivalenceClass& c : classes) {
@@ -43,7 +42,6 @@ ExactValues enumeratedValues(std::int32_t n, unsigned threads) {
 }
 
 std::optional<ExactValues> exactValues(std::int32_t n) {
-  nodeCount = n;
   if (n < 0 || n > MAX_EXACT_NODES) return std::nullopt;
   if (n == TABULATED_NODES) return SIX_NODES;
   return enumeratedValues(n, 1);

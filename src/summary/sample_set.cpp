@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "run/run_files.hpp"
 #include "run/sample_layout.hpp"
 
 namespace mvrcg {
@@ -60,14 +61,16 @@ SampleSet sampleSetOfRun(const RunSettings& settings) {
           std::nullopt};
 }
 
-SampleSet sampleSetOfRecord(const RunRecord& record) {
+SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath) {
+  RunSettings beside = record.settings;
+  beside.savePath = savePathBesideRecord(beside.savePath, recordPath);
   std::int64_t samples = record.settings.nSamples;
   std::vector<std::uint32_t> ids;
   for (const ChainRecord& chain : record.chains) {
     samples = std::min(samples, chain.progress.samplesCompleted);
     ids.push_back(chain.id);
   }
-  return {record.settings, ids, samples, record.runSeed};
+  return {beside, ids, samples, record.runSeed};
 }
 
 std::int64_t SampleSelection::keptOf(std::int64_t samples) const {
@@ -112,7 +115,6 @@ std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
 std::variant<std::vector<ChainStatistics>, std::string> readChains(
     const SampleSet& set, const SampleSelection& selection,
     std::optional<std::uint64_t> available) {
-  nodeCount = set.settings.nVars;
   const std::int64_t kept = selection.keptOf(set.samplesPerChain);
   if (kept == 0)
     return "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +

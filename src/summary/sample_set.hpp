@@ -28,9 +28,10 @@ struct SampleSet {
 // The samples that a sampler run with these settings wrote: chains firstChainId and on.
 SampleSet sampleSetOfRun(const RunSettings& settings);
 
-// Every chain that a run record names, up to the number of samples that all of them have
-// completed (a stopped run's chains may have come unequally far).
-SampleSet sampleSetOfRecord(const RunRecord& record);
+// The files of every chain that a run record names, up to the number of samples that all of
+// them have completed (a stopped run's chains may have come unequally far), found beside the
+// record as it was read at `recordPath`.
+SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath);
 
 // Which samples of each chain count: the first `warmup` are dropped, then every `thin`-th is
 // kept, starting with the first after the warm-up.
@@ -67,7 +68,7 @@ std::optional<std::uint64_t> memoryAvailable();
 std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
                                          std::optional<std::uint64_t> available);
 
-// Sets nodeCount to the set's nVars and reads every chain, chain by chain, one sample at a time
+// Reads every chain (as graphs on the set's nVars nodes, which must be nodeCount), chain by chain, one sample at a time
 // through the run layer's reader of its layout (ChainSampleReader), up to its last kept sample:
 // the dropped samples before it are read and checked too, as a stream must be read through
 // anyway. The first kept sample of the first chain is read before anything is checked, so that

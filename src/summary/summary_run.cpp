@@ -55,7 +55,7 @@ std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings
   auto record = readRunRecord(*settings.recordPath);
   if (const auto* why = std::get_if<std::string>(&record))
     return "cannot use the run record " + *settings.recordPath + ": " + *why;
-  SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record));
+  SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
   if (set.chainIds.empty() || set.samplesPerChain == 0)
     return "the run record " + *settings.recordPath + " names no completed sample";
   return set;
@@ -68,6 +68,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
     return 1;
   }
   const SampleSet& set = std::get<SampleSet>(found);
+  // The program's one setting of the count, now that the run names it.
+  nodeCount = set.settings.nVars;
   const auto read = readChains(set, settings.selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);

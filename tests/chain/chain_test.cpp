@@ -4,13 +4,14 @@
 
 #include "chain/chain_agreement.hpp"
 #include "graph/mask_graph.hpp"
+#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
 
 TEST(Chain, StartsFromTheEmptyGraph) {
   for (const std::int32_t n : {0, 1, 6, MASK_GRAPH_MAX_NODES + 1}) {
-    nodeCount = n;
+    const testing::NodeCountScope nodeCountScope(n);
     EXPECT_EQ(Chain().graph(), GraphMatrix()) << n;
   }
 }

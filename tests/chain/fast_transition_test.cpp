@@ -4,6 +4,7 @@
 
 #include "chain/transition.hpp"
 #include "support/graph_builder.hpp"
+#include "support/node_count.hpp"
 #include "support/scripted_random.hpp"
 #include "support/transition_cases.hpp"
 
@@ -35,7 +36,7 @@ TEST(FastTransition, TooFewNodesDrawNothing) {
 // An accepted candidate's trace replaces the live one: it must be the trace of the new live
 // graph, as built from scratch.
 TEST(FastTransition, KeepsTheTraceOfTheLiveGraph) {
-  nodeCount = 12;
+  const testing::NodeCountScope nodeCountScope(12);
   GraphMatrix live;
   FastLiveGraph fast(live);
   CRandSource random(5);

@@ -41,22 +41,44 @@ TEST(CRandSource, ImportedStateContinuesTheExportedSequence) {
   }
 }
 
-TEST(CRandSource, RefusesPositionsThatNoExportGives) {
+TEST(CRandSource, RefusesStatesThatNoExportGives) {
   const GeneratorState good = CRandSource(3).exportState();
-  struct Case {
-    const char* label;
-    std::int32_t front;
-    std::int32_t rear;
+  EXPECT_EQ(generatorStateProblem(good), std::nullopt);
+  const auto allWords = [&](std::int32_t value) {
+    GeneratorState state = good;
+    for (std::size_t k = 1; k < state.words.size(); ++k) state.words[k] = value;
+    return state;
   };
-  const Case cases[] = {{"front before the state", 0, good.rear},
-                        {"rear past the end", good.front, 32},
-                        {"front not three ahead of rear", good.front, good.front}};
+  const auto withPositions = [&](std::int32_t front, std::int32_t rear) {
+    GeneratorState state = good;
+    state.front = front;
+    state.rear = rear;
+    return state;
+  };
+  GeneratorState otherType = good;
+  otherType.words[0] = 8;
+  const struct {
+    const char* label;
+    GeneratorState state;
+    const char* problem;
+  } cases[] = {
+      {"front before the state", withPositions(0, good.rear), "generator positions out of place"},
+      {"rear past the end", withPositions(good.front, 32), "generator positions out of place"},
+      {"front not three ahead of rear", withPositions(good.front, good.front),
+       "generator positions out of place"},
+      {"other type", otherType, "the generator's first word is 8, expected 3"},
+      // All zero draws 0 for ever: a proposal would redraw its second node without end.
+      {"all zero", allWords(0), "the generator's words are all even, which no seed gives"},
+      {"all even", allWords(-2), "the generator's words are all even, which no seed gives"},
+  };
   for (const auto& c : cases) {
-    GeneratorState bad = good;
-    bad.front = c.front;
-    bad.rear = c.rear;
-    EXPECT_THROW(CRandSource{bad}, std::invalid_argument) << c.label;
+    EXPECT_EQ(generatorStateProblem(c.state), c.problem) << c.label;
+    EXPECT_THROW(CRandSource{c.state}, std::invalid_argument) << c.label;
   }
+  // One odd word is a state of the sequence, as every seed's state is.
+  GeneratorState oneOdd = allWords(0);
+  oneOdd.words[17] = 1;
+  EXPECT_EQ(generatorStateProblem(oneOdd), std::nullopt);
 }
 
 TEST(RandomSource, BelowIsOneDrawModuloTheChoices) {

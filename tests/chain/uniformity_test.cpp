@@ -28,6 +28,7 @@
 #include "essential/essential_graph.hpp"
 #include "summary/diagnostics.hpp"
 #include "support/graph_enumeration.hpp"
+#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -74,7 +75,7 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   std::int32_t graphs = 0;
   const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
   ASSERT_GT(graphs, 0);
-  nodeCount = NODES;
+  const testing::NodeCountScope nodeCountScope(NODES);
   Chain chain;
   CRandSource random(SEED);
   const auto stepTo = [&](long transitions) {

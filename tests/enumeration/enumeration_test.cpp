@@ -7,6 +7,7 @@
 #include "enumeration/graph_index.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
+#include "support/node_count.hpp"
 
 namespace mvrcg::enumeration {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using testing::graphOf;
 
 TEST(GraphIndex, WalksThroughEveryGraphOnce) {
-  nodeCount = 3;
+  const testing::NodeCountScope nodeCountScope(3);
   std::set<std::string> seen;
   for (GraphIndex i = 0; i < graphCount(3); ++i) {
     const GraphMatrix graph = graphAt(i);
@@ -95,7 +96,7 @@ TEST(EquivalenceClasses, OnThreeNodesAreTheSkeletonsWithTheirColliders) {
   // paths a - c - b, with and without the collider at c: 11.
   const std::vector<EquivalenceClass> classes = equivalenceClasses(3, 1);
   EXPECT_EQ(classes.size(), 11u);
-  nodeCount = 3;
+  const testing::NodeCountScope nodeCountScope(3);
   EXPECT_TRUE(isEssentialGraphAmong(classes, indexOf(graphOf(3, "0->2, 1->2"))));
   EXPECT_TRUE(isEssentialGraphAmong(classes, indexOf(graphOf(3, "0-2, 1-2"))));
   EXPECT_TRUE(isEssentialGraphAmong(classes, indexOf(graphOf(3, "0-1, 0-2, 1-2"))));

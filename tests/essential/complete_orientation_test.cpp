@@ -7,6 +7,7 @@
 #include "enumeration/graph_index.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "support/graph_builder.hpp"
+#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -112,14 +113,14 @@ void expectSameAsEveryOrientationTried(const std::vector<enumeration::GraphIndex
 }
 
 TEST(OrientCompletely, AgreesWithTryingEveryOrientationOnFourNodes) {
-  nodeCount = 4;
+  const testing::NodeCountScope nodeCountScope(4);
   std::vector<enumeration::GraphIndex> all(enumeration::graphCount(nodeCount));
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   expectSameAsEveryOrientationTried(all);
 }
 
 TEST(OrientCompletely, AgreesWithTryingEveryOrientationOnUndirectedGraphsOfFiveNodes) {
-  nodeCount = 5;
+  const testing::NodeCountScope nodeCountScope(5);
   std::vector<enumeration::GraphIndex> undirected;
   for (std::uint64_t s = 0; s < (std::uint64_t{1} << enumeration::pairCount(nodeCount)); ++s)
     undirected.push_back(enumeration::undirectedGraphIndex(nodeCount, s));

@@ -11,6 +11,7 @@
 #include "essential/validity.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
+#include "support/node_count.hpp"
 #include "support/random_graphs.hpp"
 
 namespace mvrcg {
@@ -53,7 +54,7 @@ TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
 // edges, which get past the orientation more often.
 TEST(FastValidity, AgreesOnRandomGraphs) {
   for (std::int32_t n = 5; n <= MASK_GRAPH_MAX_NODES; n += 3) {
-    nodeCount = n;
+    const testing::NodeCountScope nodeCountScope(n);
     CRandSource random(static_cast<std::uint32_t>(100 + n));
     for (int g = 0; g < 40; ++g) {
       const double density = g % 2 == 0 ? 2.0 / n : 0.3;
@@ -172,7 +173,7 @@ TEST(FastValidity, AgreesNextToChainStates) {
 
 TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
   for (const std::int32_t n : {0, 1, 5, 64}) {
-    nodeCount = n;
+    const testing::NodeCountScope nodeCountScope(n);
     EXPECT_EQ(essentialGraphTraceOf(MaskGraph()), EssentialGraphTrace()) << n;
   }
 }

@@ -7,6 +7,7 @@
 #include "chain/random_source.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
+#include "support/node_count.hpp"
 #include "support/random_graphs.hpp"
 
 namespace mvrcg {
@@ -31,7 +32,7 @@ TEST(MaskGraph, HoldsEveryGraphOfThreeNodesCellForCell) {
 // beyond nodeCount empty.
 TEST(MaskGraph, SetEdgeWritesThePairAsTheMatrixDoes) {
   for (const std::int32_t n : {2, 9, 64}) {
-    nodeCount = n;
+    const testing::NodeCountScope nodeCountScope(n);
     CRandSource random(static_cast<std::uint32_t>(n));
     GraphMatrix matrix = testing::randomGraph(0.3, testing::EDGE_CODES, random);
     MaskGraph masks = maskGraphOf(matrix);

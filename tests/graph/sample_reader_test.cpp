@@ -8,6 +8,7 @@
 
 #include "graph/sample_file.hpp"
 #include "support/graph_builder.hpp"
+#include "support/node_count.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace mvrcg {
@@ -25,15 +26,14 @@ TEST(ParseMatrixText, ReadsBackWhatIsWritten) {
   } cases[] = {{0, ""}, {1, ""}, {2, "1->0"}, {3, "0->1, 0-2, 1<->2"}, {5, "0-1, 2->3, 3<->4, 4->0"}};
   for (const auto& c : cases) {
     const GraphMatrix graph = graphOf(c.n, c.edges);
-    const ReadResult read = parseMatrixText(matrixText(graph), "g.eNet");
+    const ReadResult read = parseMatrixText(matrixText(graph), "g.eNet", c.n);
     ASSERT_TRUE(std::holds_alternative<GraphMatrix>(read)) << c.edges;
     EXPECT_EQ(std::get<GraphMatrix>(read), graph) << c.edges;
   }
 }
 
 TEST(ParseMatrixText, TakesWindowsLineEnds) {
-  nodeCount = 3;
-  const ReadResult read = parseMatrixText("V0,V1,V2\r\n0,1,0\r\n-1,0,3\r\n0,3,0\r\n", "g.eNet");
+  const ReadResult read = parseMatrixText("V0,V1,V2\r\n0,1,0\r\n-1,0,3\r\n0,3,0\r\n", "g.eNet", 3);
   ASSERT_TRUE(std::holds_alternative<GraphMatrix>(read));
   EXPECT_EQ(std::get<GraphMatrix>(read), graphOf(3, "0->1, 1<->2"));
 }
@@ -80,8 +80,7 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
        "g.eNet:3: cell [1][1] is '000000000000000000000000...', not an edge code (-1, 0, 1, 2 or 3)"},
   };
   for (const auto& c : cases) {
-    nodeCount = c.n;
-    const ReadResult read = parseMatrixText(c.text, "g.eNet");
+    const ReadResult read = parseMatrixText(c.text, "g.eNet", c.n);
     const auto* error = std::get_if<ReadError>(&read);
     ASSERT_NE(error, nullptr) << c.error;
     EXPECT_EQ(describe(*error), c.error);
@@ -91,13 +90,13 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
 // Damaged copies of a valid text: every cut, and many random byte changes. Each is either
 // refused with a line inside the text, or read as a graph that keeps the matrix invariants.
 TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
-  nodeCount = 3;
+  const testing::NodeCountScope nodeCountScope(3);
   const std::string valid = VALID;
   const auto lineCount = [](const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   };
   for (std::size_t cut = 0; cut < valid.size(); ++cut) {
-    const ReadResult read = parseMatrixText(valid.substr(0, cut), "g.eNet");
+    const ReadResult read = parseMatrixText(valid.substr(0, cut), "g.eNet", 3);
     ASSERT_TRUE(std::holds_alternative<ReadError>(read)) << "cut at " << cut;
   }
   std::mt19937 engine(2024);
@@ -113,7 +112,7 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
         default: text.insert(at, 1, "-0123,\nV\r"[engine() % 9]); break;
       }
     }
-    const ReadResult read = parseMatrixText(text, "g.eNet");
+    const ReadResult read = parseMatrixText(text, "g.eNet", 3);
     if (const auto* error = std::get_if<ReadError>(&read)) {
       EXPECT_GE(error->line, 1u) << text;
       EXPECT_LE(error->line, lineCount(text)) << text;
@@ -130,6 +129,18 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
   EXPECT_LT(accepted, 2000u);
 }
 
+// The reader makes graphs of the count it is asked for, whatever nodeCount is, so that readers
+// of a run's files need not change the process-wide count.
+TEST(ParseMatrixText, MakesGraphsOfTheCountAskedFor) {
+  const testing::NodeCountScope nodeCountScope(2);
+  const ReadResult read = parseMatrixText(VALID, "g.eNet", 3);
+  ASSERT_TRUE(std::holds_alternative<GraphMatrix>(read));
+  const auto& graph = std::get<GraphMatrix>(read);
+  EXPECT_EQ(graph.nodes(), 3);
+  EXPECT_EQ(graph.at(1, 2), EDGE_BIDIRECTED);
+  EXPECT_EQ(nodeCount, 2);
+}
+
 class ReadSampleFile : public ::testing::Test {
  protected:
   testing::ScratchFolder scratch_{"read"};
@@ -140,20 +151,19 @@ TEST_F(ReadSampleFile, ReadsAWrittenSample) {
   const std::string path = (folder_ / "g.eNet").string();
   const GraphMatrix graph = graphOf(4, "0-1, 1->2, 2<->3");
   ASSERT_FALSE(saveGraph(graph, path));
-  const ReadResult read = readSampleFile(path);
+  const ReadResult read = readSampleFile(path, 4);
   ASSERT_TRUE(std::holds_alternative<GraphMatrix>(read));
   EXPECT_EQ(std::get<GraphMatrix>(read), graph);
 }
 
 TEST_F(ReadSampleFile, NamesAFileThatCannotBeRead) {
-  nodeCount = 3;
   const struct {
     std::string path;
     const char* reason;
   } cases[] = {{(folder_ / "missing.eNet").string(), "No such file or directory"},
                {folder_.string(), "Is a directory"}};
   for (const auto& c : cases) {
-    const ReadResult read = readSampleFile(c.path);
+    const ReadResult read = readSampleFile(c.path, 3);
     const auto* error = std::get_if<ReadError>(&read);
     ASSERT_NE(error, nullptr) << c.path;
     EXPECT_EQ(describe(*error), "cannot read " + c.path + ": " + c.reason);
@@ -163,8 +173,7 @@ TEST_F(ReadSampleFile, NamesAFileThatCannotBeRead) {
 TEST_F(ReadSampleFile, NamesTheFileOfAParseError) {
   const std::string path = (folder_ / "cut.eNet").string();
   std::ofstream(path) << "V0,V1,V2\n0,1,0\n";
-  nodeCount = 3;
-  const ReadResult read = readSampleFile(path);
+  const ReadResult read = readSampleFile(path, 3);
   ASSERT_TRUE(std::holds_alternative<ReadError>(read));
   EXPECT_EQ(describe(std::get<ReadError>(read)),
             path + ":2: the file ends after 1 row, expected 3 rows (cut short?)");

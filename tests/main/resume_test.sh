@@ -132,7 +132,14 @@ mv "refuse/essCG.n4.it3000.sample$((last - 1)).eNet" gone.eNet
 refused "missing last sample" 1 "the last sample of chain 0 is unusable: cannot read refuse/essCG.n4.it3000.sample$((last - 1)).eNet" "$sampler" --resume "$record"
 head -n 3 gone.eNet > "refuse/essCG.n4.it3000.sample$((last - 1)).eNet"
 refused "cut last sample" 1 "the last sample of chain 0 is unusable: refuse/essCG.n4.it3000.sample$((last - 1)).eNet:" "$sampler" --resume "$record"
+# A directed cycle is a graph, but no essential graph: every later sample would fail the test.
+printf 'V0,V1,V2,V3\n0,1,0,-1\n-1,0,1,0\n0,-1,0,1\n1,0,-1,0\n' > "refuse/essCG.n4.it3000.sample$((last - 1)).eNet"
+refused "a last sample that is no essential graph" 1 "the last sample of chain 0 is not the essential graph of an MVR chain graph" "$sampler" --resume "$record"
 mv gone.eNet "refuse/essCG.n4.it3000.sample$((last - 1)).eNet"
+refused "a folder as record" 1 "cannot resume from refuse: cannot read it: Is a directory" "$sampler" --resume refuse
+printf '[%.0s' $(seq 28000) > deep.json
+refused "nesting without end" 1 "cannot resume from deep.json: not JSON: line 1, column 65 (byte 64): arrays and objects nested deeper than 64 levels" "$sampler" --resume deep.json
+refused "an empty record name" 2 "--resume needs a run record, not an empty name" "$sampler" --resume=
 edit() {  # edit LABEL SED-SCRIPT PATTERN: the record changed by SED-SCRIPT is refused
   sed "$2" saved.json > "$record"
   refused "$1" 1 "$3" "$sampler" --resume "$record"
@@ -140,9 +147,15 @@ edit() {  # edit LABEL SED-SCRIPT PATTERN: the record changed by SED-SCRIPT is r
 edit "other arguments" 's/"4000",/"4001",/' "the settings do not match the arguments"
 edit "other seed" '0,/"seed": 9,/s//"seed": 8,/' "the seed does not match the arguments"
 edit "counts that do not fit" "s/\"proposed\": [0-9]*/\"proposed\": 1/" "chain 0 has counts that do not fit together"
-edit "generator out of place" 's/"front": [0-9]*/"front": 40/' "generator positions out of place"
-edit "cut record" '$d' "not a complete run record"
-edit "member missing" '/"accepted"/d' "not a complete run record"
+edit "generator position past the state" 's/"front": [0-9]*/"front": 40/' "chains\[0\].generator.front: expected a whole number from 0 to 31, got 40"
+edit "generator out of place" 's/"front": [0-9]*/"front": 31/;s/"rear": [0-9]*/"rear": 31/' "chain 0: generator positions out of place"
+# All zero but the type word: the proposal would redraw its second node for ever.
+awk '/"words"/ { words = 1; n = 0; print; next } words && /\]/ { words = 0 } words && n++ > 0 { sub(/-?[0-9]+/, "0") } { print }' saved.json > "$record"
+refused "a generator of zeros" 1 "chain 0: the generator's words are all even, which no seed gives" "$sampler" --resume "$record"
+edit "elapsed time past any clock" 's/"elapsedMilliseconds": [0-9]*/"elapsedMilliseconds": 9223372036854775807/' "elapsedMilliseconds 9223372036854775807 is more than a century"
+edit "a NUL byte in a path" 's|"refuse/|"refuse\\u0000/|g' "an argument holds a NUL byte"
+edit "cut record" '$d' "not JSON: line [0-9]*, column 1 (byte [0-9]*): the text ends, expected ',' or '}'"
+edit "member missing" '/"accepted"/d' "the member chains\[0\].accepted is missing"
 cp saved.json "$record"
 "$sampler" --resume "$record" > /dev/null 2>&1
 check "the restored record resumes" test $? -eq 0

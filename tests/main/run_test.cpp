@@ -16,6 +16,7 @@
 #include "run/json_reader.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
+#include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 #include "support/scratch_folder.hpp"
@@ -145,11 +146,12 @@ TEST_F(Run, OneNodeRefusesEveryTransition) {
   EXPECT_EQ(readFile(folder_ / "one" / "essCG.n1.it10.sample1.eNet"), "V0\n0\n");
 }
 
+// The usage as it always was, but with status 2: a run that never started is no success.
 TEST_F(Run, WrongArgumentCountPrintsTheUsage) {
   for (const auto& arguments :
        {std::vector<std::string>{"5", "10", "250"}, std::vector<std::string>{"5", "10", "250", "a", "b"}}) {
     std::ostringstream out, err;
-    EXPECT_EQ(run(arguments, out, err), 0);
+    EXPECT_EQ(run(arguments, out, err), 2);
     EXPECT_EQ(out.str(),
               "Running Essential Graph Sampling\n\nProgram should be called with 5 arguments: "
               "n_vars n_itsBetweenSamples n_samples savePath\n\n");
@@ -251,10 +253,26 @@ TEST_F(Run, OptionErrorsAndHelp) {
   EXPECT_EQ(run({"--seed", "x", "3", "1", "1", "o"}, out, err), 2);
   EXPECT_EQ(err.str(),
             "mvrcg-sampler: --seed takes an integer from 0 to 4294967295, not 'x' (see --help)\n");
+  std::ostringstream misplacedOut, misplacedErr;
+  EXPECT_EQ(run({"5", "10", "250", "out/", "--seed", "3"}, misplacedOut, misplacedErr), 2);
+  EXPECT_EQ(misplacedErr.str(), "mvrcg-sampler: option '--seed' after the positional arguments: "
+                                "options come before n_vars (see --help)\n");
+  // Help is its own text alone, without the banner of a run.
   std::ostringstream helpOut, helpErr;
   EXPECT_EQ(run({"--help"}, helpOut, helpErr), 0);
-  EXPECT_NE(helpOut.str().find("Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J]"),
+  EXPECT_EQ(helpOut.str(), helpText());
+  EXPECT_EQ(helpErr.str(), "");
+}
+
+// Negative counts run as zero, as they always have, but each is told of once.
+TEST_F(Run, WarnsOfNegativeCounts) {
+  ASSERT_EQ(runIn("negative", {"--seed", "1", "3", "-10", "-20", ""}), 0);
+  EXPECT_EQ(err_.str(),
+            "mvrcg-sampler: warning: n_itsBetweenSamples -10 is negative: no transitions are made\n"
+            "mvrcg-sampler: warning: n_samples -20 is negative: no samples are taken\n");
+  EXPECT_NE(out_.str().find("Sampling -20 nr of Essential MVR-CGs with 3 number of nodes\n"),
             std::string::npos);
+  EXPECT_EQ(filesIn("negative").size(), 2u);  // the summary and the record
 }
 
 TEST_F(Run, ChainZeroOfAFamilyIsTheSingleRunOfItsSeed) {
@@ -416,12 +434,12 @@ TEST_F(Run, WarnsOfPartlyReadNumbersAndShowsTheVersion) {
   EXPECT_EQ(filesIn("warned").size(), 3u);  // one sample, its summary and the record
   std::ostringstream out, err;
   EXPECT_EQ(run({"--version"}, out, err), 0);
-  EXPECT_EQ(out.str(), std::string("Running Essential Graph Sampling\nmvrcg-sampler ") +
-                           MVRCG_VERSION + "\n");
+  EXPECT_EQ(out.str(), std::string("mvrcg-sampler ") + MVRCG_VERSION + "\n");
 }
 
+// Any bytes of a path, UTF-8 or not, come back from the record exactly.
 TEST_F(Run, RecordKeepsUnusualPathsIntact) {
-  const std::string prefix = "q\"b\\s\tn\x01\xc3\xa9-";
+  const std::string prefix = "q\"b\\s\tn\x01\xc3\xa9\xff\xc3-";
   ASSERT_EQ(runIn("odd", {"--seed", "3", "3", "1", "2", prefix}), 0);
   const auto record = recordIn("odd", prefix + "essCG.n3.it1.run.json");
   const std::string savePath = (folder_ / "odd").string() + "/" + prefix;

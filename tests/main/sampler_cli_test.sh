@@ -6,7 +6,7 @@ source "$(dirname "$0")/../support/checks.sh"
 
 cd "$work"
 "$sampler" 1 2 > usage.out 2> usage.err
-check "usage exits 0" test $? -eq 0
+check "usage exits 2" test $? -eq 2
 check "usage text" diff <(printf 'Running Essential Graph Sampling\n\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples savePath\n\n') usage.out
 check "usage writes no file" test "$(ls | wc -l)" -eq 2
 
@@ -18,6 +18,29 @@ check "250 samples, a summary and a run record" test "$(ls out | wc -l)" -eq 252
 check "last sample" test -s out/essCG.n5.it10.sample249.eNet
 check "summary" test -s out/EssentialGraphGenerationSummary.n5.i10.txt
 check "run record" grep -q '"seed": 11,' out/essCG.n5.it10.run.json
+
+# The chain itself, pinned: the README's example run gives this last sample and this ratio. The
+# reference and the fast transition share the proposal's draws, so a change there would pass
+# every test that compares them with each other; it cannot pass this one.
+mkdir golden
+"$sampler" --seed 42 5 10 250 golden/ > golden.out 2> /dev/null
+check "the example run's last sample" diff - golden/essCG.n5.it10.sample249.eNet <<'END'
+V0,V1,V2,V3,V4
+0,1,0,0,1
+-1,0,1,3,0
+0,-1,0,0,0
+0,3,0,0,3
+-1,0,0,3,0
+END
+check "the example run's ratio" grep -qx 'Percentage of successful transitions: 0.0528' golden.out
+mkdir golden-chains
+"$sampler" --seed 42 --chains 3 5 10 250 golden-chains/ > golden-chains.out 2> /dev/null
+check "the example family's ratios" diff - <(grep '^Percentage' golden-chains.out) <<'END'
+Percentage of successful transitions: 0.0649333
+Percentage of successful transitions in chain 0: 0.0528
+Percentage of successful transitions in chain 1: 0.0704
+Percentage of successful transitions in chain 2: 0.0716
+END
 
 mkdir chains
 "$sampler" --seed 11 --chains 4 5 10 25 chains/ > chains.out 2> chains.err
@@ -39,12 +62,30 @@ check "no chains is explained" grep -q "^mvrcg-sampler: --chains takes an intege
 
 "$sampler" --version > version.out 2> version.err
 check "version exits 0" test $? -eq 0
-check "version names the program" grep -qx 'mvrcg-sampler [0-9]*\.[0-9]*\.[0-9]*' version.out
+check "version is its own line alone" grep -qx 'mvrcg-sampler [0-9]*\.[0-9]*\.[0-9]*' version.out
+check "version is one line" test "$(wc -l < version.out)" -eq 1
+"$sampler" --help > help.out 2> help.err
+check "help starts with its usage" test "$(head -c 6 help.out)" = "Usage:"
+
+"$sampler" 3 1 1 out/ --seed 2 > late.out 2> late.err
+check "an option after the positional arguments fails" test $? -eq 2
+check "and is named" grep -q "^mvrcg-sampler: option '--seed' after the positional arguments" late.err
 
 mkdir warned
 "$sampler" --seed 1 3 2 1e1 warned/ > warned.out 2> warned.err
 check "a partly read number still runs" test $? -eq 0
 check "and is warned of" diff <(echo 'mvrcg-sampler: warning: n_samples "1e1" read as 1') warned.err
+
+# Bytes that are not UTF-8 in a path: the record stays strict JSON and gives them back.
+mkdir odd
+"$sampler" --seed 2 3 1 1 "$(printf 'odd/\xff\xc3-')" > odd.out 2>&1
+check "a path that is not UTF-8 runs" test $? -eq 0
+if command -v python3 > /dev/null; then
+  check "its record is strict JSON and holds the path's bytes" python3 -c '
+import json, os, sys
+record = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(os.fsencode(record["savePath"]) != b"odd/\xff\xc3-")' "$(printf 'odd/\xff\xc3-')essCG.n3.it1.run.json"
+fi
 
 mkdir shown
 "$sampler" --progress --seed 11 5 10 250 shown/ > shown.out 2> shown.err

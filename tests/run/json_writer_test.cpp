@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "run/json_reader.hpp"
 
 namespace mvrcg {
@@ -19,10 +21,33 @@ TEST(JsonQuoted, EscapesWhatJsonRequires) {
       {"a\nb\tc\rd\be\ff", R"("a\nb\tc\rd\be\ff")"},
       {std::string("\x01\x1f", 2) + std::string(1, '\0'), R"("\u0001\u001f\u0000")"},
       {"\x7f\xc3\xa9", "\"\x7f\xc3\xa9\""},
+      {"\xe2\x82\xac \xf0\x9f\x98\x80", "\"\xe2\x82\xac \xf0\x9f\x98\x80\""},
+      // Bytes that are not UTF-8: a stray continuation byte, an overlong form, a surrogate, a
+      // code point past U+10FFFF, a sequence cut short, bytes that start none.
+      {"a\x80" "b", R"("a\udc80b")"},
+      {"\xc0\x80", R"("\udcc0\udc80")"},
+      {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},
+      {"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
+      {"\xe2\x82/", R"("\udce2\udc82/")"},
+      {"\xff\xfe", R"("\udcff\udcfe")"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(jsonQuoted(c.text), c.quoted);
     EXPECT_EQ(parseJson(jsonQuoted(c.text)).string(), c.text) << c.quoted;
+  }
+}
+
+// Any bytes at all come back from the quoted text exactly, and the quoted text is ASCII but for
+// whole UTF-8 characters, so that strict readers take it.
+TEST(JsonQuoted, GivesBackAnyBytesExactly) {
+  std::mt19937 engine(14);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text(engine() % 12, '\0');
+    for (char& c : text) c = static_cast<char>(trial < 256 ? trial : static_cast<int>(engine() % 256));
+    const std::string quoted = jsonQuoted(text);
+    ASSERT_EQ(parseJson(quoted).string(), text) << quoted;
+    for (const char c : quoted) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << quoted;
+    ASSERT_EQ(jsonQuoted(parseJson(quoted).string()), quoted);
   }
 }
 

@@ -38,7 +38,7 @@ TEST(ParseCommandLine, WarnsOfNumbersThatAtoiReadsOnlyInPart) {
   } cases[] = {
       {"250", 250, nullptr},
       {" +7", 7, nullptr},
-      {"-3", -3, nullptr},
+      {"-3", -3, "n_samples -3 is negative: no samples are taken"},
       {"1e6", 1, "n_samples \"1e6\" read as 1"},
       {"10k", 10, "n_samples \"10k\" read as 10"},
       {"abc", 0, "n_samples \"abc\" read as 0"},
@@ -95,6 +95,8 @@ TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
     EXPECT_EQ(std::get<OptionError>(parseCommandLine(arguments)).message, refusal);
   EXPECT_EQ(std::get<OptionError>(parseCommandLine({"--resume"})).message,
             "--resume needs a value");
+  EXPECT_EQ(std::get<OptionError>(parseCommandLine({"--resume="})).message,
+            "--resume needs a run record, not an empty name");
 }
 
 TEST(ParseCommandLine, ReadsTheSeedInBothForms) {
@@ -159,6 +161,52 @@ TEST(ParseCommandLine, RefusesBadOptions) {
     ASSERT_NE(error, nullptr) << c.message;
     EXPECT_EQ(error->message, c.message);
   }
+}
+
+TEST(ParseCommandLine, NamesAnOptionAfterThePositionalArguments) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* option;  // nullptr: no error
+  } cases[] = {
+      {{"5", "10", "250", "out/", "--seed", "3"}, "--seed"},
+      {{"5", "10", "250", "out/", "--progress"}, "--progress"},
+      {{"5", "--chains", "2", "10", "250", "out/"}, "--chains"},
+      {{"5", "10", "--bogus", "out/"}, "--bogus"},
+      // savePath is used verbatim, and "--" ends the options.
+      {{"5", "10", "250", "--out/"}, nullptr},
+      {{"--", "5", "10", "250", "out/", "--seed"}, nullptr},
+      {{"5", "10", "250", "--"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseCommandLine(c.arguments);
+    const auto* error = std::get_if<OptionError>(&parsed);
+    if (c.option == nullptr) {
+      EXPECT_EQ(error, nullptr) << c.arguments.back();
+      continue;
+    }
+    ASSERT_NE(error, nullptr) << c.option;
+    EXPECT_EQ(error->message, std::string("option '") + c.option +
+                                  "' after the positional arguments: options come before n_vars");
+  }
+}
+
+TEST(ParseCommandLine, WarnsOfNegativeCountsOnce) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"5", "-10", "-20", "o"},
+       {"n_itsBetweenSamples -10 is negative: no transitions are made",
+        "n_samples -20 is negative: no samples are taken"}},
+      {{"5", "0", "0", "o"}, {}},
+      // A number read in part is warned of once, as such.
+      {{"5", "-3x", "1", "o"}, {"n_itsBetweenSamples \"-3x\" read as -3"}},
+      // A negative n_vars is refused by the run itself.
+      {{"-5", "1", "1", "o"}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::get<RunSettings>(parseCommandLine(c.arguments)).warnings, c.warnings)
+        << c.arguments[1];
 }
 
 TEST(ParseCommandLine, CountsOnlyPositionalArguments) {

@@ -107,5 +107,23 @@ TEST(RunFiles, KnowsTheTemporaryFilesOfItsOwnRun) {
   for (const auto& c : cases) EXPECT_EQ(isLeftoverOfRun(settings, c.path), c.ours) << c.path;
 }
 
+// A record read from anywhere finds its files in its own folder.
+TEST(SavePathBesideRecord, TakesARelativeSavePathAgainstTheRecordsFolder) {
+  const struct {
+    const char* savePath;
+    const char* recordPath;
+    const char* beside;
+  } cases[] = {
+      {"out/", "out/essCG.n5.it10.run.json", "out/"},
+      {"out/", "../runs/out/essCG.n5.it10.run.json", "../runs/out/"},
+      {"out/", "essCG.n5.it10.run.json", ""},
+      {"a/b/run1-", "x/run1-essCG.n5.it10.run.json", "x/run1-"},
+      {"", "../r/essCG.n5.it10.run.json", "../r/"},
+      {"run1-", "/data/run1-essCG.n5.it10.run.json", "/data/run1-"},
+      {"/data/out/", "elsewhere/essCG.n5.it10.run.json", "/data/out/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(savePathBesideRecord(c.savePath, c.recordPath), c.beside) << c.recordPath;
+}
+
 }  // namespace
 }  // namespace mvrcg

@@ -25,6 +25,17 @@ check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
 check "a record summary with a trace exits 0" test $? -eq 0
 check "the trace names the run and its seed" grep -q ">n = 5, 10 transitions between samples, 1 chain, seed 5</text>" u.svg
 check "the trace shows the chosen statistic" grep -q ">Undirected edges per sample</text>" u.svg
+# A record read from another folder finds its samples beside it.
+mkdir elsewhere
+(cd elsewhere && "$summary" --record ../out/essCG.n5.it10.run.json > ../record.out 2> ../record.err)
+check "a record read from another folder" test $? -eq 0
+check "reads the same samples" diff <(tail -n +2 summary.out) <(tail -n +2 record.out)
+
+# A record nested without end is refused with its place, not a crash.
+printf '[%.0s' $(seq 28000) > deep.json
+"$summary" --record deep.json > deep.out 2> deep.err
+check "a record nested without end is refused" test $? -eq 1
+check "with the place" grep -q "deep.json: not JSON: line 1, column 65 (byte 64): arrays and objects nested deeper than 64 levels" deep.err
 
 # The mean number of undirected edges, counted by awk from the files: cells of 2, two per edge.
 expected=$(awk -F, 'FNR > 1 { for (i = 1; i <= NF; i++) if ($i == 2) n++ } END { printf "%.10f", n / 2 / 400 }' out/essCG.n5.it10.sample*.eNet)

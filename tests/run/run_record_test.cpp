@@ -1,0 +1,166 @@
+#include "run/run_record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "chain/chain_seed.hpp"
+#include "run/resume_checks.hpp"
+#include "support/graph_builder.hpp"
+#include "support/node_count.hpp"
+
+namespace mvrcg {
+namespace {
+
+// The record of chain 0 of `--seed 9 4 3 10 out/`, stopped after four samples.
+RunRecord stoppedRecord() {
+  RunRecord record;
+  record.arguments = {"--seed", "9", "4", "3", "10", "out/"};
+  record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
+  record.runSeed = 9;
+  record.status = RunStatus::Stopped;
+  record.elapsedMilliseconds = 1234;
+  ChainRecord chain;
+  chain.seed = chainSeed(9, 0);
+  CRandSource random(chain.seed);
+  for (int draw = 0; draw < 40; ++draw) random.next();
+  chain.progress = {4, 4, 2, 12, random.exportState()};
+  record.chains.push_back(chain);
+  return record;
+}
+
+// The text with its first `from` replaced by `to`.
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string whyRefused(const std::string& text) {
+  const auto read = runRecordFromText(text);
+  const auto* why = std::get_if<std::string>(&read);
+  return why == nullptr ? "(accepted)" : *why;
+}
+
+TEST(RunRecord, ReadsBackWhatItWrites) {
+  const RunRecord record = stoppedRecord();
+  const auto read = runRecordFromText(runRecordText(record));
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), runRecordText(record));
+}
+
+// Every refusal names the place and what was expected there, in the record's own terms.
+TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
+  const std::string good = runRecordText(stoppedRecord());
+  // The line of the record's last characters, which grows with every member it holds.
+  const std::string lastLine = std::to_string(std::count(good.begin(), good.end(), '\n') + 1);
+  const std::string front = "\"front\": " + std::to_string(stoppedRecord().chains[0].progress.generator.front);
+  const struct {
+    const char* label;
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"deep nesting", std::string(28000, '['),
+       "not JSON: line 1, column 65 (byte 64): arrays and objects nested deeper than 64 levels"},
+      {"an array", "[]\n", "the record: expected an object, got an array"},
+      {"empty", "", "not JSON: line 1, column 1 (byte 0): the text ends, expected a value"},
+      {"cut short", good.substr(0, good.size() - 3),
+       "not JSON: line " + std::to_string(std::stoi(lastLine) - 2) + ", column 4 (byte " + std::to_string(good.size() - 3) +
+           "): the text ends, expected ',' or '}'"},
+      {"text after it", good + "x", "not JSON: line " + lastLine + ", column 1 (byte " +
+                                        std::to_string(good.size()) + "): text after the value"},
+      {"a string for a number", edited(good, "\"seed\": 9,", "\"seed\": \"9\","),
+       "seed: expected a whole number from 0 to 4294967295, got \"9\""},
+      {"a 70-bit number", edited(good, "\"seed\": 9,", "\"seed\": 1180591620717411303424,"),
+       "not JSON: line 17, column 11 (byte 253): a number beyond the 64-bit integers "
+       "(1180591620717411303424)"},
+      {"a leading zero", edited(good, "\"n_vars\": 4,", "\"n_vars\": 04,"),
+       "not JSON: line 13, column 13 (byte 171): a number with a leading zero"},
+      {"a fraction", edited(good, "\"n_vars\": 4,", "\"n_vars\": 4.0,"),
+       "not JSON: line 13, column 14 (byte 172): a fraction or exponent, expected a whole number"},
+      {"a position past 32 bits", edited(good, front, "\"front\": 4294967297"),
+       "chains[0].generator.front: expected a whole number from 0 to 31, got 4294967297"},
+      {"a word past 32 bits", edited(good, "\"words\": [\n          3,", "\"words\": [\n            2147483648,"),
+       "chains[0].generator.words[0]: expected a whole number from -2147483648 to 2147483647, got 2147483648"},
+      {"31 words", edited(good, "\"words\": [\n          3,", "\"words\": ["),
+       "chains[0].generator.words: expected 32 words, got 31"},
+      {"negative time", edited(good, "\"elapsedMilliseconds\": 1234", "\"elapsedMilliseconds\": -1"),
+       "elapsedMilliseconds: expected a whole number from 0 to 9223372036854775807, got -1"},
+      {"more samples than the run", edited(good, "\"samplesCompleted\": 4", "\"samplesCompleted\": 11"),
+       "chains[0].samplesCompleted: expected a whole number from 0 to 10, got 11"},
+      {"more written than completed", edited(good, "\"samplesWritten\": 4", "\"samplesWritten\": 5"),
+       "chains[0].samplesWritten: expected a whole number from 0 to 4, got 5"},
+      {"a member missing", edited(good, "\"accepted\": 2,", ""), "the member chains[0].accepted is missing"},
+      {"a number for an argument", edited(good, "\"--seed\",", "17,"), "arguments[0]: expected a string, got 17"},
+      {"a number for a truth", edited(good, "\"seedFromClock\": false", "\"seedFromClock\": 0"),
+       "seedFromClock: expected true or false, got 0"},
+      {"a null for a list", edited(good, "\"chains\": [", "\"chains\": null, \"x\": ["),
+       "chains: expected an array, got null"},
+      {"an unknown status", edited(good, "\"stopped\"", "\"paused\""),
+       "status: unknown status \"paused\", expected \"running\", \"stopped\" or \"complete\""},
+      {"a doubled comma", edited(good, "\"recordFormat\": 1,", "\"recordFormat\": 1,,"),
+       "not JSON: line 2, column 21 (byte 22): expected a member name"},
+      {"a lone high surrogate", edited(good, "\"version\": \"", "\"version\": \"\\ud800"),
+       "not JSON: line 4, column 15 (byte 67): a high surrogate without its low one"},
+      {"a low surrogate that stands for no byte", edited(good, "\"version\": \"", "\"version\": \"\\udc41"),
+       "not JSON: line 4, column 15 (byte 67): a low surrogate without its high one"},
+      {"a raw line end in a string", edited(good, "\"version\": \"", "\"version\": \"\n"),
+       "not JSON: line 4, column 15 (byte 67): a raw control character in a string"},
+      {"an unknown escape", edited(good, "\"version\": \"", "\"version\": \"\\x"),
+       "not JSON: line 4, column 15 (byte 67): an unknown escape"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(whyRefused(c.text), c.why) << c.label;
+}
+
+// What a record says of its chains must be a place that the run can continue from.
+TEST(ContinuationProblem, RefusesWhatNoRunCanContinueFrom) {
+  EXPECT_EQ(continuationProblem(stoppedRecord()), std::nullopt);
+  const auto changed = [](auto change) {
+    RunRecord record = stoppedRecord();
+    change(record);
+    return record;
+  };
+  const struct {
+    const char* label;
+    RunRecord record;
+    const char* problem;
+  } cases[] = {
+      {"fewer proposals than samples", changed([](RunRecord& r) { r.chains[0].progress.proposed = 9; }),
+       "chain 0 has counts that do not fit together"},
+      {"more accepted than proposed", changed([](RunRecord& r) { r.chains[0].progress.accepted = 13; }),
+       "chain 0 has counts that do not fit together"},
+      {"an elapsed time that would overflow",
+       changed([](RunRecord& r) { r.elapsedMilliseconds = INT64_MAX; }),
+       "elapsedMilliseconds 9223372036854775807 is more than a century"},
+      {"a generator of zeros", changed([](RunRecord& r) {
+         for (std::size_t k = 1; k < 32; ++k) r.chains[0].progress.generator.words[k] = 0;
+       }),
+       "chain 0: the generator's words are all even, which no seed gives"},
+      {"a generator out of place", changed([](RunRecord& r) { r.chains[0].progress.generator.front = 30; }),
+       "chain 0: generator positions out of place"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(continuationProblem(c.record), c.problem) << c.label;
+}
+
+// A NUL byte is JSON (\u0000), but no path can hold one: every write would fail.
+TEST(ContinuationProblem, RefusesAPathWithANulByte) {
+  std::string text = runRecordText(stoppedRecord());
+  for (auto at = text.find("\"out/"); at != std::string::npos; at = text.find("\"out/", at + 1))
+    text.replace(at, 5, "\"out\\u0000/");
+  const auto read = runRecordFromText(text);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(continuationProblem(std::get<RunRecord>(read)),
+            "an argument holds a NUL byte, which no path or number can");
+}
+
+TEST(LiveGraphProblem, RefusesAGraphThatTheChainCannotStandOn) {
+  const testing::NodeCountScope nodeCountScope(4);
+  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2")), std::nullopt);
+  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0")),
+            "the last sample of chain 2 is not the essential graph of an MVR chain graph, which "
+            "the chain never leaves");
+}
+
+}  // namespace
+}  // namespace mvrcg
