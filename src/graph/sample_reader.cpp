@@ -106,13 +106,7 @@ std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::stri
     if (!code)
       return "cell " + cellName(a, b) + " is " + quoted(text) +
              ", not an edge code (-1, 0, 1, 2 or 3)";
-    if (a == b && *code != EDGE_NONE)
-      return "diagonal cell " + cellName(a, a) + " is " + std::to_string(*code) +
-             ", expected 0";
-    if (b < a && *code != partnerCode(graph[b][a]))
-      return "cell " + cellName(a, b) + " is " + std::to_string(*code) + " but cell " +
-             cellName(b, a) + " is " + std::to_string(graph[b][a]) + ", so it must be " +
-             std::to_string(partnerCode(graph[b][a]));
+    if (auto problem = cellCodeProblem(graph, a, b, *code)) return problem;
     graph[a][b] = *code;
   }
   return std::nullopt;
@@ -123,6 +117,20 @@ struct FileCloser {
 };
 
 }  // namespace
+
+std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a,
+                                           std::int32_t b, std::int64_t code) {
+  if (code < EDGE_FROM || code > EDGE_BIDIRECTED)
+    return "cell " + cellName(a, b) + " is " + std::to_string(code) +
+           ", not an edge code (-1, 0, 1, 2 or 3)";
+  if (a == b && code != EDGE_NONE)
+    return "diagonal cell " + cellName(a, a) + " is " + std::to_string(code) + ", expected 0";
+  if (b < a && code != partnerCode(graph[b][a]))
+    return "cell " + cellName(a, b) + " is " + std::to_string(code) + " but cell " +
+           cellName(b, a) + " is " + std::to_string(graph[b][a]) + ", so it must be " +
+           std::to_string(partnerCode(graph[b][a]));
+  return std::nullopt;
+}
 
 std::string describe(const ReadError& error) {
   if (error.line == 0) return "cannot read " + error.path + ": " + error.message;

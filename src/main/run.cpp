@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "chain/chain.hpp"
+#include "common/program_messages.hpp"
+#include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
@@ -42,7 +44,7 @@ constexpr const char* PROGRAM = "mvrcg-sampler";
 constexpr std::uint64_t GRAPHS_IN_USE = 4;
 
 void reportError(std::ostream& err, const std::string& message) {
-  err << PROGRAM << ": " << message << std::endl;
+  reportProblem(err, PROGRAM, message);
 }
 
 // Refuses a node count whose graphs cannot exist or cannot fit this machine's memory, before
@@ -140,19 +142,20 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress) {
   CRandSource random(run.start.generator);
   ChainProgress now = run.start;
-  for (std::int64_t i = now.samplesCompleted; i < settings.nSamples; ++i) {
-    if (stop.stop_requested()) return;
-    for (std::int32_t t = 0; t < settings.nItsBetweenSamples; ++t) {
-      if (stop.stop_requested()) return;
-      if (run.chain.step(random)) run.liveAccepted.store(++now.accepted, std::memory_order_relaxed);
-      run.liveProposed.store(++now.proposed, std::memory_order_relaxed);
-    }
-    const auto lost = saveGraph(run.chain.graph(), run.samplePaths.path(static_cast<std::int32_t>(i)));
-    if (!lost) ++now.samplesWritten;
-    ++now.samplesCompleted;
-    now.generator = random.exportState();
-    progress.sampleFinished(index, now, lost);
-  }
+  takeChainSamples(
+      run.chain, random, now.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
+      now.accepted, now.proposed, [&] { return stop.stop_requested(); },
+      [&] {
+        run.liveAccepted.store(now.accepted, std::memory_order_relaxed);
+        run.liveProposed.store(now.proposed, std::memory_order_relaxed);
+      },
+      [&](std::int64_t i, const GraphMatrix& graph) {
+        const auto lost = saveGraph(graph, run.samplePaths.path(static_cast<std::int32_t>(i)));
+        if (!lost) ++now.samplesWritten;
+        ++now.samplesCompleted;
+        now.generator = random.exportState();
+        progress.sampleFinished(index, now, lost);
+      });
 }
 
 // The body of a chain's thread: whatever ends the chain, the main thread hears of it.
@@ -477,12 +480,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return 0;
   }
   if (std::holds_alternative<ShowVersion>(commandLine)) {
-    out << PROGRAM << " " << MVRCG_VERSION << std::endl;
+    out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
     reportError(err, error->message + " (see --help)");
-    return 2;
+    return USAGE_ERROR_STATUS;
   }
   try {
     if (const auto* request = std::get_if<ResumeRun>(&commandLine))
