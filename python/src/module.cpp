@@ -115,13 +115,16 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
   const bool square = ndim >= 2 && array.shape(static_cast<py::ssize_t>(ndim - 1)) ==
                                        array.shape(static_cast<py::ssize_t>(ndim - 2));
   if ((dimensions != 0 && ndim != dimensions) || !square) {
-    std::string shape = "(";
-    for (std::size_t d = 0; d < ndim; ++d)
-      shape += (d ? ", " : "") + std::to_string(array.shape(static_cast<py::ssize_t>(d)));
-    refuse(PyExc_ValueError,
-           std::string(dimensions == 2 ? "a graph must be an n x n array"
-                                       : "graphs must be an array of n x n arrays") +
-               " of edge codes, got shape " + shape + (ndim == 1 ? ",)" : ")"));
+    // Built by appending: GCC 12 misreads "literal" + std::string as an overlapping copy.
+    std::string message = dimensions == 2 ? "a graph must be an n x n array"
+                                          : "graphs must be an array of n x n arrays";
+    message += " of edge codes, got shape (";
+    for (std::size_t d = 0; d < ndim; ++d) {
+      if (d) message += ", ";
+      message += std::to_string(array.shape(static_cast<py::ssize_t>(d)));
+    }
+    message += ndim == 1 ? ",)" : ")";
+    refuse(PyExc_ValueError, message);
   }
   return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
 }
