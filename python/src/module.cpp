@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -27,9 +28,9 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
 #include "run/run_record.hpp"
 #include "summary/diagnostics.hpp"
-#include "summary/sample_set.hpp"
 #include "summary/statistics.hpp"
 
 namespace py = pybind11;
@@ -324,105 +325,124 @@ RunRecord recordAt(const std::string& path) {
   return record;
 }
 
-// A sample file as a graph on nodeCount nodes; a file that cannot be read raises OSError, one
-// that is not such a graph ValueError, both with the summary's message.
-GraphMatrix sampleAt(const std::string& path) {
-  ReadResult read = readSampleFile(path);
-  if (const auto* error = std::get_if<ReadError>(&read))
-    refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
-  return std::get<GraphMatrix>(std::move(read));
-}
-
-py::dict recordFacts(const RunRecord& record, const SampleSet& set) {
-  py::dict facts;
-  facts["n_vars"] = record.settings.nVars;
-  facts["its_between_samples"] = record.settings.nItsBetweenSamples;
-  facts["n_samples"] = set.chains.empty() ? 0 : set.chains.front().samplePaths.size();
-  facts["seed"] = record.runSeed;
-  std::vector<std::uint32_t> ids;
-  std::vector<std::uint32_t> seeds;
-  std::vector<std::int64_t> accepted;
-  std::vector<std::int64_t> proposed;
-  for (const ChainRecord& chain : record.chains) {
-    ids.push_back(chain.id);
-    seeds.push_back(chain.seed);
-    accepted.push_back(chain.progress.accepted);
-    proposed.push_back(chain.progress.proposed);
-  }
-  facts["chain_ids"] = ids;
-  facts["chain_seeds"] = seeds;
-  facts["accepted"] = accepted;
-  facts["proposed"] = proposed;
-  return facts;
-}
-
-// read_run(): every sample that all chains of the record have completed, in one array.
-py::tuple readRun(const std::string& recordPath) {
-  RunRecord record;
-  SampleSet set;
-  {
-    py::gil_scoped_release released;
-    record = recordAt(recordPath);
-    set = sampleSetOfRecord(record);
-  }
-  const std::int32_t n = set.nVars;
-  const auto chains = static_cast<py::ssize_t>(set.chains.size());
-  const auto perChain = chains == 0 ? py::ssize_t{0} : static_cast<py::ssize_t>(set.chains[0].samplePaths.size());
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(perChain) + " samples",
-              static_cast<std::uint64_t>(chains * perChain), n, 1);
-  py::array_t<std::int8_t> samples({chains, perChain, py::ssize_t{n}, py::ssize_t{n}});
-  std::int8_t* cells = samples.mutable_data();
-  {
-    py::gil_scoped_release released;
-    NodeCountLease lease(n);
-    const std::int64_t graphCells = std::int64_t{n} * n;
-    for (const ChainFiles& chain : set.chains)
-      for (const std::string& path : chain.samplePaths) {
-        copyCells(sampleAt(path), n, cells);
-        cells += graphCells;
-      }
-  }
-  return py::make_tuple(samples, recordFacts(record, set));
-}
-
-// iter_run(): the samples of the record one at a time, chain by chain, so that only one graph
-// is held at once.
-class RunReader {
+// The samples of a run record's chains, chain after chain, one at a time and in either layout
+// of the run: as far as every chain has come (a stopped run's chains may have come unequally
+// far), as mvrcg-summary reads them.
+class RecordSamples {
  public:
-  explicit RunReader(const std::string& recordPath) {
-    py::gil_scoped_release released;
-    record_ = recordAt(recordPath);
-    set_ = sampleSetOfRecord(record_);
+  explicit RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
+    count_ = record_.settings.nSamples;
+    for (const ChainRecord& chain : record_.chains)
+      count_ = std::min(count_, chain.progress.samplesCompleted);
   }
 
-  py::dict facts() const { return recordFacts(record_, set_); }
+  std::int32_t nodes() const { return record_.settings.nVars; }
+  std::int64_t chains() const { return static_cast<std::int64_t>(record_.chains.size()); }
+  std::int64_t samplesPerChain() const { return count_; }
 
-  // (chain id, sample index, graph), or StopIteration after the last sample.
-  py::tuple next() {
-    while (chain_ < set_.chains.size() && sample_ == set_.chains[chain_].samplePaths.size()) {
+  // The next sample's cells into `cells`, with its chain id and index; nothing after the last.
+  // nodeCount must be nodes(). A file that cannot be read raises OSError, one that is not a
+  // graph of the run ValueError, with mvrcg-summary's message.
+  std::optional<std::pair<std::uint32_t, std::int64_t>> next(std::int8_t* cells) {
+    if (sample_ == count_) {
       ++chain_;
       sample_ = 0;
     }
-    if (chain_ == set_.chains.size()) throw py::stop_iteration();
-    const std::int32_t n = set_.nVars;
-    checkMemory("one sample", 1, n, 1);
-    py::array_t<std::int8_t> graph({py::ssize_t{n}, py::ssize_t{n}});
-    std::int8_t* cells = graph.mutable_data();
-    const std::string& path = set_.chains[chain_].samplePaths[sample_];
-    {
-      py::gil_scoped_release released;
-      NodeCountLease lease(n);
-      copyCells(sampleAt(path), n, cells);
+    if (chain_ >= record_.chains.size() || count_ == 0) return std::nullopt;
+    const std::uint32_t id = record_.chains[chain_].id;
+    // The run's per-sample files; the stream layout reads through its own reader here.
+    const std::string path =
+        samplePathPattern(record_.settings, id).path(static_cast<std::int32_t>(sample_));
+    ReadResult read = readSampleFile(path);
+    if (const auto* error = std::get_if<ReadError>(&read))
+      refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
+    copyCells(std::get<GraphMatrix>(read), nodes(), cells);
+    return std::pair{id, sample_++};
+  }
+
+  py::dict facts() const {
+    py::dict facts;
+    facts["n_vars"] = record_.settings.nVars;
+    facts["its_between_samples"] = record_.settings.nItsBetweenSamples;
+    facts["n_samples"] = count_;
+    facts["seed"] = record_.runSeed;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> seeds;
+    std::vector<std::int64_t> accepted;
+    std::vector<std::int64_t> proposed;
+    for (const ChainRecord& chain : record_.chains) {
+      ids.push_back(chain.id);
+      seeds.push_back(chain.seed);
+      accepted.push_back(chain.progress.accepted);
+      proposed.push_back(chain.progress.proposed);
     }
-    return py::make_tuple(set_.chains[chain_].chainId, sample_++, graph);
+    facts["chain_ids"] = ids;
+    facts["chain_seeds"] = seeds;
+    facts["accepted"] = accepted;
+    facts["proposed"] = proposed;
+    return facts;
   }
 
  private:
   RunRecord record_;
-  SampleSet set_;
+  std::int64_t count_ = 0;
   std::size_t chain_ = 0;
-  std::size_t sample_ = 0;
+  std::int64_t sample_ = 0;
+};
+
+// read_run(): every sample of the record in one array.
+py::tuple readRun(const std::string& recordPath) {
+  std::optional<RecordSamples> samples;
+  {
+    py::gil_scoped_release released;
+    samples.emplace(recordPath);
+  }
+  const std::int32_t n = samples->nodes();
+  const std::int64_t chains = samples->chains();
+  const std::int64_t perChain = samples->samplesPerChain();
+  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
+                  std::to_string(perChain) + " samples",
+              static_cast<std::uint64_t>(chains * perChain), n, 2);
+  py::array_t<std::int8_t> cells({py::ssize_t{chains}, py::ssize_t{perChain}, py::ssize_t{n},
+                                  py::ssize_t{n}});
+  std::int8_t* out = cells.mutable_data();
+  {
+    py::gil_scoped_release released;
+    NodeCountLease lease(n);
+    for (; samples->next(out); out += std::int64_t{n} * n) {
+    }
+  }
+  return py::make_tuple(cells, samples->facts());
+}
+
+// iter_run(): the samples of the record one at a time, holding one graph at once.
+class RunReader {
+ public:
+  explicit RunReader(const std::string& recordPath) {
+    py::gil_scoped_release released;
+    samples_.emplace(recordPath);
+  }
+
+  py::dict facts() const { return samples_->facts(); }
+
+  // (chain id, sample index, graph), or StopIteration after the last sample.
+  py::tuple next() {
+    const std::int32_t n = samples_->nodes();
+    checkMemory("one sample", 1, n, 2);
+    py::array_t<std::int8_t> graph({py::ssize_t{n}, py::ssize_t{n}});
+    std::int8_t* cells = graph.mutable_data();
+    std::optional<std::pair<std::uint32_t, std::int64_t>> read;
+    {
+      py::gil_scoped_release released;
+      NodeCountLease lease(n);
+      read = samples_->next(cells);
+    }
+    if (!read) throw py::stop_iteration();
+    return py::make_tuple(read->first, read->second, graph);
+  }
+
+ private:
+  std::optional<RecordSamples> samples_;
 };
 
 }  // namespace

@@ -50,3 +50,4 @@ def test_a_bad_record_is_refused(tmp_path):
         mvrcg.read_run(bad)
     with pytest.raises(ValueError, match=r"^cannot use the run record "):
         mvrcg.iter_run(tmp_path / "missing.run.json")
+
