@@ -5,7 +5,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
+#include "common/physical_memory.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
@@ -62,23 +62,16 @@ class NodeCountLease {
   std::lock_guard<std::mutex> lock_;
 };
 
-std::uint64_t physicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-}
-
 // Refuses an array of `graphs` graphs of `n` nodes (one byte a cell) that with `working` more
 // graphs in the library's form would not fit this machine's memory, before anything is
 // allocated.
 void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
                  std::uint64_t working) {
   __extension__ using Wide = unsigned __int128;
-  const auto cells = static_cast<Wide>(n) * static_cast<Wide>(n);
-  const Wide bytes = cells * graphs + (cells * sizeof(std::int32_t) + static_cast<Wide>(n) *
-                                                                          sizeof(std::vector<std::int32_t>)) *
-                                          working;
+  const Wide cells = static_cast<Wide>(n) * static_cast<Wide>(n);
+  const Wide matrixBytes =
+      cells * sizeof(std::int32_t) + static_cast<Wide>(n) * sizeof(std::vector<std::int32_t>);
+  const Wide bytes = cells * graphs + matrixBytes * working;
   const std::uint64_t memory = physicalMemory();
   if (memory == 0 || bytes <= memory) return;
   constexpr std::uint64_t MIB = 1024 * 1024;

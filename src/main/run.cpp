@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "chain/chain.hpp"
+#include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
@@ -55,10 +56,8 @@ std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t ch
   // Below 2^31 nodes, n * n * 4 stays below 2^64.
   const std::uint64_t bytesPerGraph =
       n * n * sizeof(std::int32_t) + n * sizeof(std::vector<std::int32_t>);
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::nullopt;
-  const std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  const std::uint64_t memory = physicalMemory();
+  if (memory == 0) return std::nullopt;
   const std::uint64_t graphs = GRAPHS_IN_USE * chains;
   if (bytesPerGraph <= memory / graphs) return std::nullopt;
   constexpr std::uint64_t MIB = 1024 * 1024;
