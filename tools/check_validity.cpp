@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const tools::ToolCommand command{
       "mvrcg-check-validity",
-      "Compares the validity test with the essential graphs found from the definitions alone, "
+      "Compares the validity test with the essential graphs found from the definitions alone,\n"
       "on every graph that is feasible to test on n nodes; status 1 on a disagreement.",
       MAX_INDEXED_NODES,
       {}};

@@ -38,7 +38,7 @@ void printList(std::int32_t n, unsigned threads, std::ostream& out) {
 int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const ToolCommand command{
       "mvrcg-enumerate",
-      "Enumerates the essential graphs of all MVR chain graphs on n nodes from the definitions "
+      "Enumerates the essential graphs of all MVR chain graphs on n nodes from the definitions\n"
       "and prints their number and the exact uniform mean of every statistic of mvrcg-summary.",
       MAX_EXACT_NODES,
       {{LIST, "print every essential graph in one line instead, in the order of their indices"}}};

@@ -13,7 +13,7 @@ namespace mvrcg::tools {
 // A tool over the enumeration, as its command line "[--threads T] [FLAG...] n" shows it.
 struct ToolCommand {
   std::string program;
-  std::string purpose;  // what the tool does, in one sentence of --help
+  std::string purpose;  // what the tool does, for --help: lines of at most 100 characters
   std::int32_t maxNodes = 0;
   std::map<std::string, std::string> flags;  // the flags it takes besides --threads, with meanings
 };
