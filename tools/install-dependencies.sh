@@ -12,7 +12,7 @@
 set -euo pipefail
 
 usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--bench] [--all]"
-run=(g++ cmake make)
+run=(g++ cmake make zlib1g-dev)
 python=(pybind11-dev python3-dev python3-numpy python3-networkx)
 test=(libgtest-dev python3-pytest parallel "${python[@]}")
 bench=(libbenchmark-dev)

@@ -18,7 +18,7 @@ bool parseNumber(const std::string& text, long low, long high, long& value) {
 }
 
 std::string usageLine(const ToolCommand& command) {
-  std::string line = "usage: " + command.program + " [--threads T]";
+  std::string line = "Usage: " + command.program + " [--threads T]";
   for (const auto& [flag, meaning] : command.flags) line += " [" + flag + "]";
   return line + " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
 }

@@ -28,8 +28,10 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "run/run_arguments.hpp"
-#include "run/run_files.hpp"
+#include "run/layout_name.hpp"
 #include "run/run_record.hpp"
+#include "run/sample_layout.hpp"
+#include "run/sample_stream.hpp"
 #include "summary/diagnostics.hpp"
 #include "summary/statistics.hpp"
 
@@ -337,20 +339,20 @@ class RecordSamples {
   // nodeCount must be nodes(). A file that cannot be read raises OSError, one that is not a
   // graph of the run ValueError, with mvrcg-summary's message.
   std::optional<std::pair<std::uint32_t, std::int64_t>> next(std::int8_t* cells) {
-    if (sample_ == count_) {
+    while (chain_ < record_.chains.size()) {
+      const std::uint32_t id = record_.chains[chain_].id;
+      if (!reader_) reader_.emplace(record_.settings, id, count_);
+      SampleRead read = reader_->next();
+      if (const auto* error = std::get_if<ReadError>(&read))
+        refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
+      if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
+        copyCells(sample->graph, nodes(), cells);
+        return std::pair{id, sample->index};
+      }
+      reader_.reset();
       ++chain_;
-      sample_ = 0;
     }
-    if (chain_ >= record_.chains.size() || count_ == 0) return std::nullopt;
-    const std::uint32_t id = record_.chains[chain_].id;
-    // The run's per-sample files; the stream layout reads through its own reader here.
-    const std::string path =
-        samplePathPattern(record_.settings, id).path(static_cast<std::int32_t>(sample_));
-    ReadResult read = readSampleFile(path);
-    if (const auto* error = std::get_if<ReadError>(&read))
-      refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
-    copyCells(std::get<GraphMatrix>(read), nodes(), cells);
-    return std::pair{id, sample_++};
+    return std::nullopt;
   }
 
   py::dict facts() const {
@@ -358,6 +360,7 @@ class RecordSamples {
     facts["n_vars"] = record_.settings.nVars;
     facts["its_between_samples"] = record_.settings.nItsBetweenSamples;
     facts["n_samples"] = count_;
+    facts["layout"] = layoutName(record_.settings.layout);
     facts["seed"] = record_.runSeed;
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> seeds;
@@ -380,7 +383,7 @@ class RecordSamples {
   RunRecord record_;
   std::int64_t count_ = 0;
   std::size_t chain_ = 0;
-  std::int64_t sample_ = 0;
+  std::optional<ChainSampleReader> reader_;
 };
 
 // read_run(): every sample of the record in one array.

@@ -51,3 +51,13 @@ def test_a_bad_record_is_refused(tmp_path):
     with pytest.raises(ValueError, match=r"^cannot use the run record "):
         mvrcg.iter_run(tmp_path / "missing.run.json")
 
+
+
+@pytest.mark.parametrize("layout", ["files", "stream", "stream.gz"])
+def test_every_layout_reads_back_as_the_samples_of_the_seed(run_sampler, layout):
+    record = run_sampler("--seed", 8, "--chains", 3, "--layout", layout, 5, 10, 9)
+    samples, facts = mvrcg.read_run(record)
+    assert facts["layout"] == layout
+    numpy.testing.assert_array_equal(samples, mvrcg.sample(5, 10, 9, seed=8, chains=3).samples)
+    numpy.testing.assert_array_equal(numpy.array([g for _, _, g in mvrcg.iter_run(record)]),
+                                     samples.reshape(-1, 5, 5))

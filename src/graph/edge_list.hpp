@@ -11,4 +11,11 @@ namespace mvrcg {
 // edges.
 std::string edgesOf(const GraphMatrix& graph);
 
+// Appends edgesOf(graph) to `text`, without a temporary string: the sample stream writes one
+// such line per sample.
+void appendEdges(std::string& text, const GraphMatrix& graph);
+
+// The text that edgesOf gives a graph without edges.
+inline constexpr const char* NO_EDGES = "(no edges)";
+
 }  // namespace mvrcg

@@ -1,5 +1,6 @@
 #include "graph/text_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +14,6 @@ namespace mvrcg {
 
 namespace {
 
-FileError errorFor(const std::string& path, int errorNumber) {
-  return FileError{path, std::strerror(errorNumber)};
-}
-
 // The permissions that creating the file directly would give it: 0666 less the umask. Read
 // once, since reading the umask means setting it for a moment.
 mode_t creationMode() {
@@ -28,33 +25,53 @@ mode_t creationMode() {
   return mode;
 }
 
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
-// The text goes to a fresh temporary file beside the target and is renamed over it only once
-// written and closed, so a reader, a stopped run or a crash sees the whole file or none.
-std::optional<FileError> writeTextFile(const std::string& path, std::string_view text) {
-  std::string temporary = path + ".tmp-XXXXXX";
+FileError fileErrorFromErrno(const std::string& path) { return FileError{path, std::strerror(errno)}; }
+
+bool writeAll(int descriptor, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t written = ::write(descriptor, data + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::optional<FileError> syncFolderOf(const std::string& path) {
+  const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return fileErrorFromErrno(path);
+  std::optional<FileError> error;
+  if (::fsync(folder) != 0) error = fileErrorFromErrno(path);
+  ::close(folder);
+  return error;
+}
+
+std::optional<FileError> writeTextFile(const std::string& path, std::string_view text,
+                                       Durability durability) {
+  std::string temporary = path + std::string(TEMPORARY_MARK) + "XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
-  const int descriptor = mkstemp(name.data());
-  if (descriptor < 0) return errorFor(path, errno);
+  const int descriptor = mkostemp(name.data(), O_CLOEXEC);
+  if (descriptor < 0) return fileErrorFromErrno(path);
   temporary = name.data();
 
   std::optional<FileError> error;
-  if (fchmod(descriptor, creationMode()) != 0) error = errorFor(path, errno);
-  std::size_t done = 0;
-  while (!error && done < text.size()) {
-    const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      error = errorFor(path, errno);
-    } else {
-      done += static_cast<std::size_t>(written);
-    }
-  }
-  if (::close(descriptor) != 0 && !error) error = errorFor(path, errno);
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = errorFor(path, errno);
+  if (fchmod(descriptor, creationMode()) != 0 || !writeAll(descriptor, text.data(), text.size()) ||
+      (durability == Durability::Synced && ::fsync(descriptor) != 0))
+    error = fileErrorFromErrno(path);
+  if (::close(descriptor) != 0 && !error) error = fileErrorFromErrno(path);
+  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = fileErrorFromErrno(path);
   if (error) ::unlink(temporary.c_str());
+  if (!error && durability == Durability::Synced) error = syncFolderOf(path);
   return error;
 }
 

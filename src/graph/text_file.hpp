@@ -12,10 +12,33 @@ struct FileError {
   std::string reason;
 };
 
-// Creates or truncates the file at `path` and writes `text` to it. The open, every write and the
-// close are checked: a missing folder, a refused permission or a full disk all come back as an
-// error instead of a silently lost file.
-std::optional<FileError> writeTextFile(const std::string& path, std::string_view text);
+// The error of the last failed call on `path`, from errno.
+FileError fileErrorFromErrno(const std::string& path);
+
+// A file is written to a temporary beside it, named the file's path, this mark and six letters
+// or digits, and renamed over the file once complete. The mark is one no user file is likely to
+// carry, so that leftovers of a killed write can be told apart and removed.
+inline constexpr std::string_view TEMPORARY_MARK = ".~mvrcg-partial-";
+inline constexpr std::size_t TEMPORARY_RANDOM_PART = 6;
+
+// Whether a write returns once the bytes are handed to the kernel, or only once they and the
+// file's name are on stable storage.
+enum class Durability { Cached, Synced };
+
+// Creates or replaces the file at `path` with `text`, atomically: a reader, a stopped run or a
+// crash sees the whole old or the whole new file. Every step is checked: a missing folder, a
+// refused permission, a full disk or a file size limit all come back as an error instead of a
+// silently lost file. Synced also flushes the text before the rename and the folder after it.
+std::optional<FileError> writeTextFile(const std::string& path, std::string_view text,
+                                       Durability durability = Durability::Cached);
+
+// Writes `size` bytes at `data` to the open file `descriptor`, retrying short writes and EINTR.
+// False with errno set when a write fails.
+bool writeAll(int descriptor, const char* data, std::size_t size);
+
+// Flushes the folder that holds `path` to stable storage, so that a name created or renamed in
+// it survives a power loss.
+std::optional<FileError> syncFolderOf(const std::string& path);
 
 // "cannot write PATH: REASON", the one form in which output failures reach standard error.
 std::string describe(const FileError& error);

@@ -18,21 +18,23 @@
 #include <thread>
 
 #include "chain/chain.hpp"
-#include "common/physical_memory.hpp"
-#include "common/program_messages.hpp"
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
+#include "common/physical_memory.hpp"
+#include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
-#include "graph/sample_file.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
-#include "run/run_arguments.hpp"
 #include "main/progress_line.hpp"
-#include "run/run_files.hpp"
 #include "main/run_progress.hpp"
-#include "run/run_record.hpp"
 #include "main/stop_signals.hpp"
+#include "run/chain_output.hpp"
+#include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
+#include "run/run_lock.hpp"
+#include "run/run_record.hpp"
+#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 
@@ -113,48 +115,99 @@ std::string shellWord(const std::string& text) {
   return quoted + "'";
 }
 
+// The totals over a run's chains, as the record counts them.
+struct RunTotals {
+  std::int64_t completed = 0;
+  std::int64_t accepted = 0;
+  std::int64_t proposed = 0;
+
+  static RunTotals of(const RunRecord& record) {
+    RunTotals totals;
+    for (const auto& chain : record.chains) {
+      totals.completed += chain.progress.samplesCompleted;
+      totals.accepted += chain.progress.accepted;
+      totals.proposed += chain.progress.proposed;
+    }
+    return totals;
+  }
+};
+
+std::int64_t samplesDue(const RunSettings& settings) {
+  return std::int64_t{settings.chains} * std::max(settings.nSamples, 0);
+}
+
 // One chain of the run. Its thread keeps the random source and the counters on its own stack
-// and tells them to RunProgress after every sample, so that chains never write to memory they
-// share; the two live counts, each a relaxed store after a transition, feed the progress line.
+// and tells RunProgress of its safe samples, so that chains never write to memory they share;
+// the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
-  ChainRun(const RunSettings& settings, const ChainRecord& record, const GraphMatrix& live)
-      : id(record.id),
-        samplePaths(samplePathPattern(settings, record.id)),
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput output)
+      : output(std::move(output)),
         chain(live),
         start(record.progress),
         liveAccepted(record.progress.accepted),
         liveProposed(record.progress.proposed) {}
 
-  std::uint32_t id;
-  SamplePathPattern samplePaths;
+  ChainOutput output;
   Chain chain;
   ChainProgress start;
   alignas(64) std::atomic<std::int64_t> liveAccepted;
   std::atomic<std::int64_t> liveProposed;
 };
 
+// How often at most a chain puts its samples on stable storage (and so how often the record
+// can count on): a sync costs milliseconds, so runs of many short samples sync only this often,
+// and one whose samples take longer after every sample.
+constexpr auto SYNC_INTERVAL = std::chrono::milliseconds(500);
+
 // The samples of one chain from where it stands, which depend on nothing but its seed. A stop,
-// asked for after a signal or when another chain has failed, ends the chain before its next
-// transition; the transitions since its last sample are then dropped, as the record does not
-// hold them.
+// asked for after a signal or a failed write, ends the chain before its next transition; the
+// transitions since its last sample are then dropped, as the record does not hold them. Every
+// sample written is made safe before the chain ends, unless a write fails: the chain then ends
+// at its last safe sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress) {
+  using Clock = std::chrono::steady_clock;
   CRandSource random(run.start.generator);
   ChainProgress now = run.start;
+  ChainProgress sampled = now;  // as of the last sample
+  bool unsafe = false;
+  bool failed = false;  // a write failed: the chain ends at its last safe sample
+  const auto makeSafe = [&] {
+    if (auto error = run.output.sync()) {
+      progress.writeFailed(*error);
+      failed = true;
+      return;
+    }
+    run.output.recordLengths(sampled);
+    progress.samplesSafe(index, sampled);
+    unsafe = false;
+  };
+  auto nextSync = Clock::now() + SYNC_INTERVAL;
   takeChainSamples(
       run.chain, random, now.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-      now.accepted, now.proposed, [&] { return stop.stop_requested(); },
+      now.accepted, now.proposed, [&] { return failed || stop.stop_requested(); },
       [&] {
         run.liveAccepted.store(now.accepted, std::memory_order_relaxed);
         run.liveProposed.store(now.proposed, std::memory_order_relaxed);
       },
       [&](std::int64_t i, const GraphMatrix& graph) {
-        const auto lost = saveGraph(graph, run.samplePaths.path(static_cast<std::int32_t>(i)));
-        if (!lost) ++now.samplesWritten;
+        if (auto error = run.output.append(i, now.proposed, graph)) {
+          progress.writeFailed(*error);
+          failed = true;
+          return;
+        }
         ++now.samplesCompleted;
+        ++now.samplesWritten;
         now.generator = random.exportState();
-        progress.sampleFinished(index, now, lost);
+        sampled = now;
+        unsafe = true;
+        progress.sampleFinished();
+        if (Clock::now() >= nextSync) {
+          makeSafe();
+          nextSync = Clock::now() + SYNC_INTERVAL;
+        }
       });
+  if (unsafe && !failed) makeSafe();
 }
 
 // The body of a chain's thread: whatever ends the chain, the main thread hears of it.
@@ -170,17 +223,15 @@ void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
 }
 
 // How often the main thread looks at the signals and redraws the progress line, and how long
-// at least it lets pass between two writes of the record while the run goes on: a run whose
-// samples take longer has its record written after every sample, while one of many short
-// samples is not slowed down by writing the record many hundreds of times a second.
+// at least it lets pass between two writes of the record while the run goes on.
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto REDRAW_INTERVAL = std::chrono::milliseconds(250);
 constexpr auto RECORD_INTERVAL = std::chrono::milliseconds(50);
 
-// The main thread's part of a run: it writes the progress lines, the lost files' messages and
-// the live progress line as the chains report, brings the run record up to date after every
-// sample (samples finished while it writes go into the next write), and stops the chains after a
-// signal or a failure, until every chain has ended.
+// The main thread's part of a run: it writes the progress lines and the live progress line as
+// the chains report, brings the run record up to date as the chains make samples safe (samples
+// made safe while it writes go into the next write), and stops the chains after a signal or a
+// failed write, until every chain has ended.
 class Supervisor {
  public:
   Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Stopwatch& stopwatch,
@@ -193,16 +244,13 @@ class Supervisor {
         out_(out),
         err_(err),
         status_(err) {
-    for (const auto& chain : record.chains) {
-      const auto& progress = chain.progress;
-      finished_ += progress.samplesCompleted;
-      startProposed_ += progress.proposed;
-    }
+    const RunTotals totals = RunTotals::of(record);
+    finished_ = totals.completed;
+    startProposed_ = totals.proposed;
     nextLine_ = (finished_ / 100 + 1) * 100;
   }
 
-  // True when a file was lost.
-  bool supervise(RunProgress& progress, std::vector<std::jthread>& threads) {
+  void supervise(RunProgress& progress, std::vector<std::jthread>& threads) {
     using Clock = std::chrono::steady_clock;
     auto nextDraw = Clock::now();
     auto nextRecord = Clock::now();
@@ -217,12 +265,9 @@ class Supervisor {
           nextLine_, !recordPending,
           recordPending ? std::min(nextRecord, Clock::now() + POLL_INTERVAL)
                         : Clock::now() + POLL_INTERVAL);
-      for (const auto& lost : news.lostFiles) {
-        linesUpTo(lost.finishedSamples);
-        reportLost(lost.error);
-      }
       linesUpTo(news.finishedSamples);
       finished_ = news.finishedSamples;
+      if (news.writeFailure) writeFailed(*news.writeFailure);
       if (news.chains) {
         for (std::size_t k = 0; k < news.chains->size(); ++k)
           record_.chains[k].progress = (*news.chains)[k];
@@ -233,31 +278,35 @@ class Supervisor {
         nextRecord = Clock::now() + RECORD_INTERVAL;
         recordPending = false;
       }
-      if (news.failed || (signals_.received() != 0 && !stopAsked_)) {
+      if (news.failed || failedWrite_ || (signals_.received() != 0 && !stopAsked_)) {
         stopAsked_ = true;
         for (auto& thread : threads) thread.request_stop();
       }
       if (news.allEnded) break;
     }
+    // The chains' last safe samples, told with their end.
+    if (recordPending) writeRecord(RunStatus::Running);
     status_.clear();
-    return filesLost_;
   }
 
-  void writeRecord(RunStatus status) {
+  // Writes the record; a failure to write it is a failed write like any other. True if written.
+  bool writeRecord(RunStatus status) {
     record_.status = status;
     record_.elapsedMilliseconds = stopwatch_.milliseconds();
-    if (const auto error = writeRunRecord(record_); error && !recordLost_) {
-      // Told once: the record is tried again after every sample.
-      recordLost_ = true;
-      reportLost(*error);
-    }
+    const auto error = writeRunRecord(record_);
+    if (error) writeFailed(*error);
+    return !error;
   }
 
-  void reportLost(const FileError& error) {
+  // Told once: the first failed write stops the run, and the record keeps its reason.
+  void writeFailed(const FileError& error) {
+    if (failedWrite_) return;
+    failedWrite_ = error;
     status_.clear();
     reportError(err_, describe(error));
-    filesLost_ = true;
   }
+
+  const std::optional<FileError>& failedWrite() const { return failedWrite_; }
 
  private:
   void linesUpTo(std::int64_t finished) {
@@ -271,7 +320,7 @@ class Supervisor {
     const auto& settings = record_.settings;
     ProgressFigures figures;
     figures.samplesDone = finished_;
-    figures.samplesTotal = std::int64_t{settings.chains} * std::max(settings.nSamples, 0);
+    figures.samplesTotal = samplesDue(settings);
     for (const auto& chain : chains_) {
       figures.accepted += chain.liveAccepted.load(std::memory_order_relaxed);
       figures.proposed += chain.liveProposed.load(std::memory_order_relaxed);
@@ -295,13 +344,92 @@ class Supervisor {
   std::int64_t startProposed_ = 0;
   std::int64_t nextLine_ = 100;
   bool stopAsked_ = false;
-  bool filesLost_ = false;
-  bool recordLost_ = false;
+  std::optional<FileError> failedWrite_;
 };
 
 bool progressShown(ProgressDisplay display) {
   if (display == ProgressDisplay::WhenTerminal) return isatty(STDERR_FILENO) == 1;
   return display == ProgressDisplay::Shown;
+}
+
+// Every chain of `record`, from its live graph in `liveGraphs`, with its files opened where the
+// record stands; or the first file that cannot be opened.
+std::optional<FileError> openChains(const RunRecord& record, const std::vector<GraphMatrix>& liveGraphs,
+                                    std::deque<ChainRun>& chains) {
+  for (std::size_t k = 0; k < record.chains.size(); ++k) {
+    auto output = ChainOutput::open(record.settings, record.chains[k]);
+    if (auto* error = std::get_if<FileError>(&output)) return *error;
+    chains.emplace_back(record.chains[k], liveGraphs[k], std::move(std::get<ChainOutput>(output)));
+  }
+  return std::nullopt;
+}
+
+// Runs one thread per chain under the supervisor until every chain has ended; false when the
+// threads cannot be started.
+bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor& supervisor,
+               std::ostream& err) {
+  std::vector<ChainProgress> start;
+  for (const auto& chain : record.chains) start.push_back(chain.progress);
+  RunProgress progress(std::move(start));
+  {
+    // Declared after everything the threads use: leaving this block, also by an exception,
+    // stops and joins every thread before that is destroyed.
+    std::vector<std::jthread> threads;
+    threads.reserve(chains.size());
+    try {
+      for (std::size_t k = 0; k < chains.size(); ++k)
+        threads.emplace_back(chainThread, std::ref(chains[k]), k, std::cref(record.settings),
+                             std::ref(progress));
+    } catch (const std::system_error& error) {
+      reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
+                           " chains: " + error.what());
+      return false;
+    }
+    supervisor.supervise(progress, threads);
+  }
+  progress.rethrowFailure();
+  return true;
+}
+
+// The end of a run that a signal or a failed write stopped: the record says so and why, and
+// standard error says how to go on.
+int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cause,
+               const std::string& reason, int status, std::ostream& err) {
+  record.stopReason = reason;
+  supervisor.writeRecord(RunStatus::Stopped);
+  const RunTotals totals = RunTotals::of(record);
+  const std::string recordPath = runRecordPath(record.settings);
+  reportError(err, "stopped by " + cause + " after " + std::to_string(totals.completed) + " of " +
+                       std::to_string(samplesDue(record.settings)) + " samples; " + recordPath +
+                       " keeps every chain's state as of its last sample on disk");
+  reportError(err, "to resume: " + std::string(PROGRAM) + " --resume " + shellWord(recordPath));
+  return status;
+}
+
+// The end of a run whose every sample is safe: the ratio lines and the time, the summary files
+// and the record that says "complete".
+int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch& stopwatch,
+                     std::ostream& out, std::ostream& err) {
+  out << "Sampling=>Done" << std::endl;
+  const RunTotals totals = RunTotals::of(record);
+  out << ratioLine("", totals.accepted, totals.proposed) << std::endl;
+  if (record.chains.size() > 1)
+    for (const auto& chain : record.chains)
+      out << ratioLine(" in chain " + std::to_string(chain.id), chain.progress.accepted,
+                       chain.progress.proposed)
+          << std::endl;
+  out << timeLine(stopwatch) << std::endl;
+
+  for (const auto& chain : record.chains)
+    if (const auto error = writeTextFile(
+            summaryFilePath(record.settings, chain.id),
+            ratioLine("", chain.progress.accepted, chain.progress.proposed) + "\n" +
+                timeLine(stopwatch) + "\n",
+            Durability::Synced)) {
+      supervisor.writeFailed(*error);
+      return reportStop(supervisor, record, "a failed write", describe(*error), 1, err);
+    }
+  return supervisor.writeRecord(RunStatus::Complete) ? 0 : 1;
 }
 
 // Runs the chains of `record` from where they stand, each from its live graph in `liveGraphs`,
@@ -315,79 +443,32 @@ int sample(RunRecord record, const std::vector<GraphMatrix>& liveGraphs,
   const Stopwatch stopwatch(record.elapsedMilliseconds);
   out << "Initializing";
   std::deque<ChainRun> chains;
-  std::vector<ChainProgress> start;
-  for (std::size_t k = 0; k < record.chains.size(); ++k) {
-    chains.emplace_back(settings, record.chains[k], liveGraphs[k]);
-    start.push_back(record.chains[k].progress);
+  if (const auto error = openChains(record, liveGraphs, chains)) {
+    out << std::endl;
+    reportError(err, describe(*error));
+    return 1;
   }
   out << "=>Done" << std::endl;
 
   Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
                         out, err);
-  // Before any sample, so that a run killed even now can be resumed.
-  supervisor.writeRecord(RunStatus::Running);
-  bool filesLost = false;
-  RunProgress progress(std::move(start));
-  {
-    // Declared after everything the threads use: leaving this block, also by an exception,
-    // stops and joins every thread before that is destroyed.
-    std::vector<std::jthread> threads;
-    threads.reserve(chains.size());
-    try {
-      for (std::size_t k = 0; k < chains.size(); ++k)
-        threads.emplace_back(chainThread, std::ref(chains[k]), k, std::cref(settings),
-                             std::ref(progress));
-    } catch (const std::system_error& error) {
-      reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
-                           " chains: " + error.what());
-      return 1;
-    }
-    filesLost = supervisor.supervise(progress, threads);
-  }
-  progress.rethrowFailure();
+  // Before any sample, so that a run killed even now can be resumed; a folder that takes no
+  // record is refused before anything is computed.
+  if (!supervisor.writeRecord(RunStatus::Running)) return 1;
+  if (!runChains(chains, record, supervisor, err)) return 1;
 
-  std::int64_t completed = 0;
-  std::int64_t accepted = 0;
-  std::int64_t proposed = 0;
-  for (const auto& chain : record.chains) {
-    completed += chain.progress.samplesCompleted;
-    accepted += chain.progress.accepted;
-    proposed += chain.progress.proposed;
-  }
-  const std::int64_t total = std::int64_t{settings.chains} * std::max(settings.nSamples, 0);
-  if (const int signal = signals.received(); signal != 0 && completed < total) {
-    supervisor.writeRecord(RunStatus::Stopped);
-    const std::string recordPath = runRecordPath(settings);
-    reportError(err, std::string("stopped by ") + signalName(signal) + " after " +
-                         std::to_string(completed) + " of " + std::to_string(total) +
-                         " samples; " + recordPath +
-                         " keeps every chain's state as of its last sample file");
-    reportError(err, "to resume: " + std::string(PROGRAM) + " --resume " + shellWord(recordPath));
-    return stoppedStatus(signal);
-  }
-  out << "Sampling=>Done" << std::endl;
-
-  out << ratioLine("", accepted, proposed) << std::endl;
-  if (chains.size() > 1)
-    for (const auto& chain : record.chains)
-      out << ratioLine(" in chain " + std::to_string(chain.id), chain.progress.accepted,
-                       chain.progress.proposed)
-          << std::endl;
-  out << timeLine(stopwatch) << std::endl;
-
-  for (const auto& chain : record.chains)
-    if (const auto error = writeTextFile(
-            summaryFilePath(settings, chain.id),
-            ratioLine("", chain.progress.accepted, chain.progress.proposed) + "\n" +
-                timeLine(stopwatch) + "\n"))
-      supervisor.reportLost(*error);
-  supervisor.writeRecord(RunStatus::Complete);
-  return filesLost ? 1 : 0;
+  if (const auto& failure = supervisor.failedWrite())
+    return reportStop(supervisor, record, "a failed write", describe(*failure), 1, err);
+  const int signal = signals.received();
+  if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
+    return reportStop(supervisor, record, signalName(signal), signalName(signal),
+                      stoppedStatus(signal), err);
+  return reportCompletion(supervisor, record, stopwatch, out, err);
 }
 
 // The record of a new run: every chain at its start, with the generator of its seed.
 RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string>& arguments) {
-  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}};
+  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}};
   record.runSeed = settings.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     ChainRecord chain;
@@ -419,45 +500,49 @@ void removeLeftovers(const RunSettings& settings) {
 }
 
 // --resume: the run of the record, checked against the files on disk, from its chains' last
-// sample files. Status 1 when the record or the files refuse it.
+// samples on disk. Status 1 when the record or the files refuse it, or another process runs it.
 int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& out,
            std::ostream& err) {
   const auto refuse = [&](const std::string& why) {
     reportError(err, "cannot resume from " + request.recordPath + ": " + why);
     return 1;
   };
-  auto read = readRunRecord(request.recordPath);
-  if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+  // Read once to find the run and its lock, and again under the lock: a process that held it
+  // may have moved the record on in the meantime.
+  std::optional<RunLock> lock;
+  std::variant<RunRecord, std::string> read = std::string();
+  for (int pass = 0; pass < 2; ++pass) {
+    read = readRunRecord(request.recordPath);
+    if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+    const RunRecord& record = std::get<RunRecord>(read);
+    if (record.status == RunStatus::Complete) {
+      reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
+      return 0;
+    }
+    const std::string ownPath = runRecordPath(record.settings);
+    if (!sameFile(request.recordPath, ownPath))
+      return refuse("its run keeps its record at " + ownPath +
+                    " (resume from the folder that the run was started in)");
+    if (lock) break;
+    auto taken = RunLock::take(record.settings);
+    if (const auto* why = std::get_if<std::string>(&taken)) return refuse(*why);
+    lock.emplace(std::move(std::get<RunLock>(taken)));
+  }
   RunRecord& record = std::get<RunRecord>(read);
   record.settings.progress = request.progress;
   const RunSettings& settings = record.settings;
-  if (record.status == RunStatus::Complete) {
-    reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
-    return 0;
-  }
-  const std::string ownPath = runRecordPath(settings);
-  if (!sameFile(request.recordPath, ownPath))
-    return refuse("its run keeps its record at " + ownPath +
-                  " (resume from the folder that the run was started in)");
   if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
 
+  removeLeftovers(settings);
   nodeCount = settings.nVars;
   std::vector<GraphMatrix> liveGraphs;
   for (const auto& chain : record.chains) {
-    const std::int64_t done = chain.progress.samplesCompleted;
-    if (done == 0) {
-      liveGraphs.emplace_back();
-      continue;
-    }
-    const std::string last =
-        samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(done - 1));
-    ReadResult graph = readSampleFile(last);
+    auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
-  removeLeftovers(settings);
   return sample(std::move(record), liveGraphs, signals, out, err);
 }
 
@@ -499,6 +584,14 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     reportError(err, *problem);
     return 1;
   }
+  // Held for the whole run, and taken before anything is removed or computed: a savePath
+  // folder that is missing or read-only is refused here.
+  auto lock = RunLock::take(settings);
+  if (const auto* why = std::get_if<std::string>(&lock)) {
+    reportError(err, *why);
+    return 1;
+  }
+  removeLeftovers(settings);
   try {
     nodeCount = settings.nVars;
     return sample(freshRecord(settings, arguments),

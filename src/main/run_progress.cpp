@@ -7,15 +7,31 @@ RunProgress::RunProgress(std::vector<ChainProgress> start)
   for (const auto& chain : chains_) finished_ += chain.samplesCompleted;
 }
 
-void RunProgress::sampleFinished(std::size_t chain, const ChainProgress& progress,
-                                 const std::optional<FileError>& lost) {
+void RunProgress::sampleFinished() {
+  bool wake = false;
   {
-    // Counted under the lock, so that news that includes this sample also includes its loss.
+    const std::lock_guard lock(mutex_);
+    wake = ++finished_ == due_;
+  }
+  // Only when the main thread waits for this count, so that a sample costs no system call.
+  if (wake) changed_.notify_one();
+}
+
+void RunProgress::samplesSafe(std::size_t chain, const ChainProgress& progress) {
+  {
     const std::lock_guard lock(mutex_);
     chains_[chain] = progress;
     chainsChanged_ = true;
-    ++finished_;
-    if (lost) lost_.push_back({finished_, *lost});
+  }
+  changed_.notify_one();
+}
+
+void RunProgress::writeFailed(const FileError& error) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (writeFailure_) return;
+    writeFailure_ = error;
+    writeFailureUntold_ = true;
   }
   changed_.notify_one();
 }
@@ -35,13 +51,15 @@ void RunProgress::chainEnded(std::exception_ptr failure) {
 RunProgress::News RunProgress::waitForNews(std::int64_t due, bool wantChains,
                                            std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
+  due_ = due;
   changed_.wait_until(lock, until, [&] {
-    return (wantChains && chainsChanged_) || finished_ >= due || !lost_.empty() ||
+    return (wantChains && chainsChanged_) || finished_ >= due || writeFailureUntold_ ||
            failureUntold_ || running_ == 0;
   });
   News news;
   news.finishedSamples = finished_;
-  news.lostFiles.swap(lost_);
+  if (writeFailureUntold_) news.writeFailure = writeFailure_;
+  writeFailureUntold_ = false;
   news.failed = failureUntold_;
   failureUntold_ = false;
   news.allEnded = running_ == 0;

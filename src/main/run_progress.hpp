@@ -14,40 +14,36 @@
 namespace mvrcg {
 
 // What the chains' threads tell the main thread, which alone writes to the console and the run
-// record: each chain's progress as of its last sample file, which files were lost, and which
-// chains have ended. A chain tells it once per sample, never per transition.
+// record: how many samples are finished, each chain's progress as of its last sample on stable
+// storage, the first failed write, and which chains have ended. A chain tells it once per
+// sample at most, never per transition.
 class RunProgress {
  public:
   // The chains' progress when this process takes them up, in the order of their indices.
   explicit RunProgress(std::vector<ChainProgress> start);
 
-  // A lost sample file, with the count of finished samples that its sample made, so that its
-  // message lands between the progress lines exactly where the sample finished.
-  struct LostFile {
-    std::int64_t finishedSamples;
-    FileError error;
-  };
-
   struct News {
-    std::int64_t finishedSamples = 0;  // over all chains
-    std::vector<LostFile> lostFiles;   // since the last news, in the order they were counted
-    bool failed = false;               // a chain has ended by an exception since the last news
-    bool allEnded = false;             // finishedSamples is final
-    // Every chain's progress, when a chain has finished a sample since the last news.
+    std::int64_t finishedSamples = 0;       // over all chains
+    std::optional<FileError> writeFailure;  // the first failed write, told once
+    bool failed = false;                    // a chain has ended by an exception since the last news
+    bool allEnded = false;                  // finishedSamples is final
+    // Every chain's safe progress, when a chain has made samples safe since the last news.
     std::optional<std::vector<ChainProgress>> chains;
   };
 
-  // From the thread of chain `chain`: one more sample is finished, its file written or `lost`,
-  // and `progress` is the chain's state right after it.
-  void sampleFinished(std::size_t chain, const ChainProgress& progress,
-                      const std::optional<FileError>& lost);
+  // From a chain's thread: one more sample is finished (written, perhaps not yet safe).
+  void sampleFinished();
+  // From the thread of chain `chain`: its samples up to `progress` are on stable storage.
+  void samplesSafe(std::size_t chain, const ChainProgress& progress);
+  // From a chain's thread: a write failed, and the chain ends at its last safe sample.
+  void writeFailed(const FileError& error);
 
   // From a chain's thread, as its last act: the chain has ended, by `failure` if that is set.
   void chainEnded(std::exception_ptr failure);
 
-  // From the main thread: waits until the finished samples reach `due`, a file is lost, a chain
-  // has failed or all chains have ended, or (when `wantChains`) a chain has finished a sample,
-  // or until `until` has come, and tells what happened.
+  // From the main thread: waits until the finished samples reach `due`, a write has failed, a
+  // chain has failed or all chains have ended, or (when `wantChains`) a chain has made samples
+  // safe, or until `until` has come, and tells what happened.
   News waitForNews(std::int64_t due, bool wantChains, std::chrono::steady_clock::time_point until);
 
   // From the main thread, after all chains have ended: rethrows the first failure, if any.
@@ -60,7 +56,9 @@ class RunProgress {
   std::vector<ChainProgress> chains_;
   bool chainsChanged_ = false;
   std::int64_t finished_ = 0;
-  std::vector<LostFile> lost_;
+  std::int64_t due_ = 0;  // the main thread waits for finished_ to reach it
+  std::optional<FileError> writeFailure_;
+  bool writeFailureUntold_ = false;
   std::uint32_t running_;
   bool failureUntold_ = false;
   std::exception_ptr firstFailure_;

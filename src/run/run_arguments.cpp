@@ -89,6 +89,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       ++next;
       continue;
     }
+    if (argument == "--statistics") {
+      settings.statistics = true;
+      numericOptions = true;
+      ++next;
+      continue;
+    }
+    if (argument == "--layout" || argument.rfind("--layout=", 0) == 0) {
+      if (argument == "--layout" && next + 1 >= arguments.size())
+        return OptionError{"--layout needs a value"};
+      const std::string name = argument == "--layout" ? arguments[++next] : argument.substr(9);
+      const auto layout = layoutNamed(name);
+      if (!layout)
+        return OptionError{"--layout takes files, stream or stream.gz, not '" + name + "'"};
+      settings.layout = *layout;
+      numericOptions = true;
+      ++next;
+      continue;
+    }
     if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
       if (argument == "--resume" && next + 1 >= arguments.size())
         return OptionError{"--resume needs a value"};
@@ -147,6 +165,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
+         "                     [--layout files|stream|stream.gz] [--statistics]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
@@ -164,10 +183,15 @@ std::string helpText() {
          "                N and its chain id, and puts \".chain<id>\" in its file names\n"
          "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
          "                started with ids 0 to K-1 write what one --chains K run writes\n"
+         "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
+         "                sample; \"stream\" per chain one file of one line per sample\n"
+         "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
+         "  --statistics  write per chain a table of each sample's edge counts and\n"
+         "                indicators as the run goes (.statistics.csv)\n"
          "  --progress    draw the live progress on standard error even when it is not a\n"
          "                terminal (--no-progress: never; by default: on a terminal only)\n"
          "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"
-         "                from its last sample file, to the files an uninterrupted run\n"
+         "                from its last sample on disk, to the files an uninterrupted run\n"
          "                would have written (run it from the same working folder)\n"
          "  --version     show the version\n"
          "  --help        show this text\n"

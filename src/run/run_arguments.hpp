@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "run/layout_name.hpp"
+
 namespace mvrcg {
 
 // More chains than this in one process would be threads far beyond any machine's cores; larger
@@ -27,6 +29,8 @@ struct RunSettings {
   std::uint32_t chains = 1;           // chains of this process, one thread each
   std::uint32_t firstChainId = 0;     // the run holds chains firstChainId .. + chains - 1
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
+  SampleLayout layout = SampleLayout::Files;  // --layout
+  bool statistics = false;                    // --statistics: a statistics table per chain
   // One line per positional number that atoi read only in part or not at all.
   std::vector<std::string> warnings;
 };

@@ -1,5 +1,8 @@
 #include "run/run_files.hpp"
 
+#include "graph/text_file.hpp"
+
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -36,16 +39,30 @@ std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId) 
          chainPart(chainId, 1) + ".txt";
 }
 
+std::string sampleStreamPath(const RunSettings& settings, std::uint32_t chainId) {
+  return sampleStem(settings, chainId, 1) +
+         (settings.layout == SampleLayout::StreamGzip ? ".samples.txt.gz" : ".samples.txt");
+}
+
+std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chainId) {
+  return sampleStem(settings, chainId, 1) + ".statistics.csv";
+}
+
+std::string runLockPath(const RunSettings& settings) { return runRecordPath(settings) + ".lock"; }
+
 std::string runRecordPath(const RunSettings& settings) {
   return sampleStem(settings, settings.firstChainId, settings.chains) + ".run.json";
 }
 
 bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
-  constexpr std::string_view MARK = ".tmp-";
-  constexpr std::size_t RANDOM_PART = 6;
+  constexpr std::string_view MARK = TEMPORARY_MARK;
+  constexpr std::size_t RANDOM_PART = TEMPORARY_RANDOM_PART;
   if (path.size() < MARK.size() + RANDOM_PART) return false;
   const std::size_t markAt = path.size() - RANDOM_PART - MARK.size();
   if (path.compare(markAt, MARK.size(), MARK) != 0) return false;
+  // mkstemp's letters and digits only.
+  for (std::size_t k = path.size() - RANDOM_PART; k < path.size(); ++k)
+    if (!std::isalnum(static_cast<unsigned char>(path[k]))) return false;
   const std::string target = path.substr(0, markAt);
   if (target == runRecordPath(settings)) return true;
   for (std::uint32_t k = 0; k < settings.chains; ++k) {

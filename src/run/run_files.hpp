@@ -23,13 +23,23 @@ struct SamplePathPattern {
 SamplePathPattern samplePathPattern(const RunSettings& settings, std::uint32_t chainId);
 std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId);
 
+// The sample stream of one chain in the stream layouts: ".samples.txt", or ".samples.txt.gz"
+// compressed.
+std::string sampleStreamPath(const RunSettings& settings, std::uint32_t chainId);
+
+// The statistics table of one chain (--statistics): ".statistics.csv".
+std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chainId);
+
+// The lock file that one process holds for the whole run: the record's path and ".lock".
+std::string runLockPath(const RunSettings& settings);
+
 // The run record, one per run: it names the run's range of chain ids, so that separate
 // processes of one family write records side by side.
 std::string runRecordPath(const RunSettings& settings);
 
 // True when `path` is a temporary file that writing one of the run's files left behind, as a
 // kill leaves it: the path of a sample, summary or record file of one of the run's chains, then
-// ".tmp-" and six characters.
+// TEMPORARY_MARK and six letters or digits.
 bool isLeftoverOfRun(const RunSettings& settings, const std::string& path);
 
 }  // namespace mvrcg

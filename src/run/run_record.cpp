@@ -103,6 +103,10 @@ RunRecord recordIn(const JsonValue& json) {
     require(record.status != RunStatus::Complete || progress.samplesCompleted == samplesDue,
             which + " is not complete in a complete run");
     progress.generator = generatorIn(chain["generator"]);
+    if (settings->layout != SampleLayout::Files) progress.streamBytes = numberIn(chain, "streamBytes");
+    if (settings->statistics) progress.statisticsBytes = numberIn(chain, "statisticsBytes");
+    require(progress.streamBytes >= 0 && progress.statisticsBytes >= 0,
+            which + " has negative file lengths");
     record.chains.push_back(entry);
   }
   return record;
@@ -128,6 +132,8 @@ std::string runRecordText(const RunRecord& record) {
   json.key("seedFromClock").boolean(record.seedFromClock);
   json.key("status").string(STATUS_NAMES[static_cast<int>(record.status)]);
   json.key("elapsedMilliseconds").number(record.elapsedMilliseconds);
+  if (record.status == RunStatus::Stopped) json.key("stopReason").string(record.stopReason);
+  json.key("layout").string(std::string(layoutName(settings.layout)));
   json.key("chains").beginArray();
   for (const auto& chain : record.chains) {
     const SamplePathPattern samples = samplePathPattern(settings, chain.id);
@@ -148,6 +154,14 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
     json.key("samplePathPrefix").string(samples.prefix);
     json.key("samplePathSuffix").string(samples.suffix);
+    if (settings.layout != SampleLayout::Files) {
+      json.key("streamPath").string(sampleStreamPath(settings, chain.id));
+      json.key("streamBytes").number(progress.streamBytes);
+    }
+    if (settings.statistics) {
+      json.key("statisticsPath").string(statisticsTablePath(settings, chain.id));
+      json.key("statisticsBytes").number(progress.statisticsBytes);
+    }
     json.key("summaryPath").string(summaryFilePath(settings, chain.id));
     json.endObject();
   }
@@ -157,7 +171,7 @@ std::string runRecordText(const RunRecord& record) {
 }
 
 std::optional<FileError> writeRunRecord(const RunRecord& record) {
-  return writeTextFile(runRecordPath(record.settings), runRecordText(record));
+  return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
 }
 
 std::variant<RunRecord, std::string> readRunRecord(const std::string& path) {

@@ -12,14 +12,18 @@
 
 namespace mvrcg {
 
-// How far one chain has come, as of its last sample file: with that file, which holds its live
-// graph, everything that continuing the chain exactly needs.
+// How far one chain has come, as of its last sample on stable storage: with that sample, which is
+// its live graph, everything that continuing the chain exactly needs.
 struct ChainProgress {
   std::int64_t samplesCompleted = 0;
-  std::int64_t samplesWritten = 0;  // of those, the sample files that could be written
+  std::int64_t samplesWritten = 0;  // the same: a sample that cannot be written stops the run
   std::int64_t accepted = 0;
   std::int64_t proposed = 0;
   GeneratorState generator;
+  // The lengths of the chain's stream and statistics table that hold those samples: a resumed
+  // run cuts them back to these.
+  std::int64_t streamBytes = 0;
+  std::int64_t statisticsBytes = 0;
 };
 
 // What the run record tells about one chain of the run.
@@ -40,6 +44,7 @@ struct RunRecord {
   bool seedFromClock = false;
   RunStatus status = RunStatus::Running;
   std::int64_t elapsedMilliseconds = 0;  // wall time of all sessions of the run so far
+  std::string stopReason;                // why a stopped run stopped: a signal or a failed write
   std::vector<ChainRecord> chains;
 };
 
@@ -47,7 +52,7 @@ struct RunRecord {
 // ignore members they do not know, so new members need no new number.
 std::string runRecordText(const RunRecord& record);
 
-// Writes the record beside the samples, at runRecordPath.
+// Writes the record beside the samples, at runRecordPath, atomically and onto stable storage.
 std::optional<FileError> writeRunRecord(const RunRecord& record);
 
 // The record in the file at `path`, checked to be complete and consistent in itself: its

@@ -9,22 +9,36 @@ rounds=${2:-1}
 source "$(dirname "$0")/../support/checks.sh"
 cd "$work"
 
-# A random delay of 0.05 to 0.80 seconds: within the first half of every run below.
-pause() { sleep "0.$(printf '%02d' $((RANDOM % 76 + 5)))"; }
+# The samples that the record in folder $1 counts over all chains (0 before it exists).
+counted() { cat "$1"/*.run.json 2> /dev/null | awk '/"samplesCompleted"/ { sum += $2 } END { print sum + 0 }'; }
 
-# interrupt NAME SIGNAL CHAINS SEED: starts the run, interrupts it with SIGNAL, resumes it (and
-# interrupts each resumed run the same way) until it completes, then compares it with the
-# uninterrupted run of the same seed.
+# waitForProgress FOLDER PID: returns once the record in FOLDER counts more samples than when
+# called, while the process PID still runs (the moment a signal lands is then one the run has
+# reached, whatever the machine's speed); fails when the process ends first.
+waitForProgress() {
+  local start
+  start=$(counted "$1")
+  while kill -0 "$2" 2> /dev/null; do
+    [ "$(counted "$1")" -gt "$start" ] && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
+# interrupt NAME SIGNAL CHAINS SEED [LAYOUT]: starts the run, interrupts it with SIGNAL, resumes
+# it (and interrupts each resumed run the same way) until it completes, then compares it with
+# the uninterrupted run of the same seed and layout (with its statistics tables for a stream).
 interrupt() {
-  local name=$1 signal=$2 chains=$3 seed=$4
-  local settings=(--seed "$seed" --chains "$chains" 10 3000 $((chains == 1 ? 1600 : 1000)))
-  mkdir -p "whole-$seed-$chains" "$name"
-  [ -e "whole-$seed-$chains.out" ] || "$sampler" "${settings[@]}" "whole-$seed-$chains/" > "whole-$seed-$chains.out"
-  local record
-  record=$(ls "$name"/*.run.json 2> /dev/null)
+  local name=$1 signal=$2 chains=$3 seed=$4 layout=${5:-files}
+  local options=(--seed "$seed" --chains "$chains")
+  [ "$layout" = files ] || options+=(--layout "$layout" --statistics)
+  local settings=("${options[@]}" 10 3000 $((chains == 1 ? 1600 : 1000)))
+  local whole="whole-$seed-$chains-$layout"
+  mkdir -p "$whole" "$name"
+  [ -e "$whole.out" ] || "$sampler" "${settings[@]}" "$whole/" > "$whole.out"
   "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
   local pid=$! status expected
-  pause
+  check "$name: the record counts samples while the run goes" waitForProgress "$name" "$pid"
   kill "-$signal" "$pid"
   { wait "$pid"; } 2> /dev/null
   status=$?
@@ -32,7 +46,7 @@ interrupt() {
   check "$name: stopped with status $expected" test "$status" -eq "$expected"
   if [ "$signal" != KILL ]; then
     check "$name: says how to resume" grep -q "^mvrcg-sampler: to resume: mvrcg-sampler --resume $name/essCG" "$name.err"
-    check "$name: no summary for an unfinished run" test -z "$(ls "$name" | grep '\.txt$')"
+    check "$name: no summary for an unfinished run" test -z "$(ls "$name" | grep '^EssentialGraphGenerationSummary')"
     check "$name: record says stopped" grep -q '"status": "stopped"' "$name"/*.run.json
   fi
   record=$(ls "$name"/*.run.json)
@@ -40,7 +54,7 @@ interrupt() {
   while :; do
     "$sampler" --resume "$record" >> "$name.resumed.out" 2> "$name.resumed.err" &
     pid=$!
-    if [ "$resumes" -lt 2 ]; then pause; kill "-$signal" "$pid" 2> /dev/null; fi
+    if [ "$resumes" -lt 2 ] && waitForProgress "$name" "$pid"; then kill "-$signal" "$pid" 2> /dev/null; fi
     { wait "$pid"; } 2> /dev/null
     status=$?
     resumes=$((resumes + 1))
@@ -51,21 +65,29 @@ interrupt() {
       return
     fi
   done
-  check "$name: the sample files of the uninterrupted run" \
-    diff -r --exclude='*.txt' --exclude='*.json' "whole-$seed-$chains" "$name"
+  # A gzip stream's members end where each session synced: the same text, not the same bytes.
+  check "$name: the samples of the uninterrupted run" \
+    diff -r --exclude='EssentialGraphGenerationSummary*' --exclude='*.json' --exclude='*.gz' "$whole" "$name"
+  local zipped
+  for zipped in "$whole"/*.gz; do
+    [ -e "$zipped" ] || continue
+    check "$name: the text of $(basename "$zipped")" cmp <(zcat "$zipped") <(zcat "$name/$(basename "$zipped")")
+  done
   # A kill after the ratio lines but before the record said "complete" repeats them in the
   # next session, the same again.
-  check "$name: its ratio lines" diff <(grep '^Percentage' "whole-$seed-$chains.out") \
+  check "$name: its ratio lines" diff <(grep '^Percentage' "$whole.out") \
     <(grep '^Percentage' "$name.resumed.out" | awk '!seen[$0]++')
-  check "$name: a summary per chain" test "$(ls "$name" | grep -c '\.txt$')" -eq "$chains"
+  check "$name: a summary per chain" test "$(ls "$name" | grep -c '^EssentialGraphGenerationSummary')" -eq "$chains"
   check "$name: record says complete" grep -q '"status": "complete"' "$record"
-  check "$name: no temporary file left" test -z "$(ls "$name" | grep '\.tmp-')"
+  check "$name: no temporary file left" test -z "$(ls "$name" | grep -e '\.~mvrcg-partial-' -e '\.lock$')"
 }
 
 for round in $(seq 1 "$rounds"); do
   seed=$((round * 7919 + 13))
   interrupt "int-1-$round" INT 1 "$seed"
   interrupt "kill-3-$round" KILL 3 "$seed"
+  interrupt "kill-stream-2-$round" KILL 2 "$seed" stream
+  interrupt "int-gzip-1-$round" INT 1 "$seed" stream.gz
   if [ "$round" -gt 1 ] || [ "$rounds" -gt 1 ]; then
     interrupt "term-3-$round" TERM 3 "$seed"
     interrupt "kill-1-$round" KILL 1 "$seed"
@@ -76,17 +98,18 @@ done
 mkdir left
 "$sampler" --seed 4 3 5 20 left/ > /dev/null
 sed -i 's/"status": "complete"/"status": "running"/' left/essCG.n3.it5.run.json
-touch left/essCG.n3.it5.sample7.eNet.tmp-AbC123 left/essCG.n3.it5.run.json.tmp-x1y2z3 left/other.tmp-AbC123
+touch left/essCG.n3.it5.sample7.eNet.~mvrcg-partial-AbC123 left/essCG.n3.it5.run.json.~mvrcg-partial-x1y2z3 \
+  left/other.~mvrcg-partial-AbC123 left/essCG.n3.it5.run.json.tmp-backup
 "$sampler" --resume left/essCG.n3.it5.run.json > left.out 2> left.err
 check "resume of a run with all its samples completes it" test $? -eq 0
-check "its leftovers are removed" test ! -e left/essCG.n3.it5.sample7.eNet.tmp-AbC123 -a ! -e left/essCG.n3.it5.run.json.tmp-x1y2z3
-check "other files stay" test -e left/other.tmp-AbC123
+check "its leftovers are removed" test ! -e left/essCG.n3.it5.sample7.eNet.~mvrcg-partial-AbC123 -a ! -e left/essCG.n3.it5.run.json.~mvrcg-partial-x1y2z3
+check "other files stay" test -e left/other.~mvrcg-partial-AbC123 -a -e left/essCG.n3.it5.run.json.tmp-backup
 
 # Refusals: the record must describe its run and match the files on disk.
 mkdir refuse
 "$sampler" --seed 9 4 3000 4000 refuse/ > /dev/null 2> refuse.err &
 pid=$!
-pause
+check "refused run counts samples" waitForProgress refuse "$pid"
 kill -TERM "$pid"
 wait "$pid"
 check "refused run stopped" test $? -eq 143

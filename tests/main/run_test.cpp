@@ -10,9 +10,16 @@
 #include <sstream>
 
 #include "chain/chain_seed.hpp"
+#include "graph/edge_counts.hpp"
+#include "graph/sample_file.hpp"
+#include "run/chain_output.hpp"
 #include "run/json_reader.hpp"
+#include "run/run_files.hpp"
+#include "run/run_lock.hpp"
 #include "run/run_record.hpp"
+#include "run/sample_layout.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/text_fields.hpp"
 
 namespace mvrcg {
 namespace {
@@ -150,18 +157,69 @@ TEST_F(Run, WrongArgumentCountPrintsTheUsage) {
   }
 }
 
-TEST_F(Run, UnwritableFilesAreReportedAndFailTheRun) {
+// A savePath whose folder cannot take files is refused before anything is computed, in every
+// layout.
+TEST_F(Run, AFolderThatCannotTakeFilesIsRefusedAtOnce) {
   const std::string missing = (folder_ / "missing").string() + "/";
-  std::ostringstream out, err;
-  EXPECT_EQ(run({"--seed", "3", "3", "2", "2", missing}, out, err), 1);
-  EXPECT_NE(out.str().find("Sampling=>Done\n"), std::string::npos);
-  // The record is tried before the first sample and after every one, but told only once.
-  const std::string expected =
-      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.run.json: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample0.eNet: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "essCG.n3.it2.sample1.eNet: No such file or directory\n"
-      "mvrcg-sampler: cannot write " + missing + "EssentialGraphGenerationSummary.n3.i2.txt: No such file or directory\n";
-  EXPECT_EQ(err.str(), expected);
+  for (const char* layout : {"files", "stream"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(run({"--seed", "3", "--layout", layout, "3", "2", "2", missing}, out, err), 1);
+    EXPECT_EQ(out.str(), "Running Essential Graph Sampling\n") << layout;
+    EXPECT_EQ(err.str(), "mvrcg-sampler: cannot write " + missing +
+                             "essCG.n3.it2.run.json.lock: No such file or directory\n")
+        << layout;
+  }
+}
+
+// One process per run: while the lock is held, a second run of the same record is refused,
+// naming the holder, and writes nothing.
+TEST_F(Run, ASecondProcessOnTheSameRunIsRefused) {
+  fs::create_directories(folder_ / "locked");
+  RunSettings settings;
+  settings.nVars = 3;
+  settings.nItsBetweenSamples = 2;
+  settings.savePath = (folder_ / "locked").string() + "/";
+  const auto held = RunLock::take(settings);
+  ASSERT_TRUE(std::holds_alternative<RunLock>(held));
+  EXPECT_EQ(runIn("locked", {"--seed", "3", "3", "2", "5", ""}), 1);
+  EXPECT_EQ(err_.str(), "mvrcg-sampler: the run is in use by process " + std::to_string(::getpid()) +
+                            ", which holds " + settings.savePath + "essCG.n3.it2.run.json.lock\n");
+  EXPECT_EQ(filesIn("locked"), std::vector<std::string>{"essCG.n3.it2.run.json.lock"});
+}
+
+// The stream layouts and the statistics table hold the graphs of the per-sample files of the
+// same seed, and the table counts them as the graph layer does.
+TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
+  ASSERT_EQ(runIn("files", {"--seed", "11", "--chains", "2", "6", "7", "120", ""}), 0);
+  for (const char* layout : {"stream", "stream.gz"}) {
+    ASSERT_EQ(runIn(layout, {"--seed", "11", "--chains", "2", "--layout", layout, "--statistics",
+                             "6", "7", "120", ""}), 0);
+    auto read = readRunRecord((folder_ / layout / "essCG.n6.it7.chain0-1.run.json").string());
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    const RunRecord& record = std::get<RunRecord>(read);
+    for (const auto& chain : record.chains) {
+      ChainSampleReader samples(record.settings, chain.id, 120);
+      const auto rows = testing::linesOf(readFile(statisticsTablePath(record.settings, chain.id)));
+      ASSERT_EQ(rows.size(), 121u);
+      EXPECT_EQ(rows[0] + "\n", STATISTICS_HEADER);
+      const SamplePathPattern files =
+          samplePathPattern(record.settings, chain.id);
+      for (std::int64_t k = 0; k < 120; ++k) {
+        SampleRead sample = samples.next();
+        ASSERT_TRUE(std::holds_alternative<NumberedGraph>(sample)) << layout;
+        const GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
+        const std::string fileName =
+            fs::path(files.path(static_cast<std::int32_t>(k))).filename().string();
+        EXPECT_EQ(matrixText(graph), readFile(folder_ / "files" / fileName)) << layout << k;
+        std::string row;
+        appendStatisticsRow(row, chain.id, k, 7 * (k + 1), graph);
+        EXPECT_EQ(rows[static_cast<std::size_t>(k) + 1] + "\n", row);
+        const EdgeCounts counts = edgeCounts(graph);
+        EXPECT_EQ(counts.adjacencies, counts.undirected + counts.directed + counts.bidirected);
+      }
+      EXPECT_TRUE(std::holds_alternative<EndOfSamples>(samples.next()));
+    }
+  }
 }
 
 TEST_F(Run, RefusesNodeCountsThatCannotBeAllocated) {
@@ -370,21 +428,6 @@ TEST_F(Run, RecordKeepsUnusualPathsIntact) {
   EXPECT_EQ(record["savePath"].string(), savePath);
   EXPECT_EQ(record["arguments"][5].string(), savePath);
   EXPECT_EQ(record["chains"][0]["samplePathPrefix"].string(), savePath + "essCG.n3.it1.sample");
-}
-
-TEST_F(Run, LostFilesAreToldBetweenTheProgressLinesWhereTheyHappen) {
-  const std::string missing = (folder_ / "missing").string() + "/";
-  std::ostringstream console;
-  EXPECT_EQ(run({"--seed", "1", "3", "1", "101", missing}, console, console), 1);
-  const std::string text = console.str();
-  const auto lost = [&](const std::string& file) {
-    return "mvrcg-sampler: cannot write " + missing + file + ": No such file or directory\n";
-  };
-  EXPECT_NE(text.find(lost("essCG.n3.it1.sample98.eNet") + "100Samples=>Done\n" +
-                      lost("essCG.n3.it1.sample99.eNet") + lost("essCG.n3.it1.sample100.eNet") +
-                      "Sampling=>Done\n"),
-            std::string::npos)
-      << text;
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ check "chain 0 is the single run" cmp out/essCG.n5.it10.sample24.eNet chains/ess
 check "one ratio line per chain" test "$(grep -c '^Percentage of successful transitions in chain [0-3]: ' chains.out)" -eq 4
 
 "$sampler" 3 1 1 missing/ > lost.out 2> lost.err
-check "unwritable path fails" test $? -ne 0
-check "unwritable path is named" grep -q "cannot write missing/essCG.n3.it1.sample0.eNet" lost.err
+check "unwritable path fails" test $? -eq 1
+check "unwritable path is named" grep -q "cannot write missing/essCG.n3.it1.run.json.lock" lost.err
+check "before anything is computed" test "$(cat lost.out)" = "Running Essential Graph Sampling"
 
 "$sampler" --bogus 3 1 1 out/ > bad.out 2> bad.err
 check "unknown option fails" test $? -eq 2

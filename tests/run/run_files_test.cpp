@@ -89,18 +89,20 @@ TEST(RunFiles, KnowsTheTemporaryFilesOfItsOwnRun) {
     const char* path;
     bool ours;
   } cases[] = {
-      {"out/essCG.n5.it10.chain3.sample0.eNet.tmp-a1B2c3", true},
-      {"out/essCG.n5.it10.chain4.sample249.eNet.tmp-XXXXXX", true},
-      {"out/EssentialGraphGenerationSummary.n5.i10.chain4.txt.tmp-qwerty", true},
-      {"out/essCG.n5.it10.chain3-4.run.json.tmp-000000", true},
+      {"out/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", true},
+      {"out/essCG.n5.it10.chain4.sample249.eNet.~mvrcg-partial-XXXXXX", true},
+      {"out/EssentialGraphGenerationSummary.n5.i10.chain4.txt.~mvrcg-partial-qwerty", true},
+      {"out/essCG.n5.it10.chain3-4.run.json.~mvrcg-partial-000000", true},
       {"out/essCG.n5.it10.chain3.sample0.eNet", false},                // the file itself
-      {"out/essCG.n5.it10.chain5.sample0.eNet.tmp-a1B2c3", false},     // another chain
-      {"out/essCG.n5.it10.chain3.sample01.eNet.tmp-a1B2c3", false},    // no such index
-      {"out/essCG.n5.it10.chain3.samplex.eNet.tmp-a1B2c3", false},
-      {"out/essCG.n5.it10.chain3.sample0.eNet.tmp-a1B2c", false},      // not six characters
-      {"out/essCG.n5.it11.chain3.sample0.eNet.tmp-a1B2c3", false},     // another run shape
-      {"other/essCG.n5.it10.chain3.sample0.eNet.tmp-a1B2c3", false},   // another folder
-      {"out/essCG.n5.it10.run.json.tmp-a1B2c3", false},                // another run's record
+      {"out/essCG.n5.it10.chain5.sample0.eNet.~mvrcg-partial-a1B2c3", false},     // another chain
+      {"out/essCG.n5.it10.chain3.sample01.eNet.~mvrcg-partial-a1B2c3", false},    // no such index
+      {"out/essCG.n5.it10.chain3.samplex.eNet.~mvrcg-partial-a1B2c3", false},
+      {"out/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c", false},      // not six characters
+      {"out/essCG.n5.it11.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", false},     // another run shape
+      {"other/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", false},   // another folder
+      {"out/essCG.n5.it10.run.json.~mvrcg-partial-a1B2c3", false},                // another run's record
+      {"out/essCG.n5.it10.chain3-4.run.json.tmp-backup", false},          // a user's file
+      {"out/essCG.n5.it10.chain3-4.run.json.~mvrcg-partial-a1.2c3", false},  // not mkstemp's letters
   };
   for (const auto& c : cases) EXPECT_EQ(isLeftoverOfRun(settings, c.path), c.ours) << c.path;
 }

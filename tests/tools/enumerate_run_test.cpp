@@ -76,7 +76,7 @@ TEST(Enumerate, ListsEveryEssentialGraphOnThreeNodesOnce) {
 }
 
 TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
-  const std::string usage = "usage: mvrcg-enumerate [--threads T] [--list] n   (n from 0 to 6)\n";
+  const std::string usage = "Usage: mvrcg-enumerate [--threads T] [--list] n   (n from 0 to 6)\n";
   const struct {
     std::vector<std::string> arguments;
     const char* problem;
@@ -118,7 +118,7 @@ TEST(Enumerate, AnswersHelpAndVersionWithStatusZeroWithoutEnumerating) {
     EXPECT_EQ(outcome.status, 0) << label;
     EXPECT_EQ(outcome.err, "") << label;
     if (c.help) {
-      EXPECT_EQ(outcome.out.rfind("usage: mvrcg-enumerate [--threads T] [--list] n", 0), 0u) << label;
+      EXPECT_EQ(outcome.out.rfind("Usage: mvrcg-enumerate [--threads T] [--list] n", 0), 0u) << label;
       EXPECT_NE(outcome.out.find("\n  --list "), std::string::npos) << label;
       EXPECT_NE(outcome.out.find("\n  --version "), std::string::npos) << label;
     } else {

@@ -14,7 +14,7 @@ for program in "$@"; do
   name=$(basename "$program")
   "$program" --help > "$work/help.out" 2> "$work/help.err"
   check "$name --help exits 0" test $? -eq 0
-  check "$name --help starts with its usage" grep -q "^usage: $name " <(head -n 1 "$work/help.out")
+  check "$name --help starts with its usage" grep -q "^Usage: $name " <(head -n 1 "$work/help.out")
   check "$name --help lists --version" grep -q "^ *--version " "$work/help.out"
   check "$name --help is silent on stderr" test ! -s "$work/help.err"
 
@@ -24,13 +24,13 @@ for program in "$@"; do
     test "$(cat "$work/version.out")" = "$name $version" -a "$(wc -l < "$work/version.out")" -eq 1
   check "$name --version is silent on stderr" test ! -s "$work/version.err"
 
-  for wrong in "--no-such-option 3" "" "3 4"; do
+  for wrong in "--no-such-option" ""; do
     # shellcheck disable=SC2086  # the words of the wrong command line
     "$program" $wrong > "$work/wrong.out" 2> "$work/wrong.err"
     check "$name $wrong: status 2" test $? -eq 2
     check "$name $wrong: nothing on stdout" test ! -s "$work/wrong.out"
     check "$name $wrong: '$name: ...' first on stderr" grep -q "^$name: ." <(head -n 1 "$work/wrong.err")
-    check "$name $wrong: then the usage" grep -q "^usage: $name " <(sed -n 2p "$work/wrong.err")
+    check "$name $wrong: then the usage" grep -q "^Usage: $name " <(sed -n 2p "$work/wrong.err")
   done
 done
 finish

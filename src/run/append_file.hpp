@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "graph/text_file.hpp"
+
+struct z_stream_s;
+
+namespace mvrcg {
+
+// A file that one thread appends text to: the text is gathered in memory and handed to the
+// kernel in large writes, so that appending costs no system call; sync() puts everything
+// appended so far on stable storage and tells the file's length there, the point a resumed run
+// cuts the file back to. Gzip files end a gzip member at every sync, so that the file cut back
+// to any synced length is whole gzip (a series of members, which every gzip reader reads as one).
+class AppendFile {
+ public:
+  enum class Compression { None, Gzip };
+
+  // Opens the file at `path` to append at `length` bytes, as a sync left it. Length 0 starts the
+  // file afresh with `header`; an existing file is cut back to `length`, and refused when
+  // shorter. Nothing is written before the first sync but the cut.
+  static std::variant<AppendFile, FileError> open(const std::string& path, std::int64_t length,
+                                                  Compression compression,
+                                                  std::string_view header);
+
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&&) = delete;
+  ~AppendFile();
+
+  // Where the caller appends its text; appended() then hands it on once enough has gathered.
+  std::string& text() { return pending_; }
+  std::optional<FileError> appended() {
+    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain(false);
+  }
+
+  // Writes what is pending and flushes the file (and, the first time, its folder) to stable
+  // storage.
+  std::optional<FileError> sync();
+
+  // The file's length as of the last sync (or the open).
+  std::int64_t syncedLength() const { return synced_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  static constexpr std::size_t BUFFER_BYTES = 1 << 18;
+
+  AppendFile(std::string path, int descriptor, std::int64_t length, Compression compression);
+  // Compresses (for gzip) and writes the pending text; `endMember` finishes the gzip member.
+  std::optional<FileError> drain(bool endMember);
+  std::optional<FileError> writeOut(const char* data, std::size_t size);
+
+  std::string path_;
+  int descriptor_ = -1;
+  std::int64_t length_ = 0;   // bytes written to the file
+  std::int64_t synced_ = 0;   // of those, on stable storage
+  bool folderSynced_ = true;  // false for a file this open created
+  bool unsynced_ = false;     // text was appended since the last sync
+  std::string pending_;
+  std::unique_ptr<z_stream_s> zip_;
+  std::string zipped_;
+};
+
+}  // namespace mvrcg

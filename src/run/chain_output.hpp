@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "graph/graph_matrix.hpp"
+#include "graph/text_file.hpp"
+#include "run/append_file.hpp"
+#include "run/run_record.hpp"
+#include "run/sample_layout.hpp"
+
+namespace mvrcg {
+
+// The statistics table of a chain, a CSV file with this header and one row per sample:
+// chain id, sample index, transitions proposed so far, edges of each kind, adjacencies, and the
+// indicators (1 or 0) of a graph without bidirected edges and of one with undirected edges only.
+inline constexpr const char* STATISTICS_HEADER =
+    "chain,sample,transitions,undirected,directed,bidirected,adjacencies,no_bidirected,"
+    "no_directed_no_bidirected\n";
+
+// Appends the row of sample `index` of chain `chainId`.
+void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
+                         std::int64_t transitions, const GraphMatrix& graph);
+
+// Everything a chain writes as it goes: its samples in the run's layout and, when asked for,
+// its statistics table. Both are made durable together, so that the record's counts hold for
+// both.
+class ChainOutput {
+ public:
+  static std::variant<ChainOutput, FileError> open(const RunSettings& settings,
+                                                   const ChainRecord& chain);
+
+  std::optional<FileError> append(std::int64_t index, std::int64_t transitions,
+                                  const GraphMatrix& graph);
+  std::optional<FileError> sync();
+
+  // Sets the lengths that the record keeps, as of the last sync.
+  void recordLengths(ChainProgress& progress) const;
+
+ private:
+  ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples,
+              std::optional<AppendFile> statistics);
+
+  std::uint32_t id_;
+  std::unique_ptr<SampleWriter> samples_;
+  std::optional<AppendFile> statistics_;
+};
+
+}  // namespace mvrcg

@@ -1,0 +1,127 @@
+#include "run/sample_layout.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "graph/sample_file.hpp"
+#include "run/append_file.hpp"
+#include "run/run_files.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+// One matrix file per sample, each written whole under its final name; a sync flushes the file
+// system that holds them, which covers every file written before it in one call.
+class FileSampleWriter final : public SampleWriter {
+ public:
+  FileSampleWriter(SamplePathPattern paths, int folder) : paths_(std::move(paths)), folder_(folder) {}
+  ~FileSampleWriter() override { ::close(folder_); }
+  FileSampleWriter(const FileSampleWriter&) = delete;
+  FileSampleWriter& operator=(const FileSampleWriter&) = delete;
+
+  std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) override {
+    last_ = paths_.path(static_cast<std::int32_t>(index));
+    return saveGraph(graph, last_);
+  }
+  std::optional<FileError> sync() override {
+    if (::syncfs(folder_) != 0) return fileErrorFromErrno(last_.empty() ? paths_.prefix : last_);
+    return std::nullopt;
+  }
+  std::int64_t syncedBytes() const override { return 0; }
+
+ private:
+  SamplePathPattern paths_;
+  int folder_;
+  std::string last_;
+};
+
+class StreamSampleWriter final : public SampleWriter {
+ public:
+  explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
+
+  std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) override {
+    appendStreamLine(file_.text(), index, graph);
+    return file_.appended();
+  }
+  std::optional<FileError> sync() override { return file_.sync(); }
+  std::int64_t syncedBytes() const override { return file_.syncedLength(); }
+
+ private:
+  AppendFile file_;
+};
+
+std::string folderOfPrefix(const std::string& prefix) {
+  const std::size_t slash = prefix.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : prefix.substr(0, slash);
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
+                                                                        const ChainRecord& chain) {
+  if (settings.layout == SampleLayout::Files) {
+    SamplePathPattern paths = samplePathPattern(settings, chain.id);
+    const int folder = ::open(folderOfPrefix(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fileErrorFromErrno(paths.prefix);
+    return std::make_unique<FileSampleWriter>(std::move(paths), folder);
+  }
+  const auto compression = settings.layout == SampleLayout::StreamGzip ? AppendFile::Compression::Gzip
+                                                                      : AppendFile::Compression::None;
+  auto file = AppendFile::open(sampleStreamPath(settings, chain.id), chain.progress.streamBytes,
+                               compression, streamHeader(settings.nVars, chain.id));
+  if (auto* error = std::get_if<FileError>(&file)) return std::move(*error);
+  return std::make_unique<StreamSampleWriter>(std::move(std::get<AppendFile>(file)));
+}
+
+ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t chainId,
+                                     std::int64_t count)
+    : settings_(settings), chainId_(chainId), count_(count) {
+  if (settings.layout != SampleLayout::Files)
+    stream_.emplace(sampleStreamPath(settings, chainId), chainId);
+}
+
+ChainSampleReader::ChainSampleReader(ChainSampleReader&&) noexcept = default;
+ChainSampleReader::~ChainSampleReader() = default;
+
+SampleRead ChainSampleReader::next() {
+  if (read_ >= count_) return EndOfSamples{};
+  const std::int64_t index = read_++;
+  if (!stream_) {
+    ReadResult graph =
+        readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)));
+    if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
+    return NumberedGraph{index, std::move(std::get<GraphMatrix>(graph))};
+  }
+  SampleRead sample = stream_->next();
+  if (std::holds_alternative<EndOfSamples>(sample)) {
+    read_ = count_;
+    return ReadError{sampleStreamPath(settings_, chainId_), 0,
+                     "it ends after " + std::to_string(index) + " samples, expected " +
+                         std::to_string(count_)};
+  }
+  return sample;
+}
+
+std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
+                                                       const ChainRecord& chain) {
+  const std::int64_t count = chain.progress.samplesCompleted;
+  if (count == 0) return GraphMatrix();
+  if (settings.layout == SampleLayout::Files) {
+    ReadResult graph = readSampleFile(
+        samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)));
+    if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
+    return std::move(std::get<GraphMatrix>(graph));
+  }
+  ChainSampleReader reader(settings, chain.id, count);
+  GraphMatrix last;
+  for (;;) {
+    SampleRead sample = reader.next();
+    if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
+    if (std::holds_alternative<EndOfSamples>(sample)) return last;
+    last = std::move(std::get<NumberedGraph>(sample).graph);
+  }
+}
+
+}  // namespace mvrcg

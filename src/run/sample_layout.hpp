@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "graph/graph_matrix.hpp"
+#include "graph/text_file.hpp"
+#include "run/run_record.hpp"
+#include "run/sample_stream.hpp"
+
+namespace mvrcg {
+
+// Everything that depends on how a run keeps its samples (settings.layout) is here: the writer
+// of a chain's samples, the reader of them, and what resume takes from them. The file names are
+// composed in run_files.
+
+// Writes one chain's samples in the run's layout. append() may only gather the sample in
+// memory; sync() puts every appended sample on stable storage, after which syncedBytes() is
+// what the run record keeps for the chain (the stream's length; 0 for per-sample files).
+class SampleWriter {
+ public:
+  virtual ~SampleWriter() = default;
+  virtual std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) = 0;
+  virtual std::optional<FileError> sync() = 0;
+  virtual std::int64_t syncedBytes() const = 0;
+};
+
+// The writer of chain `chain` from where its record stands: a stream is cut back to the length
+// the record counts (and refused when shorter), or started with its header; per-sample files
+// need their folder. Whatever cannot be opened is told as a failed write.
+std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
+                                                                        const ChainRecord& chain);
+
+// Reads the first `count` samples of chain `chainId` in the run's layout, one at a time, with
+// bounded memory: the per-sample files in index order, or the chain's stream. A missing file,
+// or a stream that ends before `count` samples, is an error naming the file.
+class ChainSampleReader {
+ public:
+  ChainSampleReader(const RunSettings& settings, std::uint32_t chainId, std::int64_t count);
+  ChainSampleReader(ChainSampleReader&&) noexcept;
+  ~ChainSampleReader();
+
+  // Sample 0, 1, ... up to count - 1, then EndOfSamples.
+  SampleRead next();
+
+ private:
+  RunSettings settings_;
+  std::uint32_t chainId_;
+  std::int64_t count_;
+  std::int64_t read_ = 0;
+  std::optional<SampleStreamReader> stream_;
+};
+
+// The live graph of a chain as its record has it: its last counted sample, or the empty graph
+// before the first.
+std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
+                                                       const ChainRecord& chain);
+
+}  // namespace mvrcg

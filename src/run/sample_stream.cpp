@@ -1,0 +1,188 @@
+#include "run/sample_stream.hpp"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <cstring>
+#include <string_view>
+
+#include "graph/edge_list.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+constexpr std::size_t READ_BYTES = 1 << 16;
+
+// The longest line a graph on nodeCount nodes can have: every pair with "<->" and two
+// ten-digit nodes, after a twenty-digit index. A longer line is refused before it fills memory.
+std::size_t longestLine() {
+  const auto n = static_cast<std::uint64_t>(nodeCount);
+  return static_cast<std::size_t>(32 + n * (n - 1) / 2 * 26 + 16);
+}
+
+// Reads a whole number without sign or leading zeros at `at`; false when there is none.
+bool readNumber(std::string_view text, std::size_t& at, std::int64_t& value) {
+  const char* begin = text.data() + at;
+  const char* end = text.data() + text.size();
+  if (begin == end || *begin < '0' || *begin > '9') return false;
+  if (*begin == '0' && begin + 1 != end && begin[1] >= '0' && begin[1] <= '9') return false;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc()) return false;
+  at += static_cast<std::size_t>(ptr - begin);
+  return true;
+}
+
+// The edge list of a line into `graph`; otherwise what was expected, in a phrase.
+std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) {
+  if (text == NO_EDGES) return std::nullopt;
+  std::size_t at = 0;
+  std::int64_t lastA = -1;
+  std::int64_t lastB = -1;
+  const auto where = [&](const std::string& what) {
+    return "expected " + what + " at column " + std::to_string(at + 1) + " of the edge list";
+  };
+  for (;;) {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (!readNumber(text, at, a)) return where("a node number");
+    std::int32_t code = EDGE_NONE;
+    const std::string_view rest = text.substr(at);
+    std::size_t markLength = 0;
+    if (rest.starts_with("<->")) {
+      code = EDGE_BIDIRECTED, markLength = 3;
+    } else if (rest.starts_with("<-")) {
+      code = EDGE_FROM, markLength = 2;
+    } else if (rest.starts_with("->")) {
+      code = EDGE_TO, markLength = 2;
+    } else if (rest.starts_with("-")) {
+      code = EDGE_UNDIRECTED, markLength = 1;
+    } else {
+      return where("\"->\", \"<-\", \"-\" or \"<->\"");
+    }
+    at += markLength;
+    if (!readNumber(text, at, b)) return where("a node number");
+    if (b >= nodeCount || a >= b)
+      return "expected a pair a < b of nodes below " + std::to_string(nodeCount) + ", got " +
+             std::to_string(a) + " and " + std::to_string(b);
+    if (a < lastA || (a == lastA && b <= lastB))
+      return "expected the pairs in ascending order, each once; " + std::to_string(a) + "," +
+             std::to_string(b) + " comes after " + std::to_string(lastA) + "," +
+             std::to_string(lastB);
+    lastA = a, lastB = b;
+    setEdge(graph, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), code);
+    if (at == text.size()) return std::nullopt;
+    if (!text.substr(at).starts_with(", ")) return where("\", \" or the line end");
+    at += 2;
+  }
+}
+
+}  // namespace
+
+std::string streamHeader(std::int32_t nVars, std::uint32_t chainId) {
+  return "#mvrcg-samples 1 n_vars=" + std::to_string(nVars) + " chain=" + std::to_string(chainId) +
+         "\n";
+}
+
+void appendStreamLine(std::string& text, std::int64_t index, const GraphMatrix& graph) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  text.append(digits, end);
+  text += '\t';
+  appendEdges(text, graph);
+  text += '\n';
+}
+
+// The decompressed bytes of the file, in chunks; gzread passes a file that is not gzip on as it is.
+struct SampleStreamReader::Source {
+  gzFile file = nullptr;
+  std::string chunk;
+  std::size_t at = 0;
+  ~Source() {
+    if (file != nullptr) gzclose(file);
+  }
+};
+
+SampleStreamReader::SampleStreamReader(std::string path, std::uint32_t chainId)
+    : path_(std::move(path)),
+      header_(streamHeader(nodeCount, chainId)),
+      source_(std::make_unique<Source>()) {
+  source_->file = gzopen(path_.c_str(), "rb");
+  if (source_->file != nullptr) gzbuffer(source_->file, READ_BYTES);
+}
+
+SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
+SampleStreamReader::~SampleStreamReader() = default;
+
+ReadError SampleStreamReader::errorHere(const std::string& message) const {
+  return ReadError{path_, line_, message};
+}
+
+SampleRead SampleStreamReader::next() {
+  if (done_) return EndOfSamples{};
+  Source& source = *source_;
+  if (source.file == nullptr) {
+    done_ = true;
+    return ReadError{path_, 0, std::strerror(errno == 0 ? ENOENT : errno)};
+  }
+  // One line, gathered across chunks.
+  std::string line;
+  bool ended = false;
+  while (!ended) {
+    if (source.at == source.chunk.size()) {
+      source.chunk.resize(READ_BYTES);
+      const int got = gzread(source.file, source.chunk.data(), static_cast<unsigned>(READ_BYTES));
+      int code = Z_OK;
+      const char* why = gzerror(source.file, &code);
+      if (got < 0 || (code != Z_OK && code != Z_STREAM_END)) {
+        done_ = true;
+        ++line_;
+        return errorHere(std::string("the gzip data is damaged (") + why + ")");
+      }
+      source.chunk.resize(static_cast<std::size_t>(got));
+      source.at = 0;
+      if (got == 0) {
+        done_ = true;
+        if (line.empty() && line_ > 0) return EndOfSamples{};
+        ++line_;
+        if (line_ == 1 && line.empty()) return errorHere("expected the header \"" + header_.substr(0, header_.size() - 1) + "\", got an empty file");
+        return errorHere("expected a line end at the end of the file (a file cut short?)");
+      }
+    }
+    const std::string_view rest(source.chunk.data() + source.at, source.chunk.size() - source.at);
+    const std::size_t end = rest.find('\n');
+    line.append(rest.substr(0, end));
+    source.at += end == std::string_view::npos ? rest.size() : end + 1;
+    ended = end != std::string_view::npos;
+    if (line.size() > longestLine()) {
+      done_ = true;
+      ++line_;
+      return errorHere("expected a line end within " + std::to_string(longestLine()) +
+                       " bytes, the longest line of a graph on " + std::to_string(nodeCount) +
+                       " nodes");
+    }
+  }
+  ++line_;
+  const auto fail = [&](const std::string& message) {
+    done_ = true;
+    return SampleRead(errorHere(message));
+  };
+  if (line_ == 1) {
+    if (line + "\n" != header_)
+      return fail("expected the header \"" + header_.substr(0, header_.size() - 1) + "\"");
+    return next();
+  }
+  std::size_t at = 0;
+  std::int64_t index = 0;
+  if (!readNumber(line, at, index) || index != nextIndex_ || at == line.size() || line[at] != '\t')
+    return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
+  NumberedGraph sample{index, GraphMatrix()};
+  if (auto problem = readEdges(std::string_view(line).substr(at + 1), sample.graph))
+    return fail(*problem);
+  ++nextIndex_;
+  return sample;
+}
+
+}  // namespace mvrcg

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "graph/graph_matrix.hpp"
+#include "graph/sample_reader.hpp"
+
+namespace mvrcg {
+
+// The sample stream of one chain: a text file (or gzip of it), one line per sample after a
+// header line, every line ended by "\n":
+//
+//   #mvrcg-samples 1 n_vars=<n> chain=<id>
+//   <sample index>\t<edge list>
+//
+// The sample index counts from 0, as the per-sample files' names do, one up from line to line.
+// The edge list is the one-line form of edgesOf: each pair a < b with an edge once, in ascending
+// order, "a->b", "a<-b", "a-b" (undirected) or "a<->b", separated by ", "; "(no edges)" for a
+// graph without edges. The "1" is the format's version.
+std::string streamHeader(std::int32_t nVars, std::uint32_t chainId);
+
+// Appends the line of sample `index` to `text`.
+void appendStreamLine(std::string& text, std::int64_t index, const GraphMatrix& graph);
+
+// One graph of a run, with its sample index.
+struct NumberedGraph {
+  std::int64_t index = 0;
+  GraphMatrix graph;
+};
+struct EndOfSamples {};
+using SampleRead = std::variant<NumberedGraph, EndOfSamples, ReadError>;
+
+// Reads a chain's sample stream, plain or gzip (told apart by its content), one graph at a
+// time: memory stays at one line and a read buffer however long the stream is. Every line is
+// checked strictly; an error names the file, the line (the header is line 1) and what was
+// expected there, and ends the reading. Graphs have nodeCount nodes, which the header must name.
+class SampleStreamReader {
+ public:
+  SampleStreamReader(std::string path, std::uint32_t chainId);
+  SampleStreamReader(SampleStreamReader&&) noexcept;
+  ~SampleStreamReader();
+
+  // The next sample, EndOfSamples after the last line, or why the stream cannot be read on.
+  SampleRead next();
+
+ private:
+  struct Source;
+  ReadError errorHere(const std::string& message) const;
+
+  std::string path_;
+  std::string header_;
+  std::unique_ptr<Source> source_;
+  std::size_t line_ = 0;
+  std::int64_t nextIndex_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace mvrcg

@@ -1,0 +1,137 @@
+#include "run/sample_stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "graph/edge_list.hpp"
+#include "run/append_file.hpp"
+#include "support/random_graphs.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace mvrcg {
+namespace {
+
+using testing::ScratchFolder;
+
+// Writes `graphs` as chain 3's stream through an AppendFile, syncing after every `syncEvery`.
+std::vector<std::int64_t> writeStream(const std::string& path, const std::vector<GraphMatrix>& graphs,
+                                      AppendFile::Compression compression, std::size_t syncEvery) {
+  auto opened = AppendFile::open(path, 0, compression, streamHeader(nodeCount, 3));
+  AppendFile& file = std::get<AppendFile>(opened);
+  std::vector<std::int64_t> lengths;
+  for (std::size_t k = 0; k < graphs.size(); ++k) {
+    appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
+    EXPECT_FALSE(file.appended());
+    if ((k + 1) % syncEvery == 0) {
+      EXPECT_FALSE(file.sync());
+      lengths.push_back(file.syncedLength());
+    }
+  }
+  EXPECT_FALSE(file.sync());
+  lengths.push_back(file.syncedLength());
+  return lengths;
+}
+
+std::vector<GraphMatrix> readAll(const std::string& path, std::optional<ReadError>& error) {
+  SampleStreamReader reader(path, 3);
+  std::vector<GraphMatrix> graphs;
+  for (;;) {
+    SampleRead sample = reader.next();
+    if (auto* failure = std::get_if<ReadError>(&sample)) {
+      error = *failure;
+      return graphs;
+    }
+    if (std::holds_alternative<EndOfSamples>(sample)) return graphs;
+    EXPECT_EQ(std::get<NumberedGraph>(sample).index, static_cast<std::int64_t>(graphs.size()));
+    graphs.push_back(std::get<NumberedGraph>(sample).graph);
+  }
+}
+
+TEST(SampleStream, LinesAreTheIndexATabAndTheEdgeList) {
+  nodeCount = 4;
+  GraphMatrix graph;
+  setEdge(graph, 0, 1, EDGE_TO);
+  setEdge(graph, 1, 3, EDGE_BIDIRECTED);
+  std::string text = streamHeader(4, 3);
+  appendStreamLine(text, 0, GraphMatrix());
+  appendStreamLine(text, 12, graph);
+  EXPECT_EQ(text, "#mvrcg-samples 1 n_vars=4 chain=3\n0\t(no edges)\n12\t" + edgesOf(graph) + "\n");
+}
+
+// Plain and gzip streams, with gzip members ended at every sync, give back every graph, also
+// when cut back to any synced length.
+TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
+  const std::vector<GraphMatrix> graphs = testing::chainStates(9, 17, 300, 7);
+  ScratchFolder folder("sample-stream");
+  for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
+    const std::string path = (folder.path() / "chain.samples").string();
+    const auto lengths = writeStream(path, graphs, compression, 64);
+    std::optional<ReadError> error;
+    EXPECT_EQ(readAll(path, error), graphs);
+    EXPECT_FALSE(error) << describe(*error);
+    for (std::size_t k = lengths.size() - 1; k-- > 0;) {
+      std::filesystem::resize_file(path, static_cast<std::uintmax_t>(lengths[k]));
+      const auto back = readAll(path, error);
+      EXPECT_FALSE(error) << describe(*error);
+      EXPECT_EQ(back.size(), 64 * (k + 1));
+      EXPECT_TRUE(std::equal(back.begin(), back.end(), graphs.begin()));
+    }
+    // Resumed at the first synced length, the writer continues the same stream.
+    auto opened = AppendFile::open(path, lengths[0], compression, "a header only new files get\n");
+    AppendFile& file = std::get<AppendFile>(opened);
+    for (std::size_t k = 64; k < graphs.size(); ++k)
+      appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
+    EXPECT_FALSE(file.sync());
+    EXPECT_EQ(readAll(path, error), graphs);
+  }
+}
+
+TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
+  nodeCount = 4;
+  const std::string header = "#mvrcg-samples 1 n_vars=4 chain=3\n";
+  const struct {
+    const char* label;
+    std::string text;
+    std::size_t line;
+    const char* expected;
+  } cases[] = {
+      {"empty file", "", 1, "expected the header"},
+      {"other node count", "#mvrcg-samples 1 n_vars=5 chain=3\n", 1, "expected the header"},
+      {"other chain", "#mvrcg-samples 1 n_vars=4 chain=2\n", 1, "expected the header"},
+      {"index out of turn", header + "1\t(no edges)\n", 2, "expected sample index 0 and a tab"},
+      {"no tab", header + "0 (no edges)\n", 2, "expected sample index 0 and a tab"},
+      {"leading zero", header + "00\t(no edges)\n", 2, "expected sample index 0"},
+      {"node too large", header + "0\t0->4\n", 2, "expected a pair a < b of nodes below 4"},
+      {"pair backwards", header + "0\t2->1\n", 2, "expected a pair a < b"},
+      {"pairs out of order", header + "0\t1-2, 0-3\n", 2, "expected the pairs in ascending order"},
+      {"pair twice", header + "0\t1-2, 1<->2\n", 2, "expected the pairs in ascending order"},
+      {"unknown mark", header + "0\t1=2\n", 2, "expected \"->\", \"<-\", \"-\" or \"<->\""},
+      {"bad separator", header + "0\t1-2,2-3\n", 2, "expected \", \" or the line end"},
+      {"empty edge list", header + "0\t\n", 2, "expected a node number"},
+      {"cut line", header + "0\t1-2", 2, "expected a line end at the end of the file"},
+      {"damaged gzip", std::string("\x1f\x8b\x08\x00garbage", 11), 1, "the gzip data is damaged"},
+  };
+  ScratchFolder folder("sample-stream-bad");
+  for (const auto& c : cases) {
+    const std::string path = (folder.path() / "bad.samples").string();
+    std::ofstream(path, std::ios::binary) << c.text;
+    std::optional<ReadError> error;
+    readAll(path, error);
+    ASSERT_TRUE(error) << c.label;
+    EXPECT_EQ(error->path, path) << c.label;
+    EXPECT_EQ(error->line, c.line) << c.label;
+    EXPECT_NE(error->message.find(c.expected), std::string::npos) << c.label << ": " << error->message;
+  }
+}
+
+TEST(SampleStream, AMissingFileIsAnErrorAtLineZero) {
+  nodeCount = 3;
+  SampleStreamReader reader("no/such/stream.samples.txt", 0);
+  const SampleRead read = reader.next();
+  ASSERT_TRUE(std::holds_alternative<ReadError>(read));
+  EXPECT_EQ(describe(std::get<ReadError>(read)), "cannot read no/such/stream.samples.txt: No such file or directory");
+}
+
+}  // namespace
+}  // namespace mvrcg
