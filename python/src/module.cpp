@@ -277,7 +277,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
         std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
         takeChainSamples(
             chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
-            [] { return false; }, [] {},
+            [] { return false; }, [](bool) {},
             [&](std::int64_t i, const GraphMatrix& graph) { copyCells(graph, n, own + i * graphCells); });
       } catch (...) {
         outcome.failure = std::current_exception();

@@ -12,7 +12,7 @@ namespace mvrcg {
 // `transitions` steps of `chain` drawing from `random`, counted in `accepted` and `proposed`,
 // then `sampled(index, graph)` with the live graph. `stopRequested()` is asked before every
 // sample and every step and ends the chain there, so that the steps since the last sample are
-// the only ones lost; `stepped()` hears of every step after the counts have grown. The sampler's
+// the only ones lost; `stepped(accepted)` hears of every step after the counts have grown. The sampler's
 // files and the Python module's arrays are both taken through this, so that one seed gives both
 // the same graphs.
 template <typename StopRequested, typename Stepped, typename Sampled>
@@ -23,9 +23,10 @@ void takeChainSamples(Chain& chain, CRandSource& random, std::int64_t first, std
     if (stopRequested()) return;
     for (std::int32_t t = 0; t < transitions; ++t) {
       if (stopRequested()) return;
-      if (chain.step(random)) ++accepted;
+      const bool taken = chain.step(random);
+      if (taken) ++accepted;
       ++proposed;
-      stepped();
+      stepped(taken);
     }
     sampled(i, chain.graph());
   }

@@ -186,8 +186,8 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   takeChainSamples(
       run.chain, random, now.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
       now.accepted, now.proposed, [&] { return failed || stop.stop_requested(); },
-      [&] {
-        run.liveAccepted.store(now.accepted, std::memory_order_relaxed);
+      [&](bool accepted) {
+        if (accepted) run.liveAccepted.store(now.accepted, std::memory_order_relaxed);
         run.liveProposed.store(now.proposed, std::memory_order_relaxed);
       },
       [&](std::int64_t i, const GraphMatrix& graph) {

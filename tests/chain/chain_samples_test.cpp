@@ -12,7 +12,8 @@ struct Taken {
   std::vector<GraphMatrix> graphs;
   std::int64_t accepted = 0;
   std::int64_t proposed = 0;
-  std::int64_t steps = 0;  // as stepped() heard them
+  std::int64_t steps = 0;  // as stepped() heard of them
+  std::int64_t stepsAccepted = 0;
 };
 
 // Samples first .. end - 1 of a fresh chain of seed 3 on 5 nodes, ten transitions apart,
@@ -24,7 +25,10 @@ Taken take(std::int64_t first, std::int64_t end, std::int64_t stopAfter) {
   Taken taken;
   takeChainSamples(
       chain, random, first, end, 10, taken.accepted, taken.proposed,
-      [&] { return taken.proposed >= stopAfter; }, [&] { ++taken.steps; },
+      [&] { return taken.proposed >= stopAfter; }, [&](bool accepted) {
+        ++taken.steps;
+        taken.stepsAccepted += accepted ? 1 : 0;
+      },
       [&](std::int64_t i, const GraphMatrix& graph) {
         taken.indices.push_back(i);
         taken.graphs.push_back(graph);
@@ -37,6 +41,7 @@ TEST(ChainSamples, TakesEverySampleAfterItsTransitions) {
   EXPECT_EQ(taken.indices, (std::vector<std::int64_t>{2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(taken.proposed, 60);
   EXPECT_EQ(taken.steps, 60);
+  EXPECT_EQ(taken.stepsAccepted, taken.accepted);
   EXPECT_GT(taken.accepted, 0);
   EXPECT_LT(taken.accepted, 60);
   // A chain that moves: its samples are not all the empty graph.
