@@ -49,6 +49,14 @@ build() {
 build base
 build tree
 
+# The sampler of a build: in bin/ since all executables share one folder, at the top before.
+sampler_of() {
+  if [ -x "$scratch/$1-build/bin/mvrcg-sampler" ]; then echo "$scratch/$1-build/bin/mvrcg-sampler"
+  else echo "$scratch/$1-build/mvrcg-sampler"; fi
+}
+base_sampler=$(sampler_of base)
+tree_sampler=$(sampler_of tree)
+
 measure_rss=false
 if /usr/bin/time -f %M true >/dev/null 2>&1; then measure_rss=true; fi
 
@@ -76,9 +84,9 @@ for n in $sizes; do
   base_times=() tree_times=() base_rss=() tree_rss=() identical="identical"
   # Alternate the two programs, so that a change in the machine's load hits both alike.
   for ((r = 0; r < repeats; ++r)); do
-    read -r t m < <(run_once "$scratch/base-build/mvrcg-sampler" "$n" "$scratch/base-out")
+    read -r t m < <(run_once "$base_sampler" "$n" "$scratch/base-out")
     base_times+=("$t") base_rss+=("$m")
-    read -r t m < <(run_once "$scratch/tree-build/mvrcg-sampler" "$n" "$scratch/tree-out")
+    read -r t m < <(run_once "$tree_sampler" "$n" "$scratch/tree-out")
     tree_times+=("$t") tree_rss+=("$m")
     # The summary files hold the elapsed time; everything else must match byte for byte.
     if ! diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then

@@ -6,10 +6,10 @@
 #
 #   tools/chain-scaling.sh [SAMPLER] [N_VARS] [ITS_BETWEEN_SAMPLES] [SAMPLES] [REPEATS] [K...]
 #
-# Defaults: build/release/mvrcg-sampler 20 1000 3000 3 1 2 4 8 <cores>. The list of K must
+# Defaults: build/release/bin/mvrcg-sampler 20 1000 3000 3 1 2 4 8 <cores>. The list of K must
 # hold 1, the single chain that the efficiency compares with.
 set -euo pipefail
-sampler=${1:-build/release/mvrcg-sampler}
+sampler=${1:-build/release/bin/mvrcg-sampler}
 nVars=${2:-20}
 its=${3:-1000}
 samples=${4:-3000}

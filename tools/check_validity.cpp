@@ -116,10 +116,14 @@ bool report(const std::string& label, const char* expectedName, const char* acce
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const tools::ToolCommand command{"mvrcg-check-validity", MAX_INDEXED_NODES, {}};
-  const auto parsed = tools::parseToolArguments(command, args);
-  if (const auto* error = std::get_if<tools::ArgumentError>(&parsed))
-    return tools::usageError(command, *error, std::cerr);
+  const tools::ToolCommand command{
+      "mvrcg-check-validity",
+      "Compares the validity test with the essential graphs found from the definitions alone,\n"
+      "on every graph that is feasible to test on n nodes; status 1 on a disagreement.",
+      MAX_INDEXED_NODES,
+      {}};
+  const auto parsed = tools::readCommandLine(command, args, std::cout, std::cerr);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
   const std::int32_t nodes = std::get<tools::ToolArguments>(parsed).nodes;
   const unsigned workers = std::get<tools::ToolArguments>(parsed).threads;
 

@@ -35,10 +35,14 @@ void printList(std::int32_t n, unsigned threads, std::ostream& out) {
 }  // namespace
 
 int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const ToolCommand command{"mvrcg-enumerate", MAX_EXACT_NODES, {LIST}};
-  const auto parsed = parseToolArguments(command, arguments);
-  if (const auto* error = std::get_if<ArgumentError>(&parsed))
-    return usageError(command, *error, err);
+  const ToolCommand command{
+      "mvrcg-enumerate",
+      "Enumerates the essential graphs of all MVR chain graphs on n nodes from the definitions\n"
+      "and prints their number and the exact uniform mean of every statistic of mvrcg-summary.",
+      MAX_EXACT_NODES,
+      {{LIST, "print every essential graph in one line instead, in the order of their indices"}}};
+  const auto parsed = readCommandLine(command, arguments, out, err);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
   const auto& [n, threads, flags] = std::get<ToolArguments>(parsed);
   nodeCount = n;
   if (flags.contains(LIST)) {

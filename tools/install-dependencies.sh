@@ -1,10 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need, where missing.
+# Installs the Debian packages that the project needs, where missing: by default what building
+# and running the programs needs, and on request what the tests, the benchmarks or the Python
+# module need besides.
+#
+#   bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--all]
+#
+#   --python  the Python module mvrcg: pybind11, numpy and networkx for Debian's python3
+#   --test    the tests: GoogleTest, pytest, GNU parallel and the Python module's packages
+#   --bench   the benchmarks: Google Benchmark
+#   --fuzz    the fuzz targets: clang with libFuzzer
+#   --all     all of these (what CI installs)
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev zlib1g-dev parallel)
-packages+=(clang libclang-rt-dev)  # fuzz/test extra: the fuzz preset's compiler and libFuzzer
+
+usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--all]"
+run=(g++ cmake make zlib1g-dev)
+python=(pybind11-dev python3-dev python3-numpy python3-networkx)
+test=(libgtest-dev python3-pytest parallel "${python[@]}")
+bench=(libbenchmark-dev)
+fuzz=(clang libclang-rt-dev)  # the fuzz preset's compiler and libFuzzer
+
+packages=("${run[@]}")
+for option in "$@"; do
+  case $option in
+    --python) packages+=("${python[@]}") ;;
+    --test) packages+=("${test[@]}") ;;
+    --bench) packages+=("${bench[@]}") ;;
+    --fuzz) packages+=("${fuzz[@]}") ;;
+    --all) packages+=("${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+    --help) echo "$usage"; exit 0 ;;
+    *) echo "install-dependencies.sh: unknown option '$option'" >&2; echo "$usage" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then

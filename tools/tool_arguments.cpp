@@ -4,6 +4,8 @@
 #include <charconv>
 #include <thread>
 
+#include "common/program_messages.hpp"
+
 namespace mvrcg::tools {
 
 namespace {
@@ -15,10 +17,27 @@ bool parseNumber(const std::string& text, long low, long high, long& value) {
   return !text.empty() && ec == std::errc() && ptr == end && value >= low && value <= high;
 }
 
+std::string usageLine(const ToolCommand& command) {
+  std::string line = "Usage: " + command.program + " [--threads T]";
+  for (const auto& [flag, meaning] : command.flags) line += " [" + flag + "]";
+  return line + " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
+}
+
+// One option of --help, its meaning in a column of its own.
+std::string optionLine(const std::string& option, const std::string& meaning) {
+  constexpr std::size_t WIDTH = 13;
+  return "  " + option + std::string(WIDTH - std::min(WIDTH - 1, option.size()), ' ') + meaning +
+         "\n";
+}
+
 }  // namespace
 
-std::variant<ToolArguments, ArgumentError> parseToolArguments(
+std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArguments(
     const ToolCommand& command, const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") return ToolHelp{};
+    if (argument == "--version") return ToolVersion{};
+  }
   ToolArguments parsed;
   parsed.threads = std::max(1u, std::thread::hardware_concurrency());
   bool haveNodes = false;
@@ -48,12 +67,34 @@ std::variant<ToolArguments, ArgumentError> parseToolArguments(
   return parsed;
 }
 
+std::string helpText(const ToolCommand& command) {
+  std::string text = usageLine(command) + "\n" + command.purpose + "\n\noptions:\n" +
+                     optionLine("--threads T", "work on T threads (1 to 1024; default: every core)");
+  for (const auto& [flag, meaning] : command.flags) text += optionLine(flag, meaning);
+  return text + optionLine("--help", "show this help and exit") +
+         optionLine("--version", "print the program's name and version and exit");
+}
+
 int usageError(const ToolCommand& command, const ArgumentError& error, std::ostream& err) {
-  err << command.program << ": " << error.problem << "\nusage: " << command.program
-      << " [--threads T]";
-  for (const std::string& flag : command.flags) err << " [" << flag << "]";
-  err << " n   (n from 0 to " << command.maxNodes << ")\n";
-  return 2;
+  err << command.program << ": " << error.problem << "\n" << usageLine(command);
+  return USAGE_ERROR_STATUS;
+}
+
+std::variant<ToolArguments, int> readCommandLine(const ToolCommand& command,
+                                                 const std::vector<std::string>& arguments,
+                                                 std::ostream& out, std::ostream& err) {
+  const auto parsed = parseToolArguments(command, arguments);
+  if (const auto* error = std::get_if<ArgumentError>(&parsed))
+    return usageError(command, *error, err);
+  if (std::holds_alternative<ToolHelp>(parsed)) {
+    out << helpText(command) << std::flush;
+    return 0;
+  }
+  if (std::holds_alternative<ToolVersion>(parsed)) {
+    out << versionLine(command.program) << std::endl;
+    return 0;
+  }
+  return std::get<ToolArguments>(parsed);
 }
 
 }  // namespace mvrcg::tools

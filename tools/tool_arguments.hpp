@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -12,8 +13,9 @@ namespace mvrcg::tools {
 // A tool over the enumeration, as its command line "[--threads T] [FLAG...] n" shows it.
 struct ToolCommand {
   std::string program;
+  std::string purpose;  // what the tool does, for --help: lines of at most 100 characters
   std::int32_t maxNodes = 0;
-  std::set<std::string> flags;  // the flags it takes besides --threads
+  std::map<std::string, std::string> flags;  // the flags it takes besides --threads, with meanings
 };
 
 // The command line read, in any order of its arguments.
@@ -23,17 +25,30 @@ struct ToolArguments {
   std::set<std::string> flags;  // the flags given
 };
 
+struct ToolHelp {};
+struct ToolVersion {};
+
 // Whatever is wrong with the command line, as one sentence.
 struct ArgumentError {
   std::string problem;
 };
 
 // n must be a whole number from 0 to maxNodes, T one from 1 to 1024, both read strictly.
-std::variant<ToolArguments, ArgumentError> parseToolArguments(
+// "--help" or "--version" anywhere asks for that answer instead, the first of them counting.
+std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArguments(
     const ToolCommand& command, const std::vector<std::string>& arguments);
+
+// The usage line, then the options with their meanings, for --help.
+std::string helpText(const ToolCommand& command);
 
 // Reports the problem and the usage line on `err`; returns the exit status of a wrong command
 // line, 2.
 int usageError(const ToolCommand& command, const ArgumentError& error, std::ostream& err);
+
+// The command line read; for --help (the help on `out`), --version (its line on `out`) or a
+// wrong command line (the problem and the usage on `err`), the exit status after that answer.
+std::variant<ToolArguments, int> readCommandLine(const ToolCommand& command,
+                                                 const std::vector<std::string>& arguments,
+                                                 std::ostream& out, std::ostream& err);
 
 }  // namespace mvrcg::tools

@@ -106,20 +106,27 @@ std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::stri
     if (!code)
       return "cell " + cellName(a, b) + " is " + quoted(text) +
              ", not an edge code (-1, 0, 1, 2 or 3)";
-    if (a == b && *code != EDGE_NONE)
-      return "diagonal cell " + cellName(a, a) + " is " + std::to_string(*code) +
-             ", expected 0";
-    const std::int32_t partner = graph.at(b, a);
-    if (b < a && *code != partnerCode(partner))
-      return "cell " + cellName(a, b) + " is " + std::to_string(*code) + " but cell " +
-             cellName(b, a) + " is " + std::to_string(partner) + ", so it must be " +
-             std::to_string(partnerCode(partner));
+    if (auto problem = cellCodeProblem(graph, a, b, *code)) return problem;
     graph.at(a, b) = *code;
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a,
+                                           std::int32_t b, std::int64_t code) {
+  if (code < EDGE_FROM || code > EDGE_BIDIRECTED)
+    return "cell " + cellName(a, b) + " is " + std::to_string(code) +
+           ", not an edge code (-1, 0, 1, 2 or 3)";
+  if (a == b && code != EDGE_NONE)
+    return "diagonal cell " + cellName(a, a) + " is " + std::to_string(code) + ", expected 0";
+  if (b < a && code != partnerCode(graph.at(b, a)))
+    return "cell " + cellName(a, b) + " is " + std::to_string(code) + " but cell " +
+           cellName(b, a) + " is " + std::to_string(graph.at(b, a)) + ", so it must be " +
+           std::to_string(partnerCode(graph.at(b, a)));
+  return std::nullopt;
+}
 
 std::string describe(const ReadError& error) {
   if (error.line == 0) return "cannot read " + error.path + ": " + error.message;

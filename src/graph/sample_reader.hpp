@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +21,11 @@ struct ReadError {
 
 // "PATH:LINE: MESSAGE", or "cannot read PATH: REASON" for a file that could not be read.
 std::string describe(const ReadError& error);
+
+// What is wrong with `code` in cell [a][b] of a graph read row by row, whose cells before [a][b]
+// are in `graph`: not an edge code, not 0 on the diagonal, or not the partner of [b][a].
+std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a,
+                                           std::int32_t b, std::int64_t code);
 
 using ReadResult = std::variant<GraphMatrix, ReadError>;
 

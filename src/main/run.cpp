@@ -18,8 +18,11 @@
 #include <thread>
 
 #include "chain/chain.hpp"
+#include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
+#include "common/physical_memory.hpp"
+#include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
@@ -45,7 +48,7 @@ constexpr const char* PROGRAM = "mvrcg-sampler";
 constexpr std::uint64_t GRAPHS_IN_USE = 4;
 
 void reportError(std::ostream& err, const std::string& message) {
-  err << PROGRAM << ": " << message << std::endl;
+  reportProblem(err, PROGRAM, message);
 }
 
 // Refuses a node count whose graphs cannot exist or cannot fit this machine's memory, before
@@ -56,10 +59,8 @@ std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t ch
   // Below 2^31 nodes, n * n * 4 stays below 2^64.
   const std::uint64_t bytesPerGraph =
       n * n * sizeof(std::int32_t) + n * sizeof(std::vector<std::int32_t>);
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::nullopt;
-  const std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  const std::uint64_t memory = physicalMemory();
+  if (memory == 0) return std::nullopt;
   const std::uint64_t graphs = GRAPHS_IN_USE * chains;
   if (bytesPerGraph <= memory / graphs) return std::nullopt;
   constexpr std::uint64_t MIB = 1024 * 1024;
@@ -154,57 +155,61 @@ struct ChainRun {
   std::atomic<std::int64_t> liveProposed;
 };
 
-// How often at most a chain puts its samples on stable storage (and so how often the record
-// can count on): a sync costs milliseconds, so runs of many short samples sync only this often,
-// and one whose samples take longer after every sample.
-constexpr auto SYNC_INTERVAL = std::chrono::milliseconds(500);
+// How often at most a chain flushes its samples, for the main thread to sync and count in the
+// record: a sync costs milliseconds of the disk's time, so runs of many short samples sync only
+// this often, and one whose samples take longer after every sample.
+constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(250);
 
 // The samples of one chain from where it stands, which depend on nothing but its seed. A stop,
 // asked for after a signal or a failed write, ends the chain before its next transition; the
 // transitions since its last sample are then dropped, as the record does not hold them. Every
-// sample written is made safe before the chain ends, unless a write fails: the chain then ends
-// at its last safe sample.
+// sample written is flushed before the chain ends, unless a write fails: the chain then ends,
+// and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress) {
   using Clock = std::chrono::steady_clock;
   CRandSource random(run.start.generator);
   ChainProgress now = run.start;
-  ChainProgress sampled = now;  // as of the last sample
-  bool unsafe = false;
-  const auto makeSafe = [&] {
-    if (auto error = run.output.sync()) {
+  bool unflushed = false;
+  bool failed = false;  // a write failed: the chain ends there
+  const auto flush = [&] {
+    ChainProgress flushed = now;
+    if (auto error = run.output.flush(flushed)) {
       progress.writeFailed(*error);
-      return false;
-    }
-    run.output.recordLengths(sampled);
-    progress.samplesSafe(index, sampled);
-    unsafe = false;
-    return true;
-  };
-  auto nextSync = Clock::now() + SYNC_INTERVAL;
-  for (std::int64_t i = now.samplesCompleted; i < settings.nSamples && !stop.stop_requested(); ++i) {
-    for (std::int32_t t = 0; t < settings.nItsBetweenSamples; ++t) {
-      if (stop.stop_requested()) break;
-      if (run.chain.step(random)) run.liveAccepted.store(++now.accepted, std::memory_order_relaxed);
-      run.liveProposed.store(++now.proposed, std::memory_order_relaxed);
-    }
-    if (stop.stop_requested()) break;
-    if (auto error = run.output.append(i, now.proposed, run.chain.graph())) {
-      progress.writeFailed(*error);
+      failed = true;
       return;
     }
-    ++now.samplesCompleted;
-    ++now.samplesWritten;
-    now.generator = random.exportState();
-    sampled = now;
-    unsafe = true;
-    progress.sampleFinished();
-    if (Clock::now() >= nextSync) {
-      if (!makeSafe()) return;
-      nextSync = Clock::now() + SYNC_INTERVAL;
-    }
-  }
-  if (unsafe) makeSafe();
+    progress.samplesFlushed(index, flushed);
+    unflushed = false;
+  };
+  auto nextFlush = Clock::now() + FLUSH_INTERVAL;
+  // Counts on through the transitions of the sample under way; `now` stays at the last sample.
+  ChainProgress next = now;
+  takeChainSamples(
+      run.chain, random, now.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
+      next.accepted, next.proposed, [&] { return failed || stop.stop_requested(); },
+      [&](bool accepted) {
+        if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
+        run.liveProposed.store(next.proposed, std::memory_order_relaxed);
+      },
+      [&](std::int64_t i, const GraphMatrix& graph) {
+        if (auto error = run.output.append(i, next.proposed, graph)) {
+          progress.writeFailed(*error);
+          failed = true;
+          return;
+        }
+        ++next.samplesCompleted;
+        ++next.samplesWritten;
+        next.generator = random.exportState();
+        now = next;
+        unflushed = true;
+        progress.sampleFinished();
+        if (Clock::now() >= nextFlush) {
+          flush();
+          nextFlush = Clock::now() + FLUSH_INTERVAL;
+        }
+      });
+  if (unflushed && !failed) flush();
 }
 
 // The body of a chain's thread: whatever ends the chain, the main thread hears of it.
@@ -226,9 +231,9 @@ constexpr auto REDRAW_INTERVAL = std::chrono::milliseconds(250);
 constexpr auto RECORD_INTERVAL = std::chrono::milliseconds(50);
 
 // The main thread's part of a run: it writes the progress lines and the live progress line as
-// the chains report, brings the run record up to date as the chains make samples safe (samples
-// made safe while it writes go into the next write), and stops the chains after a signal or a
-// failed write, until every chain has ended.
+// the chains report, syncs the samples the chains have flushed and brings the run record up to
+// date (samples flushed while it does go into the next write), and stops the chains after a
+// signal or a failed write, until every chain has ended.
 class Supervisor {
  public:
   Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Stopwatch& stopwatch,
@@ -266,12 +271,11 @@ class Supervisor {
       finished_ = news.finishedSamples;
       if (news.writeFailure) writeFailed(*news.writeFailure);
       if (news.chains) {
-        for (std::size_t k = 0; k < news.chains->size(); ++k)
-          record_.chains[k].progress = (*news.chains)[k];
+        flushed_ = *news.chains;
         recordPending = true;
       }
       if (recordPending && Clock::now() >= nextRecord) {
-        writeRecord(RunStatus::Running);
+        commitFlushed();
         nextRecord = Clock::now() + RECORD_INTERVAL;
         recordPending = false;
       }
@@ -281,9 +285,25 @@ class Supervisor {
       }
       if (news.allEnded) break;
     }
-    // The chains' last safe samples, told with their end.
-    if (recordPending) writeRecord(RunStatus::Running);
+    // The chains' last samples, flushed as they ended.
+    if (recordPending) commitFlushed();
     status_.clear();
+  }
+
+  // Syncs the samples that chains have flushed since the last record write, then counts them
+  // in the record: the record never counts a sample that is not on stable storage. A chain
+  // whose sync fails keeps its count from before, and the failure stops the run.
+  void commitFlushed() {
+    for (std::size_t k = 0; k < flushed_.size(); ++k) {
+      ChainProgress& recorded = record_.chains[k].progress;
+      if (flushed_[k].samplesCompleted == recorded.samplesCompleted) continue;
+      if (const auto error = chains_[k].output.syncFlushed()) {
+        writeFailed(*error);
+        continue;
+      }
+      recorded = flushed_[k];
+    }
+    writeRecord(RunStatus::Running);
   }
 
   // Writes the record; a failure to write it is a failed write like any other. True if written.
@@ -330,7 +350,8 @@ class Supervisor {
   }
 
   RunRecord& record_;
-  const std::deque<ChainRun>& chains_;
+  std::deque<ChainRun>& chains_;
+  std::vector<ChainProgress> flushed_;  // the chains' progress as of their last flush
   const Stopwatch& stopwatch_;
   const StopSignals& signals_;
   bool showProgress_;
@@ -557,7 +578,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return 0;
   }
   if (std::holds_alternative<ShowVersion>(commandLine)) {
-    out << PROGRAM << " " << MVRCG_VERSION << std::endl;
+    out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
   out << "Running Essential Graph Sampling" << std::endl;
@@ -571,7 +592,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
     reportError(err, error->message + " (see --help)");
-    return 2;
+    return USAGE_ERROR_STATUS;
   }
   try {
     if (const auto* request = std::get_if<ResumeRun>(&commandLine))

@@ -4,20 +4,23 @@ namespace mvrcg {
 
 RunProgress::RunProgress(std::vector<ChainProgress> start)
     : chains_(std::move(start)), running_(static_cast<std::uint32_t>(chains_.size())) {
-  for (const auto& chain : chains_) finished_ += chain.samplesCompleted;
+  std::int64_t finished = 0;
+  for (const auto& chain : chains_) finished += chain.samplesCompleted;
+  finished_.store(finished);
 }
 
 void RunProgress::sampleFinished() {
-  bool wake = false;
-  {
-    const std::lock_guard lock(mutex_);
-    wake = ++finished_ == due_;
+  // A relaxed count, so that a sample costs neither a lock nor a system call; the main thread
+  // is woken only when the count reaches what it waits for.
+  const std::int64_t finished = finished_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (finished == due_.load(std::memory_order_relaxed)) {
+    // Taking the lock orders this wake after the main thread's check of the count.
+    { const std::lock_guard lock(mutex_); }
+    changed_.notify_one();
   }
-  // Only when the main thread waits for this count, so that a sample costs no system call.
-  if (wake) changed_.notify_one();
 }
 
-void RunProgress::samplesSafe(std::size_t chain, const ChainProgress& progress) {
+void RunProgress::samplesFlushed(std::size_t chain, const ChainProgress& progress) {
   {
     const std::lock_guard lock(mutex_);
     chains_[chain] = progress;
@@ -51,13 +54,13 @@ void RunProgress::chainEnded(std::exception_ptr failure) {
 RunProgress::News RunProgress::waitForNews(std::int64_t due, bool wantChains,
                                            std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
-  due_ = due;
+  due_.store(due, std::memory_order_relaxed);
   changed_.wait_until(lock, until, [&] {
-    return (wantChains && chainsChanged_) || finished_ >= due || writeFailureUntold_ ||
-           failureUntold_ || running_ == 0;
+    return (wantChains && chainsChanged_) || finished_.load(std::memory_order_relaxed) >= due ||
+           writeFailureUntold_ || failureUntold_ || running_ == 0;
   });
   News news;
-  news.finishedSamples = finished_;
+  news.finishedSamples = finished_.load(std::memory_order_relaxed);
   if (writeFailureUntold_) news.writeFailure = writeFailure_;
   writeFailureUntold_ = false;
   news.failed = failureUntold_;

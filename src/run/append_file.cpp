@@ -22,7 +22,7 @@ FileError zipError(const std::string& path, int code) {
 
 AppendFile::AppendFile(std::string path, int descriptor, std::int64_t length,
                        Compression compression)
-    : path_(std::move(path)), descriptor_(descriptor), length_(length), synced_(length) {
+    : path_(std::move(path)), descriptor_(descriptor), length_(length), flushed_(length) {
   if (compression == Compression::Gzip) {
     zip_ = std::make_unique<z_stream_s>();
     // 16 + the window size asks for a gzip wrapper.
@@ -37,9 +37,9 @@ AppendFile::AppendFile(AppendFile&& other) noexcept
     : path_(std::move(other.path_)),
       descriptor_(std::exchange(other.descriptor_, -1)),
       length_(other.length_),
-      synced_(other.synced_),
+      flushed_(other.flushed_),
       folderSynced_(other.folderSynced_),
-      unsynced_(other.unsynced_),
+      unflushed_(other.unflushed_),
       pending_(std::move(other.pending_)),
       zip_(std::move(other.zip_)),
       zipped_(std::move(other.zipped_)) {}
@@ -69,7 +69,7 @@ std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, st
   if (::lseek(descriptor, length, SEEK_SET) < 0) return fileErrorFromErrno(path);
   file.pending_.reserve(BUFFER_BYTES + BUFFER_BYTES / 4);
   if (length == 0) file.pending_ += header;
-  file.unsynced_ = !file.pending_.empty();
+  file.unflushed_ = !file.pending_.empty();
   return file;
 }
 
@@ -80,7 +80,7 @@ std::optional<FileError> AppendFile::writeOut(const char* data, std::size_t size
 }
 
 std::optional<FileError> AppendFile::drain(bool endMember) {
-  unsynced_ = unsynced_ || !pending_.empty();
+  unflushed_ = unflushed_ || !pending_.empty();
   if (!zip_) {
     auto error = writeOut(pending_.data(), pending_.size());
     pending_.clear();
@@ -104,16 +104,20 @@ std::optional<FileError> AppendFile::drain(bool endMember) {
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::sync() {
-  if (!unsynced_ && pending_.empty()) return std::nullopt;
+std::optional<FileError> AppendFile::flush() {
+  if (!unflushed_ && pending_.empty()) return std::nullopt;
   if (auto error = drain(true)) return error;
+  flushed_ = length_;
+  unflushed_ = false;
+  return std::nullopt;
+}
+
+std::optional<FileError> AppendFile::syncFlushed() {
   if (::fdatasync(descriptor_) != 0) return fileErrorFromErrno(path_);
   if (!folderSynced_) {
     if (auto error = syncFolderOf(path_)) return error;
     folderSynced_ = true;
   }
-  synced_ = length_;
-  unsynced_ = false;
   return std::nullopt;
 }
 

@@ -14,10 +14,11 @@ struct z_stream_s;
 namespace mvrcg {
 
 // A file that one thread appends text to: the text is gathered in memory and handed to the
-// kernel in large writes, so that appending costs no system call; sync() puts everything
-// appended so far on stable storage and tells the file's length there, the point a resumed run
-// cuts the file back to. Gzip files end a gzip member at every sync, so that the file cut back
-// to any synced length is whole gzip (a series of members, which every gzip reader reads as one).
+// kernel in large writes, so that appending costs no system call. flush() hands everything
+// appended so far to the kernel and tells the file's length, the point a resumed run can cut the
+// file back to once syncFlushed() has put it on stable storage. Gzip files end a gzip member at
+// every flush, so that the file cut back to any flushed length is whole gzip (a series of
+// members, which every gzip reader reads as one).
 class AppendFile {
  public:
   enum class Compression { None, Gzip };
@@ -39,12 +40,15 @@ class AppendFile {
     return pending_.size() < BUFFER_BYTES ? std::nullopt : drain(false);
   }
 
-  // Writes what is pending and flushes the file (and, the first time, its folder) to stable
-  // storage.
-  std::optional<FileError> sync();
+  // Writes what is pending (from the appending thread).
+  std::optional<FileError> flush();
+  // The file's length as of the last flush (or the open).
+  std::int64_t flushedLength() const { return flushed_; }
 
-  // The file's length as of the last sync (or the open).
-  std::int64_t syncedLength() const { return synced_; }
+  // Puts every byte flushed before the call on stable storage, and the first time the folder
+  // entry of a new file too. It may run in another thread than the appending one, while that
+  // appends on; one thread at a time.
+  std::optional<FileError> syncFlushed();
   const std::string& path() const { return path_; }
 
  private:
@@ -58,9 +62,9 @@ class AppendFile {
   std::string path_;
   int descriptor_ = -1;
   std::int64_t length_ = 0;   // bytes written to the file
-  std::int64_t synced_ = 0;   // of those, on stable storage
-  bool folderSynced_ = true;  // false for a file this open created
-  bool unsynced_ = false;     // text was appended since the last sync
+  std::int64_t flushed_ = 0;  // as of the last flush
+  bool folderSynced_ = true;  // false for a file this open created, until syncFlushed
+  bool unflushed_ = false;    // text was appended since the last flush
   std::string pending_;
   std::unique_ptr<z_stream_s> zip_;
   std::string zipped_;

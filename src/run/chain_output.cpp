@@ -64,14 +64,18 @@ std::optional<FileError> ChainOutput::append(std::int64_t index, std::int64_t tr
   return statistics_->appended();
 }
 
-std::optional<FileError> ChainOutput::sync() {
-  if (auto error = samples_->sync()) return error;
-  return statistics_ ? statistics_->sync() : std::nullopt;
+std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
+  if (auto error = samples_->flush()) return error;
+  if (statistics_)
+    if (auto error = statistics_->flush()) return error;
+  progress.streamBytes = samples_->flushedBytes();
+  progress.statisticsBytes = statistics_ ? statistics_->flushedLength() : 0;
+  return std::nullopt;
 }
 
-void ChainOutput::recordLengths(ChainProgress& progress) const {
-  progress.streamBytes = samples_->syncedBytes();
-  progress.statisticsBytes = statistics_ ? statistics_->syncedLength() : 0;
+std::optional<FileError> ChainOutput::syncFlushed() {
+  if (auto error = samples_->syncFlushed()) return error;
+  return statistics_ ? statistics_->syncFlushed() : std::nullopt;
 }
 
 }  // namespace mvrcg

@@ -25,8 +25,8 @@ void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t 
                          std::int64_t transitions, const GraphMatrix& graph);
 
 // Everything a chain writes as it goes: its samples in the run's layout and, when asked for,
-// its statistics table. Both are made durable together, so that the record's counts hold for
-// both.
+// its statistics table. Both are flushed and synced together, so that the record's counts hold
+// for both. The chain's thread appends and flushes; syncFlushed() may run in another thread.
 class ChainOutput {
  public:
   static std::variant<ChainOutput, FileError> open(const RunSettings& settings,
@@ -34,10 +34,10 @@ class ChainOutput {
 
   std::optional<FileError> append(std::int64_t index, std::int64_t transitions,
                                   const GraphMatrix& graph);
-  std::optional<FileError> sync();
-
-  // Sets the lengths that the record keeps, as of the last sync.
-  void recordLengths(ChainProgress& progress) const;
+  // Hands everything appended to the kernel and sets the lengths that the record keeps.
+  std::optional<FileError> flush(ChainProgress& progress);
+  // Puts everything flushed before the call on stable storage.
+  std::optional<FileError> syncFlushed();
 
  private:
   ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples,

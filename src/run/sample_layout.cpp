@@ -21,19 +21,18 @@ class FileSampleWriter final : public SampleWriter {
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
 
   std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) override {
-    last_ = paths_.path(static_cast<std::int32_t>(index));
-    return saveGraph(graph, last_);
+    return saveGraph(graph, paths_.path(static_cast<std::int32_t>(index)));
   }
-  std::optional<FileError> sync() override {
-    if (::syncfs(folder_) != 0) return fileErrorFromErrno(last_.empty() ? paths_.prefix : last_);
+  std::optional<FileError> flush() override { return std::nullopt; }
+  std::int64_t flushedBytes() const override { return 0; }
+  std::optional<FileError> syncFlushed() override {
+    if (::syncfs(folder_) != 0) return fileErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
     return std::nullopt;
   }
-  std::int64_t syncedBytes() const override { return 0; }
 
  private:
   SamplePathPattern paths_;
   int folder_;
-  std::string last_;
 };
 
 class StreamSampleWriter final : public SampleWriter {
@@ -44,8 +43,9 @@ class StreamSampleWriter final : public SampleWriter {
     appendStreamLine(file_.text(), index, graph);
     return file_.appended();
   }
-  std::optional<FileError> sync() override { return file_.sync(); }
-  std::int64_t syncedBytes() const override { return file_.syncedLength(); }
+  std::optional<FileError> flush() override { return file_.flush(); }
+  std::int64_t flushedBytes() const override { return file_.flushedLength(); }
+  std::optional<FileError> syncFlushed() override { return file_.syncFlushed(); }
 
  private:
   AppendFile file_;

@@ -18,14 +18,17 @@ namespace mvrcg {
 // composed in run_files.
 
 // Writes one chain's samples in the run's layout. append() may only gather the sample in
-// memory; sync() puts every appended sample on stable storage, after which syncedBytes() is
-// what the run record keeps for the chain (the stream's length; 0 for per-sample files).
+// memory; flush() hands every appended sample to the kernel, and flushedBytes() is then what
+// the run record keeps for the chain (the stream's length; 0 for per-sample files), once
+// syncFlushed() has put them on stable storage. syncFlushed() may run in another thread while
+// the chain's thread appends on, so that a chain never waits for the disk.
 class SampleWriter {
  public:
   virtual ~SampleWriter() = default;
   virtual std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) = 0;
-  virtual std::optional<FileError> sync() = 0;
-  virtual std::int64_t syncedBytes() const = 0;
+  virtual std::optional<FileError> flush() = 0;
+  virtual std::int64_t flushedBytes() const = 0;
+  virtual std::optional<FileError> syncFlushed() = 0;
 };
 
 // The writer of chain `chain` from where its record stands: a stream is cut back to the length

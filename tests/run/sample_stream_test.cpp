@@ -14,7 +14,7 @@ namespace {
 
 using testing::ScratchFolder;
 
-// Writes `graphs` as chain 3's stream through an AppendFile, syncing after every `syncEvery`.
+// Writes `graphs` as chain 3's stream through an AppendFile, flushed after every `syncEvery`.
 std::vector<std::int64_t> writeStream(const std::string& path, const std::vector<GraphMatrix>& graphs,
                                       AppendFile::Compression compression, std::size_t syncEvery) {
   auto opened = AppendFile::open(path, 0, compression, streamHeader(nodeCount, 3));
@@ -24,12 +24,14 @@ std::vector<std::int64_t> writeStream(const std::string& path, const std::vector
     appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
     EXPECT_FALSE(file.appended());
     if ((k + 1) % syncEvery == 0) {
-      EXPECT_FALSE(file.sync());
-      lengths.push_back(file.syncedLength());
+      EXPECT_FALSE(file.flush());
+      EXPECT_FALSE(file.syncFlushed());
+      lengths.push_back(file.flushedLength());
     }
   }
-  EXPECT_FALSE(file.sync());
-  lengths.push_back(file.syncedLength());
+  EXPECT_FALSE(file.flush());
+  EXPECT_FALSE(file.syncFlushed());
+  lengths.push_back(file.flushedLength());
   return lengths;
 }
 
@@ -59,8 +61,8 @@ TEST(SampleStream, LinesAreTheIndexATabAndTheEdgeList) {
   EXPECT_EQ(text, "#mvrcg-samples 1 n_vars=4 chain=3\n0\t(no edges)\n12\t" + edgesOf(graph) + "\n");
 }
 
-// Plain and gzip streams, with gzip members ended at every sync, give back every graph, also
-// when cut back to any synced length.
+// Plain and gzip streams, with gzip members ended at every flush, give back every graph, also
+// when cut back to any flushed length.
 TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
   const std::vector<GraphMatrix> graphs = testing::chainStates(9, 17, 300, 7);
   ScratchFolder folder("sample-stream");
@@ -77,12 +79,12 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
       EXPECT_EQ(back.size(), 64 * (k + 1));
       EXPECT_TRUE(std::equal(back.begin(), back.end(), graphs.begin()));
     }
-    // Resumed at the first synced length, the writer continues the same stream.
+    // Resumed at the first flushed length, the writer continues the same stream.
     auto opened = AppendFile::open(path, lengths[0], compression, "a header only new files get\n");
     AppendFile& file = std::get<AppendFile>(opened);
     for (std::size_t k = 64; k < graphs.size(); ++k)
       appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
-    EXPECT_FALSE(file.sync());
+    EXPECT_FALSE(file.flush());
     EXPECT_EQ(readAll(path, error), graphs);
   }
 }

@@ -76,7 +76,7 @@ TEST(Enumerate, ListsEveryEssentialGraphOnThreeNodesOnce) {
 }
 
 TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
-  const std::string usage = "usage: mvrcg-enumerate [--threads T] [--list] n   (n from 0 to 6)\n";
+  const std::string usage = "Usage: mvrcg-enumerate [--threads T] [--list] n   (n from 0 to 6)\n";
   const struct {
     std::vector<std::string> arguments;
     const char* problem;
@@ -96,6 +96,34 @@ TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
     EXPECT_EQ(outcome.status, 2) << c.problem;
     EXPECT_EQ(outcome.out, "") << c.problem;
     EXPECT_EQ(outcome.err, std::string("mvrcg-enumerate: ") + c.problem + "\n" + usage);
+  }
+}
+
+TEST(Enumerate, AnswersHelpAndVersionWithStatusZeroWithoutEnumerating) {
+  const std::string version = std::string("mvrcg-enumerate ") + MVRCG_VERSION + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    bool help;
+  } cases[] = {
+      {{"--help"}, true},
+      {{"3", "--help", "--version"}, true},
+      {{"--no-such-option", "--help"}, true},
+      {{"--version"}, false},
+      {{"--version", "--help"}, false},
+      {{"9", "--version"}, false},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = enumerate(c.arguments);
+    const std::string label = c.arguments.front() + " ... " + c.arguments.back();
+    EXPECT_EQ(outcome.status, 0) << label;
+    EXPECT_EQ(outcome.err, "") << label;
+    if (c.help) {
+      EXPECT_EQ(outcome.out.rfind("Usage: mvrcg-enumerate [--threads T] [--list] n", 0), 0u) << label;
+      EXPECT_NE(outcome.out.find("\n  --list "), std::string::npos) << label;
+      EXPECT_NE(outcome.out.find("\n  --version "), std::string::npos) << label;
+    } else {
+      EXPECT_EQ(outcome.out, version) << label;
+    }
   }
 }
 

@@ -1,0 +1,96 @@
+"""Essential graphs of MVR chain graphs from Python: the sampler's chains, the validity test,
+the essential graph, the summary's statistics and diagnostics, and the readers of a run's files.
+
+A graph is an n x n numpy array of edge codes, cell [a, b] telling the edge a-b as seen from a:
+0 none, 1 a -> b, -1 b -> a, 2 a - b, 3 a <-> b (cell [b, a] holds the partner code).
+
+Every routine takes the node count of its graphs in turn: calls from several Python threads
+run one at a time (the chains of one sample() call still run on threads of their own).
+"""
+
+import dataclasses
+import typing
+
+import numpy
+
+from . import _core
+from ._core import STATISTICS, __version__, diagnose, essential_graph_of, is_essential_graph, statistics
+
+__all__ = [
+    "EDGE_TYPES", "STATISTICS", "Samples", "__version__", "diagnose", "essential_graph_of",
+    "is_essential_graph", "iter_run", "read_run", "sample", "statistics", "to_networkx",
+]
+
+# The type of the edge a-b for the code of cell [a, b] with a < b.
+EDGE_TYPES = {1: "directed", -1: "directed", 2: "undirected", 3: "bidirected"}
+
+
+@dataclasses.dataclass
+class Samples:
+    """The samples of a family of chains and what produced them.
+
+    samples: int8 array, chains x samples x n x n, of edge codes
+    accepted, proposed: the accepted and proposed transitions of each chain
+    seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed
+    """
+
+    samples: numpy.ndarray
+    accepted: typing.List[int]
+    proposed: typing.List[int]
+    seed: int
+    chain_ids: typing.List[int]
+    chain_seeds: typing.List[int]
+    its_between_samples: int = 0
+
+    @property
+    def acceptance(self) -> float:
+        """The share of accepted transitions over all chains."""
+        return sum(self.accepted) / sum(self.proposed) if sum(self.proposed) else float("nan")
+
+
+def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0):
+    """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
+    a thread of its own, and keeps one sample after every `its_between_samples` transitions.
+
+    The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
+    FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
+    calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
+    the samples would not fit this machine's memory, ValueError for an argument out of range.
+    """
+    cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
+        n, its_between_samples, n_samples, seed, chains, first_chain_id)
+    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+
+
+def read_run(record):
+    """Reads every sample that all chains of the run record at the path `record` have completed,
+    as a chains x samples x n x n int8 array, with the record's facts (n_vars, seed, chain_ids,
+    chain_seeds, accepted, proposed, ...) as a dict. The sample files are looked for in the
+    record's folder. A file that cannot be read raises OSError, one that is not a graph of the
+    run ValueError, with the messages of mvrcg-summary."""
+    return _core.read_run(str(record))
+
+
+def iter_run(record):
+    """The samples of the run record at `record`, one (chain_id, sample_index, graph) at a time,
+    chain after chain, holding one graph in memory at once."""
+    return _core.RunReader(str(record))
+
+
+def to_networkx(graph):
+    """The graph as a networkx.Graph on nodes 0 .. n-1 (attribute "name": "V0", "V1", ...), one
+    edge per adjacency with the attribute "type" ("directed", "undirected" or "bidirected"); a
+    directed edge also has "tail" and "head"."""
+    import networkx
+
+    cells = _core.checked_graph(numpy.asarray(graph))
+    g = networkx.Graph()
+    n = cells.shape[0]
+    g.add_nodes_from((v, {"name": f"V{v}"}) for v in range(n))
+    for a, b in zip(*numpy.nonzero(numpy.triu(cells, 1))):
+        a, b, code = int(a), int(b), int(cells[a, b])
+        attributes = {"type": EDGE_TYPES[code]}
+        if code in (1, -1):
+            attributes["tail"], attributes["head"] = (a, b) if code == 1 else (b, a)
+        g.add_edge(a, b, **attributes)
+    return g

@@ -1,0 +1,131 @@
+import numpy
+import pytest
+
+import mvrcg
+
+
+def graph(n, edges):
+    """The codes of the edges (a, b, code) on n nodes, each pair with its partner code."""
+    cells = numpy.zeros((n, n), dtype=numpy.int8)
+    for a, b, code in edges:
+        cells[a, b] = code
+        cells[b, a] = {1: -1, -1: 1}.get(code, code)
+    return cells
+
+
+TO, FROM, UNDIRECTED, BIDIRECTED = 1, -1, 2, 3
+
+
+@pytest.mark.parametrize("label, cells, essential", [
+    ("no nodes", graph(0, []), True),
+    ("empty", graph(3, []), True),
+    ("a - b", graph(2, [(0, 1, UNDIRECTED)]), True),
+    ("a -> b alone is equivalent to a - b", graph(2, [(0, 1, TO)]), False),
+    ("a <-> b alone is equivalent to a - b", graph(2, [(0, 1, BIDIRECTED)]), False),
+    ("collider a -> c <- b", graph(3, [(0, 2, TO), (1, 2, TO)]), True),
+    ("chain a -> b -> c", graph(3, [(0, 1, TO), (1, 2, TO)]), False),
+])
+def test_is_essential_graph(label, cells, essential):
+    assert mvrcg.is_essential_graph(cells) is essential, label
+
+
+def test_the_essential_graph_of_a_chain_graph_is_essential_and_keeps_its_skeleton():
+    generator = numpy.random.default_rng(5)
+    for _ in range(50):
+        n = 6
+        # A random DAG over a random order of the nodes: an MVR chain graph.
+        order = generator.permutation(n)
+        edges = [(order[i], order[j], TO) for i in range(n) for j in range(i + 1, n) if generator.random() < 0.4]
+        cells = graph(n, edges)
+        essential = mvrcg.essential_graph_of(cells)
+        assert essential.dtype == numpy.int8 and essential.shape == (n, n)
+        assert mvrcg.is_essential_graph(essential)
+        numpy.testing.assert_array_equal(essential != 0, cells != 0)
+    for code in (TO, FROM, BIDIRECTED, UNDIRECTED):
+        numpy.testing.assert_array_equal(mvrcg.essential_graph_of(graph(2, [(0, 1, code)])),
+                                         graph(2, [(0, 1, UNDIRECTED)]))
+
+
+def test_statistics_count_every_kind_of_edge():
+    samples = mvrcg.sample(6, 10, 30, seed=9, chains=2).samples
+    values = mvrcg.statistics(samples)
+    assert values.shape == (2, 30, len(mvrcg.STATISTICS))
+    column = {name: values[..., k] for k, name in enumerate(mvrcg.STATISTICS)}
+    numpy.testing.assert_array_equal(column["undirected edges"], (samples == 2).sum(axis=(2, 3)) / 2)
+    numpy.testing.assert_array_equal(column["directed edges"], (samples == 1).sum(axis=(2, 3)))
+    numpy.testing.assert_array_equal(column["bidirected edges"], (samples == 3).sum(axis=(2, 3)) / 2)
+    numpy.testing.assert_array_equal(column["adjacencies"], (samples != 0).sum(axis=(2, 3)) / 2)
+    numpy.testing.assert_array_equal(column["no bidirected edge"], ~(samples == 3).any(axis=(2, 3)))
+    numpy.testing.assert_array_equal(column["no directed and no bidirected edge"],
+                                     ~((samples == 1) | (samples == 3)).any(axis=(2, 3)))
+
+
+def test_diagnose():
+    draws = numpy.array([[0.0, 1, 0, 1, 1, 0, 1, 0], [1.0, 1, 0, 0, 1, 0, 0, 1]])
+    d = mvrcg.diagnose(draws)
+    assert d["mean"] == pytest.approx(draws.mean())
+    assert d["mcse"] > 0 and d["ess_bulk"] > 0 and d["rhat"] > 0
+    constant = mvrcg.diagnose(numpy.ones((2, 8)))
+    assert constant["mean"] == 1 and constant["mcse"] is None
+    with pytest.raises(ValueError):
+        mvrcg.diagnose(numpy.ones(8))
+
+
+def test_any_integer_type_and_layout_is_taken_as_its_codes():
+    cells = graph(4, [(0, 1, TO), (1, 2, BIDIRECTED), (2, 3, UNDIRECTED)])
+    expected = mvrcg.statistics(cells)
+    for dtype in (numpy.int16, numpy.int32, numpy.int64):
+        numpy.testing.assert_array_equal(mvrcg.statistics(cells.astype(dtype)), expected)
+    numpy.testing.assert_array_equal(mvrcg.statistics(cells.tolist()), expected)
+    # A strided view: every other node of a graph twice as large.
+    large = numpy.zeros((8, 8), dtype=numpy.int8)
+    large[::2, ::2] = cells
+    numpy.testing.assert_array_equal(mvrcg.statistics(large[::2, ::2]), expected)
+    numpy.testing.assert_array_equal(mvrcg.essential_graph_of(large[::2, ::2]),
+                                     mvrcg.essential_graph_of(cells))
+
+
+def with_cell(cells, a, b, code):
+    changed = cells.astype(numpy.int64)
+    changed[a, b] = code
+    return changed
+
+
+@pytest.mark.parametrize("label, cells, error, message", [
+    ("float", numpy.zeros((2, 2)), TypeError, "got float64"),
+    ("text", [["0", "1"], ["-1", "0"]], TypeError, "got <U2"),
+    ("not an array", {"a": 1}, TypeError, "got object"),
+    ("bool", numpy.zeros((2, 2), dtype=bool), TypeError, "got bool"),
+    ("uint64", numpy.zeros((2, 2), dtype=numpy.uint64), TypeError, "got uint64"),
+    ("one dimension", numpy.zeros(4, dtype=numpy.int8), ValueError, "got shape (4,)"),
+    ("not square", numpy.zeros((2, 3), dtype=numpy.int8), ValueError, "got shape (2, 3)"),
+    ("three dimensions", numpy.zeros((2, 2, 2), dtype=numpy.int8), ValueError, "got shape (2, 2, 2)"),
+    ("code 4", with_cell(graph(3, []), 0, 1, 4), ValueError, "cell [0][1] is 4, not an edge code (-1, 0, 1, 2 or 3)"),
+    ("code 2^40", with_cell(graph(3, []), 2, 1, 2**40), ValueError, "cell [2][1] is 1099511627776, not an edge code"),
+    ("code -2", with_cell(graph(3, []), 1, 2, -2), ValueError, "cell [1][2] is -2, not an edge code"),
+    ("diagonal", with_cell(graph(3, []), 1, 1, 2), ValueError, "diagonal cell [1][1] is 2, expected 0"),
+    ("unmatched pair", with_cell(graph(3, [(0, 1, TO)]), 1, 0, 1), ValueError,
+     "cell [1][0] is 1 but cell [0][1] is 1, so it must be -1"),
+])
+@pytest.mark.parametrize("routine", [mvrcg.is_essential_graph, mvrcg.essential_graph_of, mvrcg.to_networkx])
+def test_wrong_graphs_are_refused(routine, label, cells, error, message):
+    with pytest.raises(error) as raised:
+        routine(cells)
+    assert message in str(raised.value), label
+
+
+def test_statistics_name_the_wrong_graph_among_several():
+    graphs = numpy.zeros((3, 2, 2), dtype=numpy.int8)
+    graphs[2, 0, 1] = 1
+    with pytest.raises(ValueError, match=r"^graph 2: cell \[1\]\[0\] is 0 but cell \[0\]\[1\] is 1"):
+        mvrcg.statistics(graphs)
+
+
+def test_to_networkx_carries_the_edge_types():
+    g = mvrcg.to_networkx(graph(4, [(0, 1, TO), (2, 1, TO), (1, 3, BIDIRECTED), (0, 3, UNDIRECTED)]))
+    assert sorted(g.nodes) == [0, 1, 2, 3] and g.nodes[3]["name"] == "V3"
+    assert {(min(a, b), max(a, b)): t for a, b, t in g.edges(data="type")} == {
+        (0, 1): "directed", (1, 2): "directed", (1, 3): "bidirected", (0, 3): "undirected"}
+    assert (g.edges[0, 1]["tail"], g.edges[0, 1]["head"]) == (0, 1)
+    assert (g.edges[1, 2]["tail"], g.edges[1, 2]["head"]) == (2, 1)
+    assert "head" not in g.edges[0, 3]

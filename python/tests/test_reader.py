@@ -1,0 +1,63 @@
+import os
+
+import numpy
+import pytest
+
+import mvrcg
+
+
+def test_iter_run_gives_the_samples_of_read_run_in_order(run_sampler):
+    record = run_sampler("--seed", 4, "--chains", 2, 4, 10, 12)
+    samples, facts = mvrcg.read_run(record)
+    assert samples.shape == (2, 12, 4, 4)
+    assert facts["n_vars"] == 4 and facts["its_between_samples"] == 10 and facts["n_samples"] == 12
+    seen = list(mvrcg.iter_run(record))
+    assert [(c, i) for c, i, _ in seen] == [(c, i) for c in (0, 1) for i in range(12)]
+    for c, i, g in seen:
+        numpy.testing.assert_array_equal(g, samples[c, i])
+
+
+def test_the_files_are_found_beside_the_record_from_any_folder(run_sampler, tmp_path):
+    record = run_sampler("--seed", 2, 3, 5, 6)
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    before = os.getcwd()
+    os.chdir(elsewhere)
+    try:
+        samples, _ = mvrcg.read_run(os.path.relpath(record, elsewhere))
+    finally:
+        os.chdir(before)
+    numpy.testing.assert_array_equal(samples, mvrcg.sample(3, 5, 6, seed=2).samples)
+
+
+def test_a_damaged_or_missing_sample_is_refused_with_the_summary_message(run_sampler):
+    record = run_sampler("--seed", 2, 3, 5, 6)
+    sample = record.parent / "essCG.n3.it5.sample4.eNet"
+    sample.write_text("V0,V1,V2\n0,0,0\n0,0,7\n0,0,0\n")
+    with pytest.raises(ValueError, match=r"essCG\.n3\.it5\.sample4\.eNet:3: cell \[1\]\[2\] is '7', not an edge code"):
+        mvrcg.read_run(record)
+    with pytest.raises(ValueError):
+        list(mvrcg.iter_run(record))
+    sample.unlink()
+    with pytest.raises(OSError, match=r"^cannot read .*sample4\.eNet: "):
+        mvrcg.read_run(record)
+
+
+def test_a_bad_record_is_refused(tmp_path):
+    bad = tmp_path / "bad.run.json"
+    bad.write_text("{}")
+    with pytest.raises(ValueError, match=r"^cannot use the run record .*bad\.run\.json: "):
+        mvrcg.read_run(bad)
+    with pytest.raises(ValueError, match=r"^cannot use the run record "):
+        mvrcg.iter_run(tmp_path / "missing.run.json")
+
+
+
+@pytest.mark.parametrize("layout", ["files", "stream", "stream.gz"])
+def test_every_layout_reads_back_as_the_samples_of_the_seed(run_sampler, layout):
+    record = run_sampler("--seed", 8, "--chains", 3, "--layout", layout, 5, 10, 9)
+    samples, facts = mvrcg.read_run(record)
+    assert facts["layout"] == layout
+    numpy.testing.assert_array_equal(samples, mvrcg.sample(5, 10, 9, seed=8, chains=3).samples)
+    numpy.testing.assert_array_equal(numpy.array([g for _, _, g in mvrcg.iter_run(record)]),
+                                     samples.reshape(-1, 5, 5))

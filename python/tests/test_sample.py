@@ -1,0 +1,95 @@
+import json
+import threading
+
+import numpy
+import pytest
+
+import mvrcg
+
+
+def read_matrix_file(path):
+    """A sample file parsed here on its own: the header V0,...,V(n-1), then n rows of codes."""
+    lines = path.read_text().splitlines()
+    n = len(lines) - 1
+    assert lines[0] == ",".join(f"V{v}" for v in range(n))
+    return numpy.array([[int(c) for c in line.split(",")] for line in lines[1:]], dtype=numpy.int8).reshape(n, n)
+
+
+def test_sample_gives_the_sampler_files_of_the_same_seed(run_sampler):
+    record = run_sampler("--seed", 7, "--chains", 3, 5, 20, 30)
+    run = mvrcg.sample(5, 20, 30, seed=7, chains=3)
+    assert run.samples.shape == (3, 30, 5, 5) and run.samples.dtype == numpy.int8
+    # Chain 0 keeps the historical file names.
+    for i in range(30):
+        expected = read_matrix_file(record.parent / f"essCG.n5.it20.sample{i}.eNet")
+        numpy.testing.assert_array_equal(run.samples[0, i], expected, err_msg=f"sample {i}")
+    read, facts = mvrcg.read_run(record)
+    numpy.testing.assert_array_equal(run.samples, read)
+    stored = json.loads(record.read_text())
+    assert run.seed == 7 == facts["seed"]
+    assert run.chain_ids == [0, 1, 2] == facts["chain_ids"]
+    assert run.chain_seeds == facts["chain_seeds"]
+    assert run.accepted == facts["accepted"] and run.proposed == facts["proposed"] == [600] * 3
+    assert stored["chains"][1]["seed"] == run.chain_seeds[1]
+    # Chains that move at all: each accepted some proposals, and their samples differ.
+    assert all(0 < a < 600 for a in run.accepted)
+    assert not numpy.array_equal(run.samples[0], run.samples[1])
+
+
+def test_a_chain_is_the_same_alone_and_in_its_family():
+    family = mvrcg.sample(6, 15, 20, seed=11, chains=4)
+    alone = mvrcg.sample(6, 15, 20, seed=11, chains=1, first_chain_id=2)
+    numpy.testing.assert_array_equal(alone.samples[0], family.samples[2])
+    assert alone.chain_seeds == family.chain_seeds[2:3]
+    assert alone.accepted == family.accepted[2:3]
+
+
+def test_every_sample_is_an_essential_graph():
+    run = mvrcg.sample(5, 10, 40, seed=3, chains=2)
+    assert all(mvrcg.is_essential_graph(g) for g in run.samples.reshape(-1, 5, 5))
+
+
+def test_without_a_seed_the_clock_seed_is_returned_and_repeats_the_run():
+    run = mvrcg.sample(4, 10, 5)
+    again = mvrcg.sample(4, 10, 5, seed=run.seed)
+    numpy.testing.assert_array_equal(run.samples, again.samples)
+
+
+def test_empty_shapes():
+    assert mvrcg.sample(0, 10, 3, seed=1).samples.shape == (1, 3, 0, 0)
+    none = mvrcg.sample(5, 10, 0, seed=1, chains=2)
+    assert none.samples.shape == (2, 0, 5, 5) and none.proposed == [0, 0]
+
+
+def test_threads_of_different_node_counts_take_turns():
+    expected = {n: mvrcg.sample(n, 20, 30, seed=n).samples for n in (3, 6, 9)}
+    results = {}
+
+    def work(n):
+        results[n] = [mvrcg.sample(n, 20, 30, seed=n).samples for _ in range(5)]
+
+    threads = [threading.Thread(target=work, args=(n,)) for n in expected]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for n, runs in results.items():
+        for r in runs:
+            numpy.testing.assert_array_equal(r, expected[n])
+
+
+@pytest.mark.parametrize("arguments, error, message", [
+    (dict(n=-1), ValueError, "n_vars must not be negative, got -1"),
+    (dict(its_between_samples=-5), ValueError, "its_between_samples takes an integer from 0 to 2147483647, not -5"),
+    (dict(n_samples=2**31), ValueError, "n_samples takes an integer from 0 to 2147483647, not 2147483648"),
+    (dict(chains=0), ValueError, "chains takes an integer from 1 to 4096, not 0"),
+    (dict(seed=2**32), ValueError, "seed takes an integer from 0 to 4294967295, not 4294967296"),
+    (dict(first_chain_id=2**32 - 1, chains=2), ValueError, "first_chain_id takes an integer from 0 to 4294967294"),
+    (dict(n=200000, n_samples=100000), MemoryError, "more than the"),
+])
+def test_refused_arguments(arguments, error, message):
+    given = dict(n=4, its_between_samples=10, n_samples=5, seed=1)
+    given.update(arguments)
+    with pytest.raises(error) as raised:
+        mvrcg.sample(**given)
+    assert message in str(raised.value)
