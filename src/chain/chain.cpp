@@ -1,29 +1,124 @@
 #include "chain/chain.hpp"
 
+#include <limits>
+#include <vector>
+
+#include "chain/fast_transition.hpp"
 #include "chain/transition.hpp"
 
 namespace mvrcg {
 
+class Chain::Form {
+ public:
+  virtual ~Form() = default;
+  virtual std::unique_ptr<Form> clone() const = 0;
+  virtual bool step(RandomSource& random) = 0;
+  virtual bool step(CRandSource& random) = 0;
+  virtual GraphView view() const = 0;
+};
+
 namespace {
 
-// The fast forms when the chain has them, the matrix routines otherwise; the source's own type
-// is kept so that the sampling run's draws need no virtual call.
-template <typename Source>
-bool stepOn(std::optional<FastLiveGraph>& fast, GraphMatrix& live, Source& random) {
-  if (fast) return tryTransition(*fast, live, random);
-  return tryTransition(live, random);
+// The mask form of width W; the source's own type is kept so that the sampling run's draws
+// need no virtual call.
+template <std::size_t W>
+class MaskForm final : public Chain::Form {
+ public:
+  explicit MaskForm(const GraphMatrix& start) : live_(start) {}
+
+  std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
+  bool step(RandomSource& random) override { return tryTransition(live_, random); }
+  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  GraphView view() const override { return GraphView(live_.masks); }
+
+ private:
+  FastLiveGraph<W> live_;
+};
+
+// Beyond the widest mask form: the matrix and the reference transition.
+class MatrixForm final : public Chain::Form {
+ public:
+  explicit MatrixForm(const GraphMatrix& start) : live_(copyGraph(start)) {}
+
+  std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
+  bool step(RandomSource& random) override { return tryTransition(live_, random); }
+  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  GraphView view() const override { return GraphView(live_); }
+
+ private:
+  GraphMatrix live_;
+};
+
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
+  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
+  return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
+    return std::make_unique<MaskForm<W>>(start);
+  });
 }
+
+constexpr std::uint64_t SATURATED = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t product(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t result = 0;
+  return __builtin_mul_overflow(a, b, &result) ? SATURATED : result;
+}
+
+std::uint64_t sum(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t result = 0;
+  return __builtin_add_overflow(a, b, &result) ? SATURATED : result;
+}
+
+// Rows of node sets per node: the live graph (3), the two traces' collider steps (4), and the
+// validity test's workspace (3 for the rebuilt graph, 3 for the orientations, 2 for the cycle
+// test, 1 for the differing pairs).
+constexpr std::uint64_t MASK_ROWS_PER_NODE = 16;
 
 }  // namespace
 
 Chain::Chain() : Chain(GraphMatrix()) {}
 
-Chain::Chain(const GraphMatrix& start) : live_(copyGraph(start)) {
-  if (nodeCount <= MASK_GRAPH_MAX_NODES) fast_.emplace(live_);
+Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
+
+Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
+
+Chain& Chain::operator=(const Chain& other) {
+  if (this != &other) form_ = other.form_->clone();
+  return *this;
 }
 
-bool Chain::step(RandomSource& random) { return stepOn(fast_, live_, random); }
+Chain::Chain(Chain&&) noexcept = default;
+Chain& Chain::operator=(Chain&&) noexcept = default;
+Chain::~Chain() = default;
 
-bool Chain::step(CRandSource& random) { return stepOn(fast_, live_, random); }
+bool Chain::step(RandomSource& random) { return form_->step(random); }
+
+bool Chain::step(CRandSource& random) { return form_->step(random); }
+
+GraphView Chain::view() const { return form_->view(); }
+
+GraphMatrix Chain::graph() const {
+  const GraphView cells = view();
+  GraphMatrix matrix;
+  for (std::int32_t a = 0; a < nodeCount; ++a)
+    for (std::int32_t b = 0; b < nodeCount; ++b) matrix[a][b] = cells.edgeCode(a, b);
+  return matrix;
+}
+
+std::uint64_t chainBytes(std::int32_t n) {
+  const auto nodes = static_cast<std::uint64_t>(n < 0 ? 0 : n);
+  if (n > MASK_GRAPH_MAX_NODES) {
+    // The live graph, the candidate, the working copy and the rebuilt essential graph of the
+    // reference transition, each a row array of vectors of 4-byte cells.
+    const std::uint64_t matrix =
+        sum(product(product(nodes, nodes), sizeof(std::int32_t)), product(nodes, sizeof(std::vector<std::int32_t>)));
+    return product(matrix, 4);
+  }
+  const std::uint64_t setBytes = 8 * maskWidthFor(n);
+  // Besides the rows: per node an event of each trace, a queue entry, an edge write and a
+  // component number.
+  const std::uint64_t perNode =
+      MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) + 2 * sizeof(NodeIndex);
+  return product(nodes, perNode);
+}
 
 }  // namespace mvrcg

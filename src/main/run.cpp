@@ -37,10 +37,6 @@ namespace {
 
 constexpr const char* PROGRAM = "mvrcg-sampler";
 
-// A transition holds the live graph, the candidate, the working copy and the rebuilt essential
-// graph at once, in every chain.
-constexpr std::uint64_t GRAPHS_IN_USE = 4;
-
 void reportError(std::ostream& err, const std::string& message) {
   err << PROGRAM << ": " << message << std::endl;
 }
@@ -49,20 +45,20 @@ void reportError(std::ostream& err, const std::string& message) {
 // anything is allocated.
 std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
   if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const auto n = static_cast<std::uint64_t>(nVars);
-  // Below 2^31 nodes, n * n * 4 stays below 2^64.
-  const std::uint64_t bytesPerGraph =
-      n * n * sizeof(std::int32_t) + n * sizeof(std::vector<std::int32_t>);
+  const std::uint64_t bytesPerChain = chainBytes(nVars);
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return std::nullopt;
   const std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-  const std::uint64_t graphs = GRAPHS_IN_USE * chains;
-  if (bytesPerGraph <= memory / graphs) return std::nullopt;
+  if (bytesPerChain <= memory / chains) return std::nullopt;
   constexpr std::uint64_t MIB = 1024 * 1024;
-  // Dividing first keeps the product below 2^64 for every node and chain count.
-  return "n_vars " + std::to_string(nVars) + " needs " +
-         std::to_string(bytesPerGraph / MIB * graphs) + " MiB for " +
+  // In 128 bits: a saturated byte count in MiB times 2^32 chains still fits.
+  __extension__ using Wide = unsigned __int128;
+  const Wide mebibytes = static_cast<Wide>((bytesPerChain + MIB - 1) / MIB) * chains;
+  std::string digits;
+  for (Wide rest = mebibytes; digits.empty() || rest > 0; rest /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+  return "n_vars " + std::to_string(nVars) + " needs " + digits + " MiB for " +
          (chains == 1 ? std::string("its graphs") :
                         "the graphs of " + std::to_string(chains) + " chains") +
          ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine";
@@ -147,7 +143,7 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
       if (run.chain.step(random)) run.liveAccepted.store(++now.accepted, std::memory_order_relaxed);
       run.liveProposed.store(++now.proposed, std::memory_order_relaxed);
     }
-    const auto lost = saveGraph(run.chain.graph(), run.samplePaths.path(static_cast<std::int32_t>(i)));
+    const auto lost = saveGraph(run.chain.view(), run.samplePaths.path(static_cast<std::int32_t>(i)));
     if (!lost) ++now.samplesWritten;
     ++now.samplesCompleted;
     now.generator = random.exportState();

@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "chain/chain_agreement.hpp"
 #include "graph/mask_graph.hpp"
 
 namespace mvrcg {
 namespace {
 
+using testing::edgesOf;
+
 TEST(Chain, StartsFromTheEmptyGraph) {
-  for (const std::int32_t n : {0, 1, 6, MASK_GRAPH_MAX_NODES + 1}) {
+  for (const std::int32_t n : {0, 1, 6, 64, 65, 200}) {
     nodeCount = n;
-    EXPECT_EQ(Chain().graph(), GraphMatrix()) << n;
+    const Chain chain;
+    EXPECT_EQ(chain.graph(), GraphMatrix()) << n;
+    EXPECT_EQ(edgesOf(chain.view()), "(no edges)") << n;
   }
 }
 
@@ -27,9 +33,40 @@ TEST(Chain, MakesTheReferenceDecisionsStepByStep) {
   for (const std::int32_t n : {33, 64}) testing::expectChainFollowsTheReference(n, 9, 2000);
 }
 
-// Beyond the mask form the chain runs the reference transition itself.
-TEST(Chain, RunsTheReferenceAboveTheMaskLimit) {
-  testing::expectChainFollowsTheReference(MASK_GRAPH_MAX_NODES + 1, 4, 300);
+// Past one word of nodes the chain takes the wider mask forms; the long tests walk further.
+TEST(Chain, MakesTheReferenceDecisionsInWiderMasks) {
+  for (const std::int32_t n : {65, 100}) {
+    const int accepted = testing::expectChainFollowsTheReference(n, 4, 1500);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(accepted, 100) << n;
+  }
+}
+
+// A copy continues as the original would, and the view shows the live graph cell for cell.
+TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
+  for (const std::int32_t n : {10, 70}) {
+    nodeCount = n;
+    Chain chain;
+    CRandSource random(3);
+    for (int step = 0; step < 3000; ++step) chain.step(random);
+    Chain copy = chain;
+    CRandSource copyRandom = random;
+    for (int step = 0; step < 3000; ++step) EXPECT_EQ(copy.step(copyRandom), chain.step(random));
+    const GraphMatrix matrix = chain.graph();
+    EXPECT_EQ(copy.graph(), matrix) << n;
+    EXPECT_EQ(edgesOf(chain.view()), edgesOf(matrix)) << n;
+    EXPECT_NE(edgesOf(matrix), "(no edges)") << n;
+  }
+}
+
+// Memory grows with the square of the node count, and the largest counts saturate instead of
+// wrapping.
+TEST(Chain, CountsItsBytesWithoutOverflow) {
+  EXPECT_EQ(chainBytes(0), 0u);
+  EXPECT_LT(chainBytes(64), chainBytes(65));
+  EXPECT_GE(chainBytes(1000), 1000u * 1000u / 8u * 16u);
+  EXPECT_LE(chainBytes(MASK_GRAPH_MAX_NODES), chainBytes(MASK_GRAPH_MAX_NODES + 1));
+  EXPECT_EQ(chainBytes(2147483646), std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace
