@@ -69,9 +69,9 @@ std::uint64_t sum(std::uint64_t a, std::uint64_t b) {
 }
 
 // Rows of node sets per node: the live graph (3), the two traces' collider steps (4), and the
-// validity test's workspace (3 for the rebuilt graph, 3 for the orientations, 2 for the cycle
-// test, 1 for the differing pairs).
-constexpr std::uint64_t MASK_ROWS_PER_NODE = 16;
+// validity test's workspace (3 for the rebuilt graph, 2 for the cycle test and the orientation,
+// 1 for the differing pairs).
+constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
 
 }  // namespace
 
@@ -114,8 +114,8 @@ std::uint64_t chainBytes(std::int32_t n) {
     return product(matrix, 4);
   }
   const std::uint64_t setBytes = 8 * maskWidthFor(n);
-  // Besides the rows: per node an event of each trace, a queue entry, an edge write and a
-  // component number.
+  // Besides the rows: per node an event of each trace, an edge write, a component number and
+  // an entry of the search path.
   const std::uint64_t perNode =
       MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) + 2 * sizeof(NodeIndex);
   return product(nodes, perNode);

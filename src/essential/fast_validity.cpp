@@ -8,7 +8,7 @@ namespace mvrcg {
 
 namespace {
 
-std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
+inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
 // Arrowheads everywhere, so that an essential graph grows without a bound.
 template <std::size_t W>
@@ -23,14 +23,13 @@ MaskGraph<W> noBound() {
 // x *-> i <-* y with some other y into i. It reads only the input, so the nodes can be taken
 // in any order.
 template <std::size_t W>
-NodeSet<W> colliderTails(const MaskGraph<W>& input, NodeIndex i) {
+inline NodeSet<W> colliderTails(const MaskGraph<W>& input, NodeIndex i) {
   const NodeSet<W>& into = input.headAt[row(i)];
   NodeSet<W> tails;
   if (atMostOneNode(into)) return tails;
+  // x itself is among the nodes into i that are not its neighbours.
   forEachNode(into, [&](NodeIndex x) {
-    NodeSet<W> others = into & ~input.adjacent[row(x)];
-    eraseNode(others, x);
-    if (!isEmpty(others)) insertNode(tails, x);
+    if (!atMostOneNode(into & ~input.adjacent[row(x)])) insertNode(tails, x);
   });
   return tails;
 }
@@ -64,7 +63,7 @@ struct IntoNode {
 };
 
 template <std::size_t W>
-IntoNode<W> intoNode(const MaskGraph<W>& graph, NodeIndex i) {
+inline IntoNode<W> intoNode(const MaskGraph<W>& graph, NodeIndex i) {
   IntoNode<W> summary;
   forEachNode(graph.headAt[row(i)], [&](NodeIndex k) {
     summary.commonNeighbours &= graph.adjacent[row(k)];
@@ -76,12 +75,12 @@ IntoNode<W> intoNode(const MaskGraph<W>& graph, NodeIndex i) {
 // Rule A: k into i, i - u, k not adjacent to u give i -> u: the u outside the common
 // neighbours of all k.
 template <std::size_t W>
-NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i, const IntoNode<W>& into) {
+inline NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i, const IntoNode<W>& into) {
   if (isEmpty(graph.headAt[row(i)])) return NodeSet<W>{};
   return undirectedAt(graph, i) & ~into.commonNeighbours;
 }
 template <std::size_t W>
-NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i) {
+inline NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i) {
   return isEmpty(graph.headAt[row(i)]) ? NodeSet<W>{} : ruleAHeads(graph, i, intoNode(graph, i));
 }
 
@@ -89,11 +88,11 @@ NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i) {
 // k - x. The nodes x that gain one: those i points into that have a tail end on an edge to
 // some k into i. Adding one changes no bit that decides another x.
 template <std::size_t W>
-NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i, const IntoNode<W>& into) {
+inline NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i, const IntoNode<W>& into) {
   return graph.headAway[row(i)] & into.tailEnds;
 }
 template <std::size_t W>
-NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i) {
+inline NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i) {
   if (isEmpty(graph.headAt[row(i)]) || isEmpty(graph.headAway[row(i)])) return NodeSet<W>{};
   return ruleBTargets(graph, i, intoNode(graph, i));
 }
@@ -101,7 +100,7 @@ NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i) {
 // The k whose edge to x rule B gives the arrowhead at x: only the first one, so that each x
 // changes at most once in a sweep.
 template <std::size_t W>
-NodeIndex ruleBTail(const MaskGraph<W>& graph, NodeIndex i, NodeIndex x) {
+inline NodeIndex ruleBTail(const MaskGraph<W>& graph, NodeIndex i, NodeIndex x) {
   return lowestNode(graph.headAt[row(i)] & graph.adjacent[row(x)] & ~graph.headAt[row(x)]);
 }
 
@@ -109,17 +108,16 @@ NodeIndex ruleBTail(const MaskGraph<W>& graph, NodeIndex i, NodeIndex x) {
 // to x give i -> y. Orienting i -> y adds only bit i to the arrowheads at y, which no test of
 // node i reads, so the undirected set of i stays as taken.
 template <std::size_t W>
-NodeSet<W> ruleCHeads(const MaskGraph<W>& graph, NodeIndex i) {
+inline NodeSet<W> ruleCHeads(const MaskGraph<W>& graph, NodeIndex i) {
   const NodeSet<W> undirected = undirectedAt(graph, i);
   NodeSet<W> heads;
   if (atMostOneNode(undirected)) return heads;
   const NodeSet<W>& neighbours = graph.adjacent[row(i)];
   forEachNode(undirected, [&](NodeIndex y) {
     const NodeSet<W>& intoY = graph.headAt[row(y)];
+    // x itself is a neighbour of i into y and not its own neighbour.
     const bool found = anyNode(undirected & intoY, [&](NodeIndex x) {
-      NodeSet<W> witnesses = neighbours & intoY & ~graph.adjacent[row(x)];
-      eraseNode(witnesses, x);
-      return !isEmpty(witnesses);
+      return !atMostOneNode(neighbours & intoY & ~graph.adjacent[row(x)]);
     });
     if (found) insertNode(heads, y);
   });
@@ -147,7 +145,7 @@ Rule nextRule(Rule rule, bool changed, bool& iterationChanged) {
 // `dirty`: row i, and for B the rows of the nodes i points into, for C those of i's
 // undirected neighbours.
 template <std::size_t W>
-bool readsRows(Rule rule, const MaskGraph<W>& result, NodeIndex i, const NodeSet<W>& dirty) {
+inline bool readsRows(Rule rule, const MaskGraph<W>& result, NodeIndex i, const NodeSet<W>& dirty) {
   if (contains(dirty, i)) return true;
   if (rule == Rule::B) return intersects(dirty, result.headAway[row(i)]);
   if (rule == Rule::C) return intersects(dirty, undirectedAt(result, i));
@@ -477,7 +475,7 @@ bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>
 
 // The nodes reached from `start` by following, again and again, the nodes that `next` gives.
 template <std::size_t W, typename Next>
-NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
+inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
   NodeSet<W> reached = start;
   NodeSet<W> frontier = start;
   while (!isEmpty(frontier)) {
@@ -489,55 +487,27 @@ NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
   return reached;
 }
 
-// A graph as the cycle test reads it: for each node, its neighbours by undirected and
-// bidirected edges, and the heads of its directed edges. Either the mask form itself or the
-// orientations' copy, which keeps the candidate's adjacencies and its own arrowheads.
-template <std::size_t W>
-struct OrientedCopy {
-  const MaskGraph<W>& candidate;
-  const NodeSets<W>& headAt;
-  const NodeSets<W>& headAway;
-  const NodeSets<W>& undirected;
-};
-
-template <std::size_t W>
-NodeSet<W> sameComponentAt(const MaskGraph<W>& graph, NodeIndex v) {
-  return undirectedOrBidirectedAt(graph, v);
-}
-template <std::size_t W>
-NodeSet<W> sameComponentAt(const OrientedCopy<W>& copy, NodeIndex v) {
-  return copy.undirected[row(v)] | (copy.headAt[row(v)] & copy.headAway[row(v)]);
-}
-template <std::size_t W>
-NodeSet<W> directedOut(const MaskGraph<W>& graph, NodeIndex v) {
-  return directedFrom(graph, v);
-}
-template <std::size_t W>
-NodeSet<W> directedOut(const OrientedCopy<W>& copy, NodeIndex v) {
-  return copy.headAway[row(v)] & ~copy.headAt[row(v)];
-}
-
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
-template <std::size_t W, typename Graph>
-NodeSet<W> chainComponentOf(const Graph& graph, NodeIndex node) {
-  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v) { return sameComponentAt(graph, v); });
+template <std::size_t W>
+NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
+  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
 }
 
 // A semi-directed cycle exists exactly when some directed edge leads from a chain component
 // (nodes joined by undirected and bidirected edges) into itself, or the directed edges between
 // components close a cycle; a depth-first search over the components finds either.
-template <std::size_t W, typename Graph>
-bool hasSemidirectedCycleIn(const Graph& graph, ValidityWorkspace<W>& workspace) {
+template <std::size_t W>
+bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, ValidityWorkspace<W>& workspace) {
   NodeSets<W>& components = workspace.components;
   NodeSets<W>& leaving = workspace.leaving;
   std::vector<NodeIndex>& componentOf = workspace.componentOf;
   NodeIndex count = 0;
   NodeSet<W> unplaced = firstNodes<W>(nodeCount);
   while (!isEmpty(unplaced)) {
-    const NodeSet<W> component = chainComponentOf<W>(graph, lowestNode(unplaced));
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(unplaced));
     NodeSet<W> heads;
     forEachNode(component, [&](NodeIndex v) {
-      heads |= directedOut(graph, v);
+      heads |= directedFrom(graph, v);
       componentOf[row(v)] = count;
     });
     if (intersects(heads, component)) return true;
@@ -581,149 +551,138 @@ bool hasSemidirectedCycleIn(const Graph& graph, ValidityWorkspace<W>& workspace)
 template <std::size_t W>
 bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
   NodeSet<W> leaving;
-  forEachNode(chainComponentOf<W>(graph, node), [&](NodeIndex v) { leaving |= directedFrom(graph, v); });
+  forEachNode(chainComponentOf(graph, node), [&](NodeIndex v) { leaving |= directedFrom(graph, v); });
   const NodeSet<W> reached = reachedFrom(leaving, [&](NodeIndex v) {
     return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
   });
   return contains(reached, node);
 }
 
-// The greedy walk of orientGreedily on the workspace's copy of `graph`: each edge b - j met from
-// b becomes b -> j unless j has a witness (an arrowhead from a node not adjacent to b), then
-// j -> b unless b has one too. False at that dead end.
+// orientCompletely's elimination over blocks (nodes joined by bidirected edges), for a graph
+// without a semi-directed cycle, one chain component at a time.
+//
+// In such a graph every directed edge joins two chain components, and the directed edges
+// between components close no cycle; orienting undirected edges adds directed edges inside
+// components only. A semi-directed cycle of an orientation that left a component by an old
+// directed edge could never come back to it, so every such cycle lies inside one component; and
+// whether an orientation makes a new unshielded collider at s depends on the arrowheads at s,
+// which beside the fixed old ones come from s's own component. The orientations of the
+// components therefore do not constrain each other: the graph has a valid orientation exactly
+// when each component with an undirected edge has one, with the old arrowheads at its members
+// as they are, and the elimination runs on such components alone.
+//
+// Inside a component no directed edge is left, and while a block is unplaced its members have
+// exactly the graph's arrowheads, its undirected edges to placed blocks having become tails at
+// its members; so the graph and the set of unplaced nodes say all that the test of a block
+// reads, and nothing is written but which blocks are placed. The matrix routine shows that any
+// block that can come last will do. Placing blocks only shrinks the unplaced nodes, and with
+// them every set that the test reads, so a block that can come last still can after more are
+// placed; and only the blocks joined to a newly placed one by an undirected edge can become
+// able. The blocks found able wait on a list, and after each placement only those neighbours
+// are tested again.
 template <std::size_t W>
-bool orientGreedilyIn(const MaskGraph<W>& graph, ValidityWorkspace<W>& workspace) {
-  NodeSets<W>& headAt = workspace.orientedHeadAt;
-  NodeSets<W>& headAway = workspace.orientedHeadAway;
-  NodeSets<W>& undirected = workspace.orientedUndirected;
-  for (NodeIndex a = 0; a < nodeCount; ++a) {
-    headAt[row(a)] = graph.headAt[row(a)];
-    headAway[row(a)] = graph.headAway[row(a)];
-    undirected[row(a)] = undirectedAt(graph, a);
-  }
-  std::vector<NodeIndex>& queue = workspace.queue;
-  queue.clear();
-  std::size_t head = 0;
-  for (NodeIndex s = 0; s < nodeCount; ++s) {
-    // A start node without undirected edges, met with the queue empty, would only be taken
-    // out again.
-    if (isEmpty(undirected[row(s)])) continue;
-    queue.push_back(s);
-    while (head < queue.size()) {
-      const NodeIndex b = queue[head++];
-      // Orienting b - j changes row b only in column j, so the row's undirected edges can be
-      // taken once, before the first of them is oriented.
-      const NodeSet<W> edges = undirected[row(b)];
-      const bool deadEnd = anyNode(edges, [&](NodeIndex j) {
-        queue.push_back(j);
-        eraseNode(undirected[row(b)], j);
-        eraseNode(undirected[row(j)], b);
-        if (isEmpty(headAt[row(j)] & ~graph.adjacent[row(b)])) {
-          insertNode(headAt[row(j)], b);  // b -> j
-          insertNode(headAway[row(b)], j);
-          return false;
-        }
-        if (isEmpty(headAt[row(b)] & ~graph.adjacent[row(j)])) {
-          insertNode(headAt[row(b)], j);  // j -> b
-          insertNode(headAway[row(j)], b);
-          return false;
-        }
-        return true;
-      });
-      if (deadEnd) return false;
-    }
-  }
-  return true;
-}
-
-// orientCompletely's elimination over blocks (nodes joined by bidirected edges), read from the
-// candidate itself: see that routine for why the first block that can come last will always
-// do. While a block is unplaced its members have exactly the candidate's arrowheads, and its
-// undirected edges to placed blocks have become tails at its members; so the candidate and the
-// set of unplaced nodes say all that the test of a block reads, and nothing is written but
-// which blocks are placed. The blocks are kept in the workspace, numbered by their lowest
-// member as in the matrix routine.
-template <std::size_t W>
-bool orientCompletelyIn(const MaskGraph<W>& graph, ValidityWorkspace<W>& workspace) {
-  NodeSets<W>& blocks = workspace.orientedHeadAt;
-  NodeSet<W> unplacedBlocks;
+bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
+                      ValidityWorkspace<W>& workspace) {
+  NodeSets<W>& blocks = workspace.components;
+  std::vector<NodeIndex>& blockOf = workspace.componentOf;
   NodeIndex count = 0;
-  for (NodeSet<W> unassigned = firstNodes<W>(nodeCount); !isEmpty(unassigned);) {
+  for (NodeSet<W> unassigned = component; !isEmpty(unassigned);) {
     const NodeSet<W> block = reachedFrom(nodeBit<W>(lowestNode(unassigned)),
                                          [&](NodeIndex v) { return bidirectedAt(graph, v); });
-    // An undirected or directed edge inside a block closes a cycle with the block's bidirected
-    // path, whichever way it points.
+    // An undirected edge inside a block closes a cycle with the block's bidirected path,
+    // whichever way it points.
     const bool closesCycle = anyNode(block, [&](NodeIndex v) {
-      return intersects(graph.adjacent[row(v)] & ~bidirectedAt(graph, v), block);
+      blockOf[row(v)] = count;
+      return intersects(undirectedAt(graph, v), block);
     });
     if (closesCycle) return false;
-    blocks[row(count)] = block;
-    insertNode(unplacedBlocks, count++);
+    blocks[row(count++)] = block;
     unassigned &= ~block;
   }
 
-  NodeSet<W> unplaced = firstNodes<W>(nodeCount);
-  // No directed edge leaves the block for an unplaced one, and every other arrowhead at a
-  // member s, old or new, comes from a neighbour of each y whose edge y - s is turned into s.
+  NodeSet<W> unplaced = component;
+  // Every other arrowhead at a member s, old or new, comes from a neighbour of each y whose
+  // edge y - s is turned into s.
   const auto canComeLast = [&](NodeIndex block) {
     return !anyNode(blocks[row(block)], [&](NodeIndex s) {
-      if (intersects(directedFrom(graph, s), unplaced)) return true;
       const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
       const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
-      return anyNode(turned, [&](NodeIndex y) {
-        NodeSet<W> unshielded = arrowheads & ~graph.adjacent[row(y)];
-        eraseNode(unshielded, y);
-        return !isEmpty(unshielded);
-      });
+      // y itself is always among the arrowheads and never its own neighbour.
+      return anyNode(turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
     });
   };
-  while (!isEmpty(unplacedBlocks)) {
-    NodeIndex last = NO_NODE;
-    anyNode(unplacedBlocks, [&](NodeIndex block) {
-      if (!canComeLast(block)) return false;
-      last = block;
-      return true;
-    });
-    if (last == NO_NODE) return false;
+  std::vector<NodeIndex>& able = workspace.path;
+  able.clear();
+  NodeSet<W> found;  // the blocks put on the list, placed or not
+  for (NodeIndex block = 0; block < count; ++block) {
+    if (!canComeLast(block)) continue;
+    able.push_back(block);
+    insertNode(found, block);
+  }
+  for (NodeIndex placed = 0; placed < count; ++placed) {
+    if (able.empty()) return false;
+    const NodeIndex last = able.back();
+    able.pop_back();
     unplaced &= ~blocks[row(last)];
-    eraseNode(unplacedBlocks, last);
+    NodeSet<W> near;
+    forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
+    forEachNode(near, [&](NodeIndex t) {
+      const NodeIndex block = blockOf[row(t)];
+      if (contains(found, block) || !canComeLast(block)) return;
+      able.push_back(block);
+      insertNode(found, block);
+    });
   }
   return true;
 }
 
-// The last stage, for a candidate that passed the cycle test and the comparison: whether its
-// undirected edges orient without a new unshielded collider and without a semi-directed cycle.
+// Whether a graph without a semi-directed cycle orients every chain component that holds one of
+// `nodes` and an undirected edge.
+template <std::size_t W>
+bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes, ValidityWorkspace<W>& workspace) {
+  NodeSet<W> withUndirected;
+  forEachNode(nodes, [&](NodeIndex v) {
+    if (!isEmpty(undirectedAt(graph, v))) insertNode(withUndirected, v);
+  });
+  while (!isEmpty(withUndirected)) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(withUndirected));
+    if (!orientsComponent(graph, component, workspace)) return false;
+    withUndirected &= ~component;
+  }
+  return true;
+}
+
+// The last stage, for a candidate that passed the cycle test and the comparison: whether it has
+// a valid orientation, one of every undirected edge that makes no new unshielded collider and no
+// semi-directed cycle. Only the chain components that hold one of `changed` are tried: every
+// other component has, row for row, the members, edges and arrowheads of one of the live
+// graph's, which orients, being valid. The whole graph passes its every node.
 //
 // Why the whole test accepts exactly the essential graphs that the matrix routine accepts, and
 // only candidates shown to be essential graphs of MVR chain graphs:
 // - The cycle test ran on the candidate (in the local form, through the changed pairs, where
-//   every new cycle must pass).
+//   every new cycle must pass): it has no semi-directed cycle.
 // - The comparison rebuilt the essential graph from the candidate's skeleton and unshielded
-//   colliders; any orientation made here keeps both, so its essential graph is the one that
-//   was compared.
-// - Here an orientation is shown to exist: the greedy walk's copy when it reaches the end with
-//   no semi-directed cycle; otherwise, at a dead end or when the greedy copy closes a cycle,
-//   the complete orientation, which finds a cycle-free orientation whenever one exists and
-//   fails only when none does. The oriented copy is then an MVR chain graph whose essential
-//   graph is the candidate.
+//   colliders; any orientation without a new unshielded collider keeps both, so its essential
+//   graph is the one that was compared, whichever orientation it is.
+// - Here the elimination builds a valid orientation whenever one exists, and fails only when
+//   none does; the matrix routine accepts exactly then too (by its greedy walk when that
+//   reaches the end without a cycle, by the same elimination otherwise). The oriented copy is
+//   then an MVR chain graph whose essential graph is the candidate.
+// The greedy walk is not needed here: it finds only some of the orientations that the
+// elimination finds, and the elimination over the few components that a change touches costs
+// less than the walk over the whole graph.
 template <std::size_t W>
-bool hasValidOrientation(const MaskGraph<W>& candidate, ValidityWorkspace<W>& workspace) {
-  if (orientGreedilyIn(candidate, workspace)) {
-    const OrientedCopy<W> copy{candidate, workspace.orientedHeadAt, workspace.orientedHeadAway,
-                               workspace.orientedUndirected};
-    if (!hasSemidirectedCycleIn(copy, workspace)) return true;
-  }
-  return orientCompletelyIn(candidate, workspace);
+bool hasValidOrientation(const MaskGraph<W>& candidate, const NodeSet<W>& changed,
+                         ValidityWorkspace<W>& workspace) {
+  return orientsComponentsOf(candidate, changed, workspace);
 }
 
 }  // namespace
 
 template <std::size_t W>
 ValidityWorkspace<W>::ValidityWorkspace()
-    : orientedHeadAt(row(nodeCount)),
-      orientedHeadAway(row(nodeCount)),
-      orientedUndirected(row(nodeCount)),
-      components(row(nodeCount)),
+    : components(row(nodeCount)),
       leaving(row(nodeCount)),
       componentOf(row(nodeCount)),
       differingPairs(row(nodeCount)) {}
@@ -754,15 +713,9 @@ bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes) {
 }
 
 template <std::size_t W>
-bool orientsGreedily(const MaskGraph<W>& graph) {
-  ValidityWorkspace<W> workspace;
-  return orientGreedilyIn(graph, workspace);
-}
-
-template <std::size_t W>
 bool orientsCompletely(const MaskGraph<W>& graph) {
   ValidityWorkspace<W> workspace;
-  return orientCompletelyIn(graph, workspace);
+  return orientsComponentsOf(graph, firstNodes<W>(nodeCount), workspace);
 }
 
 template <std::size_t W>
@@ -770,7 +723,7 @@ bool isEssentialGraph(const MaskGraph<W>& candidate) {
   ValidityWorkspace<W> workspace;
   return !hasSemidirectedCycleIn(candidate, workspace) &&
          equalsItsEssentialGraph(candidate, workspace.rebuilt) &&
-         hasValidOrientation(candidate, workspace);
+         hasValidOrientation(candidate, firstNodes<W>(nodeCount), workspace);
 }
 
 template <std::size_t W>
@@ -806,7 +759,7 @@ bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& chang
   if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace) &&
-         hasValidOrientation(candidate, workspace);
+         hasValidOrientation(candidate, ends, workspace);
 }
 
 #define MVRCG_INSTANTIATE(W)                                                                   \
@@ -814,7 +767,6 @@ bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& chang
   template bool hasSemidirectedCycle<W>(const MaskGraph<W>&);                                  \
   template MaskGraph<W> essentialGraphOf<W>(const MaskGraph<W>&);                              \
   template bool rulesAddNothingAt<W>(const MaskGraph<W>&, const NodeSet<W>&);                  \
-  template bool orientsGreedily<W>(const MaskGraph<W>&);                                       \
   template bool orientsCompletely<W>(const MaskGraph<W>&);                                     \
   template bool isEssentialGraph<W>(const MaskGraph<W>&);                                      \
   template EssentialGraphTrace<W> essentialGraphTraceOf<W>(const MaskGraph<W>&);               \

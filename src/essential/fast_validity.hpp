@@ -25,12 +25,11 @@ MaskGraph<W> essentialGraphOf(const MaskGraph<W>& graph);
 template <std::size_t W>
 bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes);
 
-// Whether orientGreedily reaches the end on a copy of `graph` rather than a dead end.
-template <std::size_t W>
-bool orientsGreedily(const MaskGraph<W>& graph);
-
-// What orientCompletely returns on a copy of matrixOf(graph): whether its undirected edges can
-// be oriented without a new unshielded collider and without a semi-directed cycle.
+// For a graph without a semi-directed cycle, what orientCompletely returns on a copy of
+// matrixOf(graph): whether its undirected edges can be oriented without a new unshielded
+// collider and without a semi-directed cycle. (A graph with such a cycle may still orient
+// without one, when the orientation turns the cycle's undirected edges against it; the
+// validity test rejects it before it gets here.)
 template <std::size_t W>
 bool orientsCompletely(const MaskGraph<W>& graph);
 
@@ -108,18 +107,14 @@ struct ValidityWorkspace {
   ValidityWorkspace();
 
   MaskGraph<W> rebuilt;  // the essential graph being rebuilt
-  // The orientations' copy: its arrowheads, the heads of its directed and bidirected edges and
-  // its edges still undirected; the complete orientation keeps its blocks in the first.
-  NodeSets<W> orientedHeadAt;
-  NodeSets<W> orientedHeadAway;
-  NodeSets<W> orientedUndirected;
   // The cycle test's chain components: their members and the heads of the directed edges that
-  // leave them, by component number; each node's number; the search path of numbers.
+  // leave them, by component number; each node's number; the search path of numbers. The
+  // complete orientation keeps its blocks, each node's block and the list of blocks able to
+  // come last in the first, third and fourth.
   NodeSets<W> components;
   NodeSets<W> leaving;
   std::vector<NodeIndex> componentOf;
   std::vector<NodeIndex> path;
-  std::vector<NodeIndex> queue;  // the greedy walk's queue
   NodeSets<W> differingPairs;    // all empty between calls
 };
 

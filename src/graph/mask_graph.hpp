@@ -15,6 +15,9 @@ namespace mvrcg {
 // lists and traces of the mask forms hold nodes in this type too.
 using NodeIndex = std::int32_t;
 
+// The small helpers below are forced inline: the compiler otherwise keeps some of them as calls
+// in the wider instantiations, where each costs more than its work.
+
 // A set of nodes as W words of 64 bits, bit v % 64 of word v / 64 standing for node v. The
 // mask forms come in a few widths, each a template argument, so that every set operation is a
 // loop of known length over words; the width of a graph's rows is the smallest of
@@ -73,17 +76,17 @@ constexpr std::size_t maskWidthFor(std::int32_t n) {
 
 // Whether `set` holds node v.
 template <std::size_t W>
-constexpr bool contains(const NodeSet<W>& set, NodeIndex v) {
+[[gnu::always_inline]] constexpr bool contains(const NodeSet<W>& set, NodeIndex v) {
   return ((set.words[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1) != 0;
 }
 
 // Adds node v to `set`, or takes it out.
 template <std::size_t W>
-constexpr void insertNode(NodeSet<W>& set, NodeIndex v) {
+[[gnu::always_inline]] constexpr void insertNode(NodeSet<W>& set, NodeIndex v) {
   set.words[static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
 }
 template <std::size_t W>
-constexpr void eraseNode(NodeSet<W>& set, NodeIndex v) {
+[[gnu::always_inline]] constexpr void eraseNode(NodeSet<W>& set, NodeIndex v) {
   set.words[static_cast<std::size_t>(v) / 64] &= ~(std::uint64_t{1} << (v % 64));
 }
 
@@ -113,7 +116,7 @@ constexpr NodeSet<W> allNodes() {
 }
 
 template <std::size_t W>
-constexpr bool isEmpty(const NodeSet<W>& set) {
+[[gnu::always_inline]] constexpr bool isEmpty(const NodeSet<W>& set) {
   for (std::size_t w = 0; w < W; ++w)
     if (set.words[w] != 0) return false;
   return true;
@@ -121,7 +124,7 @@ constexpr bool isEmpty(const NodeSet<W>& set) {
 
 // Whether `a` and `b` share a node, without building their intersection.
 template <std::size_t W>
-constexpr bool intersects(const NodeSet<W>& a, const NodeSet<W>& b) {
+[[gnu::always_inline]] constexpr bool intersects(const NodeSet<W>& a, const NodeSet<W>& b) {
   for (std::size_t w = 0; w < W; ++w)
     if ((a.words[w] & b.words[w]) != 0) return true;
   return false;
@@ -137,7 +140,7 @@ constexpr std::int32_t nodesIn(const NodeSet<W>& set) {
 
 // Whether `set` holds at most one node.
 template <std::size_t W>
-constexpr bool atMostOneNode(const NodeSet<W>& set) {
+[[gnu::always_inline]] constexpr bool atMostOneNode(const NodeSet<W>& set) {
   bool seen = false;
   for (std::size_t w = 0; w < W; ++w) {
     const std::uint64_t word = set.words[w];
@@ -185,7 +188,7 @@ constexpr NodeIndex nodeAt(const NodeSet<W>& set, std::int32_t position) {
 
 // Calls visit(v) for every node v of `set`, ascending. The set is taken as it was at the call.
 template <std::size_t W, typename Visit>
-void forEachNode(const NodeSet<W>& set, Visit visit) {
+[[gnu::always_inline]] inline void forEachNode(const NodeSet<W>& set, Visit visit) {
   for (std::size_t w = 0; w < W; ++w)
     for (std::uint64_t word = set.words[w]; word != 0; word &= word - 1)
       visit(static_cast<NodeIndex>(64 * w) + std::countr_zero(word));
@@ -193,7 +196,7 @@ void forEachNode(const NodeSet<W>& set, Visit visit) {
 
 // True when test(v) holds for some node v of `set`, trying them in ascending order.
 template <std::size_t W, typename Test>
-bool anyNode(const NodeSet<W>& set, Test test) {
+[[gnu::always_inline]] inline bool anyNode(const NodeSet<W>& set, Test test) {
   for (std::size_t w = 0; w < W; ++w)
     for (std::uint64_t word = set.words[w]; word != 0; word &= word - 1)
       if (test(static_cast<NodeIndex>(64 * w) + std::countr_zero(word))) return true;
@@ -236,7 +239,7 @@ GraphMatrix matrixOf(const MaskGraph<W>& graph);
 
 // The edge code of cell [a][b].
 template <std::size_t W>
-std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
+[[gnu::always_inline]] inline std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
   // Indexed by the three bits: adjacent, arrowhead at a, arrowhead at b.
   constexpr std::int32_t CODE_OF_BITS[8] = {EDGE_NONE, EDGE_UNDIRECTED, EDGE_NONE, EDGE_FROM,
                                             EDGE_NONE, EDGE_TO,         EDGE_NONE, EDGE_BIDIRECTED};
@@ -248,14 +251,14 @@ std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
 
 // Puts an arrowhead at a on the existing edge a-b (a - b becomes b -> a, a -> b becomes a <-> b).
 template <std::size_t W>
-void addArrowheadAt(MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
+inline void addArrowheadAt(MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
   insertNode(graph.headAt[static_cast<std::size_t>(a)], b);
   insertNode(graph.headAway[static_cast<std::size_t>(b)], a);
 }
 
 // Writes both cells of the pair a-b: code at [a][b], its partner at [b][a].
 template <std::size_t W>
-void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t code) {
+inline void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t code) {
   const auto a_ = static_cast<std::size_t>(a);
   const auto b_ = static_cast<std::size_t>(b);
   // Clears the pair in every mask of both rows, then sets what the code says.
@@ -274,28 +277,28 @@ void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t code) {
 
 // The nodes joined to a by an undirected edge.
 template <std::size_t W>
-NodeSet<W> undirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+[[gnu::always_inline]] inline NodeSet<W> undirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
   const auto a_ = static_cast<std::size_t>(a);
   return graph.adjacent[a_] & ~(graph.headAt[a_] | graph.headAway[a_]);
 }
 
 // The nodes joined to a by an undirected or a bidirected edge: a's chain-component neighbours.
 template <std::size_t W>
-NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+[[gnu::always_inline]] inline NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
   const auto a_ = static_cast<std::size_t>(a);
   return graph.adjacent[a_] & ~(graph.headAt[a_] ^ graph.headAway[a_]);
 }
 
 // The nodes joined to a by a bidirected edge.
 template <std::size_t W>
-NodeSet<W> bidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+[[gnu::always_inline]] inline NodeSet<W> bidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
   const auto a_ = static_cast<std::size_t>(a);
   return graph.headAt[a_] & graph.headAway[a_];
 }
 
 // The nodes b with a directed edge a -> b.
 template <std::size_t W>
-NodeSet<W> directedFrom(const MaskGraph<W>& graph, NodeIndex a) {
+[[gnu::always_inline]] inline NodeSet<W> directedFrom(const MaskGraph<W>& graph, NodeIndex a) {
   const auto a_ = static_cast<std::size_t>(a);
   return graph.headAway[a_] & ~graph.headAt[a_];
 }

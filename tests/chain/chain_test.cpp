@@ -64,7 +64,7 @@ TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
 TEST(Chain, CountsItsBytesWithoutOverflow) {
   EXPECT_EQ(chainBytes(0), 0u);
   EXPECT_LT(chainBytes(64), chainBytes(65));
-  EXPECT_GE(chainBytes(1000), 1000u * 1000u / 8u * 16u);
+  EXPECT_GE(chainBytes(1000), 1000u * 1000u / 8u * 13u);
   EXPECT_LE(chainBytes(MASK_GRAPH_MAX_NODES), chainBytes(MASK_GRAPH_MAX_NODES + 1));
   EXPECT_EQ(chainBytes(2147483646), std::numeric_limits<std::uint64_t>::max());
 }

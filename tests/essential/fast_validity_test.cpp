@@ -29,10 +29,7 @@ template <std::size_t W>
   if (matrixOf(essentialGraphOf(masks)) != essentialGraphOf(graph))
     return ::testing::AssertionFailure() << "essential graph of " << edgesOf(graph);
   GraphMatrix working = copyGraph(graph);
-  if (orientsGreedily(masks) != orientGreedily(working))
-    return ::testing::AssertionFailure() << "orientation of " << edgesOf(graph);
-  working = copyGraph(graph);
-  if (orientsCompletely(masks) != orientCompletely(working))
+  if (!hasSemidirectedCycle(graph) && orientsCompletely(masks) != orientCompletely(working))
     return ::testing::AssertionFailure() << "complete orientation of " << edgesOf(graph);
   const bool valid = isEssentialGraph(graph);
   if (isEssentialGraph(masks) != valid)
