@@ -171,18 +171,34 @@ constexpr NodeIndex lowestNode(const NodeSet<W>& set) {
   return nextNode(set, 0);
 }
 
+// The bit at `position` (from 0) among the set bits of `word`, which has more than `position`:
+// the byte that holds it from the running byte counts, then the bit within the byte, so that a
+// dense word costs a few steps rather than one per lower bit.
+constexpr std::int32_t bitAt(std::uint64_t word, std::int32_t position) {
+  std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555u);
+  counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+  counts = (counts + (counts >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  const std::uint64_t upTo = counts * 0x0101010101010101u;  // byte b: the bits in bytes 0 to b
+  std::int32_t byte = 0;
+  while (static_cast<std::int32_t>((upTo >> (8 * byte)) & 0xff) <= position) ++byte;
+  if (byte > 0) position -= static_cast<std::int32_t>((upTo >> (8 * (byte - 1))) & 0xff);
+  std::uint64_t bits = (word >> (8 * byte)) & 0xff;
+  for (; position > 0; --position) bits &= bits - 1;
+  return 8 * byte + std::countr_zero(bits);
+}
+
 // The node at `position` (from 0) in the ascending order of `set`.
 template <std::size_t W>
 constexpr NodeIndex nodeAt(const NodeSet<W>& set, std::int32_t position) {
+  if constexpr (W == 1) return bitAt(set.words[0], position);
   for (std::size_t w = 0;; ++w) {
-    std::uint64_t word = set.words[w];
+    const std::uint64_t word = set.words[w];
     const std::int32_t here = std::popcount(word);
     if (position >= here) {
       position -= here;
       continue;
     }
-    for (; position > 0; --position) word &= word - 1;
-    return static_cast<NodeIndex>(64 * w) + std::countr_zero(word);
+    return static_cast<NodeIndex>(64 * w) + bitAt(word, position);
   }
 }
 
