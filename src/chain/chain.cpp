@@ -1,6 +1,5 @@
 #include "chain/chain.hpp"
 
-#include <limits>
 #include <vector>
 
 #include "chain/fast_transition.hpp"
@@ -56,18 +55,6 @@ std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
   });
 }
 
-constexpr std::uint64_t SATURATED = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t product(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t result = 0;
-  return __builtin_mul_overflow(a, b, &result) ? SATURATED : result;
-}
-
-std::uint64_t sum(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t result = 0;
-  return __builtin_add_overflow(a, b, &result) ? SATURATED : result;
-}
-
 // Rows of node sets per node: the live graph (3), the two traces' collider steps (4), and the
 // validity test's workspace (3 for the rebuilt graph, 2 for the cycle test and the orientation,
 // 1 for the differing pairs).
@@ -104,21 +91,24 @@ GraphMatrix Chain::graph() const {
   return matrix;
 }
 
-std::uint64_t chainBytes(std::int32_t n) {
-  const auto nodes = static_cast<std::uint64_t>(n < 0 ? 0 : n);
+std::uint64_t chainMebibytes(std::int32_t n) {
+  // In 128 bits: four matrices of 2^31 rows take about 2^66 bytes.
+  __extension__ using Wide = unsigned __int128;
+  const auto nodes = static_cast<Wide>(n < 0 ? 0 : n);
+  Wide bytes = 0;
   if (n > MASK_GRAPH_MAX_NODES) {
     // The live graph, the candidate, the working copy and the rebuilt essential graph of the
     // reference transition, each a row array of vectors of 4-byte cells.
-    const std::uint64_t matrix =
-        sum(product(product(nodes, nodes), sizeof(std::int32_t)), product(nodes, sizeof(std::vector<std::int32_t>)));
-    return product(matrix, 4);
+    bytes = 4 * (nodes * nodes * sizeof(std::int32_t) + nodes * sizeof(std::vector<std::int32_t>));
+  } else {
+    const std::uint64_t setBytes = 8 * maskWidthFor(n);
+    // Besides the rows: per node an event of each trace, an edge write, a component number and
+    // an entry of the search path.
+    bytes = nodes * (MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) +
+                     2 * sizeof(NodeIndex));
   }
-  const std::uint64_t setBytes = 8 * maskWidthFor(n);
-  // Besides the rows: per node an event of each trace, an edge write, a component number and
-  // an entry of the search path.
-  const std::uint64_t perNode =
-      MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) + 2 * sizeof(NodeIndex);
-  return product(nodes, perNode);
+  constexpr Wide MIB = 1024 * 1024;
+  return static_cast<std::uint64_t>((bytes + MIB - 1) / MIB);
 }
 
 }  // namespace mvrcg

@@ -48,9 +48,9 @@ class Chain {
   std::unique_ptr<Form> form_;
 };
 
-// The bytes that one chain's graphs and working storage take at n nodes, in the form the chain
-// keeps at that n; lists that grow with the number of edges are counted at one entry per node.
-// Saturates at the largest std::uint64_t instead of wrapping.
-std::uint64_t chainBytes(std::int32_t n);
+// The memory that one chain's graphs and working storage take at n nodes, in the form the chain
+// keeps at that n, in MiB rounded up; lists that grow with the number of edges are counted at
+// one entry per node. Exact for every n >= 0: a little over 2^46 MiB at most.
+std::uint64_t chainMebibytes(std::int32_t n);
 
 }  // namespace mvrcg

@@ -45,23 +45,22 @@ void reportError(std::ostream& err, const std::string& message) {
 // anything is allocated.
 std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
   if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const std::uint64_t bytesPerChain = chainBytes(nVars);
+  const std::uint64_t perChain = chainMebibytes(nVars);
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return std::nullopt;
-  const std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-  if (bytesPerChain <= memory / chains) return std::nullopt;
   constexpr std::uint64_t MIB = 1024 * 1024;
-  // In 128 bits: a saturated byte count in MiB times 2^32 chains still fits.
+  const std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / MIB;
+  if (perChain <= memory / chains) return std::nullopt;
+  // In 128 bits: some 2^46 MiB per chain times up to 2^32 chains.
   __extension__ using Wide = unsigned __int128;
-  const Wide mebibytes = static_cast<Wide>((bytesPerChain + MIB - 1) / MIB) * chains;
-  std::string digits;
-  for (Wide rest = mebibytes; digits.empty() || rest > 0; rest /= 10)
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
-  return "n_vars " + std::to_string(nVars) + " needs " + digits + " MiB for " +
+  std::string needed;
+  for (Wide rest = static_cast<Wide>(perChain) * chains; needed.empty() || rest > 0; rest /= 10)
+    needed.insert(needed.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+  return "n_vars " + std::to_string(nVars) + " needs " + needed + " MiB for " +
          (chains == 1 ? std::string("its graphs") :
                         "the graphs of " + std::to_string(chains) + " chains") +
-         ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine";
+         ", more than the " + std::to_string(memory) + " MiB of memory of this machine";
 }
 
 // Elapsed wall time: a monotonic clock in 64-bit milliseconds, so that runs of weeks neither

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "chain/chain_agreement.hpp"
 #include "graph/mask_graph.hpp"
 
@@ -59,14 +57,16 @@ TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
   }
 }
 
-// Memory grows with the square of the node count, and the largest counts saturate instead of
-// wrapping.
-TEST(Chain, CountsItsBytesWithoutOverflow) {
-  EXPECT_EQ(chainBytes(0), 0u);
-  EXPECT_LT(chainBytes(64), chainBytes(65));
-  EXPECT_GE(chainBytes(1000), 1000u * 1000u / 8u * 13u);
-  EXPECT_LE(chainBytes(MASK_GRAPH_MAX_NODES), chainBytes(MASK_GRAPH_MAX_NODES + 1));
-  EXPECT_EQ(chainBytes(2147483646), std::numeric_limits<std::uint64_t>::max());
+// Memory grows with the square of the node count, and the largest counts do not wrap: four
+// matrices of 2147483646 rows of as many 4-byte cells take a little over 2^46 MiB.
+TEST(Chain, CountsItsMemoryWithoutOverflow) {
+  EXPECT_EQ(chainMebibytes(0), 0u);
+  EXPECT_LE(chainMebibytes(64), chainMebibytes(65));
+  EXPECT_GE(chainMebibytes(4096), 4096u * 4096u / 8u * 13u / (1024u * 1024u));
+  EXPECT_LE(chainMebibytes(MASK_GRAPH_MAX_NODES), chainMebibytes(MASK_GRAPH_MAX_NODES + 1));
+  const std::uint64_t largest = chainMebibytes(2147483646);
+  EXPECT_GT(largest, std::uint64_t{1} << 46);
+  EXPECT_LT(largest, (std::uint64_t{1} << 46) + (std::uint64_t{1} << 20));
 }
 
 }  // namespace
