@@ -183,6 +183,8 @@ class Writer {
 
   // The rows changed since the last call.
   NodeSet<W> takeTouched() { return std::exchange(touched_, NodeSet<W>{}); }
+  // Every row changed through the writer.
+  const NodeSet<W>& everTouched() const { return everTouched_; }
 
   // Node i, at its turn in the sweep numbered `sweep`, orients i -> u for every u of `heads`,
   // all of them undirected neighbours of i.
@@ -214,6 +216,7 @@ class Writer {
  private:
   Growth record(const Event& event, const NodeSet<W>& rows, std::int32_t added) {
     touched_ |= rows;
+    everTouched_ |= rows;
     if (trace_ != nullptr) {
       trace_->events.push_back(event);
       const auto sweep = static_cast<std::size_t>(event.sweep);
@@ -230,6 +233,7 @@ class Writer {
   std::int32_t missing_;
   EssentialGraphTrace<W>* trace_;
   NodeSet<W> touched_;
+  NodeSet<W> everTouched_;
 };
 
 // A rule's changes at node i, through the writer; for B one arrowhead per target x, stopping
@@ -425,7 +429,9 @@ std::int32_t countArrowheads(const NodeSets<W>& headAt) {
 // copy is therefore that of the candidate itself, whichever orientation is found, so the
 // comparison can be made before the orientation, on the candidate.
 template <std::size_t W>
-bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, MaskGraph<W>& rebuilt) {
+bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, ValidityWorkspace<W>& workspace) {
+  MaskGraph<W>& rebuilt = workspace.rebuilt;
+  workspace.rebuiltStale = firstNodes<W>(nodeCount);
   putColliderArrowheads(candidate, rebuilt);
   Writer<W> writer(rebuilt, candidate, -1, nullptr);
   if (!Propagation<W>(writer).run(Rule::A, false, 0)) return false;
@@ -439,10 +445,18 @@ template <std::size_t W>
 bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
                              const EssentialGraphTrace<W>& live, EssentialGraphTrace<W>& trace,
                              ValidityWorkspace<W>& workspace) {
+  // Only the rows that may have changed since the last call are rewritten: the rebuilt
+  // graph's rows written then and the rows of the changed pairs' ends, whose adjacencies the
+  // candidate changes. The live graph itself changes only by an accepted candidate, in rows
+  // that its call wrote.
   MaskGraph<W>& rebuilt = workspace.rebuilt;
-  std::copy(candidate.adjacent.begin(), candidate.adjacent.end(), rebuilt.adjacent.begin());
-  std::copy(live.colliderHeadAt.begin(), live.colliderHeadAt.end(), rebuilt.headAt.begin());
-  std::copy(live.colliderHeadAway.begin(), live.colliderHeadAway.end(), rebuilt.headAway.begin());
+  NodeSet<W> ends = change.partners;
+  insertNode(ends, change.centre);
+  forEachNode(workspace.rebuiltStale | ends, [&](NodeIndex a) {
+    rebuilt.adjacent[row(a)] = candidate.adjacent[row(a)];
+    rebuilt.headAt[row(a)] = live.colliderHeadAt[row(a)];
+    rebuilt.headAway[row(a)] = live.colliderHeadAway[row(a)];
+  });
   // The arrowheads into a node change only at the ends of the changed pairs, and an adjacency
   // only between the ends, which matters at the nodes both ends point into.
   NodeSet<W> redone = nodeBit<W>(change.centre);
@@ -454,6 +468,7 @@ bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>
   DifferingPairs<W> differing(rebuilt, workspace.differingPairs);
   forEachNode(change.partners, [&](NodeIndex b) { differing.add(b, nodeBit<W>(change.centre)); });
   std::int32_t colliderArrowheads = live.colliderArrowheads;
+  NodeSet<W> colliderRows;  // the rows that the collider step changed
   forEachNode(redone, [&](NodeIndex i) {
     const NodeSet<W> tails = colliderTails(candidate, i);
     const NodeSet<W> flipped = tails ^ rebuilt.headAt[row(i)];
@@ -462,15 +477,25 @@ bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>
     rebuilt.headAt[row(i)] = tails;
     forEachNode(flipped, [&](NodeIndex x) { rebuilt.headAway[row(x)] ^= nodeBit<W>(i); });
     differing.add(i, flipped);
+    colliderRows |= flipped;
+    insertNode(colliderRows, i);
   });
-  std::copy(rebuilt.headAt.begin(), rebuilt.headAt.end(), trace.colliderHeadAt.begin());
-  std::copy(rebuilt.headAway.begin(), rebuilt.headAway.end(), trace.colliderHeadAway.begin());
+  // The candidate trace's collider step differs from the live one's in the rows that this call
+  // changed, and may still differ in those of the last call (the live trace's rows when that
+  // candidate was accepted, its own when not).
+  forEachNode(workspace.colliderStale | colliderRows, [&](NodeIndex a) {
+    trace.colliderHeadAt[row(a)] = rebuilt.headAt[row(a)];
+    trace.colliderHeadAway[row(a)] = rebuilt.headAway[row(a)];
+  });
+  workspace.colliderStale = colliderRows;
   trace.arrowheads = live.arrowheads + change.arrowheadsGained;
   trace.colliderArrowheads = colliderArrowheads;
   trace.events.clear();
   trace.changedNodes.clear();
   Writer<W> writer(rebuilt, candidate, trace.arrowheads - colliderArrowheads, &trace);
-  return followTrace(writer, live, differing) && writer.complete();
+  const bool equal = followTrace(writer, live, differing) && writer.complete();
+  workspace.rebuiltStale = ends | colliderRows | writer.everTouched();
+  return equal;
 }
 
 // The nodes reached from `start` by following, again and again, the nodes that `next` gives.
@@ -682,7 +707,9 @@ bool hasValidOrientation(const MaskGraph<W>& candidate, const NodeSet<W>& change
 
 template <std::size_t W>
 ValidityWorkspace<W>::ValidityWorkspace()
-    : components(row(nodeCount)),
+    : rebuiltStale(firstNodes<W>(nodeCount)),
+      colliderStale(firstNodes<W>(nodeCount)),
+      components(row(nodeCount)),
       leaving(row(nodeCount)),
       componentOf(row(nodeCount)),
       differingPairs(row(nodeCount)) {}
@@ -722,7 +749,7 @@ template <std::size_t W>
 bool isEssentialGraph(const MaskGraph<W>& candidate) {
   ValidityWorkspace<W> workspace;
   return !hasSemidirectedCycleIn(candidate, workspace) &&
-         equalsItsEssentialGraph(candidate, workspace.rebuilt) &&
+         equalsItsEssentialGraph(candidate, workspace) &&
          hasValidOrientation(candidate, firstNodes<W>(nodeCount), workspace);
 }
 

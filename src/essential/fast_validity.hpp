@@ -100,13 +100,20 @@ struct LocalChange {
 };
 
 // The storage that the validity test works in, sized once for nodeCount nodes, so that a test
-// allocates nothing once the traces have grown to their size. Its contents between calls mean
-// nothing; every row that a call reads it writes first.
+// allocates nothing once the traces have grown to their size. Every row that a call reads it
+// writes first, except those of `rebuilt` and of the candidate trace's collider step, which
+// the local test keeps from call to call so as to rewrite only the rows that can differ: a
+// workspace serves one chain, with its live trace and candidate trace, throughout.
 template <std::size_t W>
 struct ValidityWorkspace {
   ValidityWorkspace();
 
-  MaskGraph<W> rebuilt;  // the essential graph being rebuilt
+  // The essential graph being rebuilt. Outside `rebuiltStale`, its rows hold the live graph's
+  // adjacencies and the arrowheads of its collider step.
+  MaskGraph<W> rebuilt;
+  NodeSet<W> rebuiltStale;
+  // The rows of the collider step in which the candidate trace may differ from the live trace.
+  NodeSet<W> colliderStale;
   // The cycle test's chain components: their members and the heads of the directed edges that
   // leave them, by component number; each node's number; the search path of numbers. The
   // complete orientation keeps its blocks, each node's block and the list of blocks able to
