@@ -174,7 +174,7 @@ constexpr NodeIndex lowestNode(const NodeSet<W>& set) {
 // The bit at `position` (from 0) among the set bits of `word`, which has more than `position`:
 // the byte that holds it from the running byte counts, then the bit within the byte, so that a
 // dense word costs a few steps rather than one per lower bit.
-constexpr std::int32_t bitAt(std::uint64_t word, std::int32_t position) {
+[[gnu::always_inline]] constexpr std::int32_t bitAt(std::uint64_t word, std::int32_t position) {
   std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555u);
   counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
   counts = (counts + (counts >> 4)) & 0x0f0f0f0f0f0f0f0fu;
@@ -189,7 +189,7 @@ constexpr std::int32_t bitAt(std::uint64_t word, std::int32_t position) {
 
 // The node at `position` (from 0) in the ascending order of `set`.
 template <std::size_t W>
-constexpr NodeIndex nodeAt(const NodeSet<W>& set, std::int32_t position) {
+[[gnu::always_inline]] constexpr NodeIndex nodeAt(const NodeSet<W>& set, std::int32_t position) {
   if constexpr (W == 1) return bitAt(set.words[0], position);
   for (std::size_t w = 0;; ++w) {
     const std::uint64_t word = set.words[w];
