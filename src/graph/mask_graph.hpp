@@ -26,7 +26,6 @@ using NodeIndex = std::int32_t;
 template <std::size_t W>
 struct NodeSet {
   using Word = std::uint64_t;
-  static constexpr std::size_t WORDS = W;
   static constexpr NodeIndex CAPACITY = static_cast<NodeIndex>(64 * W);
 
   std::array<Word, W> words{};
@@ -230,8 +229,6 @@ using NodeSets = std::vector<NodeSet<W>>;
 //   b in headAway[a]  <=> [a][b] is 1 or 3  (an arrowhead at b), i.e. a in headAt[b]
 template <std::size_t W>
 struct MaskGraph {
-  using Set = NodeSet<W>;
-
   // The empty graph on nodeCount nodes.
   MaskGraph()
       : adjacent(static_cast<std::size_t>(nodeCount)),
