@@ -1,5 +1,6 @@
 #include "steady_chain.hpp"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -8,8 +9,9 @@ namespace mvrcg::bench {
 namespace {
 
 constexpr std::uint32_t SEED = 20240601;
-// At 64 nodes the edge count settles within a few hundred thousand transitions.
-constexpr int BURN_IN = 1'000'000;
+// At 64 nodes the edge count settles within a few hundred thousand transitions; on more nodes
+// each pair needs to have been drawn a few times.
+std::int64_t burnIn(std::int32_t n) { return std::max<std::int64_t>(1'000'000, 2 * std::int64_t{n} * n); }
 constexpr int STEPS_BETWEEN_GRAPHS = 997;
 
 }  // namespace
@@ -20,7 +22,7 @@ const SteadyChain& steadyChain(std::int32_t n) {
   auto found = chains.find(n);
   if (found == chains.end()) {
     SteadyChain steady{Chain(), CRandSource(SEED)};
-    for (int t = 0; t < BURN_IN; ++t) steady.chain.step(steady.random);
+    for (std::int64_t t = 0; t < burnIn(n); ++t) steady.chain.step(steady.random);
     found = chains.emplace(n, std::move(steady)).first;
   }
   return found->second;

@@ -20,7 +20,7 @@ void BM_TransitionReference(benchmark::State& state) {
   reportRate(state);
 }
 
-// The chain's own step, on the fast path up to 64 nodes.
+// The chain's own step, on the mask form of the width that n takes.
 void BM_TransitionChain(benchmark::State& state) {
   const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
   Chain chain = steady.chain;
@@ -29,12 +29,19 @@ void BM_TransitionChain(benchmark::State& state) {
   reportRate(state);
 }
 
-void nodeCounts(benchmark::internal::Benchmark* benchmark) {
-  for (const std::int32_t n : BENCH_NODE_COUNTS) benchmark->Arg(n);
+// The reference above 512 nodes takes seconds for a few transitions.
+constexpr std::int32_t REFERENCE_LIMIT = 512;
+
+void referenceNodeCounts(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int32_t n : TRANSITION_NODE_COUNTS)
+    if (n <= REFERENCE_LIMIT) benchmark->Arg(n);
+}
+void chainNodeCounts(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int32_t n : TRANSITION_NODE_COUNTS) benchmark->Arg(n);
 }
 
-BENCHMARK(BM_TransitionReference)->Apply(nodeCounts);
-BENCHMARK(BM_TransitionChain)->Apply(nodeCounts);
+BENCHMARK(BM_TransitionReference)->Apply(referenceNodeCounts);
+BENCHMARK(BM_TransitionChain)->Apply(chainNodeCounts);
 
 }  // namespace
 }  // namespace mvrcg::bench

@@ -23,9 +23,10 @@ std::vector<GraphMatrix> inputGraphs(std::int32_t n, Input input) {
   return input == Input::Live ? steadyGraphs(n, GRAPH_COUNT) : changedGraphs(n, GRAPH_COUNT);
 }
 
-std::vector<MaskGraph> masksOf(const std::vector<GraphMatrix>& graphs) {
-  std::vector<MaskGraph> masks;
-  for (const GraphMatrix& graph : graphs) masks.push_back(maskGraphOf(graph));
+template <std::size_t W>
+std::vector<MaskGraph<W>> masksOf(const std::vector<GraphMatrix>& graphs) {
+  std::vector<MaskGraph<W>> masks;
+  for (const GraphMatrix& graph : graphs) masks.push_back(maskGraphOf<W>(graph));
   return masks;
 }
 
@@ -55,7 +56,8 @@ void registerPair(const std::string& name, Input input, Reference reference, Fas
       timeOver(state, inputGraphs(n, input), reference);
     });
     benchmark::RegisterBenchmark(title("Fast", n).c_str(), [=](benchmark::State& state) {
-      timeOver(state, masksOf(inputGraphs(n, input)), fast);
+      const std::vector<GraphMatrix> graphs = inputGraphs(n, input);
+      withMaskWidth(n, [&]<std::size_t W>() { timeOver(state, masksOf<W>(graphs), fast); });
     });
   }
 }
@@ -64,19 +66,19 @@ const bool REGISTERED = [] {
   registerPair(
       "IsEssentialGraph", Input::Live,
       [](const GraphMatrix& graph) { return isEssentialGraph(graph); },
-      [](const MaskGraph& graph) { return isEssentialGraph(graph); });
+      [](const auto& graph) { return isEssentialGraph(graph); });
   registerPair(
       "IsEssentialGraph", Input::Changed,
       [](const GraphMatrix& graph) { return isEssentialGraph(graph); },
-      [](const MaskGraph& graph) { return isEssentialGraph(graph); });
+      [](const auto& graph) { return isEssentialGraph(graph); });
   registerPair(
       "EssentialGraphOf", Input::Live,
       [](const GraphMatrix& graph) { return essentialGraphOf(graph); },
-      [](const MaskGraph& graph) { return essentialGraphOf(graph); });
+      [](const auto& graph) { return essentialGraphOf(graph); });
   registerPair(
       "HasSemidirectedCycle", Input::Changed,
       [](const GraphMatrix& graph) { return hasSemidirectedCycle(graph); },
-      [](const MaskGraph& graph) { return hasSemidirectedCycle(graph); });
+      [](const auto& graph) { return hasSemidirectedCycle(graph); });
   return true;
 }();
 

@@ -137,9 +137,10 @@ GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string
   return graph;
 }
 
-void copyCells(const GraphMatrix& graph, std::int32_t n, std::int8_t* cells) {
+void copyCells(const GraphView& graph, std::int32_t n, std::int8_t* cells) {
   for (std::int32_t a = 0; a < n; ++a)
-    for (std::int32_t b = 0; b < n; ++b) cells[std::int64_t{a} * n + b] = static_cast<std::int8_t>(graph[a][b]);
+    for (std::int32_t b = 0; b < n; ++b)
+      cells[std::int64_t{a} * n + b] = static_cast<std::int8_t>(graph.edgeCode(a, b));
 }
 
 std::int32_t nodesOf(const py::array& cells) {
@@ -278,7 +279,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
         takeChainSamples(
             chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
             [] { return false; }, [](bool) {},
-            [&](std::int64_t i, const GraphMatrix& graph) { copyCells(graph, n, own + i * graphCells); });
+            [&](std::int64_t i, const GraphView& graph) { copyCells(graph, n, own + i * graphCells); });
       } catch (...) {
         outcome.failure = std::current_exception();
       }

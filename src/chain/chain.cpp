@@ -1,29 +1,114 @@
 #include "chain/chain.hpp"
 
+#include <vector>
+
+#include "chain/fast_transition.hpp"
 #include "chain/transition.hpp"
 
 namespace mvrcg {
 
+class Chain::Form {
+ public:
+  virtual ~Form() = default;
+  virtual std::unique_ptr<Form> clone() const = 0;
+  virtual bool step(RandomSource& random) = 0;
+  virtual bool step(CRandSource& random) = 0;
+  virtual GraphView view() const = 0;
+};
+
 namespace {
 
-// The fast forms when the chain has them, the matrix routines otherwise; the source's own type
-// is kept so that the sampling run's draws need no virtual call.
-template <typename Source>
-bool stepOn(std::optional<FastLiveGraph>& fast, GraphMatrix& live, Source& random) {
-  if (fast) return tryTransition(*fast, live, random);
-  return tryTransition(live, random);
+// The mask form of width W; the source's own type is kept so that the sampling run's draws
+// need no virtual call.
+template <std::size_t W>
+class MaskForm final : public Chain::Form {
+ public:
+  explicit MaskForm(const GraphMatrix& start) : live_(start) {}
+
+  std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
+  bool step(RandomSource& random) override { return tryTransition(live_, random); }
+  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  GraphView view() const override { return GraphView(live_.masks); }
+
+ private:
+  FastLiveGraph<W> live_;
+};
+
+// Beyond the widest mask form: the matrix and the reference transition.
+class MatrixForm final : public Chain::Form {
+ public:
+  explicit MatrixForm(const GraphMatrix& start) : live_(copyGraph(start)) {}
+
+  std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
+  bool step(RandomSource& random) override { return tryTransition(live_, random); }
+  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  GraphView view() const override { return GraphView(live_); }
+
+ private:
+  GraphMatrix live_;
+};
+
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
+  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
+  return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
+    return std::make_unique<MaskForm<W>>(start);
+  });
 }
+
+// Rows of node sets per node: the live graph (3), the two traces' collider steps (4), and the
+// validity test's workspace (3 for the rebuilt graph, 2 for the cycle test and the orientation,
+// 1 for the differing pairs).
+constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
 
 }  // namespace
 
 Chain::Chain() : Chain(GraphMatrix()) {}
 
-Chain::Chain(const GraphMatrix& start) : live_(copyGraph(start)) {
-  if (nodeCount <= MASK_GRAPH_MAX_NODES) fast_.emplace(live_);
+Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
+
+Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
+
+Chain& Chain::operator=(const Chain& other) {
+  if (this != &other) form_ = other.form_->clone();
+  return *this;
 }
 
-bool Chain::step(RandomSource& random) { return stepOn(fast_, live_, random); }
+Chain::Chain(Chain&&) noexcept = default;
+Chain& Chain::operator=(Chain&&) noexcept = default;
+Chain::~Chain() = default;
 
-bool Chain::step(CRandSource& random) { return stepOn(fast_, live_, random); }
+bool Chain::step(RandomSource& random) { return form_->step(random); }
+
+bool Chain::step(CRandSource& random) { return form_->step(random); }
+
+GraphView Chain::view() const { return form_->view(); }
+
+GraphMatrix Chain::graph() const {
+  const GraphView cells = view();
+  GraphMatrix matrix;
+  for (std::int32_t a = 0; a < nodeCount; ++a)
+    for (std::int32_t b = 0; b < nodeCount; ++b) matrix[a][b] = cells.edgeCode(a, b);
+  return matrix;
+}
+
+std::uint64_t chainMebibytes(std::int32_t n) {
+  // In 128 bits: four matrices of 2^31 rows take about 2^66 bytes.
+  __extension__ using Wide = unsigned __int128;
+  const auto nodes = static_cast<Wide>(n < 0 ? 0 : n);
+  Wide bytes = 0;
+  if (n > MASK_GRAPH_MAX_NODES) {
+    // The live graph, the candidate, the working copy and the rebuilt essential graph of the
+    // reference transition, each a row array of vectors of 4-byte cells.
+    bytes = 4 * (nodes * nodes * sizeof(std::int32_t) + nodes * sizeof(std::vector<std::int32_t>));
+  } else {
+    const std::uint64_t setBytes = 8 * maskWidthFor(n);
+    // Besides the rows: per node an event of each trace, an edge write, a component number and
+    // an entry of the search path.
+    bytes = nodes * (MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) +
+                     2 * sizeof(NodeIndex));
+  }
+  constexpr Wide MIB = 1024 * 1024;
+  return static_cast<std::uint64_t>((bytes + MIB - 1) / MIB);
+}
 
 }  // namespace mvrcg

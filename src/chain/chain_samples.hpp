@@ -28,7 +28,7 @@ void takeChainSamples(Chain& chain, CRandSource& random, std::int64_t first, std
       ++proposed;
       stepped(taken);
     }
-    sampled(i, chain.graph());
+    sampled(i, chain.view());
   }
 }
 

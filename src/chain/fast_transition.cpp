@@ -1,7 +1,5 @@
 #include "chain/fast_transition.hpp"
 
-#include <array>
-#include <bit>
 #include <cstddef>
 
 #include "chain/transition.hpp"
@@ -10,72 +8,61 @@ namespace mvrcg {
 
 namespace {
 
-// One edge x - b that a proposal changes, with the code [x][b] had, so that a rejected
-// candidate can be turned back into the live graph.
-struct EdgeWrite {
-  std::int32_t b;
-  std::int32_t before;
-  std::int32_t after;
-};
-
 // A proposal changes one edge, or at most one edge to each neighbour of x; every changed pair
-// has x at one end.
+// has x at one end. Its changes go to the live graph's list, emptied here.
+template <std::size_t W>
 class Proposal {
  public:
-  explicit Proposal(std::int32_t x) : x_(x) {}
+  Proposal(NodeIndex x, std::vector<EdgeWrite>& writes) : x_(x), writes_(writes) { writes_.clear(); }
 
   // Changes the edge x - b from `before` to `after`.
-  void add(std::int32_t b, std::int32_t before, std::int32_t after) {
-    writes_[size_++] = {b, before, after};
-  }
+  void add(NodeIndex b, std::int32_t before, std::int32_t after) { writes_.push_back({b, before, after}); }
 
   // What the proposal changes, for the validity test.
-  LocalChange change() const {
-    LocalChange local(x_);
-    for (std::size_t w = 0; w < size_; ++w) local.add(writes_[w].b, writes_[w].before, writes_[w].after);
+  LocalChange<W> change() const {
+    LocalChange<W> local(x_);
+    for (const EdgeWrite& write : writes_) local.add(write.b, write.before, write.after);
     return local;
   }
 
-  template <typename Graph>
-  void makeIn(Graph& graph) const {
-    for (std::size_t w = 0; w < size_; ++w) setEdge(graph, x_, writes_[w].b, writes_[w].after);
+  void makeIn(MaskGraph<W>& graph) const {
+    for (const EdgeWrite& write : writes_) setEdge(graph, x_, write.b, write.after);
   }
-  void undoIn(MaskGraph& graph) const {
-    for (std::size_t w = 0; w < size_; ++w) setEdge(graph, x_, writes_[w].b, writes_[w].before);
+  void undoIn(MaskGraph<W>& graph) const {
+    for (const EdgeWrite& write : writes_) setEdge(graph, x_, write.b, write.before);
   }
 
  private:
-  std::int32_t x_;
-  std::array<EdgeWrite, MASK_GRAPH_MAX_NODES> writes_;
-  std::size_t size_ = 0;
+  NodeIndex x_;
+  std::vector<EdgeWrite>& writes_;
 };
 
 // Operators 6 and 7: the same draws as the neighbour list of tryTransition, whose entry at a
 // position is the node at that position of the neighbours not drawn yet. False at the first
 // drawn edge that the mark table rejects.
-template <typename Source>
-bool drawArrowheadChanges(const MaskGraph& live, std::int32_t op, std::int32_t x, Source& random,
-                          Proposal& proposal) {
-  NodeMask neighbours = live.adjacent[x];
+template <std::size_t W, typename Source>
+bool drawArrowheadChanges(const MaskGraph<W>& live, std::int32_t op, NodeIndex x, Source& random,
+                          Proposal<W>& proposal) {
+  NodeSet<W> neighbours = live.adjacent[static_cast<std::size_t>(x)];
   const std::int32_t degree = nodesIn(neighbours);
   if (degree < 2) return false;
   const std::int32_t drawCount = RandomSource::below(random, degree) + 1;
   for (std::int32_t d = 0; d < drawCount; ++d) {
-    const std::int32_t z = nodeAt(neighbours, RandomSource::below(random, degree - d));
+    const NodeIndex z = nodeAt(neighbours, RandomSource::below(random, degree - d));
     const std::int32_t before = edgeCode(live, x, z);
     const std::int32_t after = markedCode(op, before);
     if (after == EDGE_NONE) return false;
     proposal.add(z, before, after);
-    neighbours &= ~nodeBit(z);
+    eraseNode(neighbours, z);
   }
   return true;
 }
 
-template <typename Source>
-bool transition(FastLiveGraph& live, GraphMatrix& liveMatrix, Source& random) {
+template <std::size_t W, typename Source>
+bool transition(FastLiveGraph<W>& live, Source& random) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);
-  Proposal proposal(x);
+  Proposal<W> proposal(x, live.writes);
   if (op < OP_ADD_ARROWHEADS) {
     const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
     if (edgeCode(live.masks, x, y) != edgeOp.appliesWhen) return false;
@@ -85,26 +72,36 @@ bool transition(FastLiveGraph& live, GraphMatrix& liveMatrix, Source& random) {
   }
   // The candidate is made in place and turned back on rejection, instead of a copy.
   proposal.makeIn(live.masks);
-  if (!isEssentialGraph(live.masks, proposal.change(), live.trace(), live.candidateTrace())) {
+  if (!isEssentialGraph(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
+                        live.workspace)) {
     proposal.undoIn(live.masks);
     return false;
   }
   live.acceptCandidateTrace();
-  proposal.makeIn(liveMatrix);
   return true;
 }
 
 }  // namespace
 
-FastLiveGraph::FastLiveGraph(const GraphMatrix& live)
-    : masks(maskGraphOf(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace()} {}
+template <std::size_t W>
+FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
+    : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
 
-bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, RandomSource& random) {
-  return transition(live, liveMatrix, random);
+template <std::size_t W>
+bool tryTransition(FastLiveGraph<W>& live, RandomSource& random) {
+  return transition(live, random);
 }
 
-bool tryTransition(FastLiveGraph& live, GraphMatrix& liveMatrix, CRandSource& random) {
-  return transition(live, liveMatrix, random);
+template <std::size_t W>
+bool tryTransition(FastLiveGraph<W>& live, CRandSource& random) {
+  return transition(live, random);
 }
+
+#define MVRCG_INSTANTIATE(W)                                           \
+  template class FastLiveGraph<W>;                                     \
+  template bool tryTransition<W>(FastLiveGraph<W>&, RandomSource&); \
+  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
 
 }  // namespace mvrcg

@@ -16,7 +16,7 @@ struct ProposalDraw {
   std::int32_t op;
 };
 template <typename Source>
-ProposalDraw drawProposal(Source& random) {
+[[gnu::always_inline]] inline ProposalDraw drawProposal(Source& random) {
   const std::int32_t x = RandomSource::below(random, nodeCount);
   std::int32_t y = RandomSource::below(random, nodeCount);
   while (y == x) y = RandomSource::below(random, nodeCount);

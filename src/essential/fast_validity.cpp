@@ -1,52 +1,51 @@
 #include "essential/fast_validity.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <utility>
-
-#include "essential/complete_orientation.hpp"
 
 namespace mvrcg {
 
 namespace {
 
-// Every undirected edge enters the orientation queue once, beside the nodeCount start nodes.
-constexpr std::size_t ORIENTATION_QUEUE_CAPACITY =
-    MASK_GRAPH_MAX_NODES + MASK_GRAPH_MAX_NODES * (MASK_GRAPH_MAX_NODES - 1) / 2;
+inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
 // Arrowheads everywhere, so that an essential graph grows without a bound.
-const MaskGraph NO_BOUND = [] {
-  MaskGraph all;
-  all.headAt.fill(~NodeMask{0});
-  all.headAway.fill(~NodeMask{0});
+template <std::size_t W>
+MaskGraph<W> noBound() {
+  MaskGraph<W> all;
+  std::fill(all.headAt.begin(), all.headAt.end(), allNodes<W>());
+  std::fill(all.headAway.begin(), all.headAway.end(), allNodes<W>());
   return all;
-}();
+}
 
 // The collider step at node i: every x into i that forms an unshielded collider
 // x *-> i <-* y with some other y into i. It reads only the input, so the nodes can be taken
 // in any order.
-NodeMask colliderTails(const MaskGraph& input, std::int32_t i) {
-  const NodeMask into = input.headAt[i];
-  if ((into & (into - 1)) == 0) return 0;
-  NodeMask tails = 0;
-  forEachNode(into, [&](std::int32_t x) {
-    if ((into & ~input.adjacent[x] & ~nodeBit(x)) != 0) tails |= nodeBit(x);
+template <std::size_t W>
+inline NodeSet<W> colliderTails(const MaskGraph<W>& input, NodeIndex i) {
+  const NodeSet<W>& into = input.headAt[row(i)];
+  NodeSet<W> tails;
+  if (atMostOneNode(into)) return tails;
+  // x itself is among the nodes into i that are not its neighbours.
+  forEachNode(into, [&](NodeIndex x) {
+    if (!atMostOneNode(into & ~input.adjacent[row(x)])) insertNode(tails, x);
   });
   return tails;
 }
 
 // The skeleton of the input with the arrowheads of the collider step.
-void putColliderArrowheads(const MaskGraph& input, MaskGraph& result) {
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
-    result.adjacent[a] = input.adjacent[a];
-    result.headAt[a] = 0;
-    result.headAway[a] = 0;
+template <std::size_t W>
+void putColliderArrowheads(const MaskGraph<W>& input, MaskGraph<W>& result) {
+  for (NodeIndex a = 0; a < nodeCount; ++a) {
+    result.adjacent[row(a)] = input.adjacent[row(a)];
+    result.headAt[row(a)] = NodeSet<W>{};
+    result.headAway[row(a)] = NodeSet<W>{};
   }
-  for (std::int32_t i = 0; i < nodeCount; ++i) {
-    const NodeMask tails = colliderTails(input, i);
-    result.headAt[i] = tails;
-    forEachNode(tails, [&](std::int32_t x) { result.headAway[x] |= nodeBit(i); });
+  for (NodeIndex i = 0; i < nodeCount; ++i) {
+    const NodeSet<W> tails = colliderTails(input, i);
+    result.headAt[row(i)] = tails;
+    forEachNode(tails, [&](NodeIndex x) { insertNode(result.headAway[row(x)], i); });
   }
 }
 
@@ -57,61 +56,70 @@ void putColliderArrowheads(const MaskGraph& input, MaskGraph& result) {
 
 // What rules A and B need to know of the nodes k into i, found in one pass over them: the
 // nodes adjacent to every k, and the nodes with a tail end on an edge to some k.
+template <std::size_t W>
 struct IntoNode {
-  NodeMask commonNeighbours = ~NodeMask{0};
-  NodeMask tailEnds = 0;
+  NodeSet<W> commonNeighbours = allNodes<W>();
+  NodeSet<W> tailEnds;
 };
 
-IntoNode intoNode(const MaskGraph& graph, std::int32_t i) {
-  IntoNode summary;
-  forEachNode(graph.headAt[i], [&](std::int32_t k) {
-    summary.commonNeighbours &= graph.adjacent[k];
-    summary.tailEnds |= graph.adjacent[k] & ~graph.headAway[k];
+template <std::size_t W>
+inline IntoNode<W> intoNode(const MaskGraph<W>& graph, NodeIndex i) {
+  IntoNode<W> summary;
+  forEachNode(graph.headAt[row(i)], [&](NodeIndex k) {
+    summary.commonNeighbours &= graph.adjacent[row(k)];
+    summary.tailEnds |= graph.adjacent[row(k)] & ~graph.headAway[row(k)];
   });
   return summary;
 }
 
 // Rule A: k into i, i - u, k not adjacent to u give i -> u: the u outside the common
 // neighbours of all k.
-NodeMask ruleAHeads(const MaskGraph& graph, std::int32_t i, const IntoNode& into) {
-  if (graph.headAt[i] == 0) return 0;
+template <std::size_t W>
+inline NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i, const IntoNode<W>& into) {
+  if (isEmpty(graph.headAt[row(i)])) return NodeSet<W>{};
   return undirectedAt(graph, i) & ~into.commonNeighbours;
 }
-NodeMask ruleAHeads(const MaskGraph& graph, std::int32_t i) {
-  return graph.headAt[i] == 0 ? 0 : ruleAHeads(graph, i, intoNode(graph, i));
+template <std::size_t W>
+inline NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i) {
+  return isEmpty(graph.headAt[row(i)]) ? NodeSet<W>{} : ruleAHeads(graph, i, intoNode(graph, i));
 }
 
 // Rule B: k into i, i into x, k adjacent to x with a tail end at x give an arrowhead at x on
 // k - x. The nodes x that gain one: those i points into that have a tail end on an edge to
 // some k into i. Adding one changes no bit that decides another x.
-NodeMask ruleBTargets(const MaskGraph& graph, std::int32_t i, const IntoNode& into) {
-  return graph.headAway[i] & into.tailEnds;
+template <std::size_t W>
+inline NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i, const IntoNode<W>& into) {
+  return graph.headAway[row(i)] & into.tailEnds;
 }
-NodeMask ruleBTargets(const MaskGraph& graph, std::int32_t i) {
-  if (graph.headAt[i] == 0 || graph.headAway[i] == 0) return 0;
+template <std::size_t W>
+inline NodeSet<W> ruleBTargets(const MaskGraph<W>& graph, NodeIndex i) {
+  if (isEmpty(graph.headAt[row(i)]) || isEmpty(graph.headAway[row(i)])) return NodeSet<W>{};
   return ruleBTargets(graph, i, intoNode(graph, i));
 }
 
 // The k whose edge to x rule B gives the arrowhead at x: only the first one, so that each x
 // changes at most once in a sweep.
-std::int32_t ruleBTail(const MaskGraph& graph, std::int32_t i, std::int32_t x) {
-  return std::countr_zero(graph.headAt[i] & graph.adjacent[x] & ~graph.headAt[x]);
+template <std::size_t W>
+inline NodeIndex ruleBTail(const MaskGraph<W>& graph, NodeIndex i, NodeIndex x) {
+  return lowestNode(graph.headAt[row(i)] & graph.adjacent[row(x)] & ~graph.headAt[row(x)]);
 }
 
 // Rule C: x - i - y, x into y, and some neighbour z of i other than x into y and not adjacent
 // to x give i -> y. Orienting i -> y adds only bit i to the arrowheads at y, which no test of
 // node i reads, so the undirected set of i stays as taken.
-NodeMask ruleCHeads(const MaskGraph& graph, std::int32_t i) {
-  const NodeMask undirected = undirectedAt(graph, i);
-  if ((undirected & (undirected - 1)) == 0) return 0;
-  const NodeMask neighbours = graph.adjacent[i];
-  NodeMask heads = 0;
-  forEachNode(undirected, [&](std::int32_t y) {
-    const NodeMask intoY = graph.headAt[y];
-    const bool found = anyNode(undirected & intoY, [&](std::int32_t x) {
-      return (neighbours & ~nodeBit(x) & intoY & ~graph.adjacent[x]) != 0;
+template <std::size_t W>
+inline NodeSet<W> ruleCHeads(const MaskGraph<W>& graph, NodeIndex i) {
+  const NodeSet<W> undirected = undirectedAt(graph, i);
+  NodeSet<W> heads;
+  if (atMostOneNode(undirected)) return heads;
+  const NodeSet<W>& neighbours = graph.adjacent[row(i)];
+  forEachNode(undirected, [&](NodeIndex y) {
+    const NodeSet<W>& intoY = graph.headAt[row(y)];
+    // x itself is a neighbour of i into y and not its own neighbour.
+    const bool found = anyNode(undirected & intoY, [&](NodeIndex x) {
+      return !atMostOneNode(neighbours & intoY & ~graph.adjacent[row(x)]);
     });
-    if (found) heads |= nodeBit(y);
+    if (found) insertNode(heads, y);
   });
   return heads;
 }
@@ -133,12 +141,15 @@ Rule nextRule(Rule rule, bool changed, bool& iterationChanged) {
   }
 }
 
-// The rows of the result, besides the adjacencies, that a rule reads at node i: row i, and for
-// B the rows of the nodes i points into, for C those of i's undirected neighbours.
-NodeMask rowsRead(Rule rule, const MaskGraph& result, std::int32_t i) {
-  if (rule == Rule::B) return nodeBit(i) | result.headAway[i];
-  if (rule == Rule::C) return nodeBit(i) | undirectedAt(result, i);
-  return nodeBit(i);
+// Whether the rows of the result, besides the adjacencies, that a rule reads at node i meet
+// `dirty`: row i, and for B the rows of the nodes i points into, for C those of i's
+// undirected neighbours.
+template <std::size_t W>
+inline bool readsRows(Rule rule, const MaskGraph<W>& result, NodeIndex i, const NodeSet<W>& dirty) {
+  if (contains(dirty, i)) return true;
+  if (rule == Rule::B) return intersects(dirty, result.headAway[row(i)]);
+  if (rule == Rule::C) return intersects(dirty, undirectedAt(result, i));
+  return false;
 }
 
 // What a change, or a whole sweep, did to the result. Complete: the result now holds every
@@ -155,78 +166,85 @@ bool isFinal(Growth growth) { return growth == Growth::Complete || growth == Gro
 // adds anything at any node), it can also stop once the result holds every arrowhead of the
 // bound: from there on every test is made on the bound and adds nothing, so the loop would end
 // with the result equal to the bound.
+template <std::size_t W>
 class Writer {
  public:
+  using Event = typename EssentialGraphTrace<W>::Event;
+
   // `missing`: the arrowheads of a closed bound that the result lacks, or a negative number
   // when the bound is not closed.
-  Writer(MaskGraph& result, const MaskGraph& bound, std::int32_t missing,
-         EssentialGraphTrace* trace)
+  Writer(MaskGraph<W>& result, const MaskGraph<W>& bound, std::int32_t missing,
+         EssentialGraphTrace<W>* trace)
       : result_(result), bound_(bound), missing_(missing), trace_(trace) {}
 
-  MaskGraph& result() { return result_; }
+  MaskGraph<W>& result() { return result_; }
   bool complete() const { return missing_ == 0; }
-  EssentialGraphTrace* trace() { return trace_; }
+  EssentialGraphTrace<W>* trace() { return trace_; }
 
   // The rows changed since the last call.
-  NodeMask takeTouched() { return std::exchange(touched_, 0); }
+  NodeSet<W> takeTouched() { return std::exchange(touched_, NodeSet<W>{}); }
+  // Every row changed through the writer.
+  const NodeSet<W>& everTouched() const { return everTouched_; }
 
   // Node i, at its turn in the sweep numbered `sweep`, orients i -> u for every u of `heads`,
   // all of them undirected neighbours of i.
-  Growth orient(std::int32_t sweep, std::int32_t i, NodeMask heads) {
-    if (heads == 0) return Growth::Unchanged;
-    if ((heads & ~bound_.headAway[i]) != 0) return Growth::OutOfBound;
-    result_.headAway[i] |= heads;
-    std::int32_t added = 0;
-    forEachNode(heads, [&](std::int32_t u) {
-      result_.headAt[u] |= nodeBit(i);
-      ++added;
-    });
-    return record({heads, sweep, static_cast<std::int8_t>(i), -1}, nodeBit(i) | heads, added);
+  Growth orient(std::int32_t sweep, NodeIndex i, const NodeSet<W>& heads) {
+    if (isEmpty(heads)) return Growth::Unchanged;
+    if (!isEmpty(heads & ~bound_.headAway[row(i)])) return Growth::OutOfBound;
+    result_.headAway[row(i)] |= heads;
+    forEachNode(heads, [&](NodeIndex u) { insertNode(result_.headAt[row(u)], i); });
+    NodeSet<W> rows = heads;
+    insertNode(rows, i);
+    return record({heads, sweep, i, -1}, rows, nodesIn(heads));
   }
 
   // Node i, at its turn, puts an arrowhead at x on the edge k - x.
-  Growth addArrowhead(std::int32_t sweep, std::int32_t i, std::int32_t x, std::int32_t k) {
-    if ((bound_.headAt[x] & nodeBit(k)) == 0) return Growth::OutOfBound;
+  Growth addArrowhead(std::int32_t sweep, NodeIndex i, NodeIndex x, NodeIndex k) {
+    if (!contains(bound_.headAt[row(x)], k)) return Growth::OutOfBound;
     addArrowheadAt(result_, x, k);
-    return record({nodeBit(k), sweep, static_cast<std::int8_t>(i), static_cast<std::int8_t>(x)},
-                  nodeBit(x) | nodeBit(k), 1);
+    NodeSet<W> rows = nodeBit<W>(x);
+    insertNode(rows, k);
+    return record({nodeBit<W>(k), sweep, i, x}, rows, 1);
   }
 
   // The same change as a traced one.
-  Growth repeat(const EssentialGraphTrace::Event& event) {
+  Growth repeat(const Event& event) {
     if (event.x < 0) return orient(event.sweep, event.node, event.heads);
-    return addArrowhead(event.sweep, event.node, event.x, std::countr_zero(event.heads));
+    return addArrowhead(event.sweep, event.node, event.x, lowestNode(event.heads));
   }
 
  private:
-  Growth record(const EssentialGraphTrace::Event& event, NodeMask rows, std::int32_t added) {
+  Growth record(const Event& event, const NodeSet<W>& rows, std::int32_t added) {
     touched_ |= rows;
+    everTouched_ |= rows;
     if (trace_ != nullptr) {
       trace_->events.push_back(event);
       const auto sweep = static_cast<std::size_t>(event.sweep);
-      if (trace_->changedNodes.size() <= sweep) trace_->changedNodes.resize(sweep + 1, 0);
-      trace_->changedNodes[sweep] |= nodeBit(event.node);
+      if (trace_->changedNodes.size() <= sweep) trace_->changedNodes.resize(sweep + 1);
+      insertNode(trace_->changedNodes[sweep], event.node);
     }
     if (missing_ < 0) return Growth::Changed;
     missing_ -= added;
     return missing_ == 0 ? Growth::Complete : Growth::Changed;
   }
 
-  MaskGraph& result_;
-  const MaskGraph& bound_;
+  MaskGraph<W>& result_;
+  const MaskGraph<W>& bound_;
   std::int32_t missing_;
-  EssentialGraphTrace* trace_;
-  NodeMask touched_ = 0;
+  EssentialGraphTrace<W>* trace_;
+  NodeSet<W> touched_;
+  NodeSet<W> everTouched_;
 };
 
 // A rule's changes at node i, through the writer; for B one arrowhead per target x, stopping
 // at the first change that completes or leaves the bound.
-Growth applyRule(Rule rule, Writer& writer, std::int32_t sweep, std::int32_t i) {
-  const MaskGraph& result = writer.result();
+template <std::size_t W>
+Growth applyRule(Rule rule, Writer<W>& writer, std::int32_t sweep, NodeIndex i) {
+  const MaskGraph<W>& result = writer.result();
   if (rule == Rule::A) return writer.orient(sweep, i, ruleAHeads(result, i));
   if (rule == Rule::C) return writer.orient(sweep, i, ruleCHeads(result, i));
   Growth growth = Growth::Unchanged;
-  anyNode(ruleBTargets(result, i), [&](std::int32_t x) {
+  anyNode(ruleBTargets(result, i), [&](NodeIndex x) {
     growth = writer.addArrowhead(sweep, i, x, ruleBTail(result, i, x));
     return isFinal(growth);
   });
@@ -236,13 +254,14 @@ Growth applyRule(Rule rule, Writer& writer, std::int32_t sweep, std::int32_t i) 
 // The propagation loop over the result, one sweep after another from a given one on. Each
 // sweep takes the nodes in ascending order, so that a change is seen by every later node.
 //
-// A rule at node i reads only the rows of rowsRead besides the adjacencies, so when none of
+// A rule at node i reads only the rows of readsRows besides the adjacencies, so when none of
 // them has changed since the rule last ran at i, it finds again what it found then: nothing,
 // or what it then added (which changed a row it reads). Such nodes are passed over, and a sweep
 // costs little more than the nodes whose surroundings changed.
+template <std::size_t W>
 class Propagation {
  public:
-  explicit Propagation(Writer& writer) : writer_(writer) {}
+  explicit Propagation(Writer<W>& writer) : writer_(writer) {}
 
   // Runs from the sweep of `rule` on, numbered `sweep`, where `iterationChanged` tells whether
   // A changed anything earlier in the iteration. False when an arrowhead outside the bound
@@ -259,78 +278,81 @@ class Propagation {
 
  private:
   Growth runSweep(Rule rule, std::int32_t sweep) {
-    NodeMask& since = changedSince_[static_cast<std::size_t>(rule)];
-    NodeMask dirty = since;
-    since = 0;
+    NodeSet<W>& since = changedSince_[static_cast<std::size_t>(rule)];
+    NodeSet<W> dirty = since;
+    since = NodeSet<W>{};
     writer_.takeTouched();
     Growth sweepGrowth = Growth::Unchanged;
-    for (std::int32_t i = 0; i < nodeCount; ++i) {
-      if ((dirty & rowsRead(rule, writer_.result(), i)) == 0) continue;
+    for (NodeIndex i = 0; i < nodeCount; ++i) {
+      if (!readsRows(rule, writer_.result(), i, dirty)) continue;
       const Growth growth = applyRule(rule, writer_, sweep, i);
       if (isFinal(growth)) return growth;
       if (growth == Growth::Unchanged) continue;
-      const NodeMask rows = writer_.takeTouched();
+      const NodeSet<W> rows = writer_.takeTouched();
       dirty |= rows;
-      for (NodeMask& other : changedSince_) other |= rows;
+      for (NodeSet<W>& other : changedSince_) other |= rows;
       sweepGrowth = growth;
     }
     return sweepGrowth;
   }
 
-  Writer& writer_;
+  Writer<W>& writer_;
   // For rules A, B and C: the rows changed since that rule's sweep last began; all at first.
-  NodeMask changedSince_[3] = {~NodeMask{0}, ~NodeMask{0}, ~NodeMask{0}};
+  NodeSet<W> changedSince_[3] = {allNodes<W>(), allNodes<W>(), allNodes<W>()};
 };
 
 // The pairs of the result that may differ between the candidate's construction and the live
-// graph's at the same point: for each node, the other ends of such pairs.
+// graph's at the same point: for each node, the other ends of such pairs. The rows are the
+// workspace's, empty at the start and emptied again at the end.
+template <std::size_t W>
 class DifferingPairs {
  public:
-  explicit DifferingPairs(const MaskGraph& result) : result_(result) {
-    std::fill_n(pairs_.begin(), nodeCount, NodeMask{0});
+  DifferingPairs(const MaskGraph<W>& result, NodeSets<W>& pairs) : result_(result), pairs_(pairs) {}
+  ~DifferingPairs() {
+    forEachNode(rows_, [&](NodeIndex v) { pairs_[row(v)] = NodeSet<W>{}; });
   }
+  DifferingPairs(const DifferingPairs&) = delete;
+  DifferingPairs& operator=(const DifferingPairs&) = delete;
 
-  void add(std::int32_t a, NodeMask others) {
-    if (others == 0) return;
-    pairs_[a] |= others;
-    forEachNode(others, [&](std::int32_t b) { pairs_[b] |= nodeBit(a); });
-    rows_ |= nodeBit(a) | others;
+  void add(NodeIndex a, const NodeSet<W>& others) {
+    if (isEmpty(others)) return;
+    pairs_[row(a)] |= others;
+    forEachNode(others, [&](NodeIndex b) { insertNode(pairs_[row(b)], a); });
+    rows_ |= others;
+    insertNode(rows_, a);
   }
-  void add(const EssentialGraphTrace::Event& event) {
-    if (event.x < 0) {
-      add(event.node, event.heads);
-    } else {
-      add(event.x, event.heads);
-    }
+  void add(const typename EssentialGraphTrace<W>::Event& event) {
+    add(event.x < 0 ? event.node : event.x, event.heads);
   }
 
   // The nodes at which `rule` reads a differing pair: the nodes with one, and for A the nodes
   // i with k into i and a differing pair k - u, u an undirected neighbour of i (only its
   // adjacency is read); for B the nodes i with k into i, i into x and a differing pair k - x;
   // for C the nodes i with an undirected neighbour v and a neighbour w, v - w differing.
-  NodeMask readersOf(Rule rule) const {
-    NodeMask readers = rows_;
-    forEachNode(rows_, [&](std::int32_t v) {
-      NodeMask across = 0;
-      forEachNode(pairs_[v], [&](std::int32_t w) {
+  NodeSet<W> readersOf(Rule rule) const {
+    NodeSet<W> readers = rows_;
+    forEachNode(rows_, [&](NodeIndex v) {
+      NodeSet<W> across;
+      forEachNode(pairs_[row(v)], [&](NodeIndex w) {
         across |= rule == Rule::A   ? undirectedAt(result_, w)
-                  : rule == Rule::B ? result_.headAway[w]
-                                    : result_.adjacent[w];
+                  : rule == Rule::B ? result_.headAway[row(w)]
+                                    : result_.adjacent[row(w)];
       });
-      readers |= across & (rule == Rule::A   ? result_.headAway[v]
-                           : rule == Rule::B ? result_.headAt[v]
+      readers |= across & (rule == Rule::A   ? result_.headAway[row(v)]
+                           : rule == Rule::B ? result_.headAt[row(v)]
                                              : undirectedAt(result_, v));
     });
     return readers;
   }
 
  private:
-  const MaskGraph& result_;
-  NodeMasks pairs_;  // rows below nodeCount only
-  NodeMask rows_ = 0;  // the nodes with a differing pair
+  const MaskGraph<W>& result_;
+  NodeSets<W>& pairs_;
+  NodeSet<W> rows_;  // the nodes with a differing pair
 };
 
-bool sameEvent(const EssentialGraphTrace::Event& a, const EssentialGraphTrace::Event& b) {
+template <typename Event>
+bool sameEvent(const Event& a, const Event& b) {
   return a.heads == b.heads && a.x == b.x;
 }
 
@@ -340,33 +362,33 @@ bool sameEvent(const EssentialGraphTrace::Event& a, const EssentialGraphTrace::E
 // applied, and when its changes differ from the traced ones, the pairs that either touched
 // join the differing ones. Once the two loops part (one runs a sweep the other does not), the
 // plain propagation takes over.
-bool followTrace(Writer& writer, const EssentialGraphTrace& live, DifferingPairs& differing) {
+template <std::size_t W>
+bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live, DifferingPairs<W>& differing) {
+  using Event = typename EssentialGraphTrace<W>::Event;
   if (writer.complete()) return true;
-  const std::vector<EssentialGraphTrace::Event>& traced = live.events;
-  std::vector<EssentialGraphTrace::Event>& made = writer.trace()->events;
+  const std::vector<Event>& traced = live.events;
+  std::vector<Event>& made = writer.trace()->events;
   Rule rule = Rule::A;
   Rule liveRule = Rule::A;
   bool iterationChanged = false;
   bool liveIterationChanged = false;
   std::size_t next = 0;
   for (std::int32_t sweep = 0; rule != Rule::End; ++sweep) {
-    if (rule != liveRule) return Propagation(writer).run(rule, iterationChanged, sweep);
+    if (rule != liveRule) return Propagation<W>(writer).run(rule, iterationChanged, sweep);
     bool changed = false;
-    const NodeMask tracedNodes = static_cast<std::size_t>(sweep) < live.changedNodes.size()
-                                     ? live.changedNodes[static_cast<std::size_t>(sweep)]
-                                     : 0;
+    const auto sweepAt = static_cast<std::size_t>(sweep);
+    const NodeSet<W> tracedNodes = sweepAt < live.changedNodes.size() ? live.changedNodes[sweepAt] : NodeSet<W>{};
     // Only the nodes with a traced change, or whose rule reads a differing pair, are visited: at
     // every other node the rule changes nothing in either construction.
-    NodeMask readers = differing.readersOf(rule);
-    for (std::int32_t i = -1;;) {
-      const NodeMask ahead = (tracedNodes | readers) & ~firstNodes(i + 1);
-      if (ahead == 0) break;
-      i = std::countr_zero(ahead);
+    NodeSet<W> readers = differing.readersOf(rule);
+    for (NodeIndex i = 0;; ++i) {
+      i = nextNode(tracedNodes | readers, i);
+      if (i == NO_NODE) break;
       const std::size_t first = next;
-      if ((tracedNodes & nodeBit(i)) != 0)
+      if (contains(tracedNodes, i))
         while (next < traced.size() && traced[next].sweep == sweep && traced[next].node == i) ++next;
       Growth growth = Growth::Unchanged;
-      if ((readers & nodeBit(i)) == 0) {
+      if (!contains(readers, i)) {
         for (std::size_t e = first; e < next && !isFinal(growth); ++e)
           growth = writer.repeat(traced[e]);
       } else {
@@ -389,14 +411,15 @@ bool followTrace(Writer& writer, const EssentialGraphTrace& live, DifferingPairs
       }
     }
     rule = nextRule(rule, changed, iterationChanged);
-    if (liveRule != Rule::End) liveRule = nextRule(liveRule, tracedNodes != 0, liveIterationChanged);
+    if (liveRule != Rule::End) liveRule = nextRule(liveRule, !isEmpty(tracedNodes), liveIterationChanged);
   }
   return true;
 }
 
-std::int32_t countArrowheads(const NodeMasks& headAt) {
+template <std::size_t W>
+std::int32_t countArrowheads(const NodeSets<W>& headAt) {
   std::int32_t count = 0;
-  for (std::int32_t a = 0; a < nodeCount; ++a) count += nodesIn(headAt[a]);
+  for (const NodeSet<W>& arrowheads : headAt) count += nodesIn(arrowheads);
   return count;
 }
 
@@ -405,76 +428,84 @@ std::int32_t countArrowheads(const NodeMasks& headAt) {
 // its input only through the skeleton and those colliders. The essential graph of the oriented
 // copy is therefore that of the candidate itself, whichever orientation is found, so the
 // comparison can be made before the orientation, on the candidate.
-bool equalsItsEssentialGraph(const MaskGraph& candidate) {
-  MaskGraph rebuilt;
+template <std::size_t W>
+bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, ValidityWorkspace<W>& workspace) {
+  MaskGraph<W>& rebuilt = workspace.rebuilt;
+  workspace.rebuiltStale = firstNodes<W>(nodeCount);
   putColliderArrowheads(candidate, rebuilt);
-  Writer writer(rebuilt, candidate, -1, nullptr);
-  if (!Propagation(writer).run(Rule::A, false, 0)) return false;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    if (rebuilt.headAt[a] != candidate.headAt[a]) return false;
-  return true;
+  Writer<W> writer(rebuilt, candidate, -1, nullptr);
+  if (!Propagation<W>(writer).run(Rule::A, false, 0)) return false;
+  return rebuilt.headAt == candidate.headAt;
 }
 
 // The same for a candidate made from the live graph by `change`, which the caller has found
 // closed: the collider step redone only at the nodes where it can differ from the live graph's,
 // and the propagation following the live graph's trace. The candidate's trace goes to `trace`.
-bool equalsItsEssentialGraph(const MaskGraph& candidate, const LocalChange& change,
-                             const EssentialGraphTrace& live, EssentialGraphTrace& trace) {
-  MaskGraph rebuilt{MaskGraph::UnsetRows{}};
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
-    rebuilt.adjacent[a] = candidate.adjacent[a];
-    rebuilt.headAt[a] = live.colliderHeadAt[a];
-    rebuilt.headAway[a] = live.colliderHeadAway[a];
-  }
+template <std::size_t W>
+bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                             const EssentialGraphTrace<W>& live, EssentialGraphTrace<W>& trace,
+                             ValidityWorkspace<W>& workspace) {
+  // Only the rows that may have changed since the last call are rewritten: the rebuilt
+  // graph's rows written then and the rows of the changed pairs' ends, whose adjacencies the
+  // candidate changes. The live graph itself changes only by an accepted candidate, in rows
+  // that its call wrote.
+  MaskGraph<W>& rebuilt = workspace.rebuilt;
+  NodeSet<W> ends = change.partners;
+  insertNode(ends, change.centre);
+  forEachNode(workspace.rebuiltStale | ends, [&](NodeIndex a) {
+    rebuilt.adjacent[row(a)] = candidate.adjacent[row(a)];
+    rebuilt.headAt[row(a)] = live.colliderHeadAt[row(a)];
+    rebuilt.headAway[row(a)] = live.colliderHeadAway[row(a)];
+  });
   // The arrowheads into a node change only at the ends of the changed pairs, and an adjacency
   // only between the ends, which matters at the nodes both ends point into.
-  NodeMask redone = nodeBit(change.centre);
+  NodeSet<W> redone = nodeBit<W>(change.centre);
   if (!change.onlyArrowheadsAtCentre) {
-    NodeMask intoBoth = 0;
-    forEachNode(change.partners, [&](std::int32_t b) { intoBoth |= candidate.headAway[b]; });
-    redone |= change.partners | (intoBoth & candidate.headAway[change.centre]);
+    NodeSet<W> intoBoth;
+    forEachNode(change.partners, [&](NodeIndex b) { intoBoth |= candidate.headAway[row(b)]; });
+    redone |= change.partners | (intoBoth & candidate.headAway[row(change.centre)]);
   }
-  DifferingPairs differing(rebuilt);
-  forEachNode(change.partners, [&](std::int32_t b) { differing.add(b, nodeBit(change.centre)); });
+  DifferingPairs<W> differing(rebuilt, workspace.differingPairs);
+  forEachNode(change.partners, [&](NodeIndex b) { differing.add(b, nodeBit<W>(change.centre)); });
   std::int32_t colliderArrowheads = live.colliderArrowheads;
-  forEachNode(redone, [&](std::int32_t i) {
-    const NodeMask tails = colliderTails(candidate, i);
-    const NodeMask flipped = tails ^ rebuilt.headAt[i];
-    if (flipped == 0) return;
-    colliderArrowheads += nodesIn(tails) - nodesIn(rebuilt.headAt[i]);
-    rebuilt.headAt[i] = tails;
-    forEachNode(flipped, [&](std::int32_t x) { rebuilt.headAway[x] ^= nodeBit(i); });
+  NodeSet<W> colliderRows;  // the rows that the collider step changed
+  forEachNode(redone, [&](NodeIndex i) {
+    const NodeSet<W> tails = colliderTails(candidate, i);
+    const NodeSet<W> flipped = tails ^ rebuilt.headAt[row(i)];
+    if (isEmpty(flipped)) return;
+    colliderArrowheads += nodesIn(tails) - nodesIn(rebuilt.headAt[row(i)]);
+    rebuilt.headAt[row(i)] = tails;
+    forEachNode(flipped, [&](NodeIndex x) { rebuilt.headAway[row(x)] ^= nodeBit<W>(i); });
     differing.add(i, flipped);
+    colliderRows |= flipped;
+    insertNode(colliderRows, i);
   });
-  std::copy_n(rebuilt.headAt.begin(), nodeCount, trace.colliderHeadAt.begin());
-  std::copy_n(rebuilt.headAway.begin(), nodeCount, trace.colliderHeadAway.begin());
+  // The candidate trace's collider step differs from the live one's in the rows that this call
+  // changed, and may still differ in those of the last call (the live trace's rows when that
+  // candidate was accepted, its own when not).
+  forEachNode(workspace.colliderStale | colliderRows, [&](NodeIndex a) {
+    trace.colliderHeadAt[row(a)] = rebuilt.headAt[row(a)];
+    trace.colliderHeadAway[row(a)] = rebuilt.headAway[row(a)];
+  });
+  workspace.colliderStale = colliderRows;
   trace.arrowheads = live.arrowheads + change.arrowheadsGained;
   trace.colliderArrowheads = colliderArrowheads;
   trace.events.clear();
   trace.changedNodes.clear();
-  Writer writer(rebuilt, candidate, trace.arrowheads - colliderArrowheads, &trace);
-  return followTrace(writer, live, differing) && writer.complete();
-}
-
-// The last stage, for a candidate that passed the cycle test and the comparison.
-bool orientsOrIsAcceptedAtDeadEnd(const MaskGraph& candidate) {
-  if (orientsGreedily(candidate)) return true;
-  // At a dead end of the greedy walk the matrix routine orients the candidate completely and
-  // then runs the cycle test and the comparison. Both passed here already, and the complete
-  // orientation makes no new unshielded collider, so the essential graph rebuilt from it is the
-  // candidate's own: only whether such an orientation exists is left to decide.
-  GraphMatrix working = matrixOf(candidate);
-  return orientCompletely(working);
+  Writer<W> writer(rebuilt, candidate, trace.arrowheads - colliderArrowheads, &trace);
+  const bool equal = followTrace(writer, live, differing) && writer.complete();
+  workspace.rebuiltStale = ends | colliderRows | writer.everTouched();
+  return equal;
 }
 
 // The nodes reached from `start` by following, again and again, the nodes that `next` gives.
-template <typename Next>
-NodeMask reachedFrom(NodeMask start, Next next) {
-  NodeMask reached = start;
-  NodeMask frontier = start;
-  while (frontier != 0) {
-    NodeMask found = 0;
-    forEachNode(frontier, [&](std::int32_t v) { found |= next(v); });
+template <std::size_t W, typename Next>
+inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
+  NodeSet<W> reached = start;
+  NodeSet<W> frontier = start;
+  while (!isEmpty(frontier)) {
+    NodeSet<W> found;
+    forEachNode(frontier, [&](NodeIndex v) { found |= next(v); });
     frontier = found & ~reached;
     reached |= found;
   }
@@ -482,157 +513,257 @@ NodeMask reachedFrom(NodeMask start, Next next) {
 }
 
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
-NodeMask chainComponentOf(const MaskGraph& graph, std::int32_t node) {
-  return reachedFrom(nodeBit(node), [&](std::int32_t v) { return undirectedOrBidirectedAt(graph, v); });
+template <std::size_t W>
+NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
+  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
 }
-
-// For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
-// `node` is reached again from itself along a path with at least one directed edge, that is,
-// from the heads of the directed edges leaving its chain component.
-bool hasSemidirectedCycleThrough(const MaskGraph& graph, std::int32_t node) {
-  NodeMask leaving = 0;
-  forEachNode(chainComponentOf(graph, node), [&](std::int32_t v) { leaving |= directedFrom(graph, v); });
-  const NodeMask reached = reachedFrom(leaving, [&](std::int32_t v) {
-    return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
-  });
-  return (reached & nodeBit(node)) != 0;
-}
-
-}  // namespace
 
 // A semi-directed cycle exists exactly when some directed edge leads from a chain component
 // (nodes joined by undirected and bidirected edges) into itself, or the directed edges between
 // components close a cycle; a depth-first search over the components finds either.
-bool hasSemidirectedCycle(const MaskGraph& graph) {
-  const std::int32_t n = nodeCount;
-  NodeMasks componentOf;  // per node, the nodes of its component
-  NodeMasks leavingTo;    // per node, the heads of the directed edges leaving its component
-  NodeMask unplaced = firstNodes(n);
-  while (unplaced != 0) {
-    const NodeMask component = chainComponentOf(graph, std::countr_zero(unplaced));
-    NodeMask heads = 0;
-    forEachNode(component, [&](std::int32_t v) { heads |= directedFrom(graph, v); });
-    if ((heads & component) != 0) return true;
-    forEachNode(component, [&](std::int32_t v) {
-      componentOf[v] = component;
-      leavingTo[v] = heads;
+template <std::size_t W>
+bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, ValidityWorkspace<W>& workspace) {
+  NodeSets<W>& components = workspace.components;
+  NodeSets<W>& leaving = workspace.leaving;
+  std::vector<NodeIndex>& componentOf = workspace.componentOf;
+  NodeIndex count = 0;
+  NodeSet<W> unplaced = firstNodes<W>(nodeCount);
+  while (!isEmpty(unplaced)) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(unplaced));
+    NodeSet<W> heads;
+    forEachNode(component, [&](NodeIndex v) {
+      heads |= directedFrom(graph, v);
+      componentOf[row(v)] = count;
     });
+    if (intersects(heads, component)) return true;
+    components[row(count)] = component;
+    leaving[row(count)] = heads;
+    ++count;
     unplaced &= ~component;
   }
 
   // Components on the search path are grey, finished ones black; a directed edge into a grey
   // component closes a cycle.
-  NodeMasks path;
-  NodeMask grey = 0;
-  NodeMask black = 0;
-  for (std::int32_t start = 0; start < n; ++start) {
-    if ((black & nodeBit(start)) != 0) continue;
-    std::size_t depth = 0;
-    path[depth++] = componentOf[start];
-    grey |= componentOf[start];
-    while (depth > 0) {
-      const NodeMask top = path[depth - 1];
-      const NodeMask next = leavingTo[std::countr_zero(top)];
-      if ((next & grey) != 0) return true;
-      const NodeMask unvisited = next & ~black;
-      if (unvisited != 0) {
-        const NodeMask component = componentOf[std::countr_zero(unvisited)];
-        path[depth++] = component;
-        grey |= component;
+  std::vector<NodeIndex>& path = workspace.path;
+  NodeSet<W> grey;
+  NodeSet<W> black;
+  for (NodeIndex start = 0; start < nodeCount; ++start) {
+    if (contains(black, start)) continue;
+    path.clear();
+    path.push_back(componentOf[row(start)]);
+    grey |= components[row(path.back())];
+    while (!path.empty()) {
+      const NodeIndex top = path.back();
+      const NodeSet<W>& next = leaving[row(top)];
+      if (intersects(next, grey)) return true;
+      const NodeIndex unvisited = lowestNode(next & ~black);
+      if (unvisited != NO_NODE) {
+        path.push_back(componentOf[row(unvisited)]);
+        grey |= components[row(path.back())];
       } else {
-        --depth;
-        grey &= ~top;
-        black |= top;
+        path.pop_back();
+        grey &= ~components[row(top)];
+        black |= components[row(top)];
       }
     }
   }
   return false;
 }
 
-MaskGraph essentialGraphOf(const MaskGraph& graph) {
-  MaskGraph result;
-  putColliderArrowheads(graph, result);
-  Writer writer(result, NO_BOUND, -1, nullptr);
-  Propagation(writer).run(Rule::A, false, 0);
-  return result;
-}
-
-bool rulesAddNothingAt(const MaskGraph& graph, NodeMask nodes) {
-  return !anyNode(nodes, [&](std::int32_t i) {
-    const IntoNode into = intoNode(graph, i);
-    return ruleAHeads(graph, i, into) != 0 || ruleBTargets(graph, i, into) != 0 ||
-           ruleCHeads(graph, i) != 0;
+// For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
+// `node` is reached again from itself along a path with at least one directed edge, that is,
+// from the heads of the directed edges leaving its chain component.
+template <std::size_t W>
+bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
+  NodeSet<W> leaving;
+  forEachNode(chainComponentOf(graph, node), [&](NodeIndex v) { leaving |= directedFrom(graph, v); });
+  const NodeSet<W> reached = reachedFrom(leaving, [&](NodeIndex v) {
+    return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
   });
+  return contains(reached, node);
 }
 
-bool orientsGreedily(const MaskGraph& graph) {
-  const std::int32_t n = nodeCount;
-  NodeMasks headAt;      // the working copy's arrowheads
-  NodeMasks undirected;  // its edges not yet oriented
-  for (std::int32_t a = 0; a < n; ++a) {
-    headAt[a] = graph.headAt[a];
-    undirected[a] = undirectedAt(graph, a);
+// orientCompletely's elimination over blocks (nodes joined by bidirected edges), for a graph
+// without a semi-directed cycle, one chain component at a time.
+//
+// In such a graph every directed edge joins two chain components, and the directed edges
+// between components close no cycle; orienting undirected edges adds directed edges inside
+// components only. A semi-directed cycle of an orientation that left a component by an old
+// directed edge could never come back to it, so every such cycle lies inside one component; and
+// whether an orientation makes a new unshielded collider at s depends on the arrowheads at s,
+// which beside the fixed old ones come from s's own component. The orientations of the
+// components therefore do not constrain each other: the graph has a valid orientation exactly
+// when each component with an undirected edge has one, with the old arrowheads at its members
+// as they are, and the elimination runs on such components alone.
+//
+// Inside a component no directed edge is left, and while a block is unplaced its members have
+// exactly the graph's arrowheads, its undirected edges to placed blocks having become tails at
+// its members; so the graph and the set of unplaced nodes say all that the test of a block
+// reads, and nothing is written but which blocks are placed. The matrix routine shows that any
+// block that can come last will do. Placing blocks only shrinks the unplaced nodes, and with
+// them every set that the test reads, so a block that can come last still can after more are
+// placed; and only the blocks joined to a newly placed one by an undirected edge can become
+// able. The blocks found able wait on a list, and after each placement only those neighbours
+// are tested again.
+template <std::size_t W>
+bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
+                      ValidityWorkspace<W>& workspace) {
+  NodeSets<W>& blocks = workspace.components;
+  std::vector<NodeIndex>& blockOf = workspace.componentOf;
+  NodeIndex count = 0;
+  for (NodeSet<W> unassigned = component; !isEmpty(unassigned);) {
+    const NodeSet<W> block = reachedFrom(nodeBit<W>(lowestNode(unassigned)),
+                                         [&](NodeIndex v) { return bidirectedAt(graph, v); });
+    // An undirected edge inside a block closes a cycle with the block's bidirected path,
+    // whichever way it points.
+    const bool closesCycle = anyNode(block, [&](NodeIndex v) {
+      blockOf[row(v)] = count;
+      return intersects(undirectedAt(graph, v), block);
+    });
+    if (closesCycle) return false;
+    blocks[row(count++)] = block;
+    unassigned &= ~block;
   }
-  std::array<std::uint8_t, ORIENTATION_QUEUE_CAPACITY> queue;
-  std::size_t head = 0;
-  std::size_t tail = 0;
-  for (std::int32_t s = 0; s < n; ++s) {
-    // A start node without undirected edges, met with the queue empty, would only be taken
-    // out again.
-    if (undirected[s] == 0) continue;
-    queue[tail++] = static_cast<std::uint8_t>(s);
-    while (head < tail) {
-      const std::int32_t b = queue[head++];
-      // Orienting b - j changes row b only in column j, so the row's undirected edges can be
-      // taken once, before the first of them is oriented.
-      const NodeMask edges = undirected[b];
-      const bool deadEnd = anyNode(edges, [&](std::int32_t j) {
-        queue[tail++] = static_cast<std::uint8_t>(j);
-        undirected[b] &= ~nodeBit(j);
-        undirected[j] &= ~nodeBit(b);
-        if ((headAt[j] & ~graph.adjacent[b]) == 0) {
-          headAt[j] |= nodeBit(b);  // b -> j
-          return false;
-        }
-        if ((headAt[b] & ~graph.adjacent[j]) == 0) {
-          headAt[b] |= nodeBit(j);  // j -> b
-          return false;
-        }
-        return true;
-      });
-      if (deadEnd) return false;
-    }
+
+  NodeSet<W> unplaced = component;
+  // Every other arrowhead at a member s, old or new, comes from a neighbour of each y whose
+  // edge y - s is turned into s.
+  const auto canComeLast = [&](NodeIndex block) {
+    return !anyNode(blocks[row(block)], [&](NodeIndex s) {
+      const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
+      const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
+      // y itself is always among the arrowheads and never its own neighbour.
+      return anyNode(turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
+    });
+  };
+  std::vector<NodeIndex>& able = workspace.path;
+  able.clear();
+  NodeSet<W> found;  // the blocks put on the list, placed or not
+  for (NodeIndex block = 0; block < count; ++block) {
+    if (!canComeLast(block)) continue;
+    able.push_back(block);
+    insertNode(found, block);
+  }
+  for (NodeIndex placed = 0; placed < count; ++placed) {
+    if (able.empty()) return false;
+    const NodeIndex last = able.back();
+    able.pop_back();
+    unplaced &= ~blocks[row(last)];
+    NodeSet<W> near;
+    forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
+    forEachNode(near, [&](NodeIndex t) {
+      const NodeIndex block = blockOf[row(t)];
+      if (contains(found, block) || !canComeLast(block)) return;
+      able.push_back(block);
+      insertNode(found, block);
+    });
   }
   return true;
 }
 
-void LocalChange::add(std::int32_t b, std::int32_t before, std::int32_t after) {
-  const auto arrowheadsOf = [](std::int32_t code) {
-    return (hasArrowheadAtRowNode(code) ? 1 : 0) + (hasArrowheadAtColumnNode(code) ? 1 : 0);
-  };
-  partners |= nodeBit(b);
-  if (after != EDGE_NONE) onlyRemovesEdges = false;
-  if ((after == EDGE_NONE) != (before == EDGE_NONE) ||
-      hasArrowheadAtColumnNode(after) != hasArrowheadAtColumnNode(before))
-    onlyArrowheadsAtCentre = false;
-  arrowheadsGained += arrowheadsOf(after) - arrowheadsOf(before);
+// Whether a graph without a semi-directed cycle orients every chain component that holds one of
+// `nodes` and an undirected edge.
+template <std::size_t W>
+bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes, ValidityWorkspace<W>& workspace) {
+  NodeSet<W> withUndirected;
+  forEachNode(nodes, [&](NodeIndex v) {
+    if (!isEmpty(undirectedAt(graph, v))) insertNode(withUndirected, v);
+  });
+  while (!isEmpty(withUndirected)) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(withUndirected));
+    if (!orientsComponent(graph, component, workspace)) return false;
+    withUndirected &= ~component;
+  }
+  return true;
 }
 
-bool isEssentialGraph(const MaskGraph& candidate) {
-  return !hasSemidirectedCycle(candidate) && equalsItsEssentialGraph(candidate) &&
-         orientsOrIsAcceptedAtDeadEnd(candidate);
+// The last stage, for a candidate that passed the cycle test and the comparison: whether it has
+// a valid orientation, one of every undirected edge that makes no new unshielded collider and no
+// semi-directed cycle. Only the chain components that hold one of `changed` are tried: every
+// other component has, row for row, the members, edges and arrowheads of one of the live
+// graph's, which orients, being valid. The whole graph passes its every node.
+//
+// Why the whole test accepts exactly the essential graphs that the matrix routine accepts, and
+// only candidates shown to be essential graphs of MVR chain graphs:
+// - The cycle test ran on the candidate (in the local form, through the changed pairs, where
+//   every new cycle must pass): it has no semi-directed cycle.
+// - The comparison rebuilt the essential graph from the candidate's skeleton and unshielded
+//   colliders; any orientation without a new unshielded collider keeps both, so its essential
+//   graph is the one that was compared, whichever orientation it is.
+// - Here the elimination builds a valid orientation whenever one exists, and fails only when
+//   none does; the matrix routine accepts exactly then too (by its greedy walk when that
+//   reaches the end without a cycle, by the same elimination otherwise). The oriented copy is
+//   then an MVR chain graph whose essential graph is the candidate.
+// The greedy walk is not needed here: it finds only some of the orientations that the
+// elimination finds, and the elimination over the few components that a change touches costs
+// less than the walk over the whole graph.
+template <std::size_t W>
+bool hasValidOrientation(const MaskGraph<W>& candidate, const NodeSet<W>& changed,
+                         ValidityWorkspace<W>& workspace) {
+  return orientsComponentsOf(candidate, changed, workspace);
 }
 
-EssentialGraphTrace essentialGraphTraceOf(const MaskGraph& graph) {
-  EssentialGraphTrace trace;
-  MaskGraph result;
+}  // namespace
+
+template <std::size_t W>
+ValidityWorkspace<W>::ValidityWorkspace()
+    : rebuiltStale(firstNodes<W>(nodeCount)),
+      colliderStale(firstNodes<W>(nodeCount)),
+      components(row(nodeCount)),
+      leaving(row(nodeCount)),
+      componentOf(row(nodeCount)),
+      differingPairs(row(nodeCount)) {}
+
+template <std::size_t W>
+bool hasSemidirectedCycle(const MaskGraph<W>& graph) {
+  ValidityWorkspace<W> workspace;
+  return hasSemidirectedCycleIn(graph, workspace);
+}
+
+template <std::size_t W>
+MaskGraph<W> essentialGraphOf(const MaskGraph<W>& graph) {
+  MaskGraph<W> result;
+  putColliderArrowheads(graph, result);
+  const MaskGraph<W> bound = noBound<W>();
+  Writer<W> writer(result, bound, -1, nullptr);
+  Propagation<W>(writer).run(Rule::A, false, 0);
+  return result;
+}
+
+template <std::size_t W>
+bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes) {
+  return !anyNode(nodes, [&](NodeIndex i) {
+    const IntoNode<W> into = intoNode(graph, i);
+    return !isEmpty(ruleAHeads(graph, i, into)) || !isEmpty(ruleBTargets(graph, i, into)) ||
+           !isEmpty(ruleCHeads(graph, i));
+  });
+}
+
+template <std::size_t W>
+bool orientsCompletely(const MaskGraph<W>& graph) {
+  ValidityWorkspace<W> workspace;
+  return orientsComponentsOf(graph, firstNodes<W>(nodeCount), workspace);
+}
+
+template <std::size_t W>
+bool isEssentialGraph(const MaskGraph<W>& candidate) {
+  ValidityWorkspace<W> workspace;
+  return !hasSemidirectedCycleIn(candidate, workspace) &&
+         equalsItsEssentialGraph(candidate, workspace) &&
+         hasValidOrientation(candidate, firstNodes<W>(nodeCount), workspace);
+}
+
+template <std::size_t W>
+EssentialGraphTrace<W> essentialGraphTraceOf(const MaskGraph<W>& graph) {
+  EssentialGraphTrace<W> trace;
+  MaskGraph<W> result;
   putColliderArrowheads(graph, result);
   trace.colliderHeadAt = result.headAt;
   trace.colliderHeadAway = result.headAway;
   trace.arrowheads = countArrowheads(graph.headAt);
   trace.colliderArrowheads = countArrowheads(result.headAt);
-  Writer writer(result, graph, trace.arrowheads - trace.colliderArrowheads, &trace);
-  Propagation(writer).run(Rule::A, false, 0);
+  Writer<W> writer(result, graph, trace.arrowheads - trace.colliderArrowheads, &trace);
+  Propagation<W>(writer).run(Rule::A, false, 0);
   return trace;
 }
 
@@ -642,17 +773,34 @@ EssentialGraphTrace essentialGraphTraceOf(const MaskGraph& graph) {
 // and when it passes, the candidate is closed everywhere. Every semi-directed cycle of the
 // candidate uses a changed pair, as the live graph has none, and so passes through the centre;
 // removing edges makes none.
-bool isEssentialGraph(const MaskGraph& candidate, const LocalChange& change,
-                      const EssentialGraphTrace& liveTrace, EssentialGraphTrace& candidateTrace) {
-  const NodeMask ends = nodeBit(change.centre) | change.partners;
-  NodeMask nearBoth = 0;
-  forEachNode(change.partners, [&](std::int32_t b) { nearBoth |= candidate.adjacent[b]; });
-  nearBoth &= candidate.adjacent[change.centre] & ~ends;
+template <std::size_t W>
+bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                      const EssentialGraphTrace<W>& liveTrace, EssentialGraphTrace<W>& candidateTrace,
+                      ValidityWorkspace<W>& workspace) {
+  NodeSet<W> ends = change.partners;
+  insertNode(ends, change.centre);
+  NodeSet<W> nearBoth;
+  forEachNode(change.partners, [&](NodeIndex b) { nearBoth |= candidate.adjacent[row(b)]; });
+  nearBoth &= candidate.adjacent[row(change.centre)] & ~ends;
   if (!rulesAddNothingAt(candidate, ends) || !rulesAddNothingAt(candidate, nearBoth)) return false;
   if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
     return false;
-  return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace) &&
-         orientsOrIsAcceptedAtDeadEnd(candidate);
+  return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace) &&
+         hasValidOrientation(candidate, ends, workspace);
 }
+
+#define MVRCG_INSTANTIATE(W)                                                                   \
+  template struct ValidityWorkspace<W>;                                                        \
+  template bool hasSemidirectedCycle<W>(const MaskGraph<W>&);                                  \
+  template MaskGraph<W> essentialGraphOf<W>(const MaskGraph<W>&);                              \
+  template bool rulesAddNothingAt<W>(const MaskGraph<W>&, const NodeSet<W>&);                  \
+  template bool orientsCompletely<W>(const MaskGraph<W>&);                                     \
+  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                      \
+  template EssentialGraphTrace<W> essentialGraphTraceOf<W>(const MaskGraph<W>&);               \
+  template bool isEssentialGraph<W>(const MaskGraph<W>&, const LocalChange<W>&,                \
+                                    const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&,    \
+                                    ValidityWorkspace<W>&);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
 
 }  // namespace mvrcg

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -8,72 +9,127 @@
 namespace mvrcg {
 
 // The cycle test, the essential graph construction and the validity test over the mask form of
-// a graph (nodeCount <= MASK_GRAPH_MAX_NODES). Each gives exactly the result of the matrix
-// routine of the same name on matrixOf(graph); they are the chain's hot path, and the matrix
-// routines are what they are tested against.
+// a graph, in every width of MASK_WIDTHS. Each gives exactly the result of the matrix routine
+// of the same name on matrixOf(graph); they are the chain's hot path, and the matrix routines
+// are what they are tested against.
 
-bool hasSemidirectedCycle(const MaskGraph& graph);
+template <std::size_t W>
+bool hasSemidirectedCycle(const MaskGraph<W>& graph);
 
-MaskGraph essentialGraphOf(const MaskGraph& graph);
+template <std::size_t W>
+MaskGraph<W> essentialGraphOf(const MaskGraph<W>& graph);
 
 // True when none of the rules A, B and C, applied to `graph` itself at one of `nodes`, would add
 // an arrowhead. The construction of an essential graph ends only after an iteration in which
 // no rule adds anything, so a graph equal to its own essential graph passes at every node.
-bool rulesAddNothingAt(const MaskGraph& graph, NodeMask nodes);
+template <std::size_t W>
+bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes);
 
-// Whether orientGreedily reaches the end on a copy of `graph` rather than a dead end.
-bool orientsGreedily(const MaskGraph& graph);
+// For a graph without a semi-directed cycle, what orientCompletely returns on a copy of
+// matrixOf(graph): whether its undirected edges can be oriented without a new unshielded
+// collider and without a semi-directed cycle. (A graph with such a cycle may still orient
+// without one, when the orientation turns the cycle's undirected edges against it; the
+// validity test rejects it before it gets here.)
+template <std::size_t W>
+bool orientsCompletely(const MaskGraph<W>& graph);
 
-bool isEssentialGraph(const MaskGraph& candidate);
+template <std::size_t W>
+bool isEssentialGraph(const MaskGraph<W>& candidate);
 
 // How the essential graph of a graph equal to its own essential graph (the chain's live graph)
 // is built: the arrowheads of the collider step, and every change that the propagation makes,
 // in order, up to the one that completes the graph. For a candidate that differs from the live
 // graph in a few pairs, the construction follows the trace wherever the two agree.
+template <std::size_t W>
 struct EssentialGraphTrace {
   // At the turn of `node` in the sweep numbered `sweep`: rule A or C oriented node -> each of
   // `heads` (x negative), or rule B put an arrowhead at x on the edge to the node of `heads`.
   struct Event {
-    NodeMask heads;
+    NodeSet<W> heads;
     std::int32_t sweep;
-    std::int8_t node;
-    std::int8_t x;
+    NodeIndex node;
+    NodeIndex x;
 
     bool operator==(const Event&) const = default;
   };
 
-  NodeMasks colliderHeadAt{};    // the collider step's arrowheads, as in MaskGraph
-  NodeMasks colliderHeadAway{};
+  // Of the graph on nodeCount nodes without arrowheads.
+  EssentialGraphTrace()
+      : colliderHeadAt(static_cast<std::size_t>(nodeCount)),
+        colliderHeadAway(static_cast<std::size_t>(nodeCount)) {}
+
+  NodeSets<W> colliderHeadAt;  // the collider step's arrowheads, as in MaskGraph
+  NodeSets<W> colliderHeadAway;
   std::int32_t arrowheads = 0;          // in the graph
   std::int32_t colliderArrowheads = 0;  // of them, those that the collider step puts in
   std::vector<Event> events;            // by sweep, then node
-  std::vector<NodeMask> changedNodes;   // for each sweep, the nodes of its events
+  std::vector<NodeSet<W>> changedNodes;  // for each sweep, the nodes of its events
 
   bool operator==(const EssentialGraphTrace&) const = default;
 };
 
 // The trace of a graph equal to its own essential graph.
-EssentialGraphTrace essentialGraphTraceOf(const MaskGraph& graph);
+template <std::size_t W>
+EssentialGraphTrace<W> essentialGraphTraceOf(const MaskGraph<W>& graph);
 
 // How a candidate was made from the chain's live graph, which equals its own essential graph
 // and has no semi-directed cycle: only pairs centre - b were changed, for the nodes b of
 // `partners`.
+template <std::size_t W>
 struct LocalChange {
-  explicit LocalChange(std::int32_t changedCentre) : centre(changedCentre) {}
+  explicit LocalChange(NodeIndex changedCentre) : centre(changedCentre) {}
 
   // Cell [centre][b] went from `before` to `after`.
-  void add(std::int32_t b, std::int32_t before, std::int32_t after);
+  void add(NodeIndex b, std::int32_t before, std::int32_t after) {
+    const auto arrowheadsOf = [](std::int32_t code) {
+      return (hasArrowheadAtRowNode(code) ? 1 : 0) + (hasArrowheadAtColumnNode(code) ? 1 : 0);
+    };
+    insertNode(partners, b);
+    if (after != EDGE_NONE) onlyRemovesEdges = false;
+    if ((after == EDGE_NONE) != (before == EDGE_NONE) ||
+        hasArrowheadAtColumnNode(after) != hasArrowheadAtColumnNode(before))
+      onlyArrowheadsAtCentre = false;
+    arrowheadsGained += arrowheadsOf(after) - arrowheadsOf(before);
+  }
 
-  std::int32_t centre;
-  NodeMask partners = 0;
+  NodeIndex centre;
+  NodeSet<W> partners;
   bool onlyRemovesEdges = true;        // every changed pair lost its edge
   bool onlyArrowheadsAtCentre = true;  // the adjacencies and the arrowheads at the partners stayed
   std::int32_t arrowheadsGained = 0;   // arrowheads of the candidate less those of the live graph
 };
 
+// The storage that the validity test works in, sized once for nodeCount nodes, so that a test
+// allocates nothing once the traces have grown to their size. Every row that a call reads it
+// writes first, except those of `rebuilt` and of the candidate trace's collider step, which
+// the local test keeps from call to call so as to rewrite only the rows that can differ: a
+// workspace serves one chain, with its live trace and candidate trace, throughout.
+template <std::size_t W>
+struct ValidityWorkspace {
+  ValidityWorkspace();
+
+  // The essential graph being rebuilt. Outside `rebuiltStale`, its rows hold the live graph's
+  // adjacencies and the arrowheads of its collider step.
+  MaskGraph<W> rebuilt;
+  NodeSet<W> rebuiltStale;
+  // The rows of the collider step in which the candidate trace may differ from the live trace.
+  NodeSet<W> colliderStale;
+  // The cycle test's chain components: their members and the heads of the directed edges that
+  // leave them, by component number; each node's number; the search path of numbers. The
+  // complete orientation keeps its blocks, each node's block and the list of blocks able to
+  // come last in the first, third and fourth.
+  NodeSets<W> components;
+  NodeSets<W> leaving;
+  std::vector<NodeIndex> componentOf;
+  std::vector<NodeIndex> path;
+  NodeSets<W> differingPairs;    // all empty between calls
+};
+
 // isEssentialGraph(candidate), found faster from what the live graph is known to be and from
 // its trace. `candidateTrace` receives the candidate's trace, complete when the result is true.
-bool isEssentialGraph(const MaskGraph& candidate, const LocalChange& change,
-                      const EssentialGraphTrace& liveTrace, EssentialGraphTrace& candidateTrace);
+template <std::size_t W>
+bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                      const EssentialGraphTrace<W>& liveTrace, EssentialGraphTrace<W>& candidateTrace,
+                      ValidityWorkspace<W>& workspace);
 
 }  // namespace mvrcg

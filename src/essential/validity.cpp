@@ -53,7 +53,10 @@ bool isEssentialGraph(const GraphMatrix& candidate) {
   // afresh, completely. Any orientation without a new unshielded collider has the candidate's
   // skeleton and colliders, and the rebuilt essential graph depends on nothing else, so the
   // outcome does not depend on which orientation is found.
-  if (!orientGreedily(working)) {
+  // The greedy walk can also reach the end with a semi-directed cycle in the working copy; that
+  // orientation shows nothing either, so it too is decided completely. A candidate is accepted
+  // only with an orientation in hand that has no new unshielded collider and no such cycle.
+  if (!orientGreedily(working) || hasSemidirectedCycle(working)) {
     working = copyGraph(candidate);
     if (!orientCompletely(working)) return false;
   }

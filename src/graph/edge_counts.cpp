@@ -2,13 +2,12 @@
 
 namespace mvrcg {
 
-EdgeCounts edgeCounts(const GraphMatrix& graph) {
+EdgeCounts edgeCounts(const GraphView& graph) {
   EdgeCounts counts;
   // Each pair once, from its upper cell.
   for (std::int32_t a = 0; a < nodeCount; ++a) {
-    const std::int32_t* row = graph[a];
     for (std::int32_t b = a + 1; b < nodeCount; ++b) {
-      const std::int32_t cell = row[b];
+      const std::int32_t cell = graph.edgeCode(a, b);
       if (cell == EDGE_NONE) continue;
       ++counts.adjacencies;
       if (cell == EDGE_UNDIRECTED) ++counts.undirected;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "graph/graph_matrix.hpp"
+#include "graph/graph_view.hpp"
 
 namespace mvrcg {
 
@@ -19,6 +20,6 @@ struct EdgeCounts {
   bool undirectedOnly() const { return bidirected == 0 && directed == 0; }
 };
 
-EdgeCounts edgeCounts(const GraphMatrix& graph);
+EdgeCounts edgeCounts(const GraphView& graph);
 
 }  // namespace mvrcg

@@ -38,7 +38,7 @@ Mark markOf(std::int32_t cell) {
 
 }  // namespace
 
-void appendEdges(std::string& text, const GraphMatrix& graph) {
+void appendEdges(std::string& text, const GraphView& graph) {
   const std::size_t start = text.size();
   // Room for every pair: ", ", two nodes of up to 11 characters and a mark of up to 3.
   const auto n = static_cast<std::size_t>(nodeCount);
@@ -46,9 +46,8 @@ void appendEdges(std::string& text, const GraphMatrix& graph) {
   char* const first = text.data() + start;
   char* at = first;
   for (std::int32_t a = 0; a < nodeCount; ++a) {
-    const std::int32_t* row = graph[a];
     for (std::int32_t b = a + 1; b < nodeCount; ++b) {
-      const std::int32_t cell = row[b];
+      const std::int32_t cell = graph.edgeCode(a, b);
       if (cell == EDGE_NONE) continue;
       if (at != first) {
         at[0] = ',';
@@ -69,10 +68,11 @@ void appendEdges(std::string& text, const GraphMatrix& graph) {
   text.resize(static_cast<std::size_t>(at - text.data()));
 }
 
-std::string edgesOf(const GraphMatrix& graph) {
+std::string edgesOf(const GraphView& graph) {
   std::string text;
   appendEdges(text, graph);
   return text;
 }
+
 
 }  // namespace mvrcg

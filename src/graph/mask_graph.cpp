@@ -2,24 +2,33 @@
 
 namespace mvrcg {
 
-MaskGraph maskGraphOf(const GraphMatrix& graph) {
-  MaskGraph masks;
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
-    for (std::int32_t b = 0; b < nodeCount; ++b) {
+template <std::size_t W>
+MaskGraph<W> maskGraphOf(const GraphMatrix& graph) {
+  MaskGraph<W> masks;
+  for (NodeIndex a = 0; a < nodeCount; ++a) {
+    const auto a_ = static_cast<std::size_t>(a);
+    for (NodeIndex b = 0; b < nodeCount; ++b) {
       const std::int32_t cell = graph[a][b];
-      if (cell != EDGE_NONE) masks.adjacent[a] |= nodeBit(b);
-      if (hasArrowheadAtRowNode(cell)) masks.headAt[a] |= nodeBit(b);
-      if (hasArrowheadAtColumnNode(cell)) masks.headAway[a] |= nodeBit(b);
+      if (cell != EDGE_NONE) insertNode(masks.adjacent[a_], b);
+      if (hasArrowheadAtRowNode(cell)) insertNode(masks.headAt[a_], b);
+      if (hasArrowheadAtColumnNode(cell)) insertNode(masks.headAway[a_], b);
     }
   }
   return masks;
 }
 
-GraphMatrix matrixOf(const MaskGraph& graph) {
+template <std::size_t W>
+GraphMatrix matrixOf(const MaskGraph<W>& graph) {
   GraphMatrix matrix;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = 0; b < nodeCount; ++b) matrix[a][b] = edgeCode(graph, a, b);
+  for (NodeIndex a = 0; a < nodeCount; ++a)
+    for (NodeIndex b = 0; b < nodeCount; ++b) matrix[a][b] = edgeCode(graph, a, b);
   return matrix;
 }
+
+#define MVRCG_INSTANTIATE(W)                                   \
+  template MaskGraph<W> maskGraphOf<W>(const GraphMatrix&); \
+  template GraphMatrix matrixOf<W>(const MaskGraph<W>&);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
 
 }  // namespace mvrcg

@@ -2,129 +2,329 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
 
-// The largest nodeCount whose graphs fit the mask form: one bit per node in a 64-bit word.
-inline constexpr std::int32_t MASK_GRAPH_MAX_NODES = 64;
+// A node's number. Every graph routine takes node counts up to the largest std::int32_t, so the
+// lists and traces of the mask forms hold nodes in this type too.
+using NodeIndex = std::int32_t;
 
-// A set of nodes, bit v standing for node v.
-using NodeMask = std::uint64_t;
-using NodeMasks = std::array<NodeMask, MASK_GRAPH_MAX_NODES>;
+// The small helpers below are forced inline: the compiler otherwise keeps some of them as calls
+// in the wider instantiations, where each costs more than its work.
 
-constexpr NodeMask nodeBit(std::int32_t v) { return NodeMask{1} << v; }
+// A set of nodes as W words of 64 bits, bit v % 64 of word v / 64 standing for node v. The
+// mask forms come in a few widths, each a template argument, so that every set operation is a
+// loop of known length over words; the width of a graph's rows is the smallest of
+// MASK_WIDTHS that holds nodeCount nodes. Bits at nodeCount and above stay clear in every set
+// that stands for nodes of the graph.
+template <std::size_t W>
+struct NodeSet {
+  using Word = std::uint64_t;
+  static constexpr NodeIndex CAPACITY = static_cast<NodeIndex>(64 * W);
 
-// Nodes 0 to n - 1.
-constexpr NodeMask firstNodes(std::int32_t n) {
-  return n >= MASK_GRAPH_MAX_NODES ? ~NodeMask{0} : nodeBit(n) - 1;
+  std::array<Word, W> words{};
+
+  friend constexpr NodeSet operator&(NodeSet a, const NodeSet& b) { return a &= b; }
+  friend constexpr NodeSet operator|(NodeSet a, const NodeSet& b) { return a |= b; }
+  friend constexpr NodeSet operator^(NodeSet a, const NodeSet& b) { return a ^= b; }
+  constexpr NodeSet operator~() const {
+    NodeSet result;
+    for (std::size_t w = 0; w < W; ++w) result.words[w] = ~words[w];
+    return result;
+  }
+  constexpr NodeSet& operator&=(const NodeSet& other) {
+    for (std::size_t w = 0; w < W; ++w) words[w] &= other.words[w];
+    return *this;
+  }
+  constexpr NodeSet& operator|=(const NodeSet& other) {
+    for (std::size_t w = 0; w < W; ++w) words[w] |= other.words[w];
+    return *this;
+  }
+  constexpr NodeSet& operator^=(const NodeSet& other) {
+    for (std::size_t w = 0; w < W; ++w) words[w] ^= other.words[w];
+    return *this;
+  }
+  constexpr bool operator==(const NodeSet&) const = default;
+};
+
+// The widths, in words per row, that the mask forms are built for: every node count up to
+// MASK_GRAPH_MAX_NODES has one.
+inline constexpr std::array<std::size_t, 12> MASK_WIDTHS = {1,   2,   4,   8,    16,   32,
+                                                             64,  128, 256, 512, 1024, 2048};
+
+// Explicit instantiations list the same widths, through this macro.
+#define MVRCG_FOR_EACH_MASK_WIDTH(X) \
+  X(1) X(2) X(4) X(8) X(16) X(32) X(64) X(128) X(256) X(512) X(1024) X(2048)
+
+// The largest nodeCount whose graphs fit a mask form.
+inline constexpr std::int32_t MASK_GRAPH_MAX_NODES = static_cast<std::int32_t>(64 * MASK_WIDTHS.back());
+
+// The words per row that a graph of n nodes takes: the smallest width of MASK_WIDTHS that holds
+// n nodes (n <= MASK_GRAPH_MAX_NODES).
+constexpr std::size_t maskWidthFor(std::int32_t n) {
+  for (const std::size_t width : MASK_WIDTHS)
+    if (static_cast<std::int64_t>(n) <= static_cast<std::int64_t>(64 * width)) return width;
+  return 0;
 }
 
-// The number of nodes in `set`. Inline, since without a popcount instruction in the target's
-// baseline std::popcount becomes a library call.
-constexpr std::int32_t nodesIn(NodeMask set) {
-  set -= (set >> 1) & 0x5555555555555555u;
-  set = (set & 0x3333333333333333u) + ((set >> 2) & 0x3333333333333333u);
-  set = (set + (set >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-  return static_cast<std::int32_t>((set * 0x0101010101010101u) >> 56);
+// Whether `set` holds node v.
+template <std::size_t W>
+[[gnu::always_inline]] constexpr bool contains(const NodeSet<W>& set, NodeIndex v) {
+  return ((set.words[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1) != 0;
 }
 
-// The node at `position` (from 0) in the ascending order of `set`.
-constexpr std::int32_t nodeAt(NodeMask set, std::int32_t position) {
-  for (; position > 0; --position) set &= set - 1;
-  return std::countr_zero(set);
+// Adds node v to `set`, or takes it out.
+template <std::size_t W>
+[[gnu::always_inline]] constexpr void insertNode(NodeSet<W>& set, NodeIndex v) {
+  set.words[static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
+}
+template <std::size_t W>
+[[gnu::always_inline]] constexpr void eraseNode(NodeSet<W>& set, NodeIndex v) {
+  set.words[static_cast<std::size_t>(v) / 64] &= ~(std::uint64_t{1} << (v % 64));
 }
 
-// Calls visit(v) for every node v of `set`, ascending.
-template <typename Visit>
-void forEachNode(NodeMask set, Visit visit) {
-  for (; set != 0; set &= set - 1) visit(static_cast<std::int32_t>(std::countr_zero(set)));
+// The set of node v alone.
+template <std::size_t W>
+constexpr NodeSet<W> nodeBit(NodeIndex v) {
+  NodeSet<W> set;
+  insertNode(set, v);
+  return set;
 }
 
-// True when test(v) holds for some node v of `set`, trying them in ascending order.
-template <typename Test>
-bool anyNode(NodeMask set, Test test) {
-  for (; set != 0; set &= set - 1)
-    if (test(static_cast<std::int32_t>(std::countr_zero(set)))) return true;
+// Nodes 0 to n - 1 (n <= capacity).
+template <std::size_t W>
+constexpr NodeSet<W> firstNodes(NodeIndex n) {
+  NodeSet<W> set;
+  for (std::size_t w = 0; w < W; ++w) {
+    const std::int64_t below = static_cast<std::int64_t>(n) - static_cast<std::int64_t>(64 * w);
+    set.words[w] = below >= 64 ? ~std::uint64_t{0} : below <= 0 ? 0 : (std::uint64_t{1} << below) - 1;
+  }
+  return set;
+}
+
+// Every node the width can hold: the neutral start of an intersection.
+template <std::size_t W>
+constexpr NodeSet<W> allNodes() {
+  return ~NodeSet<W>{};
+}
+
+template <std::size_t W>
+[[gnu::always_inline]] constexpr bool isEmpty(const NodeSet<W>& set) {
+  for (std::size_t w = 0; w < W; ++w)
+    if (set.words[w] != 0) return false;
+  return true;
+}
+
+// Whether `a` and `b` share a node, without building their intersection.
+template <std::size_t W>
+[[gnu::always_inline]] constexpr bool intersects(const NodeSet<W>& a, const NodeSet<W>& b) {
+  for (std::size_t w = 0; w < W; ++w)
+    if ((a.words[w] & b.words[w]) != 0) return true;
   return false;
 }
 
-// The same graph as a GraphMatrix on at most MASK_GRAPH_MAX_NODES nodes, held as three bit sets
-// per node, so that a whole row is tested or changed in one word. Rows nodeCount and above stay
-// empty. For every pair a, b:
-//   bit b of adjacent[a]  <=> [a][b] != 0
-//   bit b of headAt[a]    <=> [a][b] is -1 or 3 (an arrowhead at a)
-//   bit b of headAway[a]  <=> [a][b] is 1 or 3  (an arrowhead at b), i.e. bit a of headAt[b]
+// The number of nodes in `set`.
+template <std::size_t W>
+constexpr std::int32_t nodesIn(const NodeSet<W>& set) {
+  std::int32_t count = 0;
+  for (std::size_t w = 0; w < W; ++w) count += std::popcount(set.words[w]);
+  return count;
+}
+
+// Whether `set` holds at most one node.
+template <std::size_t W>
+[[gnu::always_inline]] constexpr bool atMostOneNode(const NodeSet<W>& set) {
+  bool seen = false;
+  for (std::size_t w = 0; w < W; ++w) {
+    const std::uint64_t word = set.words[w];
+    if (word == 0) continue;
+    if (seen || (word & (word - 1)) != 0) return false;
+    seen = true;
+  }
+  return true;
+}
+
+// The lowest node of `set` that is at least `from`, or NO_NODE when it has none.
+inline constexpr NodeIndex NO_NODE = std::numeric_limits<NodeIndex>::max();
+template <std::size_t W>
+constexpr NodeIndex nextNode(const NodeSet<W>& set, NodeIndex from) {
+  std::size_t w = static_cast<std::size_t>(from) / 64;
+  if (w >= W) return NO_NODE;
+  std::uint64_t word = set.words[w] & (~std::uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++w == W) return NO_NODE;
+    word = set.words[w];
+  }
+  return static_cast<NodeIndex>(64 * w) + std::countr_zero(word);
+}
+
+// The lowest node of a set that is not empty.
+template <std::size_t W>
+constexpr NodeIndex lowestNode(const NodeSet<W>& set) {
+  return nextNode(set, 0);
+}
+
+// The bit at `position` (from 0) among the set bits of `word`, which has more than `position`:
+// the byte that holds it from the running byte counts, then the bit within the byte, so that a
+// dense word costs a few steps rather than one per lower bit.
+[[gnu::always_inline]] constexpr std::int32_t bitAt(std::uint64_t word, std::int32_t position) {
+  std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555u);
+  counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+  counts = (counts + (counts >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  const std::uint64_t upTo = counts * 0x0101010101010101u;  // byte b: the bits in bytes 0 to b
+  std::int32_t byte = 0;
+  while (static_cast<std::int32_t>((upTo >> (8 * byte)) & 0xff) <= position) ++byte;
+  if (byte > 0) position -= static_cast<std::int32_t>((upTo >> (8 * (byte - 1))) & 0xff);
+  std::uint64_t bits = (word >> (8 * byte)) & 0xff;
+  for (; position > 0; --position) bits &= bits - 1;
+  return 8 * byte + std::countr_zero(bits);
+}
+
+// The node at `position` (from 0) in the ascending order of `set`.
+template <std::size_t W>
+[[gnu::always_inline]] constexpr NodeIndex nodeAt(const NodeSet<W>& set, std::int32_t position) {
+  if constexpr (W == 1) return bitAt(set.words[0], position);
+  for (std::size_t w = 0;; ++w) {
+    const std::uint64_t word = set.words[w];
+    const std::int32_t here = std::popcount(word);
+    if (position >= here) {
+      position -= here;
+      continue;
+    }
+    return static_cast<NodeIndex>(64 * w) + bitAt(word, position);
+  }
+}
+
+// Calls visit(v) for every node v of `set`, ascending. The set is taken as it was at the call.
+template <std::size_t W, typename Visit>
+[[gnu::always_inline]] inline void forEachNode(const NodeSet<W>& set, Visit visit) {
+  for (std::size_t w = 0; w < W; ++w)
+    for (std::uint64_t word = set.words[w]; word != 0; word &= word - 1)
+      visit(static_cast<NodeIndex>(64 * w) + std::countr_zero(word));
+}
+
+// True when test(v) holds for some node v of `set`, trying them in ascending order.
+template <std::size_t W, typename Test>
+[[gnu::always_inline]] inline bool anyNode(const NodeSet<W>& set, Test test) {
+  for (std::size_t w = 0; w < W; ++w)
+    for (std::uint64_t word = set.words[w]; word != 0; word &= word - 1)
+      if (test(static_cast<NodeIndex>(64 * w) + std::countr_zero(word))) return true;
+  return false;
+}
+
+// One set per node of the graph, rows 0 to nodeCount - 1.
+template <std::size_t W>
+using NodeSets = std::vector<NodeSet<W>>;
+
+// The same graph as a GraphMatrix, held as three node sets per node, so that a whole row is
+// tested or changed a word at a time. For every pair a, b:
+//   b in adjacent[a]  <=> [a][b] != 0
+//   b in headAt[a]    <=> [a][b] is -1 or 3 (an arrowhead at a)
+//   b in headAway[a]  <=> [a][b] is 1 or 3  (an arrowhead at b), i.e. a in headAt[b]
+template <std::size_t W>
 struct MaskGraph {
-  // The empty graph.
-  MaskGraph() : adjacent{}, headAt{}, headAway{} {}
+  // The empty graph on nodeCount nodes.
+  MaskGraph()
+      : adjacent(static_cast<std::size_t>(nodeCount)),
+        headAt(static_cast<std::size_t>(nodeCount)),
+        headAway(static_cast<std::size_t>(nodeCount)) {}
 
-  // Rows left unset, for working storage that writes every row below nodeCount before reading
-  // any and never reads the others: clearing all 64 rows would cost more than the work.
-  struct UnsetRows {};
-  explicit MaskGraph(UnsetRows) {}
-
-  NodeMasks adjacent;
-  NodeMasks headAt;
-  NodeMasks headAway;
+  NodeSets<W> adjacent;
+  NodeSets<W> headAt;
+  NodeSets<W> headAway;
 
   bool operator==(const MaskGraph&) const = default;
 };
 
-// The mask form of a matrix on nodeCount <= MASK_GRAPH_MAX_NODES nodes with the pair invariant.
-MaskGraph maskGraphOf(const GraphMatrix& graph);
+// The mask form of a matrix on nodeCount <= 64 W nodes with the pair invariant.
+template <std::size_t W>
+MaskGraph<W> maskGraphOf(const GraphMatrix& graph);
 
 // The matrix that `graph` stands for.
-GraphMatrix matrixOf(const MaskGraph& graph);
+template <std::size_t W>
+GraphMatrix matrixOf(const MaskGraph<W>& graph);
 
 // The edge code of cell [a][b].
-inline std::int32_t edgeCode(const MaskGraph& graph, std::int32_t a, std::int32_t b) {
+template <std::size_t W>
+[[gnu::always_inline]] inline std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
   // Indexed by the three bits: adjacent, arrowhead at a, arrowhead at b.
   constexpr std::int32_t CODE_OF_BITS[8] = {EDGE_NONE, EDGE_UNDIRECTED, EDGE_NONE, EDGE_FROM,
                                             EDGE_NONE, EDGE_TO,         EDGE_NONE, EDGE_BIDIRECTED};
-  return CODE_OF_BITS[((graph.adjacent[a] >> b) & 1) | (((graph.headAt[a] >> b) & 1) << 1) |
-                      (((graph.headAway[a] >> b) & 1) << 2)];
+  const auto a_ = static_cast<std::size_t>(a);
+  return CODE_OF_BITS[(contains(graph.adjacent[a_], b) ? 1 : 0) |
+                      (contains(graph.headAt[a_], b) ? 2 : 0) |
+                      (contains(graph.headAway[a_], b) ? 4 : 0)];
 }
 
 // Puts an arrowhead at a on the existing edge a-b (a - b becomes b -> a, a -> b becomes a <-> b).
-inline void addArrowheadAt(MaskGraph& graph, std::int32_t a, std::int32_t b) {
-  graph.headAt[a] |= nodeBit(b);
-  graph.headAway[b] |= nodeBit(a);
+template <std::size_t W>
+inline void addArrowheadAt(MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
+  insertNode(graph.headAt[static_cast<std::size_t>(a)], b);
+  insertNode(graph.headAway[static_cast<std::size_t>(b)], a);
 }
 
 // Writes both cells of the pair a-b: code at [a][b], its partner at [b][a].
-inline void setEdge(MaskGraph& graph, std::int32_t a, std::int32_t b, std::int32_t code) {
-  const NodeMask bitA = nodeBit(a);
-  const NodeMask bitB = nodeBit(b);
+template <std::size_t W>
+inline void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t code) {
+  const auto a_ = static_cast<std::size_t>(a);
+  const auto b_ = static_cast<std::size_t>(b);
   // Clears the pair in every mask of both rows, then sets what the code says.
-  graph.adjacent[a] &= ~bitB;
-  graph.adjacent[b] &= ~bitA;
-  graph.headAt[a] &= ~bitB;
-  graph.headAway[b] &= ~bitA;
-  graph.headAway[a] &= ~bitB;
-  graph.headAt[b] &= ~bitA;
+  eraseNode(graph.adjacent[a_], b);
+  eraseNode(graph.adjacent[b_], a);
+  eraseNode(graph.headAt[a_], b);
+  eraseNode(graph.headAway[b_], a);
+  eraseNode(graph.headAway[a_], b);
+  eraseNode(graph.headAt[b_], a);
   if (code == EDGE_NONE) return;
-  graph.adjacent[a] |= bitB;
-  graph.adjacent[b] |= bitA;
+  insertNode(graph.adjacent[a_], b);
+  insertNode(graph.adjacent[b_], a);
   if (hasArrowheadAtRowNode(code)) addArrowheadAt(graph, a, b);
   if (hasArrowheadAtColumnNode(code)) addArrowheadAt(graph, b, a);
 }
 
 // The nodes joined to a by an undirected edge.
-inline NodeMask undirectedAt(const MaskGraph& graph, std::int32_t a) {
-  return graph.adjacent[a] & ~graph.headAt[a] & ~graph.headAway[a];
+template <std::size_t W>
+[[gnu::always_inline]] inline NodeSet<W> undirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_] & ~(graph.headAt[a_] | graph.headAway[a_]);
 }
 
 // The nodes joined to a by an undirected or a bidirected edge: a's chain-component neighbours.
-inline NodeMask undirectedOrBidirectedAt(const MaskGraph& graph, std::int32_t a) {
-  return graph.adjacent[a] & ~(graph.headAt[a] ^ graph.headAway[a]);
+template <std::size_t W>
+[[gnu::always_inline]] inline NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_] & ~(graph.headAt[a_] ^ graph.headAway[a_]);
+}
+
+// The nodes joined to a by a bidirected edge.
+template <std::size_t W>
+[[gnu::always_inline]] inline NodeSet<W> bidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAt[a_] & graph.headAway[a_];
 }
 
 // The nodes b with a directed edge a -> b.
-inline NodeMask directedFrom(const MaskGraph& graph, std::int32_t a) {
-  return graph.headAway[a] & ~graph.headAt[a];
+template <std::size_t W>
+[[gnu::always_inline]] inline NodeSet<W> directedFrom(const MaskGraph<W>& graph, NodeIndex a) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAway[a_] & ~graph.headAt[a_];
+}
+
+// Calls f.template operator()<W>() with the width of graphs on n nodes
+// (n <= MASK_GRAPH_MAX_NODES), and returns what it returns.
+template <typename F, std::size_t I = 0>
+decltype(auto) withMaskWidth(std::int32_t n, F&& f) {
+  if constexpr (I + 1 < MASK_WIDTHS.size()) {
+    if (static_cast<std::int64_t>(n) > static_cast<std::int64_t>(64 * MASK_WIDTHS[I]))
+      return withMaskWidth<F, I + 1>(n, static_cast<F&&>(f));
+  }
+  return f.template operator()<MASK_WIDTHS[I]>();
 }
 
 }  // namespace mvrcg

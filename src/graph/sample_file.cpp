@@ -14,7 +14,7 @@ void appendInt(std::string& text, std::int32_t value) {
 
 }  // namespace
 
-std::string matrixText(const GraphMatrix& graph) {
+std::string matrixText(const GraphView& graph) {
   const std::int32_t n = nodeCount;
   std::string text;
   text.reserve(static_cast<std::size_t>(n) * (3 * static_cast<std::size_t>(n) + 8));
@@ -27,14 +27,14 @@ std::string matrixText(const GraphMatrix& graph) {
   for (std::int32_t a = 0; a < n; ++a) {
     for (std::int32_t b = 0; b < n; ++b) {
       if (b > 0) text += ',';
-      appendInt(text, graph[a][b]);
+      appendInt(text, graph.edgeCode(a, b));
     }
     text += '\n';
   }
   return text;
 }
 
-std::optional<FileError> saveGraph(const GraphMatrix& graph, const std::string& path) {
+std::optional<FileError> saveGraph(const GraphView& graph, const std::string& path) {
   return writeTextFile(path, matrixText(graph));
 }
 

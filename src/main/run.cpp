@@ -43,10 +43,6 @@ namespace {
 
 constexpr const char* PROGRAM = "mvrcg-sampler";
 
-// A transition holds the live graph, the candidate, the working copy and the rebuilt essential
-// graph at once, in every chain.
-constexpr std::uint64_t GRAPHS_IN_USE = 4;
-
 void reportError(std::ostream& err, const std::string& message) {
   reportProblem(err, PROGRAM, message);
 }
@@ -55,21 +51,21 @@ void reportError(std::ostream& err, const std::string& message) {
 // anything is allocated.
 std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
   if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const auto n = static_cast<std::uint64_t>(nVars);
-  // Below 2^31 nodes, n * n * 4 stays below 2^64.
-  const std::uint64_t bytesPerGraph =
-      n * n * sizeof(std::int32_t) + n * sizeof(std::vector<std::int32_t>);
-  const std::uint64_t memory = physicalMemory();
-  if (memory == 0) return std::nullopt;
-  const std::uint64_t graphs = GRAPHS_IN_USE * chains;
-  if (bytesPerGraph <= memory / graphs) return std::nullopt;
+  const std::uint64_t perChain = chainMebibytes(nVars);
+  const std::uint64_t bytes = physicalMemory();
+  if (bytes == 0) return std::nullopt;
   constexpr std::uint64_t MIB = 1024 * 1024;
-  // Dividing first keeps the product below 2^64 for every node and chain count.
-  return "n_vars " + std::to_string(nVars) + " needs " +
-         std::to_string(bytesPerGraph / MIB * graphs) + " MiB for " +
+  const std::uint64_t memory = bytes / MIB;
+  if (perChain <= memory / chains) return std::nullopt;
+  // In 128 bits: some 2^46 MiB per chain times up to 2^32 chains.
+  __extension__ using Wide = unsigned __int128;
+  std::string needed;
+  for (Wide rest = static_cast<Wide>(perChain) * chains; needed.empty() || rest > 0; rest /= 10)
+    needed.insert(needed.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+  return "n_vars " + std::to_string(nVars) + " needs " + needed + " MiB for " +
          (chains == 1 ? std::string("its graphs") :
                         "the graphs of " + std::to_string(chains) + " chains") +
-         ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine";
+         ", more than the " + std::to_string(memory) + " MiB of memory of this machine";
 }
 
 // Elapsed wall time: a monotonic clock in 64-bit milliseconds, so that runs of weeks neither
@@ -192,7 +188,7 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
         if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
         run.liveProposed.store(next.proposed, std::memory_order_relaxed);
       },
-      [&](std::int64_t i, const GraphMatrix& graph) {
+      [&](std::int64_t i, const GraphView& graph) {
         if (auto error = run.output.append(i, next.proposed, graph)) {
           progress.writeFailed(*error);
           failed = true;

@@ -18,7 +18,7 @@ void appendField(std::string& text, std::int64_t value) {
 }  // namespace
 
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
-                         std::int64_t transitions, const GraphMatrix& graph) {
+                         std::int64_t transitions, const GraphView& graph) {
   const EdgeCounts counts = edgeCounts(graph);
   const std::int64_t fields[] = {chainId,
                                  index,
@@ -57,7 +57,7 @@ std::variant<ChainOutput, FileError> ChainOutput::open(const RunSettings& settin
 }
 
 std::optional<FileError> ChainOutput::append(std::int64_t index, std::int64_t transitions,
-                                             const GraphMatrix& graph) {
+                                             const GraphView& graph) {
   if (auto error = samples_->append(index, graph)) return error;
   if (!statistics_) return std::nullopt;
   appendStatisticsRow(statistics_->text(), id_, index, transitions, graph);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "graph/graph_matrix.hpp"
+#include "graph/graph_view.hpp"
 #include "graph/text_file.hpp"
 #include "run/append_file.hpp"
 #include "run/run_record.hpp"
@@ -22,7 +23,7 @@ inline constexpr const char* STATISTICS_HEADER =
 
 // Appends the row of sample `index` of chain `chainId`.
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
-                         std::int64_t transitions, const GraphMatrix& graph);
+                         std::int64_t transitions, const GraphView& graph);
 
 // Everything a chain writes as it goes: its samples in the run's layout and, when asked for,
 // its statistics table. Both are flushed and synced together, so that the record's counts hold
@@ -33,7 +34,7 @@ class ChainOutput {
                                                    const ChainRecord& chain);
 
   std::optional<FileError> append(std::int64_t index, std::int64_t transitions,
-                                  const GraphMatrix& graph);
+                                  const GraphView& graph);
   // Hands everything appended to the kernel and sets the lengths that the record keeps.
   std::optional<FileError> flush(ChainProgress& progress);
   // Puts everything flushed before the call on stable storage.

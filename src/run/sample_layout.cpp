@@ -20,7 +20,7 @@ class FileSampleWriter final : public SampleWriter {
   FileSampleWriter(const FileSampleWriter&) = delete;
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
 
-  std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) override {
+  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
     return saveGraph(graph, paths_.path(static_cast<std::int32_t>(index)));
   }
   std::optional<FileError> flush() override { return std::nullopt; }
@@ -39,7 +39,7 @@ class StreamSampleWriter final : public SampleWriter {
  public:
   explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
 
-  std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) override {
+  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
     appendStreamLine(file_.text(), index, graph);
     return file_.appended();
   }

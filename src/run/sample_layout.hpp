@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "graph/graph_matrix.hpp"
+#include "graph/graph_view.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_stream.hpp"
@@ -25,7 +26,7 @@ namespace mvrcg {
 class SampleWriter {
  public:
   virtual ~SampleWriter() = default;
-  virtual std::optional<FileError> append(std::int64_t index, const GraphMatrix& graph) = 0;
+  virtual std::optional<FileError> append(std::int64_t index, const GraphView& graph) = 0;
   virtual std::optional<FileError> flush() = 0;
   virtual std::int64_t flushedBytes() const = 0;
   virtual std::optional<FileError> syncFlushed() = 0;

@@ -86,7 +86,7 @@ std::string streamHeader(std::int32_t nVars, std::uint32_t chainId) {
          "\n";
 }
 
-void appendStreamLine(std::string& text, std::int64_t index, const GraphMatrix& graph) {
+void appendStreamLine(std::string& text, std::int64_t index, const GraphView& graph) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
   text.append(digits, end);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "graph/graph_matrix.hpp"
+#include "graph/graph_view.hpp"
 #include "graph/sample_reader.hpp"
 
 namespace mvrcg {
@@ -23,7 +24,7 @@ namespace mvrcg {
 std::string streamHeader(std::int32_t nVars, std::uint32_t chainId);
 
 // Appends the line of sample `index` to `text`.
-void appendStreamLine(std::string& text, std::int64_t index, const GraphMatrix& graph);
+void appendStreamLine(std::string& text, std::int64_t index, const GraphView& graph);
 
 // One graph of a run, with its sample index.
 struct NumberedGraph {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chain/chain.hpp"
+#include "support/node_count.hpp"
 #include "chain/random_source.hpp"
 #include "chain/transition.hpp"
 #include "support/graph_builder.hpp"
@@ -15,7 +16,7 @@ namespace mvrcg::testing {
 // same seed, and requires the same decision, the same live graph and the same state of the
 // random source after every step. Returns the number of accepted steps.
 inline int expectChainFollowsTheReference(std::int32_t n, std::uint32_t seed, int steps) {
-  nodeCount = n;
+  const testing::NodeCountScope nodeCountScope(n);
   Chain chain;
   GraphMatrix reference;
   CRandSource chainRandom(seed);

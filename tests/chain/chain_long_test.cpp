@@ -17,5 +17,14 @@ TEST(ChainLong, MakesTheReferenceDecisionsStepByStep) {
   }
 }
 
+// Past one word: two, and then four words per row.
+TEST(ChainLong, MakesTheReferenceDecisionsInWiderMasks) {
+  for (const std::int32_t n : {65, 100, 128, 200}) {
+    const int accepted = testing::expectChainFollowsTheReference(n, 21, n <= 100 ? 20000 : 8000);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(accepted, 500) << n;
+  }
+}
+
 }  // namespace
 }  // namespace mvrcg

@@ -1,8 +1,11 @@
 #include "chain/chain_samples.hpp"
+#include "support/node_count.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "graph/edge_list.hpp"
 
 namespace mvrcg {
 namespace {
@@ -19,7 +22,7 @@ struct Taken {
 // Samples first .. end - 1 of a fresh chain of seed 3 on 5 nodes, ten transitions apart,
 // stopped once `stopAfter` transitions are made.
 Taken take(std::int64_t first, std::int64_t end, std::int64_t stopAfter) {
-  nodeCount = 5;
+  const testing::NodeCountScope nodeCountScope(5);
   Chain chain;
   CRandSource random(3);
   Taken taken;
@@ -29,9 +32,10 @@ Taken take(std::int64_t first, std::int64_t end, std::int64_t stopAfter) {
         ++taken.steps;
         taken.stepsAccepted += accepted ? 1 : 0;
       },
-      [&](std::int64_t i, const GraphMatrix& graph) {
+      [&](std::int64_t i, const GraphView& graph) {
         taken.indices.push_back(i);
-        taken.graphs.push_back(graph);
+        EXPECT_EQ(edgesOf(graph), edgesOf(chain.graph()));
+        taken.graphs.push_back(chain.graph());
       });
   return taken;
 }

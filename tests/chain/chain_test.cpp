@@ -9,10 +9,14 @@
 namespace mvrcg {
 namespace {
 
+using testing::edgesOf;
+
 TEST(Chain, StartsFromTheEmptyGraph) {
-  for (const std::int32_t n : {0, 1, 6, MASK_GRAPH_MAX_NODES + 1}) {
+  for (const std::int32_t n : {0, 1, 6, 64, 65, 200}) {
     const testing::NodeCountScope nodeCountScope(n);
-    EXPECT_EQ(Chain().graph(), GraphMatrix()) << n;
+    const Chain chain;
+    EXPECT_EQ(chain.graph(), GraphMatrix()) << n;
+    EXPECT_EQ(edgesOf(chain.view()), "(no edges)") << n;
   }
 }
 
@@ -28,9 +32,42 @@ TEST(Chain, MakesTheReferenceDecisionsStepByStep) {
   for (const std::int32_t n : {33, 64}) testing::expectChainFollowsTheReference(n, 9, 2000);
 }
 
-// Beyond the mask form the chain runs the reference transition itself.
-TEST(Chain, RunsTheReferenceAboveTheMaskLimit) {
-  testing::expectChainFollowsTheReference(MASK_GRAPH_MAX_NODES + 1, 4, 300);
+// Past one word of nodes the chain takes the wider mask forms; the long tests walk further.
+TEST(Chain, MakesTheReferenceDecisionsInWiderMasks) {
+  for (const std::int32_t n : {65, 100}) {
+    const int accepted = testing::expectChainFollowsTheReference(n, 4, 1500);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(accepted, 100) << n;
+  }
+}
+
+// A copy continues as the original would, and the view shows the live graph cell for cell.
+TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
+  for (const std::int32_t n : {10, 70}) {
+    const testing::NodeCountScope nodeCountScope(n);
+    Chain chain;
+    CRandSource random(3);
+    for (int step = 0; step < 3000; ++step) chain.step(random);
+    Chain copy = chain;
+    CRandSource copyRandom = random;
+    for (int step = 0; step < 3000; ++step) EXPECT_EQ(copy.step(copyRandom), chain.step(random));
+    const GraphMatrix matrix = chain.graph();
+    EXPECT_EQ(copy.graph(), matrix) << n;
+    EXPECT_EQ(edgesOf(chain.view()), edgesOf(matrix)) << n;
+    EXPECT_NE(edgesOf(matrix), "(no edges)") << n;
+  }
+}
+
+// Memory grows with the square of the node count, and the largest counts do not wrap: four
+// matrices of 2147483646 rows of as many 4-byte cells take a little over 2^46 MiB.
+TEST(Chain, CountsItsMemoryWithoutOverflow) {
+  EXPECT_EQ(chainMebibytes(0), 0u);
+  EXPECT_LE(chainMebibytes(64), chainMebibytes(65));
+  EXPECT_GE(chainMebibytes(4096), 4096u * 4096u / 8u * 13u / (1024u * 1024u));
+  EXPECT_LE(chainMebibytes(MASK_GRAPH_MAX_NODES), chainMebibytes(MASK_GRAPH_MAX_NODES + 1));
+  const std::uint64_t largest = chainMebibytes(2147483646);
+  EXPECT_GT(largest, std::uint64_t{1} << 46);
+  EXPECT_LT(largest, (std::uint64_t{1} << 46) + (std::uint64_t{1} << 20));
 }
 
 }  // namespace

@@ -16,37 +16,41 @@ using testing::ScriptedRandom;
 
 TEST(FastTransition, FollowsTheOperatorTable) {
   testing::expectEveryTransitionCase([](GraphMatrix& live, RandomSource& random) {
-    FastLiveGraph fast(live);
-    const bool accepted = tryTransition(fast, live, random);
-    EXPECT_EQ(matrixOf(fast.masks), live) << "both forms";
+    FastLiveGraph<1> fast(live);
+    const bool accepted = tryTransition(fast, random);
+    live = matrixOf(fast.masks);
     return accepted;
   });
 }
 
 TEST(FastTransition, TooFewNodesDrawNothing) {
   for (const std::int32_t n : {0, 1}) {
-    GraphMatrix live = graphOf(n, "");
-    FastLiveGraph fast(live);
+    FastLiveGraph<1> fast(graphOf(n, ""));
     ScriptedRandom random({});
-    EXPECT_FALSE(tryTransition(fast, live, random));
+    EXPECT_FALSE(tryTransition(fast, random));
     EXPECT_EQ(random.used(), 0u);
   }
 }
 
 // An accepted candidate's trace replaces the live one: it must be the trace of the new live
-// graph, as built from scratch.
-TEST(FastTransition, KeepsTheTraceOfTheLiveGraph) {
-  const testing::NodeCountScope nodeCountScope(12);
-  GraphMatrix live;
-  FastLiveGraph fast(live);
+// graph, as built from scratch; in one word and in several.
+template <std::size_t W>
+void expectTheTraceOfTheLiveGraph(std::int32_t n, int steps) {
+  const testing::NodeCountScope nodeCountScope(n);
+  FastLiveGraph<W> fast{GraphMatrix()};
   CRandSource random(5);
   int accepted = 0;
-  for (int step = 0; step < 4000; ++step) {
-    if (!tryTransition(fast, live, random)) continue;
+  for (int step = 0; step < steps; ++step) {
+    if (!tryTransition(fast, random)) continue;
     ++accepted;
-    ASSERT_EQ(fast.trace(), essentialGraphTraceOf(fast.masks)) << "step " << step;
+    ASSERT_EQ(fast.trace(), essentialGraphTraceOf(fast.masks)) << "n " << n << " step " << step;
   }
-  EXPECT_GT(accepted, 100);
+  EXPECT_GT(accepted, 100) << n;
+}
+
+TEST(FastTransition, KeepsTheTraceOfTheLiveGraph) {
+  expectTheTraceOfTheLiveGraph<1>(12, 4000);
+  expectTheTraceOfTheLiveGraph<2>(70, 3000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
+#include "essential/complete_orientation.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "essential/validity.hpp"
@@ -19,24 +20,30 @@ namespace {
 
 using testing::edgesOf;
 
-// Every routine of the mask form against the matrix routine of the same name.
-::testing::AssertionResult agreesWithTheReference(const GraphMatrix& graph) {
-  const MaskGraph masks = maskGraphOf(graph);
+// Every routine of the mask form, in the width that nodeCount takes, against the matrix routine
+// of the same name.
+template <std::size_t W>
+::testing::AssertionResult agreesInWidth(const GraphMatrix& graph) {
+  const MaskGraph<W> masks = maskGraphOf<W>(graph);
   if (hasSemidirectedCycle(masks) != hasSemidirectedCycle(graph))
     return ::testing::AssertionFailure() << "cycle test on " << edgesOf(graph);
   if (matrixOf(essentialGraphOf(masks)) != essentialGraphOf(graph))
     return ::testing::AssertionFailure() << "essential graph of " << edgesOf(graph);
   GraphMatrix working = copyGraph(graph);
-  if (orientsGreedily(masks) != orientGreedily(working))
-    return ::testing::AssertionFailure() << "orientation of " << edgesOf(graph);
+  if (!hasSemidirectedCycle(graph) && orientsCompletely(masks) != orientCompletely(working))
+    return ::testing::AssertionFailure() << "complete orientation of " << edgesOf(graph);
   const bool valid = isEssentialGraph(graph);
   if (isEssentialGraph(masks) != valid)
     return ::testing::AssertionFailure() << "validity of " << edgesOf(graph);
   // The construction ends only when no rule adds anything, so a graph equal to its essential
   // graph is closed at every node.
-  if (valid && !rulesAddNothingAt(masks, firstNodes(nodeCount)))
+  if (valid && !rulesAddNothingAt(masks, firstNodes<W>(nodeCount)))
     return ::testing::AssertionFailure() << "closure of " << edgesOf(graph);
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult agreesWithTheReference(const GraphMatrix& graph) {
+  return withMaskWidth(nodeCount, [&]<std::size_t W>() { return agreesInWidth<W>(graph); });
 }
 
 TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
@@ -53,7 +60,7 @@ TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
 // Random graphs of all sizes: sparse ones of every code, and dense ones without undirected
 // edges, which get past the orientation more often.
 TEST(FastValidity, AgreesOnRandomGraphs) {
-  for (std::int32_t n = 5; n <= MASK_GRAPH_MAX_NODES; n += 3) {
+  for (std::int32_t n = 5; n <= 130; n += n < 64 ? 3 : 13) {
     const testing::NodeCountScope nodeCountScope(n);
     CRandSource random(static_cast<std::uint32_t>(100 + n));
     for (int g = 0; g < 40; ++g) {
@@ -68,19 +75,38 @@ TEST(FastValidity, AgreesOnRandomGraphs) {
 // The local form of the test, given how the candidate was made from a valid live graph, must
 // agree with the reference, and when it accepts, the trace that it built by following the live
 // graph's must be the one built from scratch.
-void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate,
-                           const LocalChange& change) {
-  const MaskGraph liveMasks = maskGraphOf(live);
-  const MaskGraph candidateMasks = maskGraphOf(candidate);
-  const EssentialGraphTrace liveTrace = essentialGraphTraceOf(liveMasks);
-  EssentialGraphTrace candidateTrace;
+template <std::size_t W>
+void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& candidate,
+                                  const LocalChange<W>& change) {
+  const MaskGraph<W> liveMasks = maskGraphOf<W>(live);
+  const MaskGraph<W> candidateMasks = maskGraphOf<W>(candidate);
+  const EssentialGraphTrace<W> liveTrace = essentialGraphTraceOf(liveMasks);
+  EssentialGraphTrace<W> candidateTrace;
+  ValidityWorkspace<W> workspace;
   const bool valid = isEssentialGraph(candidate);
-  ASSERT_EQ(isEssentialGraph(candidateMasks, change, liveTrace, candidateTrace), valid)
+  ASSERT_EQ(isEssentialGraph(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
       << edgesOf(live) << " changed to " << edgesOf(candidate);
   if (valid) {
     ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
         << edgesOf(live) << " changed to " << edgesOf(candidate);
   }
+  ASSERT_EQ(workspace.differingPairs, NodeSets<W>(static_cast<std::size_t>(nodeCount)))
+      << "the differing pairs are left empty";
+}
+
+// The pairs [centre][b] that differ between the two graphs, as the proposal reports them.
+template <std::size_t W>
+LocalChange<W> changeBetween(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
+  LocalChange<W> change(centre);
+  for (std::int32_t b = 0; b < nodeCount; ++b)
+    if (live[centre][b] != candidate[centre][b]) change.add(b, live[centre][b], candidate[centre][b]);
+  return change;
+}
+
+void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
+  withMaskWidth(nodeCount, [&]<std::size_t W>() {
+    expectLocalTestAgreesInWidth<W>(live, candidate, changeBetween<W>(live, candidate, centre));
+  });
 }
 
 // Every valid graph of 3 and 4 nodes as the live graph, with every change that a proposal
@@ -99,27 +125,23 @@ TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
             if (a == b || code == live[a][b]) continue;
             GraphMatrix candidate = copyGraph(live);
             setEdge(candidate, a, b, code);
-            LocalChange local(a);
-            local.add(b, live[a][b], code);
-            expectLocalTestAgrees(live, candidate, local);
+            expectLocalTestAgrees(live, candidate, a);
             if (HasFailure()) return;
           }
         }
         for (const std::int32_t op : {OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS}) {
-          for (NodeMask drawn = 1; drawn < firstNodes(n); ++drawn) {
-            if ((drawn & nodeBit(a)) != 0) continue;
+          for (std::uint32_t drawn = 1; drawn < (1u << n); ++drawn) {
+            if (((drawn >> a) & 1) != 0) continue;
             GraphMatrix candidate = copyGraph(live);
-            LocalChange local(a);
             bool allowed = true;
-            forEachNode(drawn, [&](std::int32_t z) {
+            for (std::int32_t z = 0; z < n && allowed; ++z) {
+              if (((drawn >> z) & 1) == 0) continue;
               const std::int32_t marked = markedCode(op, live[a][z]);
-              allowed = allowed && live[a][z] != EDGE_NONE && marked != EDGE_NONE;
-              if (!allowed) return;
-              setEdge(candidate, a, z, marked);
-              local.add(z, live[a][z], marked);
-            });
+              allowed = live[a][z] != EDGE_NONE && marked != EDGE_NONE;
+              if (allowed) setEdge(candidate, a, z, marked);
+            }
             if (!allowed) continue;
-            expectLocalTestAgrees(live, candidate, local);
+            expectLocalTestAgrees(live, candidate, a);
             if (HasFailure()) return;
           }
         }
@@ -132,7 +154,7 @@ TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
 // Chain states are valid; with one random change they lie next to the valid graphs, where the
 // tests decide late.
 TEST(FastValidity, AgreesNextToChainStates) {
-  for (const std::int32_t n : {5, 7, 10, 14, 20, 27, 40, 64}) {
+  for (const std::int32_t n : {5, 7, 10, 14, 20, 27, 40, 64, 65, 100}) {
     CRandSource random(static_cast<std::uint32_t>(n));
     for (const GraphMatrix& live : testing::chainStates(n, static_cast<std::uint32_t>(7 * n), 12, 3000)) {
       ASSERT_TRUE(agreesWithTheReference(live));
@@ -146,25 +168,21 @@ TEST(FastValidity, AgreesNextToChainStates) {
         GraphMatrix candidate = copyGraph(live);
         setEdge(candidate, a, b, code);
         ASSERT_TRUE(agreesWithTheReference(candidate));
-        LocalChange local(a);
-        local.add(b, live[a][b], code);
-        expectLocalTestAgrees(live, candidate, local);
+        expectLocalTestAgrees(live, candidate, a);
       }
       for (std::int32_t x = 0; x < n; ++x) {
         // The arrowhead at x added to, or taken from, every edge of x that allows it, as
         // operators 6 and 7 do with the edges they draw.
         for (const std::int32_t op : {OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS}) {
           GraphMatrix candidate = copyGraph(live);
-          LocalChange local(x);
           for (std::int32_t z = 0; z < n; ++z) {
             const std::int32_t marked = markedCode(op, live[x][z]);
             if (live[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
             setEdge(candidate, x, z, marked);
-            local.add(z, live[x][z], marked);
           }
-          if (local.partners == 0) continue;
+          if (candidate == live) continue;
           ASSERT_TRUE(agreesWithTheReference(candidate));
-          expectLocalTestAgrees(live, candidate, local);
+          expectLocalTestAgrees(live, candidate, x);
         }
       }
     }
@@ -172,9 +190,11 @@ TEST(FastValidity, AgreesNextToChainStates) {
 }
 
 TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
-  for (const std::int32_t n : {0, 1, 5, 64}) {
+  for (const std::int32_t n : {0, 1, 5, 64, 65, 200}) {
     const testing::NodeCountScope nodeCountScope(n);
-    EXPECT_EQ(essentialGraphTraceOf(MaskGraph()), EssentialGraphTrace()) << n;
+    withMaskWidth(n, [&]<std::size_t W>() {
+      EXPECT_EQ(essentialGraphTraceOf(MaskGraph<W>()), EssentialGraphTrace<W>()) << n;
+    });
   }
 }
 

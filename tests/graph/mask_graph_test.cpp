@@ -17,68 +17,117 @@ using testing::edgesOf;
 
 TEST(MaskGraph, HoldsEveryGraphOfThreeNodesCellForCell) {
   testing::forEachGraph(3, testing::ALL_CODES, [](const GraphMatrix& graph) {
-    const MaskGraph masks = maskGraphOf(graph);
+    const MaskGraph<1> masks = maskGraphOf<1>(graph);
     for (std::int32_t a = 0; a < nodeCount; ++a) {
       for (std::int32_t b = 0; b < nodeCount; ++b) {
         ASSERT_EQ(edgeCode(masks, a, b), graph[a][b]) << edgesOf(graph);
-        ASSERT_EQ((masks.headAway[a] >> b) & 1, (masks.headAt[b] >> a) & 1) << edgesOf(graph);
+        ASSERT_EQ(contains(masks.headAway[a], b), contains(masks.headAt[b], a)) << edgesOf(graph);
       }
     }
     ASSERT_EQ(matrixOf(masks), graph) << edgesOf(graph);
   });
 }
 
-// Random writes into both forms of the same graph keep them the same graph, and leave the rows
-// beyond nodeCount empty.
+// Random writes into both forms of the same graph keep them the same graph, at node counts that
+// fill one word, spill into a second, and fill several.
 TEST(MaskGraph, SetEdgeWritesThePairAsTheMatrixDoes) {
-  for (const std::int32_t n : {2, 9, 64}) {
+  for (const std::int32_t n : {2, 9, 64, 65, 100, 128, 200}) {
     const testing::NodeCountScope nodeCountScope(n);
-    CRandSource random(static_cast<std::uint32_t>(n));
-    GraphMatrix matrix = testing::randomGraph(0.3, testing::EDGE_CODES, random);
-    MaskGraph masks = maskGraphOf(matrix);
-    for (int write = 0; write < 3000; ++write) {
-      const std::int32_t a = random.below(n);
-      std::int32_t b = random.below(n);
-      while (b == a) b = random.below(n);
-      const std::int32_t code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
-      setEdge(matrix, a, b, code);
-      setEdge(masks, a, b, code);
-      for (std::int32_t c = 0; c < n; ++c) {
-        ASSERT_EQ(edgeCode(masks, a, c), matrix[a][c]) << n << " write " << write;
-        ASSERT_EQ(edgeCode(masks, b, c), matrix[b][c]) << n << " write " << write;
+    withMaskWidth(n, [&]<std::size_t W>() {
+      CRandSource random(static_cast<std::uint32_t>(n));
+      GraphMatrix matrix = testing::randomGraph(0.3, testing::EDGE_CODES, random);
+      MaskGraph<W> masks = maskGraphOf<W>(matrix);
+      for (int write = 0; write < 3000; ++write) {
+        const std::int32_t a = random.below(n);
+        std::int32_t b = random.below(n);
+        while (b == a) b = random.below(n);
+        const std::int32_t code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
+        setEdge(matrix, a, b, code);
+        setEdge(masks, a, b, code);
+        for (std::int32_t c = 0; c < n; ++c) {
+          ASSERT_EQ(edgeCode(masks, a, c), matrix[a][c]) << n << " write " << write;
+          ASSERT_EQ(edgeCode(masks, b, c), matrix[b][c]) << n << " write " << write;
+        }
       }
-    }
-    EXPECT_EQ(masks, maskGraphOf(matrix)) << n;
+      EXPECT_EQ(masks, maskGraphOf<W>(matrix)) << n;
+      EXPECT_EQ(matrixOf(masks), matrix) << n;
+    });
   }
 }
 
-TEST(NodeMask, CountsSelectsAndVisitsInAscendingOrder) {
-  CRandSource random(11);
-  std::vector<NodeMask> sets = {0, 1, nodeBit(63), ~NodeMask{0}, 0x8000000000000001u};
-  for (int s = 0; s < 200; ++s)
-    sets.push_back((static_cast<NodeMask>(random.next()) << 33) ^ (static_cast<NodeMask>(random.next()) << 2) ^
-                   static_cast<NodeMask>(random.next()));
-  for (const NodeMask set : sets) {
-    std::vector<std::int32_t> members;
-    for (std::int32_t v = 0; v < MASK_GRAPH_MAX_NODES; ++v)
-      if ((set >> v) & 1) members.push_back(v);
-    EXPECT_EQ(nodesIn(set), static_cast<std::int32_t>(members.size())) << set;
-    for (std::size_t p = 0; p < members.size(); ++p)
-      EXPECT_EQ(nodeAt(set, static_cast<std::int32_t>(p)), members[p]) << set;
-    std::vector<std::int32_t> visited;
-    forEachNode(set, [&](std::int32_t v) { visited.push_back(v); });
-    EXPECT_EQ(visited, members) << set;
-    if (members.size() >= 2) {
+TEST(MaskGraph, WidthIsTheSmallestThatHoldsTheNodes) {
+  const struct {
+    std::int32_t n;
+    std::size_t width;
+  } cases[] = {{0, 1}, {1, 1}, {64, 1}, {65, 2}, {128, 2}, {129, 4}, {256, 4}, {257, 8},
+               {1024, 16}, {1025, 32}, {MASK_GRAPH_MAX_NODES, MASK_WIDTHS.back()}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(maskWidthFor(c.n), c.width) << c.n;
+    EXPECT_EQ(withMaskWidth(c.n, []<std::size_t W>() { return W; }), c.width) << c.n;
+  }
+}
+
+// Every set helper against a plain list of the members, in widths of one, two and four words.
+template <std::size_t W>
+void expectSetHelpersAgree() {
+  CRandSource random(11 + static_cast<std::uint32_t>(W));
+  constexpr NodeIndex CAPACITY = NodeSet<W>::CAPACITY;
+  std::vector<NodeSet<W>> sets = {NodeSet<W>{}, nodeBit<W>(0), nodeBit<W>(CAPACITY - 1),
+                                  allNodes<W>(), nodeBit<W>(0) | nodeBit<W>(CAPACITY - 1)};
+  for (int s = 0; s < 200; ++s) {
+    NodeSet<W> set;
+    // Sparse and dense sets, and sets with whole words empty.
+    const std::int32_t keepOneIn = 1 + s % 5 * 8;
+    for (NodeIndex v = 0; v < CAPACITY; ++v)
+      if (random.below(keepOneIn) == 0 && (s % 3 != 0 || v / 64 % 2 == 0)) insertNode(set, v);
+    sets.push_back(set);
+  }
+  for (const NodeSet<W>& set : sets) {
+    std::vector<NodeIndex> members;
+    for (NodeIndex v = 0; v < CAPACITY; ++v)
+      if (contains(set, v)) members.push_back(v);
+    const auto size = static_cast<std::int32_t>(members.size());
+    EXPECT_EQ(nodesIn(set), size);
+    EXPECT_EQ(isEmpty(set), members.empty());
+    EXPECT_EQ(atMostOneNode(set), size <= 1);
+    EXPECT_EQ(lowestNode(set), members.empty() ? NO_NODE : members.front());
+    for (std::int32_t p = 0; p < size; ++p) EXPECT_EQ(nodeAt(set, p), members[static_cast<std::size_t>(p)]);
+    std::size_t after = 0;
+    for (NodeIndex from = 0; from <= CAPACITY; ++from) {
+      while (after < members.size() && members[after] < from) ++after;
+      ASSERT_EQ(nextNode(set, from), after < members.size() ? members[after] : NO_NODE) << from;
+    }
+    std::vector<NodeIndex> visited;
+    forEachNode(set, [&](NodeIndex v) { visited.push_back(v); });
+    EXPECT_EQ(visited, members);
+    if (size >= 2) {
       std::int32_t tried = 0;
-      EXPECT_TRUE(anyNode(set, [&](std::int32_t v) { return ++tried, v == members[1]; }));
+      EXPECT_TRUE(anyNode(set, [&](NodeIndex v) { return ++tried, v == members[1]; }));
       EXPECT_EQ(tried, 2) << "anyNode stops at the first node that passes";
     }
+    const NodeSet<W> other = sets[members.size() % sets.size()];
+    EXPECT_EQ(intersects(set, other), !isEmpty(set & other));
+    NodeSet<W> rebuilt;
+    for (const NodeIndex v : members) insertNode(rebuilt, v);
+    EXPECT_EQ(rebuilt, set);
+    if (size > 0) {
+      eraseNode(rebuilt, members.front());
+      EXPECT_EQ(nodesIn(rebuilt), size - 1);
+      EXPECT_FALSE(contains(rebuilt, members.front()));
+    }
   }
-  NodeMask first = 0;
-  for (std::int32_t n = 0; n <= MASK_GRAPH_MAX_NODES; ++n) {
-    EXPECT_EQ(firstNodes(n), first) << n;
-    if (n < MASK_GRAPH_MAX_NODES) first |= nodeBit(n);
+  for (NodeIndex n = 0; n <= CAPACITY; ++n) {
+    const NodeSet<W> first = firstNodes<W>(n);
+    ASSERT_EQ(nodesIn(first), n);
+    ASSERT_EQ(n == CAPACITY || !contains(first, n), true) << n;
+    ASSERT_TRUE(n == 0 || contains(first, n - 1)) << n;
   }
+}
+
+TEST(NodeSet, HelpersAgreeWithAListOfMembersInEveryWidthTried) {
+  expectSetHelpersAgree<1>();
+  expectSetHelpersAgree<2>();
+  expectSetHelpersAgree<4>();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "run/sample_stream.hpp"
+#include "support/node_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ std::vector<GraphMatrix> readAll(const std::string& path, std::optional<ReadErro
 }
 
 TEST(SampleStream, LinesAreTheIndexATabAndTheEdgeList) {
-  nodeCount = 4;
+  const testing::NodeCountScope nodeCountScope(4);
   GraphMatrix graph;
   setEdge(graph, 0, 1, EDGE_TO);
   setEdge(graph, 1, 3, EDGE_BIDIRECTED);
@@ -90,7 +91,7 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
 }
 
 TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
-  nodeCount = 4;
+  const testing::NodeCountScope nodeCountScope(4);
   const std::string header = "#mvrcg-samples 1 n_vars=4 chain=3\n";
   const struct {
     const char* label;
@@ -128,7 +129,7 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
 }
 
 TEST(SampleStream, AMissingFileIsAnErrorAtLineZero) {
-  nodeCount = 3;
+  const testing::NodeCountScope nodeCountScope(3);
   SampleStreamReader reader("no/such/stream.samples.txt", 0);
   const SampleRead read = reader.next();
   ASSERT_TRUE(std::holds_alternative<ReadError>(read));
