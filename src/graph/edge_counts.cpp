@@ -3,18 +3,18 @@
 namespace mvrcg {
 
 EdgeCounts edgeCounts(const GraphView& graph) {
+  // Sums of comparisons, which the compiler turns into vector code: no branch per pair and no
+  // counter in memory. Each pair once, from its upper cell.
   EdgeCounts counts;
-  // Each pair once, from its upper cell.
   for (std::int32_t a = 0; a < nodeCount; ++a) {
     for (std::int32_t b = a + 1; b < nodeCount; ++b) {
       const std::int32_t cell = graph.edgeCode(a, b);
-      if (cell == EDGE_NONE) continue;
-      ++counts.adjacencies;
-      if (cell == EDGE_UNDIRECTED) ++counts.undirected;
-      if (cell == EDGE_TO || cell == EDGE_FROM) ++counts.directed;
-      if (cell == EDGE_BIDIRECTED) ++counts.bidirected;
+      counts.directed += (cell == EDGE_TO) + (cell == EDGE_FROM);
+      counts.undirected += cell == EDGE_UNDIRECTED;
+      counts.bidirected += cell == EDGE_BIDIRECTED;
     }
   }
+  counts.adjacencies = counts.directed + counts.undirected + counts.bidirected;
   return counts;
 }
 

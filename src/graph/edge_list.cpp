@@ -21,51 +21,48 @@ char* putNode(char* at, std::int32_t node) {
   return std::to_chars(at, at + 11, node).ptr;
 }
 
-// The mark of each edge code from -1 to 3, with its length; "?" for a code no graph should hold.
+// The mark of each edge code from -1 to 3 by code + 1, with its length; "?" for a code no graph
+// should hold.
 struct Mark {
-  const char* text;
+  char text[4];
   std::size_t length;
 };
-Mark markOf(std::int32_t cell) {
-  switch (cell) {
-    case EDGE_TO: return {"->", 2};
-    case EDGE_FROM: return {"<-", 2};
-    case EDGE_UNDIRECTED: return {"-", 1};
-    case EDGE_BIDIRECTED: return {"<->", 3};
-    default: return {"?", 1};
-  }
-}
+constexpr Mark MARKS[] = {{"<-", 2}, {"", 0}, {"->", 2}, {"-", 1}, {"<->", 3}};
+constexpr Mark UNKNOWN_MARK = {"?", 1};
 
 }  // namespace
 
 void appendEdges(std::string& text, const GraphView& graph) {
-  const std::size_t start = text.size();
-  // Room for every pair: ", ", two nodes of up to 11 characters and a mark of up to 3.
-  const auto n = static_cast<std::size_t>(nodeCount);
-  text.resize(start + n * (n > 0 ? n - 1 : 0) / 2 * 27 + 16);
-  char* const first = text.data() + start;
-  char* at = first;
+  // Gathered in a buffer on the stack and appended in large pieces: no zero-filled room, no
+  // capacity check per character.
+  constexpr std::size_t ROOM = 4096;
+  constexpr std::size_t LONGEST_EDGE = 2 + 11 + 3 + 11;  // ", ", a node, a mark, a node
+  char buffer[ROOM];
+  char* at = buffer;
+  bool any = false;
   for (std::int32_t a = 0; a < nodeCount; ++a) {
     for (std::int32_t b = a + 1; b < nodeCount; ++b) {
       const std::int32_t cell = graph.edgeCode(a, b);
       if (cell == EDGE_NONE) continue;
-      if (at != first) {
+      if (at + LONGEST_EDGE > buffer + ROOM) {
+        text.append(buffer, at);
+        at = buffer;
+      }
+      if (any) {
         at[0] = ',';
         at[1] = ' ';
         at += 2;
       }
+      any = true;
       at = putNode(at, a);
-      const Mark mark = markOf(cell);
-      std::memcpy(at, mark.text, mark.length);
+      const Mark& mark = cell >= EDGE_FROM && cell <= EDGE_BIDIRECTED ? MARKS[cell + 1] : UNKNOWN_MARK;
+      std::memcpy(at, mark.text, 3);
       at += mark.length;
       at = putNode(at, b);
     }
   }
-  if (at == first) {
-    std::memcpy(at, NO_EDGES, std::strlen(NO_EDGES));
-    at += std::strlen(NO_EDGES);
-  }
-  text.resize(static_cast<std::size_t>(at - text.data()));
+  if (at != buffer) text.append(buffer, at);
+  if (!any) text += NO_EDGES;
 }
 
 std::string edgesOf(const GraphView& graph) {

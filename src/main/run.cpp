@@ -166,7 +166,8 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   using Clock = std::chrono::steady_clock;
   CRandSource random(run.start.generator);
   ChainProgress now = run.start;
-  bool unflushed = false;
+  // A new stream's header is flushed even when no sample follows.
+  bool unflushed = true;
   bool failed = false;  // a write failed: the chain ends there
   const auto flush = [&] {
     ChainProgress flushed = now;

@@ -25,8 +25,9 @@ AppendFile::AppendFile(std::string path, int descriptor, std::int64_t length,
     : path_(std::move(path)), descriptor_(descriptor), length_(length), flushed_(length) {
   if (compression == Compression::Gzip) {
     zip_ = std::make_unique<z_stream_s>();
-    // 16 + the window size asks for a gzip wrapper.
-    if (deflateInit2(zip_.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+    // 16 + the window size asks for a gzip wrapper. The fastest level: the lines of a stream
+    // repeat so much that it already shrinks them about tenfold, at a fraction of the time.
+    if (deflateInit2(zip_.get(), Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
     zipped_.resize(BUFFER_BYTES);

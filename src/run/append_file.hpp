@@ -49,7 +49,6 @@ class AppendFile {
   // entry of a new file too. It may run in another thread than the appending one, while that
   // appends on; one thread at a time.
   std::optional<FileError> syncFlushed();
-  const std::string& path() const { return path_; }
 
  private:
   static constexpr std::size_t BUFFER_BYTES = 1 << 18;

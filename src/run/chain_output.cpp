@@ -1,6 +1,7 @@
 #include "run/chain_output.hpp"
 
 #include <charconv>
+#include <iterator>
 
 #include "graph/edge_counts.hpp"
 #include "run/run_files.hpp"
