@@ -25,13 +25,13 @@ mode_t creationMode() {
   return mode;
 }
 
+}  // namespace
+
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 FileError fileErrorFromErrno(const std::string& path) { return FileError{path, std::strerror(errno)}; }
 

@@ -15,6 +15,10 @@ struct FileError {
 // The error of the last failed call on `path`, from errno.
 FileError fileErrorFromErrno(const std::string& path);
 
+// The folder that holds the file at `path` (or the file whose name starts with `path`): "." for
+// a name without a folder, "/" for one at the root.
+std::string folderOf(const std::string& path);
+
 // A file is written to a temporary beside it, named the file's path, this mark and six letters
 // or digits, and renamed over the file once complete. The mark is one no user file is likely to
 // carry, so that leftovers of a killed write can be told apart and removed.

@@ -51,19 +51,13 @@ class StreamSampleWriter final : public SampleWriter {
   AppendFile file_;
 };
 
-std::string folderOfPrefix(const std::string& prefix) {
-  const std::size_t slash = prefix.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : prefix.substr(0, slash);
-}
-
 }  // namespace
 
 std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
                                                                         const ChainRecord& chain) {
   if (settings.layout == SampleLayout::Files) {
     SamplePathPattern paths = samplePathPattern(settings, chain.id);
-    const int folder = ::open(folderOfPrefix(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return fileErrorFromErrno(paths.prefix);
     return std::make_unique<FileSampleWriter>(std::move(paths), folder);
   }
