@@ -138,9 +138,12 @@ GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string
 }
 
 void copyCells(const GraphView& graph, std::int32_t n, std::int8_t* cells) {
-  for (std::int32_t a = 0; a < n; ++a)
-    for (std::int32_t b = 0; b < n; ++b)
-      cells[std::int64_t{a} * n + b] = static_cast<std::int8_t>(graph.edgeCode(a, b));
+  for (std::int32_t a = 0; a < n; ++a) {
+    std::int8_t* row = cells + std::int64_t{a} * n;
+    std::fill(row, row + n, std::int8_t{0});
+    forEachNeighbour(graph, a, 0,
+                     [&](std::int32_t b, std::int32_t code) { row[b] = static_cast<std::int8_t>(code); });
+  }
 }
 
 std::int32_t nodesOf(const py::array& cells) {

@@ -14,6 +14,7 @@ class Chain::Form {
   virtual bool step(RandomSource& random) = 0;
   virtual bool step(CRandSource& random) = 0;
   virtual GraphView view() const = 0;
+  virtual void copyInto(GraphSnapshot::Graph& into) const = 0;
 };
 
 namespace {
@@ -29,6 +30,7 @@ class MaskForm final : public Chain::Form {
   bool step(RandomSource& random) override { return tryTransition(live_, random); }
   bool step(CRandSource& random) override { return tryTransition(live_, random); }
   GraphView view() const override { return GraphView(live_.masks); }
+  void copyInto(GraphSnapshot::Graph& into) const override { into = live_.masks; }
 
  private:
   FastLiveGraph<W> live_;
@@ -43,6 +45,7 @@ class MatrixForm final : public Chain::Form {
   bool step(RandomSource& random) override { return tryTransition(live_, random); }
   bool step(CRandSource& random) override { return tryTransition(live_, random); }
   GraphView view() const override { return GraphView(live_); }
+  void copyInto(GraphSnapshot::Graph& into) const override { into = live_; }
 
  private:
   GraphMatrix live_;
@@ -83,11 +86,19 @@ bool Chain::step(CRandSource& random) { return form_->step(random); }
 
 GraphView Chain::view() const { return form_->view(); }
 
+void Chain::copyGraph(GraphSnapshot& snapshot) const { form_->copyInto(snapshot.graph_); }
+
+GraphSnapshot::GraphSnapshot(const Chain& chain) { chain.copyGraph(*this); }
+
+GraphView GraphSnapshot::view() const {
+  return std::visit([](const auto& graph) { return GraphView(graph); }, graph_);
+}
+
 GraphMatrix Chain::graph() const {
   const GraphView cells = view();
   GraphMatrix matrix;
   for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = 0; b < nodeCount; ++b) matrix[a][b] = cells.edgeCode(a, b);
+    forEachNeighbour(cells, a, 0, [&](std::int32_t b, std::int32_t code) { matrix[a][b] = code; });
   return matrix;
 }
 

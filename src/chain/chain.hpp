@@ -2,12 +2,35 @@
 
 #include <cstdint>
 #include <memory>
+#include <variant>
 
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
+#include "graph/mask_graph.hpp"
 
 namespace mvrcg {
+
+#define MVRCG_MASK_GRAPH_ALTERNATIVE(W) , MaskGraph<W>
+
+// A copy of a chain's live graph in the form the chain keeps it, to be read while the chain
+// moves on (by another thread); a copy into it reuses its storage when the form is the same.
+class Chain;
+class GraphSnapshot {
+ public:
+  // A copy of the chain's graph as it stands.
+  explicit GraphSnapshot(const Chain& chain);
+
+  GraphView view() const;
+
+  using Graph = std::variant<GraphMatrix MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_MASK_GRAPH_ALTERNATIVE)>;
+
+ private:
+  friend class Chain;
+  Graph graph_{GraphMatrix(0)};
+};
+
+#undef MVRCG_MASK_GRAPH_ALTERNATIVE
 
 // One Markov chain over essential graphs: its live graph, moved by tryTransition. The sampling
 // run drives chains only through this type.
@@ -37,6 +60,9 @@ class Chain {
   // The live graph cell by cell, as the sample files record it, without a copy; valid until
   // the next step.
   GraphView view() const;
+
+  // Copies the live graph into `snapshot`.
+  void copyGraph(GraphSnapshot& snapshot) const;
 
   // A matrix copy of the live graph.
   GraphMatrix graph() const;

@@ -3,16 +3,13 @@
 namespace mvrcg {
 
 EdgeCounts edgeCounts(const GraphView& graph) {
-  // Sums of comparisons, which the compiler turns into vector code: no branch per pair and no
-  // counter in memory. Each pair once, from its upper cell.
+  // Each pair once, from its upper cell, a row at a time.
   EdgeCounts counts;
   for (std::int32_t a = 0; a < nodeCount; ++a) {
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) {
-      const std::int32_t cell = graph.edgeCode(a, b);
-      counts.directed += (cell == EDGE_TO) + (cell == EDGE_FROM);
-      counts.undirected += cell == EDGE_UNDIRECTED;
-      counts.bidirected += cell == EDGE_BIDIRECTED;
-    }
+    const CodeCounts row = graph.codeCounts(a, a + 1);
+    counts.directed += row[EDGE_TO + 1] + row[EDGE_FROM + 1];
+    counts.undirected += row[EDGE_UNDIRECTED + 1];
+    counts.bidirected += row[EDGE_BIDIRECTED + 1];
   }
   counts.adjacencies = counts.directed + counts.undirected + counts.bidirected;
   return counts;

@@ -36,14 +36,16 @@ void appendEdges(std::string& text, const GraphView& graph) {
   // Gathered in a buffer on the stack and appended in large pieces: no zero-filled room, no
   // capacity check per character.
   constexpr std::size_t ROOM = 4096;
-  constexpr std::size_t LONGEST_EDGE = 2 + 11 + 3 + 11;  // ", ", a node, a mark, a node
+  // ", ", the row's node (copied 12 bytes whole), a mark, a node
+  constexpr std::size_t LONGEST_EDGE = 2 + 12 + 3 + 11;
   char buffer[ROOM];
   char* at = buffer;
   bool any = false;
   for (std::int32_t a = 0; a < nodeCount; ++a) {
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) {
-      const std::int32_t cell = graph.edgeCode(a, b);
-      if (cell == EDGE_NONE) continue;
+    // The row's node is formatted once and copied whole before each of its edges.
+    char rowNode[12];
+    const auto rowLength = static_cast<std::size_t>(putNode(rowNode, a) - rowNode);
+    forEachNeighbour(graph, a, a + 1, [&](std::int32_t b, std::int32_t cell) {
       if (at + LONGEST_EDGE > buffer + ROOM) {
         text.append(buffer, at);
         at = buffer;
@@ -54,12 +56,13 @@ void appendEdges(std::string& text, const GraphView& graph) {
         at += 2;
       }
       any = true;
-      at = putNode(at, a);
+      std::memcpy(at, rowNode, sizeof rowNode);
+      at += rowLength;
       const Mark& mark = cell >= EDGE_FROM && cell <= EDGE_BIDIRECTED ? MARKS[cell + 1] : UNKNOWN_MARK;
       std::memcpy(at, mark.text, 3);
       at += mark.length;
       at = putNode(at, b);
-    }
+    });
   }
   if (at != buffer) text.append(buffer, at);
   if (!any) text += NO_EDGES;

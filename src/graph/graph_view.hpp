@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "graph/graph_matrix.hpp"
@@ -11,31 +12,104 @@ inline std::int32_t edgeCode(const GraphMatrix& graph, std::int32_t a, std::int3
   return graph[a][b];
 }
 
+// A node b of row a with a != 0 in cell [a][b], and that code.
+struct Neighbour {
+  std::int32_t node;
+  std::int32_t code;
+};
+
+// The neighbours b >= from of node a in a matrix, ascending, at most `room` of them into `out`;
+// returns how many were written.
+inline std::int32_t neighboursOf(const GraphMatrix& graph, std::int32_t a, std::int32_t from,
+                                 Neighbour* out, std::int32_t room) {
+  const std::int32_t* row = graph[a];
+  std::int32_t count = 0;
+  for (std::int32_t b = from; b < nodeCount && count < room; ++b)
+    if (row[b] != EDGE_NONE) out[count++] = {b, row[b]};
+  return count;
+}
+
+// How many cells of a row hold each code, indexed by code + 1 (EDGE_FROM first); the count of
+// EDGE_NONE is left at 0.
+using CodeCounts = std::array<std::int32_t, 5>;
+
+// The same for the cells [a][b], b >= from, of a matrix.
+inline CodeCounts codeCountsOf(const GraphMatrix& graph, std::int32_t a, std::int32_t from) {
+  const std::int32_t* row = graph[a];
+  CodeCounts counts{};
+  for (std::int32_t b = from; b < nodeCount; ++b)
+    if (row[b] >= EDGE_FROM && row[b] <= EDGE_BIDIRECTED && row[b] != EDGE_NONE) ++counts[row[b] + 1];
+  return counts;
+}
+
 namespace detail {
-// Unqualified, so that the overload for the graph's form is found where the view is made.
+// Unqualified, so that the overloads for the graph's form are found where the view is made.
 template <typename Graph>
 std::int32_t cellOf(const void* graph, std::int32_t a, std::int32_t b) {
   return edgeCode(*static_cast<const Graph*>(graph), a, b);
 }
+template <typename Graph>
+std::int32_t neighboursIn(const void* graph, std::int32_t a, std::int32_t from, Neighbour* out,
+                          std::int32_t room) {
+  return neighboursOf(*static_cast<const Graph*>(graph), a, from, out, room);
+}
+template <typename Graph>
+CodeCounts codeCountsIn(const void* graph, std::int32_t a, std::int32_t from) {
+  return codeCountsOf(*static_cast<const Graph*>(graph), a, from);
+}
 }  // namespace detail
 
 // A read-only look at the cells of a graph on nodeCount nodes in whatever form it is kept (a
-// GraphMatrix, a chain's mask form), for the writers that go through it cell by cell without a
-// copy. The graph must outlive the view and not change while it is read.
+// GraphMatrix, a chain's mask form), for the writers, without a copy: cell by cell, or row by
+// row through the neighbours, which a sparse graph in mask form gives without touching the
+// empty cells. The graph must outlive the view and not change while it is read.
 class GraphView {
  public:
-  // Any form with an edgeCode(form, a, b) overload.
+  // Any form with edgeCode(form, a, b), neighboursOf(form, a, from, out, room) and
+  // codeCountsOf(form, a, from) overloads.
   template <typename Graph>
-  explicit GraphView(const Graph& graph) : graph_(&graph), code_(&detail::cellOf<Graph>) {}
+  explicit GraphView(const Graph& graph)
+      : graph_(&graph),
+        code_(&detail::cellOf<Graph>),
+        neighbours_(&detail::neighboursIn<Graph>),
+        codeCounts_(&detail::codeCountsIn<Graph>) {}
   // A matrix is looked at as it stands wherever a view is asked for.
   GraphView(const GraphMatrix& graph)  // NOLINT(google-explicit-constructor)
-      : graph_(&graph), code_(&detail::cellOf<GraphMatrix>) {}
+      : graph_(&graph),
+        code_(&detail::cellOf<GraphMatrix>),
+        neighbours_(&detail::neighboursIn<GraphMatrix>),
+        codeCounts_(&detail::codeCountsIn<GraphMatrix>) {}
 
   std::int32_t edgeCode(std::int32_t a, std::int32_t b) const { return code_(graph_, a, b); }
+
+  // As neighboursOf: the neighbours b >= from of a, ascending, at most `room` into `out`.
+  std::int32_t neighbours(std::int32_t a, std::int32_t from, Neighbour* out,
+                          std::int32_t room) const {
+    return neighbours_(graph_, a, from, out, room);
+  }
+
+  // As codeCountsOf: how many cells [a][b], b >= from, hold each code.
+  CodeCounts codeCounts(std::int32_t a, std::int32_t from) const { return codeCounts_(graph_, a, from); }
 
  private:
   const void* graph_;
   std::int32_t (*code_)(const void*, std::int32_t, std::int32_t);
+  std::int32_t (*neighbours_)(const void*, std::int32_t, std::int32_t, Neighbour*, std::int32_t);
+  CodeCounts (*codeCounts_)(const void*, std::int32_t, std::int32_t);
 };
+
+// Calls visit(b, code) for every neighbour b >= from of node a, ascending: one call of the
+// form per batch of neighbours.
+template <typename Visit>
+void forEachNeighbour(const GraphView& graph, std::int32_t a, std::int32_t from, Visit&& visit) {
+  constexpr std::int32_t ROOM = 128;
+  Neighbour batch[ROOM];
+  for (;;) {
+    const std::int32_t count = graph.neighbours(a, from, batch, ROOM);
+    for (std::int32_t k = 0; k < count; ++k) visit(batch[k].node, batch[k].code);
+    if (count < ROOM) return;
+    from = batch[ROOM - 1].node + 1;
+  }
+}
 
 }  // namespace mvrcg

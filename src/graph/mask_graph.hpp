@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/graph_matrix.hpp"
+#include "graph/graph_view.hpp"
 
 namespace mvrcg {
 
@@ -137,6 +138,19 @@ constexpr std::int32_t nodesIn(const NodeSet<W>& set) {
   return count;
 }
 
+// The set bits of a word, inline: where the target has no popcount instruction (the x86-64
+// baseline), std::popcount is a library call.
+[[gnu::always_inline]] constexpr std::int32_t bitsIn(std::uint64_t word) {
+#ifdef __POPCNT__
+  return std::popcount(word);
+#else
+  word -= (word >> 1) & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<std::int32_t>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // Whether `set` holds at most one node.
 template <std::size_t W>
 [[gnu::always_inline]] constexpr bool atMostOneNode(const NodeSet<W>& set) {
@@ -250,16 +264,63 @@ MaskGraph<W> maskGraphOf(const GraphMatrix& graph);
 template <std::size_t W>
 GraphMatrix matrixOf(const MaskGraph<W>& graph);
 
+// The edge code of a cell from its three bits: adjacent (1), arrowhead at the row node (2),
+// arrowhead at the column node (4).
+inline constexpr std::int32_t CODE_OF_MASK_BITS[8] = {EDGE_NONE, EDGE_UNDIRECTED, EDGE_NONE,
+                                                      EDGE_FROM, EDGE_NONE,       EDGE_TO,
+                                                      EDGE_NONE, EDGE_BIDIRECTED};
+
 // The edge code of cell [a][b].
 template <std::size_t W>
 [[gnu::always_inline]] inline std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
-  // Indexed by the three bits: adjacent, arrowhead at a, arrowhead at b.
-  constexpr std::int32_t CODE_OF_BITS[8] = {EDGE_NONE, EDGE_UNDIRECTED, EDGE_NONE, EDGE_FROM,
-                                            EDGE_NONE, EDGE_TO,         EDGE_NONE, EDGE_BIDIRECTED};
   const auto a_ = static_cast<std::size_t>(a);
-  return CODE_OF_BITS[(contains(graph.adjacent[a_], b) ? 1 : 0) |
-                      (contains(graph.headAt[a_], b) ? 2 : 0) |
-                      (contains(graph.headAway[a_], b) ? 4 : 0)];
+  return CODE_OF_MASK_BITS[(contains(graph.adjacent[a_], b) ? 1 : 0) |
+                           (contains(graph.headAt[a_], b) ? 2 : 0) |
+                           (contains(graph.headAway[a_], b) ? 4 : 0)];
+}
+
+// The neighbours b >= from of node a, ascending, at most `room` of them into `out`; returns how
+// many were written. From the set bits of the row's adjacency, so that a sparse row costs its
+// words and its neighbours, not a cell per node.
+template <std::size_t W>
+std::int32_t neighboursOf(const MaskGraph<W>& graph, NodeIndex a, NodeIndex from, Neighbour* out,
+                          std::int32_t room) {
+  const auto a_ = static_cast<std::size_t>(a);
+  const auto first = static_cast<std::size_t>(from) / 64;
+  std::int32_t count = 0;
+  for (std::size_t w = first; w < W; ++w) {
+    std::uint64_t word = graph.adjacent[a_].words[w];
+    if (w == first) word &= ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t at = graph.headAt[a_].words[w];
+    const std::uint64_t away = graph.headAway[a_].words[w];
+    for (; word != 0; word &= word - 1) {
+      if (count == room) return count;
+      const int bit = std::countr_zero(word);
+      out[count++] = {static_cast<NodeIndex>(64 * w) + bit,
+                      CODE_OF_MASK_BITS[1 | (((at >> bit) & 1) << 1) | (((away >> bit) & 1) << 2)]};
+    }
+  }
+  return count;
+}
+
+// How many cells [a][b], b >= from, hold each code, indexed by code + 1 (EDGE_FROM first): by
+// bit counts of the row's words.
+template <std::size_t W>
+CodeCounts codeCountsOf(const MaskGraph<W>& graph, NodeIndex a, NodeIndex from) {
+  const auto a_ = static_cast<std::size_t>(a);
+  const auto first = static_cast<std::size_t>(from) / 64;
+  CodeCounts counts{};
+  for (std::size_t w = first; w < W; ++w) {
+    std::uint64_t adjacent = graph.adjacent[a_].words[w];
+    if (w == first) adjacent &= ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t at = graph.headAt[a_].words[w] & adjacent;
+    const std::uint64_t away = graph.headAway[a_].words[w] & adjacent;
+    counts[EDGE_FROM + 1] += bitsIn(at & ~away);
+    counts[EDGE_TO + 1] += bitsIn(away & ~at);
+    counts[EDGE_BIDIRECTED + 1] += bitsIn(at & away);
+    counts[EDGE_UNDIRECTED + 1] += bitsIn(adjacent & ~(at | away));
+  }
+  return counts;
 }
 
 // Puts an arrowhead at a on the existing edge a-b (a - b becomes b -> a, a -> b becomes a <-> b).

@@ -25,10 +25,18 @@ std::string matrixText(const GraphView& graph) {
   }
   text += '\n';
   for (std::int32_t a = 0; a < n; ++a) {
-    for (std::int32_t b = 0; b < n; ++b) {
+    // The zero cells up to each neighbour, then its code.
+    std::int32_t b = 0;
+    const auto cellsUpTo = [&](std::int32_t end) {
+      for (; b < end; ++b) text += b > 0 ? ",0" : "0";
+    };
+    forEachNeighbour(graph, a, 0, [&](std::int32_t neighbour, std::int32_t code) {
+      cellsUpTo(neighbour);
       if (b > 0) text += ',';
-      appendInt(text, graph.edgeCode(a, b));
-    }
+      appendInt(text, code);
+      ++b;
+    });
+    cellsUpTo(n);
     text += '\n';
   }
   return text;

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -156,6 +159,194 @@ struct ChainRun {
 // this often, and one whose samples take longer after every sample.
 constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(250);
 
+// The writing side of a chain: appends each sample to the chain's output, flushes at most every
+// FLUSH_INTERVAL, and tells RunProgress what it flushed. After a failed write it writes nothing
+// more; the chain asks failed() before every step and ends there.
+class SampleOutput {
+ public:
+  SampleOutput(ChainRun& run, std::size_t index, RunProgress& progress)
+      : run_(run), index_(index), progress_(progress), now_(run.start) {}
+
+  // Sample i, after which the chain stands at `after`.
+  void write(std::int64_t i, const ChainProgress& after, const GraphView& graph) {
+    if (failed()) return;
+    if (auto error = run_.output.append(i, after.proposed, graph)) {
+      fail(*error);
+      return;
+    }
+    now_ = after;
+    unflushed_ = true;
+    progress_.sampleFinished();
+    if (Clock::now() >= nextFlush_) {
+      flush();
+      nextFlush_ = Clock::now() + FLUSH_INTERVAL;
+    }
+  }
+
+  // Flushes what is written; a new stream's header is flushed even when no sample follows.
+  void finish() {
+    if (unflushed_ && !failed()) flush();
+  }
+
+  bool failed() const { return failed_.load(std::memory_order_relaxed); }
+  // After a failure other than a write's, which the caller reports: nothing more is written.
+  void abandon() { failed_.store(true, std::memory_order_relaxed); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void fail(const FileError& error) {
+    progress_.writeFailed(error);
+    failed_.store(true, std::memory_order_relaxed);
+  }
+  void flush() {
+    ChainProgress flushed = now_;
+    if (auto error = run_.output.flush(flushed)) {
+      fail(*error);
+      return;
+    }
+    progress_.samplesFlushed(index_, flushed);
+    unflushed_ = false;
+  }
+
+  ChainRun& run_;
+  std::size_t index_;
+  RunProgress& progress_;
+  ChainProgress now_;  // the chain's state after the last sample written
+  bool unflushed_ = true;
+  Clock::time_point nextFlush_ = Clock::now() + FLUSH_INTERVAL;
+  // Read before every step by the chain: on a cache line apart from what the writer changes.
+  alignas(64) std::atomic<bool> failed_ = false;
+};
+
+// One side of a SampleHandoff waiting for the other: it sleeps until woken or for at most
+// `longest`, and the other side wakes it only while it sleeps, so that a side that keeps up
+// makes no system call. Nothing orders the waker's change before its look at the flag, so a
+// wake can be missed: the sleeper then goes on after `longest`, which is why it is short.
+class Doze {
+ public:
+  template <typename Ready>
+  void sleepUnless(Ready ready, std::chrono::milliseconds longest) {
+    std::unique_lock lock(mutex_);
+    asleep_.store(true, std::memory_order_relaxed);
+    wake_.wait_for(lock, longest, ready);
+    asleep_.store(false, std::memory_order_relaxed);
+  }
+  bool asleep() const { return asleep_.load(std::memory_order_relaxed); }
+  void wake() {
+    const std::lock_guard lock(mutex_);
+    wake_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<bool> asleep_ = false;
+};
+
+// Hands a chain's samples to a thread of its own that formats and writes them, so that the
+// writing overlaps the chain's transitions: the chain copies its graph into a slot of a ring
+// (the slots keep their storage) and moves on. Each side wakes the other only once half the
+// ring is ready for it, or at the end; a writer that waits for more writes what it has after
+// WRITER_PATIENCE, so that flushes are still about FLUSH_INTERVAL apart.
+class SampleHandoff {
+ public:
+  SampleHandoff(const Chain& chain, SampleOutput& output)
+      : slots_(SLOTS, Slot{0, {}, GraphSnapshot(chain)}), output_(output), writer_([this] { drain(); }) {}
+  SampleHandoff(const SampleHandoff&) = delete;
+  SampleHandoff& operator=(const SampleHandoff&) = delete;
+  ~SampleHandoff() {
+    if (writer_.joinable()) stopWriter();
+  }
+
+  // Sample i of `chain`, which then stands at `after`.
+  void put(std::int64_t i, const ChainProgress& after, const Chain& chain) {
+    const std::uint64_t at = put_.load(std::memory_order_relaxed);
+    // The writer's count is read again only when the ring looks full.
+    while (at - takenSeen_ == SLOTS) {
+      chainDoze_.sleepUnless(
+          [&] { return at - taken_.load(std::memory_order_acquire) <= SLOTS - HALF; },
+          CHAIN_PATIENCE);
+      takenSeen_ = taken_.load(std::memory_order_acquire);
+    }
+    Slot& slot = slots_[at % SLOTS];
+    slot.index = i;
+    slot.after = after;
+    chain.copyGraph(slot.graph);
+    put_.store(at + 1, std::memory_order_release);
+    if (writerDoze_.asleep() && at + 1 - taken_.load(std::memory_order_acquire) >= HALF)
+      writerDoze_.wake();
+  }
+
+  // Waits until every sample put is written (or dropped after a failed write); a failure of
+  // the writer's thread is thrown here.
+  void close() {
+    stopWriter();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  // Enough for the chain to run on while the writer hands a full buffer to the kernel.
+  static constexpr std::uint64_t SLOTS = 1024;
+  static constexpr std::uint64_t HALF = SLOTS / 2;
+  static constexpr auto WRITER_PATIENCE = std::chrono::milliseconds(10);
+  static constexpr auto CHAIN_PATIENCE = std::chrono::milliseconds(1);
+
+  void stopWriter() {
+    closed_.store(true);
+    writerDoze_.wake();
+    writer_.join();
+  }
+
+  struct Slot {
+    std::int64_t index;
+    ChainProgress after;
+    GraphSnapshot graph;
+  };
+
+  void drain() {
+    // The chain's count is read again only when every sample seen is written.
+    std::uint64_t putSeen = 0;
+    for (std::uint64_t at = 0;;) {
+      if (putSeen == at) putSeen = put_.load(std::memory_order_acquire);
+      if (putSeen == at) {
+        if (closed_.load() && put_.load(std::memory_order_acquire) == at) return;
+        writerDoze_.sleepUnless(
+            [&] { return put_.load(std::memory_order_acquire) - at >= HALF || closed_.load(); },
+                                WRITER_PATIENCE);
+        continue;
+      }
+      const Slot& slot = slots_[at % SLOTS];
+      try {
+        output_.write(slot.index, slot.after, slot.graph.view());
+      } catch (...) {
+        // Kept for close(); the chain stops at its next step, and the slots are still emptied.
+        if (!failure_) failure_ = std::current_exception();
+        output_.abandon();
+      }
+      taken_.store(++at, std::memory_order_release);
+      if (chainDoze_.asleep() && put_.load(std::memory_order_acquire) - at <= SLOTS - HALF)
+        chainDoze_.wake();
+    }
+  }
+
+  std::vector<Slot> slots_;
+  SampleOutput& output_;
+  // Each count on a cache line of its own, as each side writes one and reads the other.
+  alignas(64) std::atomic<std::uint64_t> put_ = 0;  // samples put, written by the chain
+  std::uint64_t takenSeen_ = 0;                     // the chain's last reading of taken_
+  alignas(64) std::atomic<std::uint64_t> taken_ = 0;  // samples written, by the writer
+  alignas(64) std::atomic<bool> closed_ = false;
+  alignas(64) Doze chainDoze_;
+  alignas(64) Doze writerDoze_;
+  std::exception_ptr failure_;
+  std::thread writer_;
+};
+
+// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
+// (one-word rows) stays below 2 MiB, and writing a sample costs as much as a few transitions.
+constexpr std::int32_t HANDOFF_MAX_NODES = 64;
+
 // The samples of one chain from where it stands, which depend on nothing but its seed. A stop,
 // asked for after a signal or a failed write, ends the chain before its next transition; the
 // transitions since its last sample are then dropped, as the record does not hold them. Every
@@ -163,50 +354,30 @@ constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(250);
 // and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress) {
-  using Clock = std::chrono::steady_clock;
   CRandSource random(run.start.generator);
-  ChainProgress now = run.start;
-  // A new stream's header is flushed even when no sample follows.
-  bool unflushed = true;
-  bool failed = false;  // a write failed: the chain ends there
-  const auto flush = [&] {
-    ChainProgress flushed = now;
-    if (auto error = run.output.flush(flushed)) {
-      progress.writeFailed(*error);
-      failed = true;
-      return;
-    }
-    progress.samplesFlushed(index, flushed);
-    unflushed = false;
-  };
-  auto nextFlush = Clock::now() + FLUSH_INTERVAL;
-  // Counts on through the transitions of the sample under way; `now` stays at the last sample.
-  ChainProgress next = now;
+  SampleOutput output(run, index, progress);
+  std::optional<SampleHandoff> handoff;
+  if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
+  // Counts on through the transitions of the sample under way.
+  ChainProgress next = run.start;
   takeChainSamples(
-      run.chain, random, now.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-      next.accepted, next.proposed, [&] { return failed || stop.stop_requested(); },
+      run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
+      next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
       [&](bool accepted) {
         if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
         run.liveProposed.store(next.proposed, std::memory_order_relaxed);
       },
       [&](std::int64_t i, const GraphView& graph) {
-        if (auto error = run.output.append(i, next.proposed, graph)) {
-          progress.writeFailed(*error);
-          failed = true;
-          return;
-        }
         ++next.samplesCompleted;
         ++next.samplesWritten;
         next.generator = random.exportState();
-        now = next;
-        unflushed = true;
-        progress.sampleFinished();
-        if (Clock::now() >= nextFlush) {
-          flush();
-          nextFlush = Clock::now() + FLUSH_INTERVAL;
-        }
+        if (handoff)
+          handoff->put(i, next, run.chain);
+        else
+          output.write(i, next, graph);
       });
-  if (unflushed && !failed) flush();
+  if (handoff) handoff->close();
+  output.finish();
 }
 
 // The body of a chain's thread: whatever ends the chain, the main thread hears of it.
@@ -367,14 +538,16 @@ bool progressShown(ProgressDisplay display) {
   return display == ProgressDisplay::Shown;
 }
 
-// Every chain of `record`, from its live graph in `liveGraphs`, with its files opened where the
-// record stands; or the first file that cannot be opened.
-std::optional<FileError> openChains(const RunRecord& record, const std::vector<GraphMatrix>& liveGraphs,
+// Every chain of `record`, from its live graph in `liveGraphs` (from the empty graph when the
+// list is empty), with its files opened where the record stands; or the first file that cannot
+// be opened. Each start graph is released once its chain holds the graph in its own form.
+std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMatrix> liveGraphs,
                                     std::deque<ChainRun>& chains) {
   for (std::size_t k = 0; k < record.chains.size(); ++k) {
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
-    chains.emplace_back(record.chains[k], liveGraphs[k], std::move(std::get<ChainOutput>(output)));
+    const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
+    chains.emplace_back(record.chains[k], start, std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;
 }
@@ -447,9 +620,9 @@ int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch&
   return supervisor.writeRecord(RunStatus::Complete) ? 0 : 1;
 }
 
-// Runs the chains of `record` from where they stand, each from its live graph in `liveGraphs`,
-// to the end or to a stop, and keeps the record up to date on the way.
-int sample(RunRecord record, const std::vector<GraphMatrix>& liveGraphs,
+// Runs the chains of `record` from where they stand, each from its live graph in `liveGraphs`
+// (none: from the empty graph), to the end or to a stop, and keeps the record up to date on the way.
+int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
            const StopSignals& signals, std::ostream& out, std::ostream& err) {
   const RunSettings& settings = record.settings;
   out << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
@@ -458,7 +631,7 @@ int sample(RunRecord record, const std::vector<GraphMatrix>& liveGraphs,
   const Stopwatch stopwatch(record.elapsedMilliseconds);
   out << "Initializing";
   std::deque<ChainRun> chains;
-  if (const auto error = openChains(record, liveGraphs, chains)) {
+  if (const auto error = openChains(record, std::move(liveGraphs), chains)) {
     out << std::endl;
     reportError(err, describe(*error));
     return 1;
@@ -561,7 +734,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
-  return sample(std::move(record), liveGraphs, signals, out, err);
+  return sample(std::move(record), std::move(liveGraphs), signals, out, err);
 }
 
 }  // namespace
@@ -614,8 +787,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   removeLeftovers(settings);
   try {
     nodeCount = settings.nVars;
-    return sample(freshRecord(settings, arguments),
-                  std::vector<GraphMatrix>(settings.chains), signals, out, err);
+    return sample(freshRecord(settings, arguments), {}, signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
     return 1;

@@ -41,7 +41,8 @@ TEST(Chain, MakesTheReferenceDecisionsInWiderMasks) {
   }
 }
 
-// A copy continues as the original would, and the view shows the live graph cell for cell.
+// A copy continues as the original would, and the view and a snapshot show the live graph cell
+// for cell.
 TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
   for (const std::int32_t n : {10, 70}) {
     const testing::NodeCountScope nodeCountScope(n);
@@ -55,6 +56,14 @@ TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
     EXPECT_EQ(copy.graph(), matrix) << n;
     EXPECT_EQ(edgesOf(chain.view()), edgesOf(matrix)) << n;
     EXPECT_NE(edgesOf(matrix), "(no edges)") << n;
+    // A snapshot keeps the graph it was taken of while the chain moves on, until copied into again.
+    GraphSnapshot snapshot(chain);
+    while (!chain.step(random)) {
+    }
+    EXPECT_EQ(edgesOf(snapshot.view()), edgesOf(matrix)) << n;
+    EXPECT_NE(edgesOf(chain.view()), edgesOf(matrix)) << n;
+    chain.copyGraph(snapshot);
+    EXPECT_EQ(edgesOf(snapshot.view()), edgesOf(chain.view())) << n;
   }
 }
 

@@ -55,6 +55,48 @@ TEST(MaskGraph, SetEdgeWritesThePairAsTheMatrixDoes) {
   }
 }
 
+// A row's neighbours and code counts from the mask form, in batches of every size and from
+// starts inside and at the edges of words, are the row's nonzero cells.
+TEST(MaskGraph, GivesARowsNeighboursAndCodeCountsAsItsCells) {
+  for (const std::int32_t n : {9, 64, 65, 200}) {
+    const testing::NodeCountScope nodeCountScope(n);
+    withMaskWidth(n, [&]<std::size_t W>() {
+      CRandSource random(static_cast<std::uint32_t>(n) + 7);
+      const GraphMatrix matrix = testing::randomGraph(0.5, testing::EDGE_CODES, random);
+      const MaskGraph<W> masks = maskGraphOf<W>(matrix);
+      for (std::int32_t a = 0; a < n; ++a) {
+        for (const std::int32_t from : {0, a + 1, 63, 64, 130, n}) {
+          if (from > n) continue;
+          std::vector<Neighbour> cells;
+          CodeCounts counts{};
+          for (std::int32_t b = from; b < n; ++b) {
+            if (matrix[a][b] == EDGE_NONE) continue;
+            cells.push_back({b, matrix[a][b]});
+            ++counts[static_cast<std::size_t>(matrix[a][b] + 1)];
+          }
+          ASSERT_EQ(codeCountsOf(masks, a, from), counts) << n << " row " << a << " from " << from;
+          for (const std::int32_t room : {1, 3, n}) {
+            std::vector<Neighbour> batch(static_cast<std::size_t>(room));
+            std::size_t seen = 0;
+            for (std::int32_t start = from;;) {
+              const std::int32_t count = neighboursOf(masks, a, start, batch.data(), room);
+              ASSERT_LE(count, room);
+              for (std::int32_t k = 0; k < count; ++k, ++seen) {
+                ASSERT_LT(seen, cells.size()) << n << " row " << a;
+                ASSERT_EQ(batch[static_cast<std::size_t>(k)].node, cells[seen].node) << n << " row " << a;
+                ASSERT_EQ(batch[static_cast<std::size_t>(k)].code, cells[seen].code) << n << " row " << a;
+              }
+              if (count < room) break;
+              start = batch[static_cast<std::size_t>(room - 1)].node + 1;
+            }
+            ASSERT_EQ(seen, cells.size()) << n << " row " << a << " from " << from << " room " << room;
+          }
+        }
+      }
+    });
+  }
+}
+
 TEST(MaskGraph, WidthIsTheSmallestThatHoldsTheNodes) {
   const struct {
     std::int32_t n;
