@@ -50,11 +50,18 @@ void reportError(std::ostream& err, const std::string& message) {
   reportProblem(err, PROGRAM, message);
 }
 
+// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
+// (one-word rows) stays below HANDOFF_MEBIBYTES, and writing a sample costs as much as a few
+// transitions.
+constexpr std::int32_t HANDOFF_MAX_NODES = 64;
+constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
+
 // Refuses a node count whose graphs cannot exist or cannot fit this machine's memory, before
 // anything is allocated.
 std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
   if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const std::uint64_t perChain = chainMebibytes(nVars);
+  const std::uint64_t perChain =
+      chainMebibytes(nVars) + (nVars <= HANDOFF_MAX_NODES ? HANDOFF_MEBIBYTES : 0);
   const std::uint64_t bytes = physicalMemory();
   if (bytes == 0) return std::nullopt;
   constexpr std::uint64_t MIB = 1024 * 1024;
@@ -342,10 +349,6 @@ class SampleHandoff {
   std::exception_ptr failure_;
   std::thread writer_;
 };
-
-// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
-// (one-word rows) stays below 2 MiB, and writing a sample costs as much as a few transitions.
-constexpr std::int32_t HANDOFF_MAX_NODES = 64;
 
 // The samples of one chain from where it stands, which depend on nothing but its seed. A stop,
 // asked for after a signal or a failed write, ends the chain before its next transition; the
