@@ -1,18 +1,8 @@
 #include "graph/sample_file.hpp"
 
-#include <charconv>
+#include "graph/decimal_text.hpp"
 
 namespace mvrcg {
-
-namespace {
-
-void appendInt(std::string& text, std::int32_t value) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
-}
-
-}  // namespace
 
 std::string matrixText(const GraphView& graph) {
   const std::int32_t n = nodeCount;
@@ -21,7 +11,7 @@ std::string matrixText(const GraphView& graph) {
   for (std::int32_t k = 0; k < n; ++k) {
     if (k > 0) text += ',';
     text += 'V';
-    appendInt(text, k);
+    appendDecimal(text, k);
   }
   text += '\n';
   for (std::int32_t a = 0; a < n; ++a) {
@@ -33,7 +23,7 @@ std::string matrixText(const GraphView& graph) {
     forEachNeighbour(graph, a, 0, [&](std::int32_t neighbour, std::int32_t code) {
       cellsUpTo(neighbour);
       if (b > 0) text += ',';
-      appendInt(text, code);
+      appendDecimal(text, code);
       ++b;
     });
     cellsUpTo(n);

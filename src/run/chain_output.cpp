@@ -1,22 +1,12 @@
 #include "run/chain_output.hpp"
 
-#include <charconv>
 #include <iterator>
 
+#include "graph/decimal_text.hpp"
 #include "graph/edge_counts.hpp"
 #include "run/run_files.hpp"
 
 namespace mvrcg {
-
-namespace {
-
-void appendField(std::string& text, std::int64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
-}
-
-}  // namespace
 
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
                          std::int64_t transitions, const GraphView& graph) {
@@ -32,7 +22,7 @@ void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t 
                                  counts.undirectedOnly() ? 1 : 0};
   for (std::size_t k = 0; k < std::size(fields); ++k) {
     if (k > 0) text += ',';
-    appendField(text, fields[k]);
+    appendDecimal(text, fields[k]);
   }
   text += '\n';
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "graph/decimal_text.hpp"
 #include "graph/edge_list.hpp"
 
 namespace mvrcg {
@@ -87,9 +88,7 @@ std::string streamHeader(std::int32_t nVars, std::uint32_t chainId) {
 }
 
 void appendStreamLine(std::string& text, std::int64_t index, const GraphView& graph) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-  text.append(digits, end);
+  appendDecimal(text, index);
   text += '\t';
   appendEdges(text, graph);
   text += '\n';
