@@ -157,20 +157,28 @@ std::string graphLabel(py::ssize_t index, py::ssize_t count) {
   return count == 1 ? std::string() : "graph " + std::to_string(index) + ": ";
 }
 
-// The graph checked and copied, as int8 codes.
-py::array_t<std::int8_t> checkedGraph(const py::object& array) {
+// The graph of `array` checked, made into `transform` of it with the GIL released, and given
+// back as int8 codes; `graphs` is how many graphs of its size that takes at once.
+template <typename Transform>
+py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, int graphs,
+                                     Transform transform) {
   const auto cells = cellsOf(array, 2);
   const std::int32_t n = nodesOf(cells);
-  checkMemory("the graph", 1, n, 1);
+  checkMemory(what, 1, n, graphs);
   py::array_t<std::int8_t> result({py::ssize_t{n}, py::ssize_t{n}});
   std::int8_t* out = result.mutable_data();
   const std::int64_t* data = cells.data();
   {
     py::gil_scoped_release released;
     NodeCountLease lease(n);
-    copyCells(graphOf(data, n, ""), n, out);
+    copyCells(transform(graphOf(data, n, "")), n, out);
   }
   return result;
+}
+
+// The graph checked and copied.
+py::array_t<std::int8_t> checkedGraph(const py::object& array) {
+  return graphResult(array, "the graph", 1, [](GraphMatrix graph) { return graph; });
 }
 
 bool isEssential(const py::object& array) {
@@ -183,18 +191,8 @@ bool isEssential(const py::object& array) {
 }
 
 py::array_t<std::int8_t> essentialOf(const py::object& array) {
-  const auto cells = cellsOf(array, 2);
-  const std::int32_t n = nodesOf(cells);
-  checkMemory("the essential graph", 1, n, 3);
-  py::array_t<std::int8_t> result({py::ssize_t{n}, py::ssize_t{n}});
-  std::int8_t* out = result.mutable_data();
-  const std::int64_t* data = cells.data();
-  {
-    py::gil_scoped_release released;
-    NodeCountLease lease(n);
-    copyCells(essentialGraphOf(graphOf(data, n, "")), n, out);
-  }
-  return result;
+  return graphResult(array, "the essential graph", 3,
+                     [](const GraphMatrix& graph) { return essentialGraphOf(graph); });
 }
 
 // The statistics of every graph of (..., n, n), as (..., STATISTIC_COUNT).
