@@ -583,6 +583,19 @@ bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
   return contains(reached, node);
 }
 
+// Whether `block`, all of whose members are in `unplaced`, can come last among the unplaced
+// nodes of its component: every other arrowhead at a member s, old or new, comes from a
+// neighbour of each y whose edge y - s is turned into s.
+template <std::size_t W>
+bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block, const NodeSet<W>& unplaced) {
+  return !anyNode(block, [&](NodeIndex s) {
+    const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
+    const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
+    // y itself is always among the arrowheads and never its own neighbour.
+    return anyNode(turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
+  });
+}
+
 // orientCompletely's elimination over blocks (nodes joined by bidirected edges), for a graph
 // without a semi-directed cycle, one chain component at a time.
 //
@@ -604,7 +617,8 @@ bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
 // them every set that the test reads, so a block that can come last still can after more are
 // placed; and only the blocks joined to a newly placed one by an undirected edge can become
 // able. The blocks found able wait on a list, and after each placement only those neighbours
-// are tested again.
+// are tested again. The step at which each member's block is placed goes to the workspace's
+// candidatePlacedAt.
 template <std::size_t W>
 bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
                       ValidityWorkspace<W>& workspace) {
@@ -626,16 +640,7 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
   }
 
   NodeSet<W> unplaced = component;
-  // Every other arrowhead at a member s, old or new, comes from a neighbour of each y whose
-  // edge y - s is turned into s.
-  const auto canComeLast = [&](NodeIndex block) {
-    return !anyNode(blocks[row(block)], [&](NodeIndex s) {
-      const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
-      const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
-      // y itself is always among the arrowheads and never its own neighbour.
-      return anyNode(turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
-    });
-  };
+  const auto canComeLast = [&](NodeIndex block) { return canComeLastAmong(graph, blocks[row(block)], unplaced); };
   std::vector<NodeIndex>& able = workspace.path;
   able.clear();
   NodeSet<W> found;  // the blocks put on the list, placed or not
@@ -649,6 +654,7 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
     const NodeIndex last = able.back();
     able.pop_back();
     unplaced &= ~blocks[row(last)];
+    forEachNode(blocks[row(last)], [&](NodeIndex s) { workspace.candidatePlacedAt[row(s)] = placed; });
     NodeSet<W> near;
     forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
     forEachNode(near, [&](NodeIndex t) {
@@ -677,6 +683,69 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes, Val
   return true;
 }
 
+// Whether the live graph's order of the blocks of `component`, all of whose nodes have a step
+// in `placedAt`, still orients it in a candidate that keeps the live graph's components and
+// blocks. A block whose test reads no changed pair tests as it did in the live graph, among the
+// same unplaced nodes, and was able then; so only the blocks that hold one of `readers` are
+// tested again.
+template <std::size_t W>
+bool keepsLiveOrder(const MaskGraph<W>& graph, const NodeSet<W>& component, const NodeSet<W>& readers,
+                    const std::vector<NodeIndex>& placedAt) {
+  NodeSet<W> tested;
+  return !anyNode(component & readers, [&](NodeIndex v) {
+    if (contains(tested, v)) return false;
+    const NodeIndex step = placedAt[row(v)];
+    NodeSet<W> block;
+    NodeSet<W> unplaced;
+    forEachNode(component, [&](NodeIndex u) {
+      if (placedAt[row(u)] >= step) insertNode(unplaced, u);
+      if (placedAt[row(u)] == step) insertNode(block, u);
+    });
+    tested |= block;
+    return !canComeLastAmong(graph, block, unplaced);
+  });
+}
+
+// orientsComponentsOf for a candidate made from the live graph by `change`, over the components
+// of the changed pairs' `ends`. A test at a block reads pairs at its members and pairs between
+// two of a member's neighbours, so a block reads a changed pair only when it holds an end or a
+// node adjacent to both ends of one. A component whose live order still holds needs no
+// elimination; the others are eliminated. When every one orients, the candidate's steps replace
+// the live ones (the candidate becomes the live graph), and the steps of the ends' components
+// that were not tried are forgotten.
+template <std::size_t W>
+bool orientsChangedComponents(const MaskGraph<W>& graph, const LocalChange<W>& change, const NodeSet<W>& ends,
+                              ValidityWorkspace<W>& workspace) {
+  std::vector<NodeIndex>& placedAt = workspace.placedAt;
+  NodeSet<W> readers;
+  forEachNode(change.partners, [&](NodeIndex b) { readers |= graph.adjacent[row(b)]; });
+  readers = (readers & graph.adjacent[row(change.centre)]) | ends;
+  NodeSet<W> withUndirected;
+  forEachNode(ends, [&](NodeIndex v) {
+    if (!isEmpty(undirectedAt(graph, v))) insertNode(withUndirected, v);
+  });
+  NodeSet<W> tried;
+  NodeSet<W> eliminated;
+  while (!isEmpty(withUndirected)) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(withUndirected));
+    const bool known = change.keepsComponents &&
+                       !anyNode(component, [&](NodeIndex v) { return placedAt[row(v)] == workspace.NOT_PLACED; });
+    if (!known || !keepsLiveOrder(graph, component, readers, placedAt)) {
+      if (!orientsComponent(graph, component, workspace)) return false;
+      eliminated |= component;
+    }
+    tried |= component;
+    withUndirected &= ~component;
+  }
+  for (NodeSet<W> untried = ends & ~tried; !isEmpty(untried);) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(untried));
+    forEachNode(component, [&](NodeIndex v) { placedAt[row(v)] = workspace.NOT_PLACED; });
+    untried &= ~component;
+  }
+  forEachNode(eliminated, [&](NodeIndex v) { placedAt[row(v)] = workspace.candidatePlacedAt[row(v)]; });
+  return true;
+}
+
 // The last stage, for a candidate that passed the cycle test and the comparison: whether it has
 // a valid orientation, one of every undirected edge that makes no new unshielded collider and no
 // semi-directed cycle. Only the chain components that hold one of `changed` are tried: every
@@ -693,7 +762,9 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes, Val
 // - Here the elimination builds a valid orientation whenever one exists, and fails only when
 //   none does; the matrix routine accepts exactly then too (by its greedy walk when that
 //   reaches the end without a cycle, by the same elimination otherwise). The oriented copy is
-//   then an MVR chain graph whose essential graph is the candidate.
+//   then an MVR chain graph whose essential graph is the candidate. The local form
+//   (orientsChangedComponents) first replays the live graph's order of a component's blocks,
+//   which shows an orientation when it holds, and eliminates where it does not.
 // The greedy walk is not needed here: it finds only some of the orientations that the
 // elimination finds, and the elimination over the few components that a change touches costs
 // less than the walk over the whole graph.
@@ -712,7 +783,9 @@ ValidityWorkspace<W>::ValidityWorkspace()
       components(row(nodeCount)),
       leaving(row(nodeCount)),
       componentOf(row(nodeCount)),
-      differingPairs(row(nodeCount)) {}
+      differingPairs(row(nodeCount)),
+      placedAt(row(nodeCount), NOT_PLACED),
+      candidatePlacedAt(row(nodeCount), NOT_PLACED) {}
 
 template <std::size_t W>
 bool hasSemidirectedCycle(const MaskGraph<W>& graph) {
@@ -767,10 +840,51 @@ EssentialGraphTrace<W> essentialGraphTraceOf(const MaskGraph<W>& graph) {
   return trace;
 }
 
+namespace {
+
+// False when a rule adds something at a node i that is adjacent to both ends of the changed pair
+// k - u and is no end of a changed pair, in one of the instances that read that pair; every
+// other instance at i reads only pairs that the live graph has too, where it adds nothing.
+// Each instance is tested for both ends as k, with the nodes i taken a set at a time:
+// - A: k into i, i - u, k not adjacent to u;
+// - B: k into i, i into u, k - u with a tail end at u;
+// - C with y = u: k into u, i - u, and the rule at i for y = u (k one of its x or z);
+// - C with x and z the ends: k and u not adjacent, i - k, and some y with i - y and both
+//   ends into y.
+template <std::size_t W>
+bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u, const NodeSet<W>& common) {
+  const bool adjacentEnds = contains(graph.adjacent[row(k)], u);
+  const NodeSet<W> kInto = common & graph.headAway[row(k)];
+  if (!adjacentEnds && intersects(kInto, undirectedAt(graph, u))) return false;
+  if (adjacentEnds && !contains(graph.headAway[row(k)], u) && intersects(kInto, graph.headAt[row(u)]))
+    return false;
+  const NodeSet<W>& intoU = graph.headAt[row(u)];
+  if (contains(intoU, k)) {
+    const bool adds = anyNode(common & undirectedAt(graph, u), [&](NodeIndex i) {
+      const NodeSet<W>& neighbours = graph.adjacent[row(i)];
+      return anyNode(undirectedAt(graph, i) & intoU, [&](NodeIndex x) {
+        return !atMostOneNode(neighbours & intoU & ~graph.adjacent[row(x)]);
+      });
+    });
+    if (adds) return false;
+  }
+  if (!adjacentEnds) {
+    const NodeSet<W> intoBoth = graph.headAway[row(k)] & graph.headAway[row(u)];
+    if (!isEmpty(intoBoth) &&
+        anyNode(common & undirectedAt(graph, k),
+                [&](NodeIndex i) { return intersects(undirectedAt(graph, i), intoBoth); }))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // The live graph is its own essential graph, so no rule adds anything to it anywhere. A rule
 // that adds something to the candidate reads a changed pair, so it works at an end of that
-// pair or at a node adjacent to both ends; a look at those few nodes rejects most candidates,
-// and when it passes, the candidate is closed everywhere. Every semi-directed cycle of the
+// pair or at a node adjacent to both ends; a look at the ends and at the instances that read
+// a changed pair at the other nodes rejects most candidates, and when it passes, the
+// candidate is closed everywhere. Every semi-directed cycle of the
 // candidate uses a changed pair, as the live graph has none, and so passes through the centre;
 // removing edges makes none.
 template <std::size_t W>
@@ -779,14 +893,18 @@ bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& chang
                       ValidityWorkspace<W>& workspace) {
   NodeSet<W> ends = change.partners;
   insertNode(ends, change.centre);
-  NodeSet<W> nearBoth;
-  forEachNode(change.partners, [&](NodeIndex b) { nearBoth |= candidate.adjacent[row(b)]; });
-  nearBoth &= candidate.adjacent[row(change.centre)] & ~ends;
-  if (!rulesAddNothingAt(candidate, ends) || !rulesAddNothingAt(candidate, nearBoth)) return false;
+  if (!rulesAddNothingAt(candidate, ends)) return false;
+  const NodeIndex x = change.centre;
+  const bool addsAcross = anyNode(change.partners, [&](NodeIndex b) {
+    const NodeSet<W> common = candidate.adjacent[row(x)] & candidate.adjacent[row(b)] & ~ends;
+    return !isEmpty(common) &&
+           (!rulesAddNothingAcross(candidate, x, b, common) || !rulesAddNothingAcross(candidate, b, x, common));
+  });
+  if (addsAcross) return false;
   if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace) &&
-         hasValidOrientation(candidate, ends, workspace);
+         orientsChangedComponents(candidate, change, ends, workspace);
 }
 
 #define MVRCG_INSTANTIATE(W)                                                                   \

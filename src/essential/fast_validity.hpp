@@ -86,6 +86,8 @@ struct LocalChange {
     };
     insertNode(partners, b);
     if (after != EDGE_NONE) onlyRemovesEdges = false;
+    const auto joinsComponent = [](std::int32_t code) { return code == EDGE_UNDIRECTED || code == EDGE_BIDIRECTED; };
+    if (joinsComponent(before) || joinsComponent(after)) keepsComponents = false;
     if ((after == EDGE_NONE) != (before == EDGE_NONE) ||
         hasArrowheadAtColumnNode(after) != hasArrowheadAtColumnNode(before))
       onlyArrowheadsAtCentre = false;
@@ -96,14 +98,16 @@ struct LocalChange {
   NodeSet<W> partners;
   bool onlyRemovesEdges = true;        // every changed pair lost its edge
   bool onlyArrowheadsAtCentre = true;  // the adjacencies and the arrowheads at the partners stayed
+  bool keepsComponents = true;  // no changed pair was or became undirected or bidirected
   std::int32_t arrowheadsGained = 0;   // arrowheads of the candidate less those of the live graph
 };
 
 // The storage that the validity test works in, sized once for nodeCount nodes, so that a test
 // allocates nothing once the traces have grown to their size. Every row that a call reads it
 // writes first, except those of `rebuilt` and of the candidate trace's collider step, which
-// the local test keeps from call to call so as to rewrite only the rows that can differ: a
-// workspace serves one chain, with its live trace and candidate trace, throughout.
+// the local test keeps from call to call so as to rewrite only the rows that can differ, and
+// the live graph's elimination steps `placedAt`: a workspace serves one chain, with its live
+// trace and candidate trace, throughout, and a candidate that passes becomes its live graph.
 template <std::size_t W>
 struct ValidityWorkspace {
   ValidityWorkspace();
@@ -123,6 +127,14 @@ struct ValidityWorkspace {
   std::vector<NodeIndex> componentOf;
   std::vector<NodeIndex> path;
   NodeSets<W> differingPairs;    // all empty between calls
+  // For the live graph's chain components with an undirected edge whose elimination is known:
+  // the step at which each node's block was placed by an elimination that orients its
+  // component, or NOT_PLACED. A changed component whose blocks stay as they were first tries
+  // that order, testing again only the blocks that read a changed pair. The candidate's steps
+  // go to `candidatePlacedAt`, and take the live ones' place when the candidate passes.
+  static constexpr NodeIndex NOT_PLACED = -1;
+  std::vector<NodeIndex> placedAt;
+  std::vector<NodeIndex> candidatePlacedAt;
 };
 
 // isEssentialGraph(candidate), found faster from what the live graph is known to be and from

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "chain/chain.hpp"
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "essential/complete_orientation.hpp"
@@ -151,6 +152,28 @@ TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
   }
 }
 
+// One pair a - b set to another code, as operators 0 to 5 do; returns a, the changed pair's
+// first end.
+std::int32_t changeOnePair(GraphMatrix& graph, CRandSource& random) {
+  const std::int32_t a = random.below(nodeCount);
+  std::int32_t b = random.below(nodeCount);
+  while (b == a) b = random.below(nodeCount);
+  std::int32_t code = graph[a][b];
+  while (code == graph[a][b]) code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
+  setEdge(graph, a, b, code);
+  return a;
+}
+
+// The arrowhead at x added to (or taken from, by `op`) every edge of x that allows it, leaving
+// out a third of them at random, as operators 6 and 7 do with the edges they draw.
+void markArrowheads(GraphMatrix& graph, std::int32_t x, std::int32_t op, CRandSource& random) {
+  for (std::int32_t z = 0; z < nodeCount; ++z) {
+    const std::int32_t marked = markedCode(op, graph[x][z]);
+    if (graph[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
+    setEdge(graph, x, z, marked);
+  }
+}
+
 // Chain states are valid; with one random change they lie next to the valid graphs, where the
 // tests decide late.
 TEST(FastValidity, AgreesNextToChainStates) {
@@ -159,33 +182,63 @@ TEST(FastValidity, AgreesNextToChainStates) {
     for (const GraphMatrix& live : testing::chainStates(n, static_cast<std::uint32_t>(7 * n), 12, 3000)) {
       ASSERT_TRUE(agreesWithTheReference(live));
       for (int change = 0; change < 30; ++change) {
-        // One pair set to another code, as operators 0 to 5 do.
-        const std::int32_t a = random.below(n);
-        std::int32_t b = random.below(n);
-        while (b == a) b = random.below(n);
-        std::int32_t code = live[a][b];
-        while (code == live[a][b]) code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
         GraphMatrix candidate = copyGraph(live);
-        setEdge(candidate, a, b, code);
+        const std::int32_t a = changeOnePair(candidate, random);
         ASSERT_TRUE(agreesWithTheReference(candidate));
         expectLocalTestAgrees(live, candidate, a);
       }
       for (std::int32_t x = 0; x < n; ++x) {
-        // The arrowhead at x added to, or taken from, every edge of x that allows it, as
-        // operators 6 and 7 do with the edges they draw.
         for (const std::int32_t op : {OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS}) {
           GraphMatrix candidate = copyGraph(live);
-          for (std::int32_t z = 0; z < n; ++z) {
-            const std::int32_t marked = markedCode(op, live[x][z]);
-            if (live[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
-            setEdge(candidate, x, z, marked);
-          }
+          markArrowheads(candidate, x, op, random);
           if (candidate == live) continue;
           ASSERT_TRUE(agreesWithTheReference(candidate));
           expectLocalTestAgrees(live, candidate, x);
         }
       }
     }
+  }
+}
+
+// A chain's workspace keeps what it learnt of the live graph from one call to the next (the
+// order in which its components' blocks were eliminated). Along a walk from a steady chain
+// state that takes every candidate found valid as the new live graph, the local test with one
+// workspace and the two traces must keep agreeing with the reference.
+TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
+  for (const std::int32_t n : {12, 40, 100}) {
+    const testing::NodeCountScope nodeCountScope(n);
+    Chain chain;
+    CRandSource random(static_cast<std::uint32_t>(n));
+    for (int step = 0; step < 20 * n * n; ++step) chain.step(random);
+    GraphMatrix live = chain.graph();
+    ASSERT_TRUE(isEssentialGraph(live)) << n;
+    withMaskWidth(n, [&]<std::size_t W>() {
+      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)), EssentialGraphTrace<W>()};
+      std::size_t liveTrace = 0;
+      ValidityWorkspace<W> workspace;
+      int accepted = 0;
+      for (int step = 0; step < 3000; ++step) {
+        GraphMatrix candidate = copyGraph(live);
+        std::int32_t centre = 0;
+        if (random.below(2) == 0) {
+          centre = changeOnePair(candidate, random);
+        } else {
+          centre = random.below(n);
+          markArrowheads(candidate, centre, random.below(2) == 0 ? OP_ADD_ARROWHEADS : OP_REMOVE_ARROWHEADS, random);
+        }
+        if (candidate == live) continue;
+        const bool valid = isEssentialGraph(candidate);
+        ASSERT_EQ(isEssentialGraph(maskGraphOf<W>(candidate), changeBetween<W>(live, candidate, centre),
+                                   traces[liveTrace], traces[1 - liveTrace], workspace),
+                  valid)
+            << "n " << n << " step " << step << ": " << edgesOf(live) << " changed to " << edgesOf(candidate);
+        if (!valid) continue;
+        live = std::move(candidate);
+        liveTrace = 1 - liveTrace;
+        ++accepted;
+      }
+      EXPECT_GT(accepted, 30) << n;
+    });
   }
 }
 
