@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace mvrcg {
@@ -683,6 +685,22 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes, Val
   return true;
 }
 
+// Check builds confirm every replayed order by the full elimination, which is complete: the
+// replay shows an orientation only where one exists, and no real chain has been seen to need the
+// retest of its blocks, so only this check would notice a flaw in which blocks it retests. The
+// elimination's steps go to candidatePlacedAt, which only eliminated components take over.
+template <std::size_t W>
+void expectEliminationOrients([[maybe_unused]] const MaskGraph<W>& graph,
+                              [[maybe_unused]] const NodeSet<W>& component,
+                              [[maybe_unused]] ValidityWorkspace<W>& workspace) {
+#ifdef MVRCG_CHECKS
+  if (!orientsComponent(graph, component, workspace)) {
+    std::fprintf(stderr, "orientation: the live order was replayed where no orientation exists\n");
+    std::abort();
+  }
+#endif
+}
+
 // Whether the live graph's order of the blocks of `component`, all of whose nodes have a step
 // in `placedAt`, still orients it in a candidate that keeps the live graph's components and
 // blocks. A block whose test reads no changed pair tests as it did in the live graph, among the
@@ -733,6 +751,8 @@ bool orientsChangedComponents(const MaskGraph<W>& graph, const LocalChange<W>& c
     if (!known || !keepsLiveOrder(graph, component, readers, placedAt)) {
       if (!orientsComponent(graph, component, workspace)) return false;
       eliminated |= component;
+    } else {
+      expectEliminationOrients(graph, component, workspace);
     }
     tried |= component;
     withUndirected &= ~component;
