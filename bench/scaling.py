@@ -17,8 +17,8 @@ import tempfile
 
 tree = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(tree, "build", "bench"))
-bench = os.path.join(build, "bench", "mvrcg_bench")
-sampler = os.path.join(build, "mvrcg-sampler")
+bench = os.path.join(build, "bin", "mvrcg_bench")
+sampler = os.path.join(build, "bin", "mvrcg-sampler")
 repetitions = os.environ.get("REPETITIONS", "3")
 
 # Transitions per second, by form and node count: the median of the repetitions.
