@@ -32,7 +32,7 @@
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 #include "run/sample_stream.hpp"
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "summary/statistics.hpp"
 
 namespace py = pybind11;

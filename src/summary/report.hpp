@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace mvrcg {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "graph/text_file.hpp"
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"
 #include "summary/sample_set.hpp"

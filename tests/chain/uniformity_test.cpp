@@ -25,8 +25,8 @@
 
 #include "chain/chain.hpp"
 #include "chain/random_source.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "essential/essential_graph.hpp"
-#include "summary/diagnostics.hpp"
 #include "support/graph_enumeration.hpp"
 #include "support/node_count.hpp"
 

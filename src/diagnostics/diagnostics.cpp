@@ -1,12 +1,14 @@
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
+
+#include "diagnostics/autocovariance.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <functional>
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <optional>
 
 namespace mvrcg {
 
@@ -30,9 +32,34 @@ std::vector<double> pooled(const ChainDraws& chains) {
   return all;
 }
 
+double pooledMean(const ChainDraws& chains) {
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (const auto& chain : chains) {
+    sum = std::accumulate(chain.begin(), chain.end(), sum);
+    count += chain.size();
+  }
+  return sum / static_cast<double>(count);
+}
+
+// Sample variance of all draws together, with the n - 1 denominator.
+double pooledVariance(const ChainDraws& chains) {
+  const double mean = pooledMean(chains);
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (const auto& chain : chains) {
+    for (double v : chain) sum += (v - mean) * (v - mean);
+    count += chain.size();
+  }
+  return sum / static_cast<double>(count - 1);
+}
+
 bool allEqual(const ChainDraws& chains) {
-  const std::vector<double> all = pooled(chains);
-  return std::adjacent_find(all.begin(), all.end(), std::not_equal_to<>()) == all.end();
+  const double first = chains.front().front();
+  for (const auto& chain : chains)
+    for (double v : chain)
+      if (v != first) return false;
+  return true;
 }
 
 // Each draw's distance from the median of all draws, which turns a difference in spread
@@ -47,37 +74,6 @@ ChainDraws folded(const ChainDraws& chains) {
   for (auto& chain : result)
     for (double& v : chain) v = std::abs(v - median);
   return result;
-}
-
-// In-place radix-2 transform of a power-of-two length; `inverse` also divides by the length.
-void fourierTransform(std::vector<std::complex<double>>& values, bool inverse) {
-  const std::size_t n = values.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(values[i], values[j]);
-  }
-  // Twiddles taken from one table rather than by repeated multiplication, which would lose
-  // accuracy over the million-draw series that long runs give.
-  const double sign = inverse ? 1.0 : -1.0;
-  std::vector<std::complex<double>> roots(n / 2);
-  for (std::size_t k = 0; k < n / 2; ++k)
-    roots[k] = std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>(k) /
-                                   static_cast<double>(n));
-  for (std::size_t length = 2; length <= n; length <<= 1) {
-    const std::size_t stride = n / length;
-    for (std::size_t start = 0; start < n; start += length) {
-      for (std::size_t k = 0; k < length / 2; ++k) {
-        const std::complex<double> u = values[start + k];
-        const std::complex<double> v = values[start + k + length / 2] * roots[k * stride];
-        values[start + k] = u + v;
-        values[start + k + length / 2] = u - v;
-      }
-    }
-  }
-  if (inverse)
-    for (auto& v : values) v /= static_cast<double>(n);
 }
 
 }  // namespace
@@ -125,44 +121,78 @@ ChainDraws splitChains(const ChainDraws& chains) {
   return halves;
 }
 
-ChainDraws rankNormalized(const ChainDraws& chains) {
-  struct Draw {
-    double value;
-    std::size_t chain;
-    std::size_t index;
-  };
-  std::vector<Draw> draws;
-  for (std::size_t m = 0; m < chains.size(); ++m)
-    for (std::size_t i = 0; i < chains[m].size(); ++i) draws.push_back({chains[m][i], m, i});
-  std::sort(draws.begin(), draws.end(),
-            [](const Draw& x, const Draw& y) { return x.value < y.value; });
-  const double total = static_cast<double>(draws.size());
-  ChainDraws result = chains;
-  // One quantile per run of ties: the statistics of graphs are counts, with few distinct values.
-  for (std::size_t first = 0; first < draws.size();) {
-    std::size_t last = first;
-    while (last + 1 < draws.size() && draws[last + 1].value == draws[first].value) ++last;
-    const double rank = static_cast<double>(first + last) / 2.0 + 1.0;
-    const double z = normalQuantile((rank - 0.375) / (total + 0.25));
-    for (std::size_t k = first; k <= last; ++k) result[draws[k].chain][draws[k].index] = z;
-    first = last + 1;
+namespace {
+
+// The distinct values of all draws in increasing order, each with how often it occurs. Graph
+// statistics take few values, which a short sorted table collects in one pass; draws of many
+// values are sorted instead.
+struct ValueCounts {
+  std::vector<double> values;
+  std::vector<std::size_t> counts;
+};
+
+ValueCounts valueCounts(const ChainDraws& chains) {
+  constexpr std::size_t MOST_VALUES_TABLED = 256;
+  ValueCounts table;
+  std::size_t last = 0;  // the previous draw's entry: successive draws of a chain often agree
+  for (const auto& chain : chains) {
+    for (double v : chain) {
+      if (last < table.values.size() && table.values[last] == v) {
+        ++table.counts[last];
+        continue;
+      }
+      const auto at = std::lower_bound(table.values.begin(), table.values.end(), v);
+      const auto index = static_cast<std::size_t>(at - table.values.begin());
+      last = index;
+      if (at != table.values.end() && *at == v) {
+        ++table.counts[index];
+        continue;
+      }
+      if (table.values.size() == MOST_VALUES_TABLED) {
+        std::vector<double> sorted = pooled(chains);
+        std::sort(sorted.begin(), sorted.end());
+        table = {};
+        for (std::size_t first = 0; first < sorted.size();) {
+          std::size_t last = first;
+          while (last + 1 < sorted.size() && sorted[last + 1] == sorted[first]) ++last;
+          table.values.push_back(sorted[first]);
+          table.counts.push_back(last - first + 1);
+          first = last + 1;
+        }
+        return table;
+      }
+      table.values.insert(at, v);
+      table.counts.insert(table.counts.begin() + static_cast<std::ptrdiff_t>(index), 1);
+    }
   }
-  return result;
+  return table;
 }
 
-std::vector<double> autocovariance(const std::vector<double>& series) {
-  const std::size_t n = series.size();
-  // Zero padding to twice the length keeps the circular products from wrapping around.
-  std::size_t size = 1;
-  while (size < 2 * n) size <<= 1;
-  const double mean = meanOf(series);
-  std::vector<std::complex<double>> values(size);
-  for (std::size_t i = 0; i < n; ++i) values[i] = series[i] - mean;
-  fourierTransform(values, false);
-  for (auto& v : values) v = std::norm(v);
-  fourierTransform(values, true);
-  std::vector<double> result(n);
-  for (std::size_t t = 0; t < n; ++t) result[t] = values[t].real() / static_cast<double>(n);
+}  // namespace
+
+ChainDraws rankNormalized(const ChainDraws& chains) {
+  const ValueCounts table = valueCounts(chains);
+  std::size_t total = 0;
+  for (std::size_t count : table.counts) total += count;
+  // One quantile per run of ties, at their average rank.
+  std::vector<double> quantiles;
+  std::size_t below = 0;
+  for (std::size_t count : table.counts) {
+    const double rank = static_cast<double>(below) + static_cast<double>(count + 1) / 2.0;
+    quantiles.push_back(
+        normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
+    below += count;
+  }
+  ChainDraws result = chains;
+  std::size_t last = 0;
+  for (auto& chain : result) {
+    for (double& v : chain) {
+      if (table.values[last] != v)
+        last = static_cast<std::size_t>(
+            std::lower_bound(table.values.begin(), table.values.end(), v) - table.values.begin());
+      v = quantiles[last];
+    }
+  }
   return result;
 }
 
@@ -187,25 +217,19 @@ VarianceParts varianceParts(const ChainDraws& chains) {
   return {within, (n - 1.0) / n * within + betweenOverN};
 }
 
-}  // namespace
-
-double integratedAutocorrelationTime(const ChainDraws& chains) {
-  const std::size_t n = chains.front().size();
-  const double total = static_cast<double>(n * chains.size());
-  std::vector<double> meanAutocovariance(n, 0.0);
-  for (const auto& chain : chains) {
-    const std::vector<double> gamma = autocovariance(chain);
-    for (std::size_t t = 0; t < n; ++t) meanAutocovariance[t] += gamma[t];
-  }
-  for (double& g : meanAutocovariance) g /= static_cast<double>(chains.size());
-  const VarianceParts parts = varianceParts(chains);
+// Geyer's initial monotone sequence over the autocorrelations rho(t) = 1 - (W - gamma(t)) / var+
+// of chains of `n` draws, from the mean autocovariances of the lags computed so far; none when
+// the sum needs a lag beyond them. For a reversible chain the sums of adjacent pairs of
+// autocorrelations are positive and decreasing, so pairs are added while positive, each capped
+// by the one before. The first pair always counts; the last lags, each estimated from a few
+// products only, are never looked at.
+std::optional<double> initialMonotoneSum(const std::vector<double>& meanAutocovariance,
+                                         const VarianceParts& parts, std::size_t n) {
+  // Every lag is there once lags == n, so the sum always ends then.
+  const std::size_t lags = meanAutocovariance.size();
   const auto rho = [&](std::size_t t) {
     return t == 0 ? 1.0 : 1.0 - (parts.within - meanAutocovariance[t]) / parts.plus;
   };
-  // Geyer's initial monotone sequence: for a reversible chain the sums of adjacent pairs of
-  // autocorrelations are positive and decreasing, so pairs are added while positive, each capped
-  // by the one before. The first pair always counts; the last lags, each estimated from a few
-  // products only, are never looked at.
   double even = 1.0;
   double odd = rho(1);
   double pairSum = 0.0;
@@ -216,6 +240,7 @@ double integratedAutocorrelationTime(const ChainDraws& chains) {
     cap = std::min(cap, even + odd);
     pairSum += cap;
     t += 2;
+    if (t + 1 >= lags) return std::nullopt;
     even = rho(t);
     odd = rho(t + 1);
     stoppingPairCounts = even + odd >= 0.0;
@@ -223,8 +248,31 @@ double integratedAutocorrelationTime(const ChainDraws& chains) {
   // The first half of the pair at which the sum stopped is added as well, as Stan and its
   // successors do: it cuts the variance of the estimate for chains that alternate.
   const double lastHalf = stoppingPairCounts || even > 0.0 ? even : 0.0;
-  const double sum = t == 0 ? -1.0 + 2.0 * (even + odd) : -1.0 + 2.0 * pairSum + lastHalf;
-  return std::max(sum, 1.0 / std::log10(total));
+  return t == 0 ? -1.0 + 2.0 * (even + odd) : -1.0 + 2.0 * pairSum + lastHalf;
+}
+
+// The lags computed first; each further round takes eight times as many.
+constexpr std::size_t FIRST_LAGS = 1024;
+
+}  // namespace
+
+double integratedAutocorrelationTime(const ChainDraws& chains) {
+  const std::size_t n = chains.front().size();
+  const double total = static_cast<double>(n * chains.size());
+  const VarianceParts parts = varianceParts(chains);
+  // Only the lags up to where the sum stops are needed, and that is rarely more than a few
+  // autocorrelation times: they are computed in rounds of growing length, each in time
+  // proportional to the draws times the logarithm of its lags.
+  for (std::size_t lags = std::min(n, FIRST_LAGS);; lags = std::min(n, 8 * lags)) {
+    std::vector<double> meanAutocovariance(lags, 0.0);
+    for (const auto& chain : chains) {
+      const std::vector<double> gamma = autocovariance(chain, lags);
+      for (std::size_t t = 0; t < lags; ++t) meanAutocovariance[t] += gamma[t];
+    }
+    for (double& g : meanAutocovariance) g /= static_cast<double>(chains.size());
+    if (const auto sum = initialMonotoneSum(meanAutocovariance, parts, n))
+      return std::max(*sum, 1.0 / std::log10(total));
+  }
 }
 
 double effectiveSampleSize(const ChainDraws& chains) {
@@ -240,14 +288,13 @@ double basicRhat(const ChainDraws& chains) {
 
 Diagnostics diagnose(const ChainDraws& chains) {
   Diagnostics result;
-  const std::vector<double> all = pooled(chains);
-  result.mean = meanOf(all);
+  result.mean = pooledMean(chains);
   if (chains.front().size() < MIN_DRAWS_PER_CHAIN || allEqual(chains)) return result;
 
   const ChainDraws halves = splitChains(chains);
   result.iat = integratedAutocorrelationTime(halves);
   const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
-  result.mcse = std::sqrt(varianceOf(all) / ess);
+  result.mcse = std::sqrt(pooledVariance(chains) / ess);
   const ChainDraws bulk = rankNormalized(halves);
   result.essBulk = effectiveSampleSize(bulk);
   result.rhat = basicRhat(bulk);
