@@ -38,10 +38,10 @@ WarmupEnd mserWarmup(const std::vector<double>& series) {
   return {best * MSER_BATCH, best < largest};
 }
 
-WarmupEnd latestWarmupEnd(const std::vector<std::vector<double>>& series) {
+WarmupEnd latestWarmupEnd(const std::vector<const std::vector<double>*>& series) {
   WarmupEnd latest;
-  for (const auto& s : series) {
-    const WarmupEnd end = mserWarmup(s);
+  for (const std::vector<double>* s : series) {
+    const WarmupEnd end = mserWarmup(*s);
     latest.draws = std::max(latest.draws, end.draws);
     latest.resolved = latest.resolved && end.resolved;
   }

@@ -24,6 +24,6 @@ WarmupEnd mserWarmup(const std::vector<double>& series);
 
 // The latest of the ends of several series (the statistics of every chain, say): every series
 // is past its warm-up there. Resolved only where each series' end is.
-WarmupEnd latestWarmupEnd(const std::vector<std::vector<double>>& series);
+WarmupEnd latestWarmupEnd(const std::vector<const std::vector<double>*>& series);
 
 }  // namespace mvrcg

@@ -79,7 +79,8 @@ std::int64_t SampleSelection::keptOf(std::int64_t samples) const {
 
 std::string selectionText(const SampleSelection& selection) {
   std::string text;
-  if (selection.warmup > 0) text = "warm-up " + std::to_string(selection.warmup);
+  if (selection.warmup > 0)
+    text = "warm-up " + std::to_string(selection.warmup) + (selection.warmupFound ? " by MSER-5" : "");
   if (selection.thin > 1) {
     const std::int64_t k = selection.thin;
     const std::int64_t units = k % 10;

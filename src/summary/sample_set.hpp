@@ -38,6 +38,8 @@ SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPa
 struct SampleSelection {
   std::int64_t warmup = 0;
   std::int64_t thin = 1;
+  // Whether the warm-up was found from the samples rather than given.
+  bool warmupFound = false;
 
   // How many of a chain's first `samples` samples are kept.
   std::int64_t keptOf(std::int64_t samples) const;
@@ -46,7 +48,8 @@ struct SampleSelection {
   bool dropsSamples() const { return warmup > 0 || thin > 1; }
 };
 
-// "warm-up 100, every 2nd sample", either part only where it drops samples; empty for none.
+// "warm-up 100, every 2nd sample" ("warm-up 100 by MSER-5, ..." for a warm-up found), either
+// part only where it drops samples; empty for none.
 std::string selectionText(const SampleSelection& selection);
 
 // One chain's statistics: for each statistic, its value in every kept sample, in sample order.

@@ -3,8 +3,9 @@
 #include <new>
 #include <optional>
 
-#include "graph/text_file.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "diagnostics/warmup.hpp"
+#include "graph/text_file.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"
 #include "summary/sample_set.hpp"
@@ -46,6 +47,21 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
   return summaries;
 }
 
+// --warmup auto: the latest MSER-5 end over every statistic of every chain, in kept samples,
+// dropped from the front of every series; the selection then names it in samples of the run.
+WarmupEnd dropFoundWarmup(std::vector<ChainStatistics>& chains, SampleSelection& selection) {
+  std::vector<const std::vector<double>*> all;
+  for (const ChainStatistics& chain : chains)
+    for (const std::vector<double>& series : chain.series) all.push_back(&series);
+  const WarmupEnd latest = latestWarmupEnd(all);
+  for (ChainStatistics& chain : chains)
+    for (std::vector<double>& series : chain.series)
+      series.erase(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(latest.draws));
+  selection.warmup = static_cast<std::int64_t>(latest.draws) * selection.thin;
+  selection.warmupFound = true;
+  return latest;
+}
+
 std::string plural(std::size_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -70,25 +86,39 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const SampleSet& set = std::get<SampleSet>(found);
   // The program's one setting of the count, now that the run names it.
   nodeCount = set.settings.nVars;
-  const auto read = readChains(set, settings.selection, memoryAvailable());
+  auto read = readChains(set, settings.selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);
     return 1;
   }
-  const auto& chains = std::get<std::vector<ChainStatistics>>(read);
+  auto& chains = std::get<std::vector<ChainStatistics>>(read);
+  SampleSelection selection = settings.selection;
+  std::optional<WarmupEnd> warmupEnd;
+  if (settings.findWarmup) warmupEnd = dropFoundWarmup(chains, selection);
   const std::size_t samplesPerChain = chains.front().series.front().size();
   const std::int64_t transitionsPerDraw =
-      static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * settings.selection.thin;
+      static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * selection.thin;
   const std::vector<StatisticSummary> summaries =
       summarise(chains, exactValues(set.settings.nVars), transitionsPerDraw);
 
   out << "Summary of " << plural(chains.size(), "chain") << ", "
       << plural(samplesPerChain, "sample") << " per chain"
-      << (settings.selection.dropsSamples() ? " (" + selectionText(settings.selection) + ")" : "")
+      << (selection.dropsSamples() ? " (" + selectionText(selection) + ")" : "")
       << ", graphs on " << plural(static_cast<std::size_t>(set.settings.nVars), "node") << "\n"
       << alignedText(summaryTable(summaries, NumberStyle::Rounded));
   for (const std::string& line : warningLines(summaries, samplesPerChain)) out << line << "\n";
-  if (const auto spacing = spacingLine(summaries)) out << *spacing << "\n";
+  if (warmupEnd) {
+    out << "note: warm-up of " << plural(static_cast<std::size_t>(selection.warmup), "sample")
+        << " per chain found by MSER-5 (the latest end over every statistic of every chain)\n";
+    if (!warmupEnd->resolved)
+      out << "warning: the warm-up found reaches the half of the samples that MSER-5 may drop: "
+             "the chains may not have settled, and the "
+          << samplesPerChain << " samples kept per chain are too few to tell; run longer\n";
+  }
+  const std::int64_t transitionsPerSample = set.settings.nItsBetweenSamples;
+  if (const auto spacing = spacingLine(summaries, transitionsPerSample)) out << *spacing << "\n";
+  if (const auto thinning = thinningLine(summaries, selection.thin, transitionsPerSample))
+    out << *thinning << "\n";
   out << std::flush;
 
   int status = 0;
@@ -106,7 +136,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
     title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
     title.chains = chains.size();
     title.seed = set.seed;
-    title.selection = settings.selection;
+    title.selection = selection;
     save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
   }
   return status;

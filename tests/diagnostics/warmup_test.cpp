@@ -86,13 +86,13 @@ TEST(LatestWarmupEnd, TakesTheLatestOfSeveralSeries) {
       seriesWithWarmup(20000, 1000, 10.0, Shape::Step, 0.0, 1),
       seriesWithWarmup(20000, 4000, 10.0, Shape::Step, 0.0, 2),
       seriesWithWarmup(20000, 0, 0.0, Shape::Step, 0.0, 3)};
-  const WarmupEnd latest = latestWarmupEnd(series);
+  const WarmupEnd latest = latestWarmupEnd({&series[0], &series[1], &series[2]});
   EXPECT_TRUE(latest.resolved);
   EXPECT_EQ(latest.draws, mserWarmup(series[1]).draws);
   EXPECT_NEAR(double(latest.draws), 4000.0, 400.0);
   std::vector<double> falling;
   for (int i = 0; i < 1000; ++i) falling.push_back(-i);
-  EXPECT_FALSE(latestWarmupEnd({series[0], falling}).resolved);
+  EXPECT_FALSE(latestWarmupEnd({&series[0], &falling}).resolved);
 }
 
 }  // namespace
