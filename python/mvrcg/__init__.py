@@ -14,7 +14,7 @@ import typing
 import numpy
 
 from . import _core
-from ._core import STATISTICS, __version__, diagnose, essential_graph_of, is_essential_graph, statistics
+from ._core import STATISTICS, __version__, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
     "EDGE_TYPES", "STATISTICS", "Samples", "__version__", "diagnose", "essential_graph_of",
@@ -60,6 +60,31 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
         n, its_between_samples, n_samples, seed, chains, first_chain_id)
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+
+
+def diagnose(draws, warmup=0):
+    """The summary's diagnostics of a chains x samples array of one statistic's draws: a dict
+    of mean, mcse, ess_bulk, rhat and iat (the autocorrelation time in draws), None where
+    undefined, and warmup, the draws dropped from the front of every chain first.
+
+    warmup: a number of draws, or "auto" to find it as mvrcg-summary --warmup auto does (MSER-5
+    on every chain, the latest end); then warmup_resolved is False where the end found reaches
+    the half of the draws that MSER-5 may drop: the chains may not have settled, and too few
+    draws are left to tell."""
+    draws = numpy.asarray(draws, dtype=float)
+    resolved = True
+    if isinstance(warmup, str):
+        if warmup != "auto":
+            raise ValueError(f'warmup must be a number of draws or "auto", not {warmup!r}')
+        warmup, resolved = _core.warmup_end(draws)
+    elif not isinstance(warmup, (int, numpy.integer)) or isinstance(warmup, bool) or warmup < 0:
+        raise ValueError(f'warmup must be a number of draws or "auto", not {warmup!r}')
+    if draws.ndim == 2 and warmup >= draws.shape[1]:
+        raise ValueError(f"warmup {warmup} drops every one of the {draws.shape[1]} draws of each chain")
+    result = _core.diagnose(draws[:, warmup:] if draws.ndim == 2 else draws)
+    result["warmup"] = int(warmup)
+    result["warmup_resolved"] = resolved
+    return result
 
 
 def read_run(record):

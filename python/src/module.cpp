@@ -33,6 +33,7 @@
 #include "run/sample_layout.hpp"
 #include "run/sample_stream.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "diagnostics/warmup.hpp"
 #include "summary/statistics.hpp"
 
 namespace py = pybind11;
@@ -217,19 +218,35 @@ py::array_t<double> statisticsOf(const py::object& array) {
   return result;
 }
 
-py::dict diagnostics(const py::array_t<double, py::array::c_style | py::array::forcecast>& draws) {
+using DrawsArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+ChainDraws chainDrawsOf(const DrawsArray& draws) {
   if (draws.ndim() != 2 || draws.shape(0) < 1 || draws.shape(1) < 1)
     refuse(PyExc_ValueError, "draws must be a chains x samples array with at least one chain of "
                              "at least one draw");
   ChainDraws chains(static_cast<std::size_t>(draws.shape(0)));
   for (py::ssize_t c = 0; c < draws.shape(0); ++c)
     chains[static_cast<std::size_t>(c)].assign(draws.data(c, 0), draws.data(c, 0) + draws.shape(1));
-  const Diagnostics d = diagnose(chains);
+  return chains;
+}
+
+// warmup_end(): the latest MSER-5 end of the chains' series, and whether each was resolved.
+py::tuple warmupEnd(const DrawsArray& draws) {
+  const ChainDraws chains = chainDrawsOf(draws);
+  std::vector<const std::vector<double>*> series;
+  for (const auto& chain : chains) series.push_back(&chain);
+  const WarmupEnd end = latestWarmupEnd(series);
+  return py::make_tuple(end.draws, end.resolved);
+}
+
+py::dict diagnostics(const DrawsArray& draws) {
+  const Diagnostics d = diagnose(chainDrawsOf(draws));
   py::dict result;
   result["mean"] = d.mean;
   result["mcse"] = d.mcse ? py::object(py::float_(*d.mcse)) : py::object(py::none());
   result["ess_bulk"] = d.essBulk ? py::object(py::float_(*d.essBulk)) : py::object(py::none());
   result["rhat"] = d.rhat ? py::object(py::float_(*d.rhat)) : py::object(py::none());
+  result["iat"] = d.iat ? py::object(py::float_(*d.iat)) : py::object(py::none());
   return result;
 }
 
@@ -464,6 +481,7 @@ PYBIND11_MODULE(_core, module) {
   module.def("essential_graph_of", &essentialOf, py::arg("graph"));
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
+  module.def("warmup_end", &warmupEnd, py::arg("draws"));
   module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"));
   module.def("read_run", &readRun, py::arg("record"));
