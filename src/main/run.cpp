@@ -259,7 +259,7 @@ class Doze {
 class SampleHandoff {
  public:
   SampleHandoff(const Chain& chain, SampleOutput& output)
-      : slots_(SLOTS, Slot{0, {}, GraphSnapshot(chain)}), output_(output), writer_([this] { drain(); }) {}
+      : slots_(SLOTS, Slot{0, ChainProgress(), GraphSnapshot(chain)}), output_(output), writer_([this] { drain(); }) {}
   SampleHandoff(const SampleHandoff&) = delete;
   SampleHandoff& operator=(const SampleHandoff&) = delete;
   ~SampleHandoff() {
@@ -361,8 +361,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
   if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
-  // Counts on through the transitions of the sample under way.
+  // Counts on through the transitions of the sample under way. The last sample's text (layout
+  // none) is the output's to set at a flush, not copied along with every sample.
   ChainProgress next = run.start;
+  next.lastSample.clear();
   takeChainSamples(
       run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
       next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },

@@ -61,6 +61,7 @@ std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
     if (auto error = statistics_->flush()) return error;
   progress.streamBytes = samples_->flushedBytes();
   progress.statisticsBytes = statistics_ ? statistics_->flushedLength() : 0;
+  progress.lastSample = samples_->flushedLastSample();
   return std::nullopt;
 }
 

@@ -118,7 +118,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       const std::string name = argument == "--layout" ? arguments[++next] : argument.substr(9);
       const auto layout = layoutNamed(name);
       if (!layout)
-        return OptionError{"--layout takes files, stream or stream.gz, not '" + name + "'"};
+        return OptionError{"--layout takes files, stream, stream.gz or none, not '" + name + "'"};
       settings.layout = *layout;
       numericOptions = true;
       ++next;
@@ -163,6 +163,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (const std::string* option = optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
+  if (settings.layout == SampleLayout::None && !settings.statistics)
+    return OptionError{"--layout none keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   settings.nVars = readPositional("n_vars", arguments[next], settings.warnings);
   settings.nItsBetweenSamples = readPositional("n_itsBetweenSamples", arguments[next + 1],
@@ -189,7 +191,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--layout files|stream|stream.gz] [--statistics]\n"
+         "                     [--layout files|stream|stream.gz|none] [--statistics]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
@@ -209,7 +211,8 @@ std::string helpText() {
          "                started with ids 0 to K-1 write what one --chains K run writes\n"
          "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
          "                sample; \"stream\" per chain one file of one line per sample\n"
-         "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
+         "                (.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"
+         "                no graphs at all, only the table of --statistics, which it needs\n"
          "  --statistics  write per chain a table of each sample's edge counts and\n"
          "                indicators as the run goes (.statistics.csv)\n"
          "  --progress    draw the live progress on standard error even when it is not a\n"

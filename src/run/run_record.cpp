@@ -155,8 +155,10 @@ RunRecord recordIn(const Field& json) {
     require(record.status != RunStatus::Complete || progress.samplesCompleted == samplesDue,
             which + " is not complete in a complete run");
     progress.generator = generatorIn(chain["generator"]);
-    if (settings->layout != SampleLayout::Files)
+    if (isStream(settings->layout))
       progress.streamBytes = chain["streamBytes"].integer(0, LARGEST_INT64);
+    if (settings->layout == SampleLayout::None && progress.samplesCompleted > 0)
+      progress.lastSample = chain["lastSample"].text();
     if (settings->statistics)
       progress.statisticsBytes = chain["statisticsBytes"].integer(0, LARGEST_INT64);
     record.chains.push_back(entry);
@@ -206,10 +208,12 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
     json.key("samplePathPrefix").string(samples.prefix);
     json.key("samplePathSuffix").string(samples.suffix);
-    if (settings.layout != SampleLayout::Files) {
+    if (isStream(settings.layout)) {
       json.key("streamPath").string(sampleStreamPath(settings, chain.id));
       json.key("streamBytes").number(progress.streamBytes);
     }
+    if (settings.layout == SampleLayout::None && progress.samplesCompleted > 0)
+      json.key("lastSample").string(progress.lastSample);
     if (settings.statistics) {
       json.key("statisticsPath").string(statisticsTablePath(settings, chain.id));
       json.key("statisticsBytes").number(progress.statisticsBytes);

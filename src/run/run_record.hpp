@@ -25,6 +25,9 @@ struct ChainProgress {
   // run cuts them back to these.
   std::int64_t streamBytes = 0;
   std::int64_t statisticsBytes = 0;
+  // Layout none, which keeps no graphs: the matrix text of the last sample, from which a
+  // resumed chain goes on.
+  std::string lastSample;
 };
 
 // What the run record tells about one chain of the run.

@@ -71,7 +71,7 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
   } else if (name == "--layout") {
     const std::optional<SampleLayout> layout = layoutNamed(value);
     if (!layout)
-      return OptionError{"--layout takes files, stream or stream.gz, not '" + value + "'"};
+      return OptionError{"--layout takes files, stream, stream.gz or none, not '" + value + "'"};
     settings.run.layout = *layout;
   } else if (name == "--trace-statistic") {
     const std::optional<Statistic> statistic = statisticNamed(value);
@@ -168,7 +168,7 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 
 std::string summaryUsageText() {
   return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J]\n"
-         "                     [--layout files|stream|stream.gz]\n"
+         "                     [--layout files|stream|stream.gz|none]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
          "       mvrcg-summary --help | --version\n";
@@ -193,7 +193,7 @@ std::string summaryHelpText() {
          "                  (default 1)\n"
          "  --chain-id J    the first chain to read (default 0)\n"
          "  --layout L      how the run kept its samples, as the sampler's --layout: files\n"
-         "                  (the default), stream or stream.gz\n"
+         "                  (the default), stream, stream.gz or none (the statistics tables)\n"
          "  --record FILE   read the chains that the sampler's run record FILE names, in its\n"
          "                  layout, as far as every one of them has come\n"
          "  --warmup N      drop the first N samples of each chain (default 0); auto: find\n"
