@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "run/chain_output.hpp"
 #include "run/run_files.hpp"
@@ -116,73 +114,6 @@ std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
          " of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains";
 }
 
-namespace {
-
-// The statistics of a chain's samples one at a time: from its graphs in the run's layout, or,
-// for a run that keeps none (layout none), from the rows of its statistics table, checked
-// strictly: the header, nine whole numbers a row, the chain's id, the sample indices in order.
-class StatisticsSource {
- public:
-  StatisticsSource(const RunSettings& settings, std::uint32_t chainId, std::int64_t count)
-      : chainId_(chainId), count_(count) {
-    if (settings.layout == SampleLayout::None) {
-      tablePath_ = statisticsTablePath(settings, chainId);
-      table_.open(tablePath_);
-    } else {
-      graphs_.emplace(settings, chainId, count);
-    }
-  }
-
-  std::variant<GraphStatistics, std::string> next() {
-    if (graphs_) {
-      SampleRead sample = graphs_->next();
-      if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
-      return graphStatistics(std::get<NumberedGraph>(sample).graph);
-    }
-    const auto problem = [&](const std::string& what) {
-      return tablePath_ + ": line " + std::to_string(line_) + ": " + what;
-    };
-    if (!table_) return "cannot read " + tablePath_;
-    std::string text;
-    if (line_ == 0) {
-      ++line_;
-      if (!std::getline(table_, text) || text + "\n" != STATISTICS_HEADER)
-        return problem("not the header of a statistics table");
-    }
-    ++line_;
-    if (!std::getline(table_, text))
-      return tablePath_ + ": it ends after " + std::to_string(read_) + " samples, expected " +
-             std::to_string(count_);
-    std::int64_t fields[9];
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    for (std::size_t k = 0; k < std::size(fields); ++k) {
-      const auto [ptr, ec] = std::from_chars(at, end, fields[k]);
-      if (ec != std::errc() || (k + 1 < std::size(fields) ? ptr == end || *ptr != ',' : ptr != end))
-        return problem("expected 9 whole numbers separated by commas");
-      at = ptr + 1;
-    }
-    if (fields[0] != chainId_ || fields[1] != read_)
-      return problem("expected the row of chain " + std::to_string(chainId_) + ", sample " +
-                     std::to_string(read_));
-    ++read_;
-    GraphStatistics values;
-    for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) values[s] = static_cast<double>(fields[3 + s]);
-    return values;
-  }
-
- private:
-  std::uint32_t chainId_;
-  std::int64_t count_;
-  std::optional<ChainSampleReader> graphs_;
-  std::string tablePath_;
-  std::ifstream table_;
-  std::int64_t line_ = 0;
-  std::int64_t read_ = 0;
-};
-
-}  // namespace
-
 std::variant<std::vector<ChainStatistics>, std::string> readChains(
     const SampleSet& set, const SampleSelection& selection,
     std::optional<std::uint64_t> available) {
@@ -192,7 +123,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
            std::to_string(set.samplesPerChain) + " samples of each chain";
   std::vector<ChainStatistics> chains;
   // Reads the chain's samples up to its `count`-th kept one into its series.
-  const auto read = [&](StatisticsSource& source, ChainStatistics& chain,
+  const auto read = [&](ChainStatisticsReader& source, ChainStatistics& chain,
                         std::int64_t count) -> std::optional<std::string> {
     for (std::int64_t k = 0; k < count; ++k) {
       const std::int64_t skips =
@@ -201,7 +132,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
         auto sample = source.next();
         if (const auto* error = std::get_if<std::string>(&sample)) return *error;
         if (s < skips) continue;
-        const GraphStatistics& values = std::get<GraphStatistics>(sample);
+        const EdgeStatistics& values = std::get<EdgeStatistics>(sample);
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
       }
     }
@@ -210,7 +141,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
   // Nothing after the last kept sample is read.
   const std::int64_t toRead = selection.sampleNumber(kept - 1) + 1;
   for (std::size_t c = 0; c < set.chainIds.size(); ++c) {
-    StatisticsSource reader(set.settings, set.chainIds[c], toRead);
+    ChainStatisticsReader reader(set.settings, set.chainIds[c], toRead);
     ChainStatistics& chain = chains.emplace_back();
     chain.chainId = static_cast<std::int32_t>(set.chainIds[c]);
     if (c == 0) {
