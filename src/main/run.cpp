@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <new>
@@ -26,6 +27,7 @@
 #include "chain/random_source.hpp"
 #include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
+#include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
@@ -39,6 +41,7 @@
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
+#include "run/target_plan.hpp"
 
 namespace mvrcg {
 
@@ -356,7 +359,7 @@ class SampleHandoff {
 // sample written is flushed before the chain ends, unless a write fails: the chain then ends,
 // and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress) {
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   CRandSource random(run.start.generator);
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
@@ -365,9 +368,12 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   // none) is the output's to set at a flush, not copied along with every sample.
   ChainProgress next = run.start;
   next.lastSample.clear();
+  // A planned run's chains meet at its checks, and all end at the one that reaches the target.
+  bool planEnded = plan && !plan->goOn(next.samplesCompleted, stop);
   takeChainSamples(
       run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-      next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
+      next.accepted, next.proposed,
+      [&] { return planEnded || output.failed() || stop.stop_requested(); },
       [&](bool accepted) {
         if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
         run.liveProposed.store(next.proposed, std::memory_order_relaxed);
@@ -380,6 +386,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
           handoff->put(i, next, run.chain);
         else
           output.write(i, next, graph);
+        if (plan) {
+          plan->sampleTaken(index, edgeStatistics(edgeCounts(graph)));
+          planEnded = !plan->goOn(i + 1, stop);
+        }
       });
   if (handoff) handoff->close();
   output.finish();
@@ -387,10 +397,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
 
 // The body of a chain's thread: whatever ends the chain, the main thread hears of it.
 void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress) {
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   std::exception_ptr failure;
   try {
-    takeSamples(stop, run, index, settings, progress);
+    takeSamples(stop, run, index, settings, progress, plan);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -409,9 +419,11 @@ constexpr auto RECORD_INTERVAL = std::chrono::milliseconds(50);
 // signal or a failed write, until every chain has ended.
 class Supervisor {
  public:
-  Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Stopwatch& stopwatch,
-             const StopSignals& signals, bool showProgress, std::ostream& out, std::ostream& err)
+  Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const TargetPlan* plan,
+             const Stopwatch& stopwatch, const StopSignals& signals, bool showProgress,
+             std::ostream& out, std::ostream& err)
       : record_(record),
+        plan_(plan),
         chains_(chains),
         stopwatch_(stopwatch),
         signals_(signals),
@@ -482,6 +494,8 @@ class Supervisor {
   // Writes the record; a failure to write it is a failed write like any other. True if written.
   bool writeRecord(RunStatus status) {
     record_.status = status;
+    if (plan_)
+      if (auto check = plan_->lastCheck()) record_.targetCheck = std::move(check);
     record_.elapsedMilliseconds = stopwatch_.milliseconds();
     const auto error = writeRunRecord(record_);
     if (error) writeFailed(*error);
@@ -523,6 +537,7 @@ class Supervisor {
   }
 
   RunRecord& record_;
+  const TargetPlan* plan_;
   std::deque<ChainRun>& chains_;
   std::vector<ChainProgress> flushed_;  // the chains' progress as of their last flush
   const Stopwatch& stopwatch_;
@@ -559,8 +574,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
 
 // Runs one thread per chain under the supervisor until every chain has ended; false when the
 // threads cannot be started.
-bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor& supervisor,
-               std::ostream& err) {
+bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, TargetPlan* plan,
+               Supervisor& supervisor, std::ostream& err) {
   std::vector<ChainProgress> start;
   for (const auto& chain : record.chains) start.push_back(chain.progress);
   RunProgress progress(std::move(start));
@@ -572,7 +587,7 @@ bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor
     try {
       for (std::size_t k = 0; k < chains.size(); ++k)
         threads.emplace_back(chainThread, std::ref(chains[k]), k, std::cref(record.settings),
-                             std::ref(progress));
+                             std::ref(progress), plan);
     } catch (const std::system_error& error) {
       reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
                            " chains: " + error.what());
@@ -599,6 +614,30 @@ int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cau
   return status;
 }
 
+// What a run planned to a precision came to at its last check: "Target ESS N reached after S
+// samples per chain: ..." or "Target ESS N not reached in S samples per chain: ...", with the
+// warm-up, the spacing, the samples kept and the least ESS and largest R-hat of the statistics.
+std::string targetLine(std::uint32_t target, const TargetCheck& check) {
+  std::ostringstream line;
+  line << "Target ESS " << target << (check.reached ? " reached after " : " not reached in ")
+       << check.samples << " samples per chain: warm-up ";
+  if (check.warmupFound)
+    line << check.warmup;
+  else
+    line << "not found (at least half of the samples)";
+  line << ", --thin " << check.thin << " (" << check.kept << " samples kept per chain)";
+  if (check.leastEss)
+    line << ", least bulk ESS " << static_cast<std::int64_t>(*check.leastEss) << " ("
+         << STATISTIC_COLUMNS[check.leastEssStatistic] << ")";
+  if (check.largestRhat) {
+    char rhat[32];
+    std::snprintf(rhat, sizeof rhat, "%.3f", *check.largestRhat);
+    line << ", largest R-hat " << rhat << " (" << STATISTIC_COLUMNS[check.largestRhatStatistic]
+         << ")";
+  }
+  return line.str();
+}
+
 // The end of a run whose every sample is safe: the ratio lines and the time, the summary files
 // and the record that says "complete".
 int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch& stopwatch,
@@ -612,6 +651,8 @@ int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch&
                        chain.progress.proposed)
           << std::endl;
   out << timeLine(stopwatch) << std::endl;
+  if (record.settings.targetEss && record.targetCheck)
+    out << targetLine(*record.settings.targetEss, *record.targetCheck) << std::endl;
 
   for (const auto& chain : record.chains)
     if (const auto error = writeTextFile(
@@ -643,17 +684,39 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
   }
   out << "=>Done" << std::endl;
 
-  Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
-                        out, err);
+  // A planned run looks at every sample so far: a resumed one reads them back.
+  std::optional<TargetPlan> plan;
+  if (settings.targetEss) {
+    std::vector<std::vector<EdgeStatistics>> taken;
+    for (const ChainRecord& chain : record.chains) {
+      ChainStatisticsReader reader(settings, chain.id, chain.progress.samplesCompleted);
+      auto& values = taken.emplace_back();
+      for (std::int64_t i = 0; i < chain.progress.samplesCompleted; ++i) {
+        auto read = reader.next();
+        if (const auto* why = std::get_if<std::string>(&read)) {
+          reportError(err, *why);
+          return 1;
+        }
+        values.push_back(std::get<EdgeStatistics>(read));
+      }
+    }
+    plan.emplace(*settings.targetEss, std::max(settings.nSamples, 0), std::move(taken));
+  }
+
+  Supervisor supervisor(record, chains, plan ? &*plan : nullptr, stopwatch, signals,
+                        progressShown(settings.progress), out, err);
   // Before any sample, so that a run killed even now can be resumed; a folder that takes no
   // record is refused before anything is computed.
   if (!supervisor.writeRecord(RunStatus::Running)) return 1;
-  if (!runChains(chains, record, supervisor, err)) return 1;
+  if (!runChains(chains, record, plan ? &*plan : nullptr, supervisor, err)) return 1;
 
   if (const auto& failure = supervisor.failedWrite())
     return reportStop(supervisor, record, "a failed write", describe(*failure), 1, err);
   const int signal = signals.received();
-  if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
+  const bool reached = record.targetCheck && record.targetCheck->reached;
+  const std::int64_t due =
+      reached ? std::int64_t{settings.chains} * record.targetCheck->samples : samplesDue(settings);
+  if (signal != 0 && RunTotals::of(record).completed < due)
     return reportStop(supervisor, record, signalName(signal), signalName(signal),
                       stoppedStatus(signal), err);
   return reportCompletion(supervisor, record, stopwatch, out, err);
@@ -661,7 +724,7 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
 
 // The record of a new run: every chain at its start, with the generator of its seed.
 RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string>& arguments) {
-  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}};
+  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}, {}};
   record.runSeed = settings.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     ChainRecord chain;

@@ -24,6 +24,11 @@ inline constexpr const char* STATISTICS_HEADER =
     "chain,sample,transitions,undirected,directed,bidirected,adjacencies,no_bidirected,"
     "no_directed_no_bidirected\n";
 
+// The columns of the six statistics in the header, in the order of edgeStatistics.
+inline constexpr const char* STATISTIC_COLUMNS[EDGE_STATISTIC_COUNT] = {
+    "undirected", "directed", "bidirected", "adjacencies", "no_bidirected",
+    "no_directed_no_bidirected"};
+
 // Appends the row of sample `index` of chain `chainId`.
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
                          std::int64_t transitions, const GraphView& graph);

@@ -25,6 +25,7 @@ constexpr NumericOption OPTIONS[] = {
     {"--seed", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.seed = v; }},
     {"--chains", 1, MAX_CHAINS, [](RunSettings& s, std::uint32_t v) { s.chains = v; }},
     {"--chain-id", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.firstChainId = v; }},
+    {"--target-ess", 1, 100000000, [](RunSettings& s, std::uint32_t v) { s.targetEss = v; }},
 };
 
 std::optional<std::uint32_t> parseNumber(std::string_view text, const NumericOption& option) {
@@ -192,6 +193,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--layout files|stream|stream.gz|none] [--statistics]\n"
+         "                     [--target-ess N]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
@@ -209,6 +211,10 @@ std::string helpText() {
          "                N and its chain id, and puts \".chain<id>\" in its file names\n"
          "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
          "                started with ids 0 to K-1 write what one --chains K run writes\n"
+         "  --target-ess N  stop once every statistic's samples are worth N independent\n"
+         "                ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
+         "                warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
+         "                or at n_samples; the record keeps the decisions\n"
          "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
          "                sample; \"stream\" per chain one file of one line per sample\n"
          "                (.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"

@@ -31,6 +31,8 @@ struct RunSettings {
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
+  // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
+  std::optional<std::uint32_t> targetEss;
   // One line per positional number that atoi read only in part or not at all, and per count
   // below zero, which runs as zero.
   std::vector<std::string> warnings;

@@ -9,6 +9,7 @@
 
 #include "chain/random_source.hpp"
 #include "graph/text_file.hpp"
+#include "diagnostics/ess_target.hpp"
 #include "run/run_arguments.hpp"
 
 namespace mvrcg {
@@ -50,6 +51,9 @@ struct RunRecord {
   std::int64_t elapsedMilliseconds = 0;  // wall time of all sessions of the run so far
   std::string stopReason;                // why a stopped run stopped: a signal or a failed write
   std::vector<ChainRecord> chains;
+  // --target-ess: the last check of the samples, if one was made. Read back are its sample
+  // count, warm-up, spacing, kept samples and whether the target was reached.
+  std::optional<TargetCheck> targetCheck;
 };
 
 // The record as JSON. Its "recordFormat" number grows when a member changes meaning; readers

@@ -59,7 +59,7 @@ std::optional<std::uint64_t> addressSpaceLeft() {
 
 SampleSet sampleSetOfRun(const RunSettings& settings) {
   return {settings, idsFrom(settings.firstChainId, settings.chains), settings.nSamples,
-          std::nullopt};
+          std::nullopt, std::nullopt, std::nullopt};
 }
 
 SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath) {
@@ -71,7 +71,10 @@ SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPa
     samples = std::min(samples, chain.progress.samplesCompleted);
     ids.push_back(chain.id);
   }
-  return {beside, ids, samples, record.runSeed};
+  SampleSet set{beside, ids, samples, record.runSeed, std::nullopt, record.settings.targetEss};
+  if (record.targetCheck && record.targetCheck->warmupFound)
+    set.planned = SampleSelection{record.targetCheck->warmup, record.targetCheck->thin};
+  return set;
 }
 
 std::int64_t SampleSelection::keptOf(std::int64_t samples) const {

@@ -14,25 +14,6 @@
 
 namespace mvrcg {
 
-// Everything the summary reads: graphs on settings.nVars nodes, from the chains `chainIds` of
-// the run with these settings, in its layout (settings.layout), each of `samplesPerChain`
-// samples as far as the run claims. The claim sizes nothing: the samples are read one at a
-// time, and a chain that ends early is an error.
-struct SampleSet {
-  RunSettings settings;
-  std::vector<std::uint32_t> chainIds;
-  std::int64_t samplesPerChain = 0;
-  std::optional<std::uint32_t> seed;  // the run's seed, where it is known
-};
-
-// The samples that a sampler run with these settings wrote: chains firstChainId and on.
-SampleSet sampleSetOfRun(const RunSettings& settings);
-
-// The files of every chain that a run record names, up to the number of samples that all of
-// them have completed (a stopped run's chains may have come unequally far), found beside the
-// record as it was read at `recordPath`.
-SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath);
-
 // Which samples of each chain count: the first `warmup` are dropped, then every `thin`-th is
 // kept, starting with the first after the warm-up.
 struct SampleSelection {
@@ -47,6 +28,28 @@ struct SampleSelection {
   std::int64_t sampleNumber(std::int64_t kept) const { return warmup + kept * thin; }
   bool dropsSamples() const { return warmup > 0 || thin > 1; }
 };
+
+// Everything the summary reads: graphs on settings.nVars nodes, from the chains `chainIds` of
+// the run with these settings, in its layout (settings.layout), each of `samplesPerChain`
+// samples as far as the run claims. The claim sizes nothing: the samples are read one at a
+// time, and a chain that ends early is an error.
+struct SampleSet {
+  RunSettings settings;
+  std::vector<std::uint32_t> chainIds;
+  std::int64_t samplesPerChain = 0;
+  std::optional<std::uint32_t> seed;  // the run's seed, where it is known
+  // A run planned to a precision (--target-ess): the warm-up and spacing of its last check.
+  std::optional<SampleSelection> planned;
+  std::optional<std::uint32_t> targetEss;
+};
+
+// The samples that a sampler run with these settings wrote: chains firstChainId and on.
+SampleSet sampleSetOfRun(const RunSettings& settings);
+
+// The files of every chain that a run record names, up to the number of samples that all of
+// them have completed (a stopped run's chains may have come unequally far), found beside the
+// record as it was read at `recordPath`.
+SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath);
 
 // "warm-up 100, every 2nd sample" ("warm-up 100 by MSER-5, ..." for a warm-up found), either
 // part only where it drops samples; empty for none.

@@ -86,13 +86,16 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const SampleSet& set = std::get<SampleSet>(found);
   // The program's one setting of the count, now that the run names it.
   nodeCount = set.settings.nVars;
-  auto read = readChains(set, settings.selection, memoryAvailable());
+  // A planned run's record brings the warm-up and spacing it chose, unless others are asked for.
+  SampleSelection selection = settings.selection;
+  const bool planned = set.planned && !settings.findWarmup && !selection.dropsSamples();
+  if (planned) selection = *set.planned;
+  auto read = readChains(set, selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);
     return 1;
   }
   auto& chains = std::get<std::vector<ChainStatistics>>(read);
-  SampleSelection selection = settings.selection;
   std::optional<WarmupEnd> warmupEnd;
   if (settings.findWarmup) warmupEnd = dropFoundWarmup(chains, selection);
   const std::size_t samplesPerChain = chains.front().series.front().size();
@@ -115,6 +118,10 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
              "the chains may not have settled, and the "
           << samplesPerChain << " samples kept per chain are too few to tell; run longer\n";
   }
+  if (planned)
+    out << "note: the warm-up and spacing that the run chose for --target-ess "
+        << *set.targetEss << " (--warmup " << selection.warmup << " --thin " << selection.thin
+        << "; give --warmup or --thin for others)\n";
   const std::int64_t transitionsPerSample = set.settings.nItsBetweenSamples;
   if (const auto spacing = spacingLine(summaries, transitionsPerSample)) out << *spacing << "\n";
   if (const auto thinning = thinningLine(summaries, selection.thin, transitionsPerSample))
