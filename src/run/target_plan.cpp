@@ -7,12 +7,13 @@ namespace mvrcg {
 TargetPlan::TargetPlan(double targetEss, std::int64_t samples,
                        std::vector<std::vector<EdgeStatistics>> taken)
     : targetEss_(targetEss), samples_(samples), taken_(std::move(taken)) {
-  std::int64_t least = samples;
-  for (const auto& chain : taken_) least = std::min(least, static_cast<std::int64_t>(chain.size()));
-  // The first check that not every chain has passed; one that every chain stands at is made
-  // when the last of them asks to go on.
+  // A chain past a check shows that it was made, and not reached, before the run was stopped:
+  // the next one is the first that no chain has passed. The chains that stand at it (they were
+  // waiting there) meet the others when they ask to go on, before their next sample.
+  std::int64_t most = 0;
+  for (const auto& chain : taken_) most = std::max(most, static_cast<std::int64_t>(chain.size()));
   nextCheck_ = nextTargetCheck(0, samples_);
-  while (nextCheck_ < least) nextCheck_ = nextTargetCheck(nextCheck_, samples_);
+  while (nextCheck_ < most) nextCheck_ = nextTargetCheck(nextCheck_, samples_);
 }
 
 void TargetPlan::sampleTaken(std::size_t chain, const EdgeStatistics& values) {
