@@ -32,6 +32,8 @@ class Samples:
     samples: int8 array, chains x samples x n x n, of edge codes
     accepted, proposed: the accepted and proposed transitions of each chain
     seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed
+    target: for a run with target_ess, its last check: target_ess, reached, samples (per chain,
+    as many as `samples` holds), warmup_found, warmup, thin, kept, least_ess, largest_rhat
     """
 
     samples: numpy.ndarray
@@ -41,6 +43,7 @@ class Samples:
     chain_ids: typing.List[int]
     chain_seeds: typing.List[int]
     its_between_samples: int = 0
+    target: typing.Optional[dict] = None
 
     @property
     def acceptance(self) -> float:
@@ -48,18 +51,27 @@ class Samples:
         return sum(self.accepted) / sum(self.proposed) if sum(self.proposed) else float("nan")
 
 
-def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0):
+def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
+           target_ess=None):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
+
+    With target_ess=N the run is planned as `mvrcg-sampler --target-ess N` plans it: it stops
+    at the first check where the samples after the warm-up it finds, at the spacing it finds,
+    are worth N independent ones in every statistic (R-hat at most 1.01), or at n_samples; the
+    result then holds the samples up to there, and `target` what was decided (the kept samples
+    are samples[:, warmup::thin]).
 
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
     FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
     calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
     the samples would not fit this machine's memory, ValueError for an argument out of range.
     """
-    cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
-        n, its_between_samples, n_samples, seed, chains, first_chain_id)
-    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+    cells, accepted, proposed, run_seed, ids, seeds, target = _core.sample(
+        n, its_between_samples, n_samples, seed, chains, first_chain_id, target_ess)
+    if target is not None:
+        cells = numpy.ascontiguousarray(cells[:, :target["samples"]])
+    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, target)
 
 
 def diagnose(draws, warmup=0):

@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "common/physical_memory.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
+#include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "run/run_arguments.hpp"
@@ -32,6 +34,7 @@
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 #include "run/sample_stream.hpp"
+#include "run/target_plan.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/warmup.hpp"
 #include "summary/statistics.hpp"
@@ -260,7 +263,7 @@ struct ChainOutcome {
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId) {
+                       std::int64_t firstChainId, std::optional<std::int64_t> targetEss) {
   if (nVars < 0) refuse(PyExc_ValueError, "n_vars must not be negative, got " + std::to_string(nVars));
   const auto n = static_cast<std::int32_t>(checkedRange("n_vars", nVars, 0, INT32_MAX));
   const auto transitions =
@@ -268,6 +271,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
   checkedRange("n_samples", nSamples, 0, INT32_MAX);
   checkedRange("chains", chains, 1, MAX_CHAINS);
   checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1));
+  if (targetEss) checkedRange("target_ess", *targetEss, 1, 100000000);
   const auto runSeed = static_cast<std::uint32_t>(
       seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
   checkMemory("the samples of " + std::to_string(chains) + " chains x " +
@@ -284,6 +288,12 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     seeds.push_back(chainSeed(runSeed, ids.back()));
   }
   std::vector<ChainOutcome> outcomes(static_cast<std::size_t>(chains));
+  // As mvrcg-sampler --target-ess plans its runs: the chains meet at its checks.
+  std::optional<TargetPlan> plan;
+  if (targetEss)
+    plan.emplace(static_cast<double>(*targetEss), nSamples,
+                 std::vector<std::vector<EdgeStatistics>>(static_cast<std::size_t>(chains)));
+  std::stop_source failed;  // a failing chain releases the others from the plan's checks
   {
     py::gil_scoped_release released;
     NodeCountLease lease(n);
@@ -294,12 +304,20 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
         CRandSource random(seeds[k]);
         Chain chain;
         std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
+        bool planEnded = false;
         takeChainSamples(
             chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
-            [] { return false; }, [](bool) {},
-            [&](std::int64_t i, const GraphView& graph) { copyCells(graph, n, own + i * graphCells); });
+            [&] { return planEnded; }, [](bool) {},
+            [&](std::int64_t i, const GraphView& graph) {
+              copyCells(graph, n, own + i * graphCells);
+              if (plan) {
+                plan->sampleTaken(k, edgeStatistics(edgeCounts(graph)));
+                planEnded = !plan->goOn(i + 1, failed.get_token());
+              }
+            });
       } catch (...) {
         outcome.failure = std::current_exception();
+        failed.request_stop();
       }
     };
     std::string threadProblem;
@@ -322,7 +340,23 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     accepted.push_back(outcome.accepted);
     proposed.push_back(outcome.proposed);
   }
-  return py::make_tuple(samples, accepted, proposed, runSeed, ids, seeds);
+  py::object target = py::none();
+  if (plan) {
+    const TargetCheck check = *plan->lastCheck();
+    py::dict facts;
+    facts["target_ess"] = *targetEss;
+    facts["reached"] = check.reached;
+    facts["samples"] = check.samples;
+    facts["warmup_found"] = check.warmupFound;
+    facts["warmup"] = check.warmup;
+    facts["thin"] = check.thin;
+    facts["kept"] = check.kept;
+    facts["least_ess"] = check.leastEss ? py::object(py::float_(*check.leastEss)) : py::object(py::none());
+    facts["largest_rhat"] =
+        check.largestRhat ? py::object(py::float_(*check.largestRhat)) : py::object(py::none());
+    target = facts;
+  }
+  return py::make_tuple(samples, accepted, proposed, runSeed, ids, seeds, target);
 }
 
 // The record at `path`, with its save path moved to the record's own folder, so that its files
@@ -483,7 +517,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("diagnose", &diagnostics, py::arg("draws"));
   module.def("warmup_end", &warmupEnd, py::arg("draws"));
   module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
-             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"));
+             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
+             py::arg("target_ess"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

@@ -36,6 +36,27 @@ def test_sample_gives_the_sampler_files_of_the_same_seed(run_sampler):
     assert not numpy.array_equal(run.samples[0], run.samples[1])
 
 
+def test_target_ess_plans_the_run_as_the_sampler_does(run_sampler):
+    # Five nodes, a small target: the run stops at a check before n_samples, with the samples and
+    # the decision of mvrcg-sampler --target-ess of the same seed.
+    record = run_sampler("--seed", 3, "--chains", 2, "--target-ess", 300, 5, 10, 100000)
+    run = mvrcg.sample(5, 10, 100000, seed=3, chains=2, target_ess=300)
+    target = run.target
+    assert target["reached"] and target["target_ess"] == 300
+    assert target["samples"] < 100000 and run.samples.shape == (2, target["samples"], 5, 5)
+    assert target["least_ess"] >= 300 and target["largest_rhat"] <= 1.01
+    stored = json.loads(record.read_text())["targetEss"]
+    assert (stored["checkedAt"], stored["warmup"], stored["thin"], stored["kept"]) == (
+        target["samples"], target["warmup"], target["thin"], target["kept"])
+    read, _ = mvrcg.read_run(record)
+    numpy.testing.assert_array_equal(run.samples, read)
+    # The kept samples are worth the target in every statistic.
+    kept = mvrcg.statistics(run.samples[:, target["warmup"]::target["thin"]])
+    for s in range(len(mvrcg.STATISTICS)):
+        assert mvrcg.diagnose(kept[:, :, s])["ess_bulk"] >= 300
+    assert mvrcg.sample(5, 10, 50, seed=3, target_ess=10 ** 6).target["reached"] is False
+
+
 def test_a_chain_is_the_same_alone_and_in_its_family():
     family = mvrcg.sample(6, 15, 20, seed=11, chains=4)
     alone = mvrcg.sample(6, 15, 20, seed=11, chains=1, first_chain_id=2)
@@ -86,6 +107,7 @@ def test_threads_of_different_node_counts_take_turns():
     (dict(seed=2**32), ValueError, "seed takes an integer from 0 to 4294967295, not 4294967296"),
     (dict(first_chain_id=2**32 - 1, chains=2), ValueError, "first_chain_id takes an integer from 0 to 4294967294"),
     (dict(n=200000, n_samples=100000), MemoryError, "more than the"),
+    (dict(target_ess=0), ValueError, "target_ess takes an integer from 1 to 100000000, not 0"),
 ])
 def test_refused_arguments(arguments, error, message):
     given = dict(n=4, its_between_samples=10, n_samples=5, seed=1)
