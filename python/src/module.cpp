@@ -379,6 +379,9 @@ RunRecord recordAt(const std::string& path) {
 class RecordSamples {
  public:
   explicit RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
+    if (record_.settings.layout == SampleLayout::None)
+      refuse(PyExc_ValueError, "the run of " + recordPath +
+                                   " keeps no graphs (layout none), only its statistics tables");
     count_ = record_.settings.nSamples;
     for (const ChainRecord& chain : record_.chains)
       count_ = std::min(count_, chain.progress.samplesCompleted);
