@@ -755,6 +755,34 @@ void removeLeftovers(const RunSettings& settings) {
   }
 }
 
+// --start RECORD: for each chain of the run, the last sample of the chain of the same id in the
+// earlier run of RECORD, found beside it in whatever layout it kept, checked to be a valid
+// essential graph on the run's nodes; or why there is none. nodeCount must be the run's n_vars.
+std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings) {
+  auto read = readRunRecord(*settings.startRecord);
+  if (const auto* why = std::get_if<std::string>(&read)) return *why;
+  RunRecord earlier = std::get<RunRecord>(std::move(read));
+  if (earlier.settings.nVars != settings.nVars)
+    return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
+           std::to_string(settings.nVars);
+  earlier.settings.savePath = savePathBesideRecord(earlier.settings.savePath, *settings.startRecord);
+  std::vector<GraphMatrix> graphs;
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    const std::uint32_t id = settings.firstChainId + k;
+    const auto chain = std::find_if(earlier.chains.begin(), earlier.chains.end(),
+                                    [&](const ChainRecord& c) { return c.id == id; });
+    if (chain == earlier.chains.end()) return "its run has no chain " + std::to_string(id);
+    if (chain->progress.samplesCompleted == 0)
+      return "chain " + std::to_string(id) + " of its run has no sample yet";
+    auto graph = lastCountedSample(earlier.settings, *chain);
+    if (const auto* error = std::get_if<ReadError>(&graph))
+      return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
+    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph))) return *problem;
+    graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
+  }
+  return graphs;
+}
+
 // --resume: the run of the record, checked against the files on disk, from its chains' last
 // samples on disk. Status 1 when the record or the files refuse it, or another process runs it.
 int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& out,
@@ -792,8 +820,24 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
 
   removeLeftovers(settings);
   nodeCount = settings.nVars;
+  // A chain without a sample yet stands where it started: on the empty graph, or with --start
+  // on the earlier run's last sample.
+  std::vector<GraphMatrix> startGraphs;
+  if (settings.startRecord &&
+      std::any_of(record.chains.begin(), record.chains.end(),
+                  [](const ChainRecord& c) { return c.progress.samplesCompleted == 0; })) {
+    auto graphs = startGraphsOf(settings);
+    if (const auto* why = std::get_if<std::string>(&graphs))
+      return refuse("cannot start from " + *settings.startRecord + ": " + *why);
+    startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
+  }
   std::vector<GraphMatrix> liveGraphs;
-  for (const auto& chain : record.chains) {
+  for (std::size_t k = 0; k < record.chains.size(); ++k) {
+    const ChainRecord& chain = record.chains[k];
+    if (chain.progress.samplesCompleted == 0 && !startGraphs.empty()) {
+      liveGraphs.push_back(std::move(startGraphs[k]));
+      continue;
+    }
     auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
@@ -855,7 +899,16 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   removeLeftovers(settings);
   try {
     nodeCount = settings.nVars;
-    return sample(freshRecord(settings, arguments), {}, signals, out, err);
+    std::vector<GraphMatrix> startGraphs;
+    if (settings.startRecord) {
+      auto graphs = startGraphsOf(settings);
+      if (const auto* why = std::get_if<std::string>(&graphs)) {
+        reportError(err, "cannot start from " + *settings.startRecord + ": " + *why);
+        return 1;
+      }
+      startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
+    }
+    return sample(freshRecord(settings, arguments), std::move(startGraphs), signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
     return 1;

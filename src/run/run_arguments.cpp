@@ -125,6 +125,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       ++next;
       continue;
     }
+    if (argument == "--start" || argument.rfind("--start=", 0) == 0) {
+      if (argument == "--start" && next + 1 >= arguments.size())
+        return OptionError{"--start needs a value"};
+      settings.startRecord = argument == "--start" ? arguments[++next] : argument.substr(8);
+      if (settings.startRecord->empty())
+        return OptionError{"--start needs a run record, not an empty name"};
+      numericOptions = true;
+      ++next;
+      continue;
+    }
     if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
       if (argument == "--resume" && next + 1 >= arguments.size())
         return OptionError{"--resume needs a value"};
@@ -193,7 +203,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--layout files|stream|stream.gz|none] [--statistics]\n"
-         "                     [--target-ess N]\n"
+         "                     [--target-ess N] [--start RECORD]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
@@ -215,6 +225,9 @@ std::string helpText() {
          "                ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
          "                warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
          "                or at n_samples; the record keeps the decisions\n"
+         "  --start RECORD  start each chain from the last sample of the chain of the same\n"
+         "                id of the earlier run of RECORD (any layout), an essential graph\n"
+         "                on the same nodes, instead of the empty graph\n"
          "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
          "                sample; \"stream\" per chain one file of one line per sample\n"
          "                (.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"

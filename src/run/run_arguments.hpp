@@ -33,6 +33,8 @@ struct RunSettings {
   bool statistics = false;                    // --statistics: a statistics table per chain
   // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
   std::optional<std::uint32_t> targetEss;
+  // --start RECORD: each chain starts from the last sample of its namesake in that earlier run.
+  std::optional<std::string> startRecord;
   // One line per positional number that atoi read only in part or not at all, and per count
   // below zero, which runs as zero.
   std::vector<std::string> warnings;

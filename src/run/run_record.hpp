@@ -28,7 +28,7 @@ struct ChainProgress {
   std::int64_t statisticsBytes = 0;
   // Layout none, which keeps no graphs: the matrix text of the last sample, from which a
   // resumed chain goes on.
-  std::string lastSample;
+  std::string lastSample{};
 };
 
 // What the run record tells about one chain of the run.

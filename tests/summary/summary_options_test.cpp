@@ -131,7 +131,7 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
       {{"--warmup"}, "--warmup needs a value"},
       {{"--thin", "0", "5", "10", "250", "o"}, "--thin takes a whole number of at least 1, not '0'"},
       {{"--thin="}, "--thin needs a value"},
-      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes files, stream or stream.gz, not 'tar'"},
+      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes files, stream, stream.gz or none, not 'tar'"},
       {{"--trace-statistic", "edges", "5", "10", "250", "o"},
        "--trace-statistic takes one of 'undirected edges', 'directed edges', 'bidirected edges', "
        "'adjacencies', 'no bidirected edge', 'no directed and no bidirected edge', not 'edges'"},
