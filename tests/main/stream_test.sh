@@ -132,46 +132,25 @@ for f in chain3.samples.txt chain4.samples.txt chain3.statistics.csv chain4.stat
   check "run beside the other as alone: $f" cmp apart/essCG.n10.it100.$f meet/essCG.n10.it100.$f
 done
 
-# stopAfterSamples RECORD TOTAL ARGUMENTS...: runs the sampler with ARGUMENTS and stops it by
-# SIGTERM once its RECORD counts samples, not yet all TOTAL.
-stopAfterSamples() {
-  local record=$1 total=$2; shift 2
-  "$sampler" "$@" > /dev/null 2>&1 &
-  local pid=$!
-  waitForSamples "$record" "$total"
-  kill -TERM "$pid"
-  wait "$pid"
-}
-
 # A stopped run whose stream and table hold bytes after the lengths the record counts, as a full
 # disk or a power loss leaves them (the start of a gzip member, half a line): resume reads only
 # the counted bytes and cuts the rest off. Lengths that do not hold exactly the counted samples
-# and rows are refused before anything is cut.
+# and rows are refused before anything is cut. (The run of 1000 samples, its record then asking
+# for 4000, is the run of 4000 stopped after 1000 at the same place however fast the machine is:
+# a chain's samples depend on its seed alone.)
+# stoppedAfter1000 FOLDER LAYOUT: the record of the run of 4000 samples, stopped after 1000.
+stoppedAfter1000() {
+  "$sampler" --seed 3 --layout "$2" --statistics 8 20 1000 "$1/" > /dev/null
+  sed -i 's/"1000",/"4000",/;s/"n_samples": 1000,/"n_samples": 4000,/;s/"status": "complete"/"status": "stopped"/' "$1/essCG.n8.it20.run.json"
+}
 for layout in stream stream.gz; do
   name=tail-$layout
-  shape=(--seed 3 --layout "$layout" --statistics 8 20 60000)
-  mkdir "$name" "$name-whole"
-  "$sampler" "${shape[@]}" "$name-whole/" > /dev/null
+  mkdir "$name" "$name-whole" "$name-short"
+  "$sampler" --seed 3 --layout "$layout" --statistics 8 20 4000 "$name-whole/" > /dev/null
+  stoppedAfter1000 "$name" "$layout"
   record=$name/essCG.n8.it20.run.json
-  stopAfterSamples "$record" 60000 "${shape[@]}" "$name/"
-  check "$name: stopped before its end" grep -q '"status": "stopped"' "$record"
   stream=$(ls "$name"/essCG.n8.it20.samples.txt*)
   table=$name/essCG.n8.it20.statistics.csv
-  cp "$record" "$name.json"
-  before=$(cat "$stream" "$table" | md5sum)
-  for member in streamBytes statisticsBytes; do
-    for bytes in 5 200; do
-      sed "s/\"$member\": [0-9]*/\"$member\": $bytes/" "$name.json" > "$record"
-      "$sampler" --resume "$record" > short.out 2> short.err
-      check "$name: $member $bytes is refused" test $? -eq 1
-      check "$name: $member $bytes: saying so" grep -q "does not fit the record\|is unusable" short.err
-    done
-  done
-  sed 's/"streamBytes": [0-9]*/"streamBytes": 0/' "$name.json" > "$record"
-  "$sampler" --resume "$record" > short.out 2> short.err
-  check "$name: streamBytes 0 with samples counted is refused" grep -q "hold no samples, not the" short.err
-  check "$name: the refusals cut nothing" test "$(cat "$stream" "$table" | md5sum)" = "$before"
-  cp "$name.json" "$record"
   if [ "$layout" = stream.gz ]; then
     printf '0\tx\n' | gzip -1 | head -c 12 >> "$stream"
   else
@@ -181,6 +160,21 @@ for layout in stream stream.gz; do
   check "$name: resumed past the bytes after the counted ones" resumeUntilDone "$name" "$record"
   check "$name: the text of the uninterrupted run" cmp <(zcat -f "$name-whole/$(basename "$stream")") <(zcat -f "$stream")
   check "$name: the table of the uninterrupted run" cmp "$name-whole/essCG.n8.it20.statistics.csv" "$table"
+
+  stoppedAfter1000 "$name-short" "$layout"
+  record=$name-short/essCG.n8.it20.run.json
+  cp "$record" "$name.json"
+  kept() { ls "$name-short" | grep -v 'run.json$' | sed "s|^|$name-short/|" | xargs cat | md5sum; }
+  before=$(kept)
+  for member in streamBytes statisticsBytes; do
+    for bytes in 0 5 200; do
+      sed "s/\"$member\": [0-9]*/\"$member\": $bytes/" "$name.json" > "$record"
+      "$sampler" --resume "$record" > short.out 2> short.err
+      check "$name: $member $bytes is refused" test $? -eq 1
+      check "$name: $member $bytes: saying why" grep -q "hold [a-z0-9]* \(samples\|rows\), not the 1000 it counts\|expected a line end\|expected the header\|the gzip data is damaged" short.err
+    done
+  done
+  check "$name: the refusals cut nothing" test "$(kept)" = "$before"
 done
 
 # A lock file left by a kill after the run was complete goes with the next resume of the run,
