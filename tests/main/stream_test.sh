@@ -233,6 +233,21 @@ if smallDisk inodes nr_inodes=64; then
   rm inodes/filler*
   check "resumed once there is room" resumeUntilDone inodes inodes/essCG.n8.it20.run.json
   check "to the uninterrupted run" cmp inodes-whole/essCG.n8.it20.samples.txt inodes/essCG.n8.it20.samples.txt
+  # Later in a run: the record keeps the counts of its last write, from which a resume goes on.
+  rm -f inodes/*
+  fillers=0
+  while [ "$(freeInodes inodes)" -gt 4 ]; do : > "inodes/filler$fillers"; fillers=$((fillers + 1)); done
+  "$sampler" --seed 4 --layout stream 8 20 100000000 inodes/ > inodes.out 2> inodes.err &
+  pid=$!
+  check "the long run counts samples" waitForSamples inodes/essCG.n8.it20.run.json 100000000
+  # The spare inode that each record write takes for its new copy, taken away.
+  until : > inodes/spare 2> /dev/null; do sleep 0.01; done
+  wait "$pid"
+  check "no inode for a later record: exits 1" test $? -eq 1
+  counted=$(grep -o '"samplesCompleted": [0-9]*' inodes/essCG.n8.it20.run.json | grep -o '[0-9]*$')
+  check "the stop names the count the record holds" grep -q "^mvrcg-sampler: stopped by a failed write after [0-9]* of 100000000 samples; inodes/essCG.n8.it20.run.json could not be updated: it still says \"running\" and counts $counted of them\$" inodes.err
+  check "and that a resume goes on from it" grep -qx "mvrcg-sampler: to resume from those $counted samples: mvrcg-sampler --resume inodes/essCG.n8.it20.run.json" inodes.err
+  check "which has counted samples" test "$counted" -gt 0
 else
   echo "skipped: a record that cannot be written at the stop (mounting a small file system needs root)"
 fi
