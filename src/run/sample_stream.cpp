@@ -106,6 +106,10 @@ void appendStreamLine(std::string& text, std::int64_t index, const GraphView& gr
 // the data.
 class SampleStreamReader::Source {
  public:
+  // The text read but not yet taken, from `at` on: the reader's side.
+  std::string chunk;
+  std::size_t at = 0;
+
   Source(const std::string& path, std::int64_t limit)
       : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), left_(limit) {
     if (descriptor_ < 0) openError_ = errno;
@@ -203,10 +207,6 @@ class SampleStreamReader::Source {
   bool betweenMembers_ = false;
   bool ended_ = false;
   z_stream zip_{};
-
- public:
-  std::string chunk;
-  std::size_t at = 0;
 };
 
 SampleStreamReader::SampleStreamReader(std::string path, std::uint32_t chainId,
