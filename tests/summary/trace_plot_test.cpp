@@ -7,8 +7,12 @@
 #include <set>
 #include <sstream>
 
+#include "support/markup.hpp"
+
 namespace mvrcg {
 namespace {
+
+using testing::isBalanced;
 
 ChainStatistics chainOf(std::int32_t id, const std::vector<double>& adjacencies) {
   ChainStatistics chain;
@@ -33,26 +37,6 @@ std::vector<std::string> textsOf(const std::string& svg, const std::string& anch
     texts.push_back(svg.substr(first, svg.find("</text>", first) - first));
   }
   return texts;
-}
-
-// Every tag is closed, in the right order, and there is one root element.
-bool isBalanced(const std::string& svg) {
-  std::vector<std::string> open;
-  std::size_t roots = 0;
-  for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-    const std::size_t end = svg.find('>', at);
-    if (end == std::string::npos) return false;
-    const std::string tag = svg.substr(at + 1, end - at - 1);
-    const std::string name = tag.substr(0, tag.find_first_of(" /"));
-    if (tag.front() == '/') {
-      if (open.empty() || open.back() != tag.substr(1)) return false;
-      open.pop_back();
-    } else if (tag.back() != '/') {
-      if (open.empty()) ++roots;
-      open.push_back(name);
-    }
-  }
-  return open.empty() && roots == 1;
 }
 
 // The y coordinates of the points of every polyline with this stroke colour.
