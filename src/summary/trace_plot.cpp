@@ -278,7 +278,9 @@ RunningMean runningMean(const std::vector<ChainStatistics>& chains, Statistic st
     for (const auto& chain : chains)
       prefix.emplace_back(chain.series[statistic].begin(),
                           chain.series[statistic].begin() + static_cast<std::ptrdiff_t>(count));
-    if (const std::optional<double> mcse = diagnose(prefix).mcse)
+    // Split halves that are each constant leave the error undefined (NaN) even where the
+    // draws are not all equal: an odd count drops the middle draw, which may be the only other.
+    if (const std::optional<double> mcse = diagnose(prefix).mcse; mcse && std::isfinite(*mcse))
       result.errors.push_back({count, *mcse});
   }
   return result;

@@ -41,7 +41,7 @@ struct RunningError {
 // How the estimate of one statistic settles as samples come in: after the first k + 1 kept
 // samples of every chain, the mean of all of them (all[k]) and of each chain's own
 // (chains[c][k]); and the standard error of all[count - 1] at about 40 counts spaced
-// geometrically up to all samples, where it is defined (diagnose of those samples).
+// geometrically up to all samples, where it is defined and finite (diagnose of those samples).
 struct RunningMean {
   std::vector<double> all;
   std::vector<std::vector<double>> chains;
