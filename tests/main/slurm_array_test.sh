@@ -3,7 +3,8 @@
 # instead of 16) to a one-node cluster that this test starts: munged with a fresh key, slurmctld
 # and slurmd with a configuration for this machine (one node of all its cores), all in a
 # scratch folder and on ports of their own, and all stopped again on every way out. The array
-# writes the files of one --chains 4 run, byte for byte. Where the cluster cannot be started
+# writes the files of one --chains 4 run, byte for byte; so does the page's variant of several
+# chains per task (two per task here). Where the cluster cannot be started
 # here (no Slurm, not root, a daemon that does not come up), it says what failed and exits 77
 # (skipped).
 #
@@ -122,8 +123,9 @@ if ! wait_for 30 bash -c "sinfo -h -n '$name' -o %T | grep -qx idle"; then
     "$cluster/slurmd.out" "$cluster/slurmd.log" "$cluster/sinfo.out"
 fi
 
+page=$(realpath "$3")
 install_into_path "$1" "$2"
-script=$(code_block "$3" 'save it as `chains.sh`')
+script=$(code_block "$page" 'save it as `chains.sh`')
 check "the page has the array job" grep -q '^#SBATCH --array=0-15$' <<< "$script"
 cd "$work"
 sed 's/^#SBATCH --array=0-15$/#SBATCH --array=0-3/' <<< "$script" > chains.sh
@@ -141,6 +143,24 @@ fi
 check "the array job ends with status 0" test "$status" -eq 0
 [ "$status" -eq 0 ] || { cat sbatch.out "$work"/task-*.out; tail -n 20 "$cluster/slurmd.log"; }
 
+# The page's variant of several chains per task, with two chains and two cores per task in
+# place of eight, so that it also runs on a machine of two cores.
+variant=$(code_block "$page" 'With eight chains per task instead')
+check "the page has the variant of eight chains per task" \
+  grep -q -- '--chains 8 --chain-id $((SLURM_ARRAY_TASK_ID \* 8)) ' <<< "$variant"
+{
+  sed -n '1p' chains.sh
+  echo "#SBATCH --array=0-1"
+  echo "#SBATCH --cpus-per-task=2"
+  grep '^mkdir' chains.sh | sed 's/run42/run42-pairs/'
+  sed 's/--chains 8/--chains 2/; s/\* 8/* 2/; s/run42/run42-pairs/' <<< "$variant"
+} > pairs.sh
+sbatch --wait --output="$work/pair-%a.out" pairs.sh > sbatch-pairs.out 2>&1 &
+wait $!
+status=$?
+check "the array of chain pairs ends with status 0" test "$status" -eq 0
+[ "$status" -eq 0 ] || { cat pairs.sh sbatch-pairs.out "$work"/pair-*.out; }
+
 mkdir together
 # shellcheck disable=SC2086  # the page's arguments, split as the shell splits them there
 mvrcg-sampler --chains 4 $arguments together/ > together.out
@@ -148,4 +168,8 @@ check "one process of 4 chains exits 0" test $? -eq 0
 check "4 chains of samples" test "$(ls together/*.eNet | wc -l)" -eq "$((4 * ${arguments##* }))"
 same_chains together "$SCRATCH/run42" "slurm array"
 check "a record per task" test "$(ls "$SCRATCH"/run42/*.run.json | wc -l)" -eq 4
+same_chains together "$SCRATCH/run42-pairs" "slurm array of chain pairs"
+check "a record per pair of chains" \
+  test "$(cd "$SCRATCH/run42-pairs" && echo *.run.json)" = \
+  "essCG.n20.it1000.chain0-1.run.json essCG.n20.it1000.chain2-3.run.json"
 finish
