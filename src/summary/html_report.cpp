@@ -10,7 +10,8 @@ namespace mvrcg {
 namespace {
 
 constexpr const char* STYLE = R"(
-body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 24px; color: #222222; max-width: 1140px; }
+body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 24px; color: #222222;
+       max-width: 1140px; }
 h1 { font-size: 22px; } h2 { font-size: 18px; margin-top: 32px; }
 table { border-collapse: collapse; font-size: 14px; }
 th, td { padding: 4px 10px; border-bottom: 1px solid #dddddd; text-align: right; }
@@ -67,12 +68,14 @@ std::string summaryTableHtml(const ReportPage& page, std::size_t samplesPerChain
             flagText + "\">";
     for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
       const std::string flag = flagOfColumn(table.header[c]);
-      const bool marked = !flag.empty() && std::find(flags.begin(), flags.end(), flag) != flags.end();
+      const bool marked =
+          !flag.empty() && std::find(flags.begin(), flags.end(), flag) != flags.end();
       const std::string cell = escapedMarkup(table.rows[r][c]);
       if (c == 0) {
         html += "<td><a href=\"#" + slugOf(table.rows[r][c]) + "\">" + cell + "</a></td>";
       } else if (marked) {
-        html += "<td class=\"flag " + flag + "\">" + cell + " <span class=\"mark\">&#9888;</span></td>";
+        html += "<td class=\"flag " + flag + "\">" + cell +
+                " <span class=\"mark\">&#9888;</span></td>";
       } else {
         html += "<td>" + cell + "</td>";
       }

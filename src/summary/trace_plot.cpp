@@ -348,7 +348,8 @@ std::string runningMeanSvg(const std::vector<ChainStatistics>& chains, Statistic
     const double y = yOf(v);
     svg += line(left, y, right, y, "#e4e4e4");
     svg += line(left - 5.0, y, left, y, "#444444");
-    svg += text(left - 8.0, y + 4.0, "end", number(std::fabs(v) < valueStep * 1e-9 ? 0.0 : v, "%g"));
+    const double shown = std::fabs(v) < valueStep * 1e-9 ? 0.0 : v;  // no "-0" from rounding
+    svg += text(left - 8.0, y + 4.0, "end", number(shown, "%g"));
   }
   svg += sampleTicks(title.selection, samples, bottom, xOfSampleNumber);
   svg += text((left + right) / 2.0, bottom + 38.0, "middle", "sample");

@@ -51,7 +51,8 @@ void expectEdgesOf(const GraphMatrix& graph) {
   for (const char* kind : {"undirected", "bidirected"})
     for (const auto& [a, b] : endsOf(svg, kind)) {
       EXPECT_LT(a, b);
-      EXPECT_EQ(graph.at(a, b), std::string(kind) == "undirected" ? EDGE_UNDIRECTED : EDGE_BIDIRECTED);
+      EXPECT_EQ(graph.at(a, b),
+                std::string(kind) == "undirected" ? EDGE_UNDIRECTED : EDGE_BIDIRECTED);
     }
   EXPECT_EQ(occurrences(svg, "class=\"node\""), static_cast<std::size_t>(graph.nodes()));
 }

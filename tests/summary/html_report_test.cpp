@@ -108,7 +108,8 @@ TEST(HtmlReport, MarksEachProblemOfTheWarningLines) {
   // The rare indicator's mean and mcse both carry the mark.
   EXPECT_EQ(occurrences(rowOf(html, "no bidirected edge"), "class=\"flag rare\""), 2u);
   EXPECT_EQ(occurrences(html, "<li class=\"warning\">"), 3u);
-  EXPECT_NE(html.find("<li class=\"note\">note: a &lt;note&gt; &amp; more</li>"), std::string::npos);
+  EXPECT_NE(html.find("<li class=\"note\">note: a &lt;note&gt; &amp; more</li>"),
+            std::string::npos);
   // Chains too short for the diagnostics mark nothing: their note tells why.
   std::vector<ChainStatistics> shortChains = chainsEndingIn({"0->1"});
   for (auto& series : shortChains[0].series) series.resize(3);

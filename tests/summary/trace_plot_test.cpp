@@ -214,7 +214,8 @@ TEST(RunningMean, IsTheMeanOfTheSamplesSoFarWithTheirStandardError) {
 
 TEST(RunningMean, HasNoStandardErrorWhereTheDiagnosticsHaveNone) {
   EXPECT_TRUE(runningMean({chainOf(0, {1, 2, 3})}, STAT_ADJACENCIES).errors.empty());
-  EXPECT_TRUE(runningMean({chainOf(0, std::vector<double>(50, 2.0))}, STAT_ADJACENCIES).errors.empty());
+  EXPECT_TRUE(
+      runningMean({chainOf(0, std::vector<double>(50, 2.0))}, STAT_ADJACENCIES).errors.empty());
   // Five draws whose halves are constant once the middle one, the only 1, is dropped.
   const std::vector<ChainStatistics> middleOnly = {chainOf(0, {0, 0, 1, 0, 0}),
                                                    chainOf(1, {0, 0, 0, 0, 0})};
