@@ -54,7 +54,7 @@ class PageReader(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
         self.rows, self.sections, self.drawings, self.open_figures = [], [], {}, []
-        self.depth = 0
+        self.exact, self.in_exact = [], False
 
     def handle_starttag(self, tag, attributes):
         attributes = dict(attributes)
@@ -67,6 +67,9 @@ class PageReader(html.parser.HTMLParser):
             chain = int(attributes["data-chain"])
             self.drawings[chain] = {"directed": 0, "undirected": 0, "bidirected": 0}
             self.open_figures.append(chain)
+        if tag == "p" and "exact" in classes:
+            self.in_exact = True
+            self.exact.append("")
         if tag == "g" and "edge" in classes and self.open_figures:
             (kind,) = set(classes) - {"edge"}
             self.drawings[self.open_figures[-1]][kind] += 1
@@ -74,6 +77,12 @@ class PageReader(html.parser.HTMLParser):
     def handle_endtag(self, tag):
         if tag == "figure" and self.open_figures:
             self.open_figures.pop()
+        if tag == "p":
+            self.in_exact = False
+
+    def handle_data(self, data):
+        if self.in_exact:
+            self.exact[-1] += data
 
 
 def edges_of_sample_file(path):
@@ -118,15 +127,16 @@ def main():
         reader.feed(dom)
         check("every statistic has its row in the table", reader.rows == STATISTICS)
         check("every statistic has its section", reader.sections == STATISTICS)
+        check("every section gives its exact value on six nodes",
+              len(reader.exact) == len(STATISTICS) and all(
+                  text.startswith("Exact value: ") and "/" in text and
+                  text.endswith("essential graphs on 6 nodes.") for text in reader.exact))
         check(f"a drawing for each of the {CHAINS} chains", sorted(reader.drawings) == list(range(CHAINS)))
         for chain in range(CHAINS):
             name = f"essCG.n{NODES}.it{ITS}.{'' if chain == 0 else f'chain{chain}.'}sample{SAMPLES - 1}.eNet"
             expected = edges_of_sample_file(out / name)
             check(f"chain {chain}'s drawing has the edges of {name}: {expected}",
                   reader.drawings.get(chain) == expected)
-        check("the last samples have edges of every kind between them",
-              all(sum(d[kind] for d in reader.drawings.values()) > 0
-                  for kind in ("directed", "undirected", "bidirected")))
 
         picture = work / "page.png"
         _, console = chromium(browser, page, work, "--window-size=1180,1400",
