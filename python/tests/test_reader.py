@@ -88,3 +88,17 @@ def test_the_whole_message_reaches_python(binaries, tmp_path):
     with pytest.raises(OSError) as raised:
         mvrcg.read_run(tmp_path / "odd.run.json")
     assert str(raised.value).endswith("odd\\xff-essCG.n3.it5.sample3.eNet: No such file or directory"), str(raised.value)
+
+
+def test_to_svg_draws_as_the_report_page_of_mvrcg_summary(run_sampler, binaries, tmp_path):
+    record = run_sampler("--seed", 11, "--chains", 2, 6, 30, 50)
+    page = tmp_path / "page.html"
+    subprocess.run([str(binaries / "mvrcg-summary"), "--html", str(page), "--record", str(record)],
+                   check=True, stdout=subprocess.DEVNULL)
+    html = page.read_text()
+    samples, _ = mvrcg.read_run(record)
+    for chain in range(2):
+        figure = html.index(f'<figure class="graph" data-chain="{chain}" data-sample="49">')
+        start = html.index("<svg", figure)
+        drawing = html[start:html.index("</svg>", start) + len("</svg>\n")]
+        assert drawing == mvrcg.to_svg(samples[chain, -1], caption=f"chain {chain}, sample 49")

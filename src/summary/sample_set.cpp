@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "run/output_folder.hpp"
 #include "run/run_files.hpp"
@@ -168,8 +169,10 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
         SampleRead sample = reader.next();
         if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
         if (s < skips) continue;
-        const GraphStatistics values = graphStatistics(std::get<NumberedGraph>(sample).graph);
+        GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
+        const GraphStatistics values = graphStatistics(graph);
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
+        chain.lastGraph = std::move(graph);
       }
     }
     return std::nullopt;
