@@ -82,11 +82,13 @@ ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::u
   }
 }
 
-std::variant<EdgeStatistics, std::string> ChainStatisticsReader::next() {
+std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
   if (graphs_) {
     SampleRead sample = graphs_->next();
     if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
-    return edgeStatistics(edgeCounts(std::get<NumberedGraph>(sample).graph));
+    GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
+    const EdgeStatistics values = edgeStatistics(edgeCounts(graph));
+    return SampleStatistics{values, std::move(graph)};
   }
   const auto problem = [&](const std::string& what) {
     return tablePath_ + ": line " + std::to_string(line_) + ": " + what;
@@ -115,10 +117,10 @@ std::variant<EdgeStatistics, std::string> ChainStatisticsReader::next() {
     return problem("expected the row of chain " + std::to_string(chainId_) + ", sample " +
                    std::to_string(read_));
   ++read_;
-  EdgeStatistics values;
+  SampleStatistics sample{{}, std::nullopt};
   for (std::size_t s = 0; s < EDGE_STATISTIC_COUNT; ++s)
-    values[s] = static_cast<double>(fields[3 + s]);
-  return values;
+    sample.values[s] = static_cast<double>(fields[3 + s]);
+  return sample;
 }
 
 }  // namespace mvrcg

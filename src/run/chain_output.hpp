@@ -57,6 +57,11 @@ class ChainOutput {
   std::optional<AppendFile> statistics_;
 };
 
+struct SampleStatistics {
+  EdgeStatistics values;
+  std::optional<GraphMatrix> graph;
+};
+
 // The statistics of a chain's first `count` samples one at a time: from its graphs in the run's
 // layout, or, for a run that keeps none (layout none), from the rows of its statistics table,
 // checked strictly: the header, nine whole numbers a row, the chain's id, the sample indices in
@@ -65,8 +70,9 @@ class ChainStatisticsReader {
  public:
   ChainStatisticsReader(const RunSettings& settings, std::uint32_t chainId, std::int64_t count);
 
-  // The next sample's statistics, or why they cannot be read.
-  std::variant<EdgeStatistics, std::string> next();
+  // The next sample's statistics (and its graph, where the run keeps graphs), or why they
+  // cannot be read.
+  std::variant<SampleStatistics, std::string> next();
 
  private:
   std::uint32_t chainId_;

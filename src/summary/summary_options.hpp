@@ -24,6 +24,7 @@ struct SummarySettings {
   bool findWarmup = false;
   std::optional<std::string> csvPath;
   std::optional<std::string> tracePath;
+  std::optional<std::string> htmlPath;  // the report page
   Statistic traceStatistic = STAT_ADJACENCIES;
 };
 

@@ -7,6 +7,7 @@
 #include "diagnostics/warmup.hpp"
 #include "graph/text_file.hpp"
 #include "summary/exact_values.hpp"
+#include "summary/html_report.hpp"
 #include "summary/report.hpp"
 #include "summary/sample_set.hpp"
 #include "summary/summary_options.hpp"
@@ -93,6 +94,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   auto read = readChains(set, selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);
+    if (!settings.recordPath)
+      if (const auto hint = runFoundBeside(settings.run)) reportError(err, "hint: " + *hint);
     return 1;
   }
   auto& chains = std::get<std::vector<ChainStatistics>>(read);
@@ -101,31 +104,37 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const std::size_t samplesPerChain = chains.front().series.front().size();
   const std::int64_t transitionsPerDraw =
       static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * selection.thin;
-  const std::vector<StatisticSummary> summaries =
-      summarise(chains, exactValues(set.settings.nVars), transitionsPerDraw);
+  const std::optional<ExactValues> exact = exactValues(set.settings.nVars);
+  const std::vector<StatisticSummary> summaries = summarise(chains, exact, transitionsPerDraw);
 
-  out << "Summary of " << plural(chains.size(), "chain") << ", "
-      << plural(samplesPerChain, "sample") << " per chain"
-      << (selection.dropsSamples() ? " (" + selectionText(selection) + ")" : "")
-      << ", graphs on " << plural(static_cast<std::size_t>(set.settings.nVars), "node") << "\n"
-      << alignedText(summaryTable(summaries, NumberStyle::Rounded));
-  for (const std::string& line : warningLines(summaries, samplesPerChain)) out << line << "\n";
+  const std::string heading =
+      "Summary of " + plural(chains.size(), "chain") + ", " + plural(samplesPerChain, "sample") +
+      " per chain" + (selection.dropsSamples() ? " (" + selectionText(selection) + ")" : "") +
+      ", graphs on " + plural(static_cast<std::size_t>(set.settings.nVars), "node");
+  std::vector<std::string> notes = warningLines(summaries, samplesPerChain);
   if (warmupEnd) {
-    out << "note: warm-up of " << plural(static_cast<std::size_t>(selection.warmup), "sample")
-        << " per chain found by MSER-5 (the latest end over every statistic of every chain)\n";
+    notes.push_back("note: warm-up of " +
+                    plural(static_cast<std::size_t>(selection.warmup), "sample") +
+                    " per chain found by MSER-5 (the latest end over every statistic of every "
+                    "chain)");
     if (!warmupEnd->resolved)
-      out << "warning: the warm-up found reaches the half of the samples that MSER-5 may drop: "
-             "the chains may not have settled, and the "
-          << samplesPerChain << " samples kept per chain are too few to tell; run longer\n";
+      notes.push_back(
+          "warning: the warm-up found reaches the half of the samples that MSER-5 may drop: the "
+          "chains may not have settled, and the " +
+          std::to_string(samplesPerChain) +
+          " samples kept per chain are too few to tell; run longer");
   }
   if (planned)
-    out << "note: the warm-up and spacing that the run chose for --target-ess "
-        << *set.targetEss << " (--warmup " << selection.warmup << " --thin " << selection.thin
-        << "; give --warmup or --thin for others)\n";
+    notes.push_back("note: the warm-up and spacing that the run chose for --target-ess " +
+                    std::to_string(*set.targetEss) + " (--warmup " +
+                    std::to_string(selection.warmup) + " --thin " +
+                    std::to_string(selection.thin) + "; give --warmup or --thin for others)");
   const std::int64_t transitionsPerSample = set.settings.nItsBetweenSamples;
-  if (const auto spacing = spacingLine(summaries, transitionsPerSample)) out << *spacing << "\n";
+  if (const auto spacing = spacingLine(summaries, transitionsPerSample)) notes.push_back(*spacing);
   if (const auto thinning = thinningLine(summaries, selection.thin, transitionsPerSample))
-    out << *thinning << "\n";
+    notes.push_back(*thinning);
+  out << heading << "\n" << alignedText(summaryTable(summaries, NumberStyle::Rounded));
+  for (const std::string& line : notes) out << line << "\n";
   out << std::flush;
 
   int status = 0;
@@ -137,15 +146,15 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   };
   if (settings.csvPath)
     save(*settings.csvPath, csvText(summaryTable(summaries, NumberStyle::Full)));
-  if (settings.tracePath) {
-    TraceTitle title;
-    title.nVars = set.settings.nVars;
-    title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
-    title.chains = chains.size();
-    title.seed = set.seed;
-    title.selection = selection;
-    save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
-  }
+  TraceTitle title;
+  title.nVars = set.settings.nVars;
+  title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
+  title.chains = chains.size();
+  title.seed = set.seed;
+  title.selection = selection;
+  if (settings.tracePath) save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
+  if (settings.htmlPath)
+    save(*settings.htmlPath, htmlReport({heading, title, summaries, exact, notes}, chains));
   return status;
 }
 

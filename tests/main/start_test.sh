@@ -41,9 +41,9 @@ refused "a missing record" "cannot start from missing.run.json" --start missing.
 mkdir empty
 "$sampler" --no-progress --seed 1 6 10 0 empty/ > /dev/null 2>&1
 refused "a chain without samples" "chain 0 of its run has no sample yet" --start empty/essCG.n6.it10.run.json 6 10 5
-# A directed cycle as the last sample of a stream: no essential graph.
+# A directed cycle 0 -> 1 -> 2 -> 0 as the last sample file: no essential graph.
 mkdir cycle
-"$sampler" --no-progress --seed 3 --layout stream 6 10 5 cycle/ > /dev/null
-sed -i '$ s/\t.*/\t0->1, 0<-2, 1->2/' cycle/essCG.n6.it10.samples.txt
+"$sampler" --no-progress --seed 3 6 10 5 cycle/ > /dev/null
+printf 'V0,V1,V2,V3,V4,V5\n0,1,-1,0,0,0\n-1,0,1,0,0,0\n1,-1,0,0,0,0\n0,0,0,0,0,0\n0,0,0,0,0,0\n0,0,0,0,0,0\n' > cycle/essCG.n6.it10.sample4.eNet
 refused "a last sample that is no essential graph" "cannot start from cycle/essCG.n6.it10.run.json: the last sample of chain 0 is not the essential graph" --start cycle/essCG.n6.it10.run.json 6 10 5
 finish
