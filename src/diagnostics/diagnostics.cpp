@@ -9,6 +9,7 @@
 #include <numbers>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace mvrcg {
 
@@ -170,7 +171,7 @@ ValueCounts valueCounts(const ChainDraws& chains) {
 
 }  // namespace
 
-ChainDraws rankNormalized(const ChainDraws& chains) {
+ChainDraws rankNormalized(ChainDraws chains) {
   const ValueCounts table = valueCounts(chains);
   std::size_t total = 0;
   for (std::size_t count : table.counts) total += count;
@@ -183,9 +184,8 @@ ChainDraws rankNormalized(const ChainDraws& chains) {
         normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
     below += count;
   }
-  ChainDraws result = chains;
   std::size_t last = 0;
-  for (auto& chain : result) {
+  for (auto& chain : chains) {
     for (double& v : chain) {
       if (table.values[last] != v)
         last = static_cast<std::size_t>(
@@ -193,7 +193,7 @@ ChainDraws rankNormalized(const ChainDraws& chains) {
       v = quantiles[last];
     }
   }
-  return result;
+  return chains;
 }
 
 namespace {
@@ -291,16 +291,20 @@ Diagnostics diagnose(const ChainDraws& chains) {
   result.mean = pooledMean(chains);
   if (chains.front().size() < MIN_DRAWS_PER_CHAIN || allEqual(chains)) return result;
 
-  const ChainDraws halves = splitChains(chains);
-  result.iat = integratedAutocorrelationTime(halves);
-  const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
-  result.mcse = std::sqrt(pooledVariance(chains) / ess);
-  const ChainDraws bulk = rankNormalized(halves);
-  result.essBulk = effectiveSampleSize(bulk);
-  result.rhat = basicRhat(bulk);
+  // Each working copy of the draws is released before the next is made: the summary diagnoses
+  // several statistics of long runs at once.
+  {
+    ChainDraws halves = splitChains(chains);
+    result.iat = integratedAutocorrelationTime(halves);
+    const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
+    result.mcse = std::sqrt(pooledVariance(chains) / ess);
+    const ChainDraws bulk = rankNormalized(std::move(halves));
+    result.essBulk = effectiveSampleSize(bulk);
+    result.rhat = basicRhat(bulk);
+  }
   // Folding two values about their midpoint leaves one value, with no spread to compare.
-  if (const ChainDraws tail = splitChains(folded(chains)); !allEqual(tail))
-    result.rhat = std::max(*result.rhat, basicRhat(rankNormalized(tail)));
+  if (ChainDraws tail = splitChains(folded(chains)); !allEqual(tail))
+    result.rhat = std::max(*result.rhat, basicRhat(rankNormalized(std::move(tail))));
   return result;
 }
 

@@ -1,6 +1,9 @@
 #include "summary/summary_run.hpp"
 
+#include <atomic>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <optional>
 
 #include "diagnostics/diagnostics.hpp"
@@ -23,15 +26,19 @@ void reportError(std::ostream& err, const std::string& message) {
   err << PROGRAM << ": " << message << std::endl;
 }
 
+// The statistics diagnosed at once, each on a thread of its own: each takes a few copies of its
+// draws (which BYTES_PER_KEPT_SAMPLE allows for), and the results do not depend on how many.
+constexpr std::size_t DIAGNOSED_AT_ONCE = 6;
+
 std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains,
                                         const std::optional<ExactValues>& exact,
                                         std::int64_t transitionsPerDraw) {
-  std::vector<StatisticSummary> summaries;
-  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
+  std::vector<StatisticSummary> summaries(STATISTIC_COUNT);
+  const auto summariseStatistic = [&](std::size_t s) {
     const auto statistic = static_cast<Statistic>(s);
     ChainDraws draws;
     for (const auto& chain : chains) draws.push_back(chain.series[s]);
-    StatisticSummary& summary = summaries.emplace_back();
+    StatisticSummary& summary = summaries[s];
     summary.name = STATISTIC_NAMES[s];
     summary.diagnostics = diagnose(draws);
     if (exact) summary.exact = exactMean(*exact, statistic).value();
@@ -44,6 +51,19 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
       summary.hits = hits;
     }
     summary.transitionsPerDraw = transitionsPerDraw;
+  };
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t s; (s = next++) < STATISTIC_COUNT;) summariseStatistic(s);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    // Where no thread can be started, the work is all done here.
+    try {
+      for (std::size_t k = 1; k < DIAGNOSED_AT_ONCE; ++k) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
   }
   return summaries;
 }
