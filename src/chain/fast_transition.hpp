@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "essential/fast_validity.hpp"
 #include "graph/graph_matrix.hpp"
@@ -45,9 +46,9 @@ class FastLiveGraph {
 // the same cells written. Once the traces and lists have grown to their size, nothing is
 // allocated.
 template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, RandomSource& random);
+bool tryTransition(FastLiveGraph<W>& live, RandomSource& random, Kernel kernel = Kernel::Local);
 // The same, drawing from the C library's sequence without a virtual call per draw.
 template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, CRandSource& random);
+bool tryTransition(FastLiveGraph<W>& live, CRandSource& random, Kernel kernel = Kernel::Local);
 
 }  // namespace mvrcg

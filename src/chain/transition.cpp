@@ -44,11 +44,18 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
 
 }  // namespace
 
-bool tryTransition(GraphMatrix& live, RandomSource& random) {
+bool tryTransition(GraphMatrix& live, RandomSource& random, Kernel kernel) {
   if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
-  return tryArrowheadOperator(live, op, x, random);
+  if (op <= OP_REMOVE_ARROWHEADS) return tryArrowheadOperator(live, op, x, random);
+  const std::int32_t after = pairChangeCode(op, live[x][y]);
+  if (after == EDGE_NONE) return false;
+  GraphMatrix candidate = copyGraph(live);
+  setEdge(candidate, x, y, after);
+  if (!isEssentialGraph(candidate)) return false;
+  setEdge(live, x, y, after);
+  return true;
 }
 
 }  // namespace mvrcg

@@ -16,16 +16,17 @@ struct ProposalDraw {
   std::int32_t op;
 };
 template <typename Source>
-[[gnu::always_inline]] inline ProposalDraw drawProposal(Source& random) {
+[[gnu::always_inline]] inline ProposalDraw drawProposal(Source& random,
+                                                        std::int32_t operators = OPERATOR_COUNT) {
   const std::int32_t x = RandomSource::below(random, nodeCount);
   std::int32_t y = RandomSource::below(random, nodeCount);
   while (y == x) y = RandomSource::below(random, nodeCount);
-  return {x, y, RandomSource::below(random, OPERATOR_COUNT)};
+  return {x, y, RandomSource::below(random, operators)};
 }
 
 // One transition of the chain: draws x, y and an operator from `random`, builds the proposed
 // change on a copy of `live`, and writes it into `live` only if the copy is still an essential
 // graph. True exactly when `live` was changed. The order and number of draws fix the chain.
-bool tryTransition(GraphMatrix& live, RandomSource& random);
+bool tryTransition(GraphMatrix& live, RandomSource& random, Kernel kernel = Kernel::Local);
 
 }  // namespace mvrcg

@@ -151,9 +151,9 @@ std::int64_t samplesDue(const RunSettings& settings) {
 // and tells RunProgress of its safe samples, so that chains never write to memory they share;
 // the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
-  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput output)
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, Kernel kernel, ChainOutput output)
       : output(std::move(output)),
-        chain(live),
+        chain(live, kernel),
         start(record.progress),
         liveAccepted(record.progress.accepted),
         liveProposed(record.progress.proposed) {}
@@ -576,7 +576,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
     const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
-    chains.emplace_back(record.chains[k], start, std::move(std::get<ChainOutput>(output)));
+    chains.emplace_back(record.chains[k], start, record.settings.kernel,
+                        std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;
 }

@@ -121,6 +121,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       ++next;
       continue;
     }
+    if (argument == "--kernel" || argument.rfind("--kernel=", 0) == 0) {
+      if (argument == "--kernel" && next + 1 >= arguments.size())
+        return OptionError{"--kernel needs a value"};
+      const std::string name = argument == "--kernel" ? arguments[++next] : argument.substr(9);
+      if (name == "local") {
+        settings.kernel = Kernel::Local;
+      } else if (name == "mixed") {
+        settings.kernel = Kernel::Mixed;
+      } else {
+        return OptionError{"--kernel takes local or mixed, not '" + name + "'"};
+      }
+      numericOptions = true;
+      ++next;
+      continue;
+    }
     if (argument == "--start" || argument.rfind("--start=", 0) == 0) {
       if (argument == "--start" && next + 1 >= arguments.size())
         return OptionError{"--start needs a value"};
@@ -207,7 +222,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
-         "                     [--target-ess N] [--start RECORD]\n"
+         "                     [--target-ess N] [--start RECORD] [--kernel local|mixed]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] [--quiet] --resume RECORD\n"
          "\n"
@@ -229,6 +244,9 @@ std::string helpText() {
          "                ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
          "                warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
          "                or at n_samples; the record keeps the decisions\n"
+         "  --kernel K    the proposals of a transition: \"local\" (the default) one of eight\n"
+         "                local changes at a drawn pair; \"mixed\" also reversing a directed\n"
+         "                edge or switching directed <-> bidirected; both keep the uniform law\n"
          "  --start RECORD  start each chain from the last sample of the chain of the same\n"
          "                id of the earlier run of RECORD (any layout), an essential graph\n"
          "                on the same nodes, instead of the empty graph\n"

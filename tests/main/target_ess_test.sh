@@ -2,7 +2,7 @@
 # --target-ess: a run on six nodes planned to an ESS of 2000 over 4 chains stops before
 # n_samples, its kept samples (the record's warm-up and spacing) show that ESS in the summary
 # with every estimate within 4 standard errors of the exact value, the same seed gives the same
-# files, and a run killed midway resumes to them.
+# files, and a run killed midway resumes to them; the mixed kernel's estimates are as near.
 set -u
 sampler=$1
 summary=$2
@@ -56,4 +56,16 @@ for f in $(cd first && ls essCG.n6.it10*.samples.txt); do
   check "killed and resumed: $f" cmp "first/$f" "killed/$f"
 done
 check "with the same decision" diff <(grep -A12 '"targetEss"' "first/$record") <(grep -A12 '"targetEss"' "killed/$record")
+
+# The mixed kernel keeps the uniform law: a run planned to an ESS of 1000 (keeping only its
+# statistics) finds every exact mean on six nodes within 4 standard errors.
+mkdir mixed
+"$sampler" --no-progress --seed 12 --chains 4 --kernel mixed --target-ess 1000 --layout none \
+  --statistics 6 10 200000 mixed/ > mixed.out
+check "the mixed kernel's run reaches its target" grep -q '^Target ESS 1000 reached after ' mixed.out
+check "its record keeps the kernel" grep -q '"--kernel"' "mixed/$record"
+"$summary" --record "mixed/$record" --csv m.csv > /dev/null
+while IFS=, read -r statistic mean mcse ess rhat exact z rest; do
+  check "mixed kernel, $statistic: within 4 standard errors of $exact (z = $z)" awk -v z="$z" 'BEGIN { exit !(z <= 4 && z >= -4) }'
+done < <(tail -n +2 m.csv)
 finish
