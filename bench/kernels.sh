@@ -10,7 +10,7 @@ bin=${1:-build/release/bin}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # n, transitions between samples, samples per chain
-runs=("8 100 20000" "16 500 20000" "32 2000 10000" "64 5000 6000")
+runs=("8 100 20000" "16 500 20000" "32 2000 100000" "64 10000 30000")
 echo "| n | kernel | transitions per chain | slowest statistic | iat (transitions) | least ESS | CPU s | ESS per CPU-second |"
 echo "|---|---|---|---|---|---|---|---|"
 for run in "${runs[@]}"; do

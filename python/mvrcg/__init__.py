@@ -56,7 +56,7 @@ class Samples:
 
 
 def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
-           target_ess=None):
+           target_ess=None, kernel="local"):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
 
@@ -65,6 +65,8 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     are worth N independent ones in every statistic (R-hat at most 1.01), or at n_samples; the
     result then holds the samples up to there, and `target` what was decided (the kept samples
     are samples[:, warmup::thin]).
+
+    kernel: "local" (the default) or "mixed", as mvrcg-sampler --kernel.
 
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
     FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
@@ -81,7 +83,7 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     if target_ess is not None:
         target_ess = _whole("target_ess", target_ess)
     cells, accepted, proposed, run_seed, ids, seeds, target = _core.sample(
-        n, its_between_samples, n_samples, seed, chains, first_chain_id, target_ess)
+        n, its_between_samples, n_samples, seed, chains, first_chain_id, target_ess, str(kernel))
     if target is not None:
         cells = numpy.ascontiguousarray(cells[:, :target["samples"]])
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, target)

@@ -297,7 +297,11 @@ struct ChainOutcome {
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId, std::optional<std::int64_t> targetEss) {
+                       std::int64_t firstChainId, std::optional<std::int64_t> targetEss,
+                       const std::string& kernelName) {
+  if (kernelName != "local" && kernelName != "mixed")
+    refuse(PyExc_ValueError, "kernel takes \"local\" or \"mixed\", not \"" + kernelName + "\"");
+  const Kernel kernel = kernelName == "mixed" ? Kernel::Mixed : Kernel::Local;
   if (nVars < 0) refuse(PyExc_ValueError, "n_vars must not be negative, got " + std::to_string(nVars));
   const auto n = static_cast<std::int32_t>(checkedRange("n_vars", nVars, 0, INT32_MAX));
   const auto transitions =
@@ -334,7 +338,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
       ChainOutcome& outcome = outcomes[k];
       try {
         CRandSource random(seeds[k]);
-        Chain chain;
+        Chain chain(kernel);
         std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
         bool planEnded = false;
         takeChainSamples(
@@ -557,7 +561,7 @@ PYBIND11_MODULE(_core, module) {
   module.def("warmup_end", &warmupEnd, py::arg("draws"));
   module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
-             py::arg("target_ess"));
+             py::arg("target_ess"), py::arg("kernel"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

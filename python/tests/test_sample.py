@@ -60,6 +60,18 @@ def test_target_ess_plans_the_run_as_the_sampler_does(run_sampler):
     assert mvrcg.sample(5, 10, 50, seed=3, target_ess=10 ** 6).target["reached"] is False
 
 
+def test_kernel_gives_the_sampler_files_of_the_same_kernel(run_sampler):
+    record = run_sampler("--seed", 4, "--chains", 2, "--kernel", "mixed", 5, 20, 40)
+    read, _ = mvrcg.read_run(record)
+    mixed = mvrcg.sample(5, 20, 40, seed=4, chains=2, kernel="mixed")
+    numpy.testing.assert_array_equal(mixed.samples, read)
+    local = mvrcg.sample(5, 20, 40, seed=4, chains=2)
+    assert not numpy.array_equal(local.samples, mixed.samples)
+    numpy.testing.assert_array_equal(local.samples, mvrcg.sample(5, 20, 40, seed=4, chains=2, kernel="local").samples)
+    with pytest.raises(ValueError, match='kernel takes "local" or "mixed", not "fast"'):
+        mvrcg.sample(5, 20, 40, seed=4, kernel="fast")
+
+
 def test_a_chain_is_the_same_alone_and_in_its_family():
     family = mvrcg.sample(6, 15, 20, seed=11, chains=4)
     alone = mvrcg.sample(6, 15, 20, seed=11, chains=1, first_chain_id=2)
