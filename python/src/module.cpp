@@ -21,6 +21,7 @@
 #include "chain/chain.hpp"
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
+#include "chain/generator.hpp"
 #include "chain/random_source.hpp"
 #include "common/physical_memory.hpp"
 #include "essential/essential_graph.hpp"
@@ -243,7 +244,11 @@ struct ChainOutcome {
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId) {
+                       std::int64_t firstChainId, const std::string& generatorName) {
+  const auto generator = generatorNamed(generatorName);
+  if (!generator)
+    refuse(PyExc_ValueError,
+           "generator must be " + generatorNames() + ", got '" + generatorName + "'");
   if (nVars < 0) refuse(PyExc_ValueError, "n_vars must not be negative, got " + std::to_string(nVars));
   const auto n = static_cast<std::int32_t>(checkedRange("n_vars", nVars, 0, INT32_MAX));
   const auto transitions =
@@ -274,13 +279,14 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     auto chainThread = [&](std::size_t k) {
       ChainOutcome& outcome = outcomes[k];
       try {
-        CRandSource random(seeds[k]);
         Chain chain;
         std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
-        takeChainSamples(
-            chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
-            [] { return false; }, [](bool) {},
-            [&](std::int64_t i, const GraphView& graph) { copyCells(graph, n, own + i * graphCells); });
+        withSource(startState(*generator, runSeed, ids[k]), [&](auto& random) {
+          takeChainSamples(
+              chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
+              [] { return false; }, [](bool) {},
+              [&](std::int64_t i, const GraphView& graph) { copyCells(graph, n, own + i * graphCells); });
+        });
       } catch (...) {
         outcome.failure = std::current_exception();
       }
@@ -364,6 +370,7 @@ class RecordSamples {
     facts["n_samples"] = count_;
     facts["layout"] = layoutName(record_.settings.layout);
     facts["seed"] = record_.runSeed;
+    facts["generator"] = generatorName(record_.settings.generator);
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> seeds;
     std::vector<std::int64_t> accepted;
@@ -465,7 +472,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
   module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
-             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"));
+             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
+             py::arg("generator"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

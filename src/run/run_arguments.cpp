@@ -124,6 +124,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       ++next;
       continue;
     }
+    if (argument == "--generator" || argument.rfind("--generator=", 0) == 0) {
+      if (argument == "--generator" && next + 1 >= arguments.size())
+        return OptionError{"--generator needs a value"};
+      const std::string name = argument == "--generator" ? arguments[++next] : argument.substr(12);
+      const auto generator = generatorNamed(name);
+      if (!generator)
+        return OptionError{"--generator takes " + generatorNames() + ", not '" + name + "'"};
+      settings.generator = *generator;
+      numericOptions = true;
+      ++next;
+      continue;
+    }
     if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
       if (argument == "--resume" && next + 1 >= arguments.size())
         return OptionError{"--resume needs a value"};
@@ -190,6 +202,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--layout files|stream|stream.gz] [--statistics]\n"
+         "                     [--generator philox|rand]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
@@ -212,6 +225,10 @@ std::string helpText() {
          "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
          "  --statistics  write per chain a table of each sample's edge counts and\n"
          "                indicators as the run goes (.statistics.csv)\n"
+         "  --generator G draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+         "                its own stream keyed by N and its chain id, every choice unbiased;\n"
+         "                \"rand\" the C library's rand() taken modulo each count, which\n"
+         "                repeats the draws of earlier versions but is slightly biased\n"
          "  --progress    draw the live progress on standard error even when it is not a\n"
          "                terminal (--no-progress: never; by default: on a terminal only)\n"
          "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"

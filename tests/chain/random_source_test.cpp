@@ -42,24 +42,24 @@ TEST(CRandSource, ImportedStateContinuesTheExportedSequence) {
 }
 
 TEST(CRandSource, RefusesStatesThatNoExportGives) {
-  const GeneratorState good = CRandSource(3).exportState();
+  const CRandState good = CRandSource(3).exportState();
   EXPECT_EQ(generatorStateProblem(good), std::nullopt);
   const auto allWords = [&](std::int32_t value) {
-    GeneratorState state = good;
+    CRandState state = good;
     for (std::size_t k = 1; k < state.words.size(); ++k) state.words[k] = value;
     return state;
   };
   const auto withPositions = [&](std::int32_t front, std::int32_t rear) {
-    GeneratorState state = good;
+    CRandState state = good;
     state.front = front;
     state.rear = rear;
     return state;
   };
-  GeneratorState otherType = good;
+  CRandState otherType = good;
   otherType.words[0] = 8;
   const struct {
     const char* label;
-    GeneratorState state;
+    CRandState state;
     const char* problem;
   } cases[] = {
       {"front before the state", withPositions(0, good.rear), "generator positions out of place"},
@@ -76,7 +76,7 @@ TEST(CRandSource, RefusesStatesThatNoExportGives) {
     EXPECT_THROW(CRandSource{c.state}, std::invalid_argument) << c.label;
   }
   // One odd word is a state of the sequence, as every seed's state is.
-  GeneratorState oneOdd = allWords(0);
+  CRandState oneOdd = allWords(0);
   oneOdd.words[17] = 1;
   EXPECT_EQ(generatorStateProblem(oneOdd), std::nullopt);
 }
