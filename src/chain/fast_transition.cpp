@@ -87,13 +87,16 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
     : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
 
-template <std::size_t W, typename Source>
-bool tryTransition(FastLiveGraph<W>& live, Source& random) {
-  return transition(live, random);
-}
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                  \
+  template <std::size_t W>                                    \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random) { \
+    return transition(live, random);                          \
+  }
+MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
+#undef MVRCG_DEFINE_FAST_TRANSITION
 
 #define MVRCG_INSTANTIATE_SOURCE(Source, W) \
-  template bool tryTransition<W, Source>(FastLiveGraph<W>&, Source&);
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&);
 #define MVRCG_INSTANTIATE(W) \
   template class FastLiveGraph<W>;  \
   MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)

@@ -45,7 +45,10 @@ class FastLiveGraph {
 // the same cells written. Once the traces and lists have grown to their size, nothing is
 // allocated. Compiled for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws
 // without a virtual call.
-template <std::size_t W, typename Source>
-bool tryTransition(FastLiveGraph<W>& live, Source& random);
+#define MVRCG_DECLARE_FAST_TRANSITION(Source) \
+  template <std::size_t W>                     \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_FAST_TRANSITION)
+#undef MVRCG_DECLARE_FAST_TRANSITION
 
 }  // namespace mvrcg

@@ -50,6 +50,23 @@ class RandomSource {
     return static_cast<std::int32_t>((static_cast<Wide>(fraction) * static_cast<std::uint32_t>(divisor)) >> 64);
   }
 
+  // One draw among `choices` things with every one exactly equally likely (Lemire's method),
+  // from the 32-bit words that `nextWord` yields: the word times `choices` spreads the 2^32
+  // words over the choices as the high half; the 2^32 mod choices words whose low half falls
+  // below that remainder would make some choices more likely by one word, so they are drawn
+  // again. The remainder is only computed when the low half is below `choices`, which for the
+  // chain's small counts is almost never.
+  template <typename NextWord>
+  static std::int32_t unbiasedBelow(std::int32_t choices, NextWord&& nextWord) {
+    const auto range = static_cast<std::uint32_t>(choices);
+    std::uint64_t product = std::uint64_t{nextWord()} * range;
+    if (static_cast<std::uint32_t>(product) < range) {
+      const std::uint32_t rejected = (0u - range) % range;
+      while (static_cast<std::uint32_t>(product) < rejected) product = std::uint64_t{nextWord()} * range;
+    }
+    return static_cast<std::int32_t>(product >> 32);
+  }
+
  private:
   static constexpr std::int32_t SMALL_DIVISORS = 64;
   // For each divisor d, 2^64 / d rounded up (0 for d = 1, whose remainder is always 0).
@@ -162,19 +179,8 @@ class PhiloxSource final : public RandomSource {
 
   std::int32_t below(std::int32_t choices) override { return drawBelow(choices); }
 
-  // One draw among `choices` things with every one exactly equally likely (Lemire's method):
-  // the word times `choices` spreads the 2^32 words over the choices as the high half; the
-  // 2^32 mod choices words whose low half falls below that remainder would make some choices
-  // more likely by one word, so they are drawn again. The remainder is only computed when the
-  // low half is below `choices`, which for the chain's small counts is almost never.
   std::int32_t drawBelow(std::int32_t choices) {
-    const auto range = static_cast<std::uint32_t>(choices);
-    std::uint64_t product = std::uint64_t{word()} * range;
-    if (static_cast<std::uint32_t>(product) < range) {
-      const std::uint32_t rejected = (0u - range) % range;
-      while (static_cast<std::uint32_t>(product) < rejected) product = std::uint64_t{word()} * range;
-    }
-    return static_cast<std::int32_t>(product >> 32);
+    return unbiasedBelow(choices, [this] { return word(); });
   }
 
  private:

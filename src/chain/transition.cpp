@@ -42,18 +42,19 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
   return true;
 }
 
-}  // namespace
-
 template <typename Source>
-bool tryTransition(GraphMatrix& live, Source& random) {
+bool transition(GraphMatrix& live, Source& random) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
   return tryArrowheadOperator(live, op, x, random);
 }
 
-#define MVRCG_INSTANTIATE(Source) template bool tryTransition<Source>(GraphMatrix&, Source&);
-MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE)
-#undef MVRCG_INSTANTIATE
+}  // namespace
+
+#define MVRCG_DEFINE_TRANSITION(Source) \
+  bool tryTransition(GraphMatrix& live, Source& random) { return transition(live, random); }
+MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_TRANSITION)
+#undef MVRCG_DEFINE_TRANSITION
 
 }  // namespace mvrcg
