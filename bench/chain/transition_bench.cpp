@@ -29,6 +29,24 @@ void BM_TransitionChain(benchmark::State& state) {
   reportRate(state);
 }
 
+// The same step drawing from the default generator, Philox, from the same steady graph.
+void BM_TransitionChainPhilox(benchmark::State& state) {
+  const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
+  Chain chain = steady.chain;
+  PhiloxSource random(1, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
+  reportRate(state);
+}
+
+// One bounded draw among 20 of each generator, inline as the transition takes it.
+template <typename Source>
+void drawBenchmark(benchmark::State& state, Source random) {
+  for (auto _ : state) benchmark::DoNotOptimize(RandomSource::below(random, 20));
+  reportRate(state);
+}
+void BM_DrawRand(benchmark::State& state) { drawBenchmark(state, CRandSource(1)); }
+void BM_DrawPhilox(benchmark::State& state) { drawBenchmark(state, PhiloxSource(1, 0)); }
+
 // The reference above 512 nodes takes seconds for a few transitions.
 constexpr std::int32_t REFERENCE_LIMIT = 512;
 
@@ -42,6 +60,9 @@ void chainNodeCounts(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_TransitionReference)->Apply(referenceNodeCounts);
 BENCHMARK(BM_TransitionChain)->Apply(chainNodeCounts);
+BENCHMARK(BM_TransitionChainPhilox)->Apply(chainNodeCounts);
+BENCHMARK(BM_DrawRand);
+BENCHMARK(BM_DrawPhilox);
 
 }  // namespace
 }  // namespace mvrcg::bench
