@@ -157,21 +157,34 @@ struct PhiloxState {
 class PhiloxSource final : public RandomSource {
  public:
   // The sequence of the key (runSeed, chainId), from its start.
-  PhiloxSource(std::uint32_t runSeed, std::uint32_t chainId) : key_{{runSeed, chainId}} {}
+  PhiloxSource(std::uint32_t runSeed, std::uint32_t chainId)
+      : key_{{runSeed, chainId}}, next_(blockAt(0)) {}
 
   // The source that continues exactly where the exported one stood.
-  explicit PhiloxSource(const PhiloxState& state) : key_{{state.key[0], state.key[1]}}, taken_(state.words) {
-    if (taken_ % WORDS_PER_BLOCK != 0) fill(taken_ / WORDS_PER_BLOCK);
+  explicit PhiloxSource(const PhiloxState& state)
+      : key_{{state.key[0], state.key[1]}}, taken_(state.words) {
+    const std::uint64_t block = taken_ / WORDS_PER_BLOCK;
+    if (taken_ % WORDS_PER_BLOCK == 0) {
+      next_ = blockAt(block);
+    } else {
+      current_ = blockAt(block);
+      next_ = blockAt(block + 1);
+    }
   }
 
   PhiloxState exportState() const { return {{key_[0], key_[1]}, taken_}; }
 
-  // The next 32-bit word of the sequence.
+  // The next 32-bit word of the sequence. The words come from a block made one block earlier:
+  // a block takes ten dependent rounds of multiplications, which the chain would otherwise wait
+  // for at every eighth word, while the next one is made alongside the chain's own work.
   std::uint32_t word() {
     const std::uint64_t position = taken_ % WORDS_PER_BLOCK;
-    if (position == 0) fill(taken_ / WORDS_PER_BLOCK);
+    if (position == 0) {
+      current_ = next_;
+      next_ = blockAt(taken_ / WORDS_PER_BLOCK + 1);
+    }
     ++taken_;
-    return block_[position];
+    return static_cast<std::uint32_t>(current_[position / 2] >> (32 * (position % 2)));
   }
 
   // The top 31 bits of the next word.
@@ -185,19 +198,14 @@ class PhiloxSource final : public RandomSource {
 
  private:
   static constexpr std::uint64_t WORDS_PER_BLOCK = 8;
+  using Block = r123::Philox4x64::ctr_type;
 
-  void fill(std::uint64_t block) {
-    const r123::Philox4x64::ctr_type counter = {{block, 0, 0, 0}};
-    const r123::Philox4x64::ctr_type out = r123::Philox4x64()(counter, key_);
-    for (std::size_t k = 0; k < 4; ++k) {
-      block_[2 * k] = static_cast<std::uint32_t>(out[k]);
-      block_[2 * k + 1] = static_cast<std::uint32_t>(out[k] >> 32);
-    }
-  }
+  Block blockAt(std::uint64_t block) const { return r123::Philox4x64()(Block{{block, 0, 0, 0}}, key_); }
 
   r123::Philox4x64::key_type key_;
   std::uint64_t taken_ = 0;
-  std::array<std::uint32_t, WORDS_PER_BLOCK> block_{};
+  Block current_{};  // the block of the words being handed out
+  Block next_;       // the block after it
 };
 
 // Calls X(Source) for every source type that the transitions are compiled for: the virtual base,
