@@ -1,5 +1,6 @@
 """Essential graphs of MVR chain graphs from Python: the sampler's chains, the validity test,
-the essential graph, the summary's statistics and diagnostics, and the readers of a run's files.
+the essential graph, the summary's statistics and diagnostics, the readers of a run's files, and
+graphs drawn as SVG pictures (as on mvrcg-summary's report page) or as networkx graphs.
 
 A graph is an n x n numpy array of edge codes, cell [a, b] telling the edge a-b as seen from a:
 0 none, 1 a -> b, -1 b -> a, 2 a - b, 3 a <-> b (cell [b, a] holds the partner code).
@@ -9,6 +10,8 @@ run one at a time (the chains of one sample() call still run on threads of their
 """
 
 import dataclasses
+import operator
+import os
 import typing
 
 import numpy
@@ -17,8 +20,9 @@ from . import _core
 from ._core import STATISTICS, __version__, diagnose, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
-    "EDGE_TYPES", "STATISTICS", "Samples", "__version__", "diagnose", "essential_graph_of",
-    "is_essential_graph", "iter_run", "read_run", "sample", "statistics", "to_networkx",
+    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "diagnose",
+    "essential_graph_of", "is_essential_graph", "iter_run", "read_run", "sample", "statistics",
+    "to_networkx", "to_svg",
 ]
 
 # The type of the edge a-b for the code of cell [a, b] with a < b.
@@ -61,27 +65,61 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     from Philox, each chain its own stream; generator="rand" repeats the draws of the C
     library's rand() of earlier versions (slightly biased, see docs/random-source.md). Without
     a seed, the seed is the calendar time in seconds, which the result keeps. Raises MemoryError
-    before allocating when the samples would not fit this machine's memory, ValueError for an
-    argument out of range or an unknown generator.
+    before allocating when the samples would not fit this machine's memory (or when the
+    allocation fails), ValueError for an argument out of range or an unknown generator,
+    TypeError for one that is no integer (True and False too) or a generator that is no str.
     """
+    n, its_between_samples, n_samples, chains, first_chain_id = (
+        _whole(name, value) for name, value in (
+            ("n", n), ("its_between_samples", its_between_samples), ("n_samples", n_samples),
+            ("chains", chains), ("first_chain_id", first_chain_id)))
+    if seed is not None:
+        seed = _whole("seed", seed)
     cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
         n, its_between_samples, n_samples, seed, chains, first_chain_id, generator)
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, generator)
+
+
+def _whole(name, value):
+    """The integer `value` of the argument `name`; TypeError for anything else, True and False
+    included, which Python would otherwise count as 1 and 0."""
+    if isinstance(value, bool):
+        raise TypeError(f"{name} must be an integer, not bool")
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
+
+
+def _record_path(record):
+    """The path `record` (a str or an os.PathLike of one) as a str; TypeError for anything else,
+    which would otherwise be turned into the name of a file, and ValueError for a NUL byte,
+    which no file name holds."""
+    try:
+        path = os.fspath(record)
+    except TypeError:
+        raise TypeError(f"record must be a path (str or os.PathLike), not {type(record).__name__}") from None
+    if not isinstance(path, str):
+        raise TypeError(f"record must be a path (str or os.PathLike), not {type(path).__name__}")
+    if "\0" in path:
+        raise ValueError("record must be a path without NUL bytes")
+    return path
 
 
 def read_run(record):
     """Reads every sample that all chains of the run record at the path `record` have completed,
     as a chains x samples x n x n int8 array, with the record's facts (n_vars, seed, chain_ids,
     chain_seeds, accepted, proposed, ...) as a dict. The sample files are looked for in the
-    record's folder. A file that cannot be read raises OSError, one that is not a graph of the
-    run ValueError, with the messages of mvrcg-summary."""
-    return _core.read_run(str(record))
+    record's folder. A record that cannot be read or used raises ValueError; a sample file or
+    stream that cannot be read OSError, one that is not a graph of the run ValueError, with the
+    messages of mvrcg-summary. A record that is no path (None, bytes) raises TypeError."""
+    return _core.read_run(_record_path(record))
 
 
 def iter_run(record):
     """The samples of the run record at `record`, one (chain_id, sample_index, graph) at a time,
     chain after chain, holding one graph in memory at once."""
-    return _core.RunReader(str(record))
+    return _core.RunReader(_record_path(record))
 
 
 def to_networkx(graph):
@@ -101,3 +139,20 @@ def to_networkx(graph):
             attributes["tail"], attributes["head"] = (a, b) if code == 1 else (b, a)
         g.add_edge(a, b, **attributes)
     return g
+
+
+class Drawing(str):
+    """An SVG picture, as text: a notebook (Jupyter, IPython) shows it as the picture, through
+    _repr_svg_; str() of it, or writing it to a .svg file, gives the SVG itself."""
+
+    def _repr_svg_(self):
+        return str(self)
+
+
+def to_svg(graph, caption=""):
+    """The graph drawn as mvrcg-summary's report page draws the last samples: nodes 0 .. n-1 on a
+    circle, an arrow for each directed edge, heads at both ends of a bidirected one (dashed),
+    plain lines for undirected ones, a legend, and the caption above where given. The edges
+    are SVG groups of class "edge directed", "edge undirected" or "edge bidirected". Returns a
+    Drawing, which a notebook shows as the picture."""
+    return Drawing(_core.graph_svg(graph, str(caption)))

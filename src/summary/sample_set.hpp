@@ -28,6 +28,12 @@ struct SampleSet {
 // The samples that a sampler run with these settings wrote: chains firstChainId and on.
 SampleSet sampleSetOfRun(const RunSettings& settings);
 
+// When the first file that the run arguments `settings` name is missing: a hint for the user,
+// naming what lies beside it instead: the same chain's samples in another layout (and the
+// --layout that reads them), or else a run record of the same savePath (and --record). None
+// when the file is there or nothing is found.
+std::optional<std::string> runFoundBeside(const RunSettings& settings);
+
 // The files of every chain that a run record names, up to the number of samples that all of
 // them have completed (a stopped run's chains may have come unequally far), found beside the
 // record as it was read at `recordPath`.
@@ -49,10 +55,12 @@ struct SampleSelection {
 // "warm-up 100, every 2nd sample", either part only where it drops samples; empty for none.
 std::string selectionText(const SampleSelection& selection);
 
-// One chain's statistics: for each statistic, its value in every kept sample, in sample order.
+// One chain's statistics: for each statistic, its value in every kept sample, in sample order;
+// and the chain's last kept sample itself, for the report page's drawing.
 struct ChainStatistics {
   std::int32_t chainId = 0;
   std::array<std::vector<double>, STATISTIC_COUNT> series;
+  GraphMatrix lastGraph{0};
 };
 
 // What the summary holds per kept sample of one chain, its working copies for the diagnostics

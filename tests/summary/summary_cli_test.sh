@@ -25,6 +25,16 @@ check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
 check "a record summary with a trace exits 0" test $? -eq 0
 check "the trace names the run and its seed" grep -q ">n = 5, 10 transitions between samples, 1 chain, seed 5</text>" u.svg
 check "the trace shows the chosen statistic" grep -q ">Undirected edges per sample</text>" u.svg
+# The report page: the same table as the console's, on a page that ends.
+"$summary" --html page.html --record out/essCG.n5.it10.run.json > page.out
+check "a summary with a report page exits 0" test $? -eq 0
+check "the console shows the same summary" diff page.out record.out
+check "the page is complete" test "$(tail -n 1 page.html)" = "</html>"
+check "the page has a row per statistic" test "$(grep -c '^<tr data-statistic=' page.html)" -eq 6
+check "the page draws the chain's last sample" grep -q '<figure class="graph" data-chain="0" data-sample="399">' page.html
+"$summary" --html no/such/folder/page.html 5 10 400 out/ > /dev/null 2> page.err
+check "a page that cannot be written fails with 1" test $? -eq 1
+check "and is named" grep -q "^mvrcg-summary: .*no/such/folder/page.html" page.err
 # A record read from another folder finds its samples beside it.
 mkdir elsewhere
 (cd elsewhere && "$summary" --record ../out/essCG.n5.it10.run.json > ../record.out 2> ../record.err)
@@ -64,6 +74,24 @@ rm out/essCG.n5.it10.sample7.eNet
 "$summary" 5 10 400 out/ > lost.out 2> lost.err
 check "a missing sample fails" test $? -eq 1
 check "the missing sample is named" grep -q "cannot read out/essCG.n5.it10.sample7.eNet" lost.err
+check "a file missing in the middle earns no hint" test "$(wc -l < lost.err)" -eq 1
+
+# A run read with the wrong layout or the wrong n_vars: the error, then what lies beside it.
+mkdir run
+"$sampler" --seed 5 --layout stream.gz 10 100 50 run/ > /dev/null
+hinted() {  # hinted LABEL HINT ARGUMENTS...
+  local label=$1 hint=$2; shift 2
+  "$summary" "$@" > hinted.out 2> hinted.err
+  check "$label: fails" test $? -eq 1
+  check "$label: says what it could not read, then the hint" diff - hinted.err <<END
+$(head -n 1 hinted.err)
+mvrcg-summary: hint: $hint
+END
+  check "$label: the file it could not read" grep -q "^mvrcg-summary: cannot read run/essCG" hinted.err
+}
+hinted "a stream read as files" "run/essCG.n10.it100.samples.txt.gz lies beside it: add --layout stream.gz" 10 100 50 run/
+hinted "a stream of another kind" "run/essCG.n10.it100.samples.txt.gz lies beside it: add --layout stream.gz" --layout stream 10 100 50 run/
+hinted "the wrong n_vars" "the run record run/essCG.n10.it100.run.json lies beside it: read its run with --record run/essCG.n10.it100.run.json" --layout stream.gz 12 100 50 run/
 
 "$summary" 5 10 out/ > usage.out 2> usage.err
 check "a wrong command line fails with 2" test $? -eq 2
@@ -73,6 +101,7 @@ check "and nothing on stdout" test ! -s usage.out
 "$summary" --help > help.out 2> help.err
 check "--help exits 0" test $? -eq 0
 check "--help shows the usage and the options" grep -q "^  --trace-statistic NAME" help.out
+check "--help names the report page" grep -q "^  --html FILE " help.out
 "$summary" --version > version.out
 check "--version exits 0" test $? -eq 0
 check "--version prints one line" test "$(wc -l < version.out)" -eq 1 -a "$(cut -d' ' -f1 version.out)" = mvrcg-summary
