@@ -135,7 +135,7 @@ check "quiet writes the same files" diff -r --exclude='*.txt' --exclude='*.json'
 check "quiet keeps the errors" test -s quiet-missing.err -a ! -s quiet-missing.out
 mkdir quiet-chains
 "$sampler" --quiet --seed 42 --chains 3 5 10 250 quiet-chains/ > quiet-chains.out
-check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' golden-chains.out) <(grep -v '^Calculation' quiet-chains.out)
+check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' default-chains.out) <(grep -v '^Calculation' quiet-chains.out)
 
 # Bytes that are not UTF-8 in a path: the record stays strict JSON and gives them back.
 mkdir odd

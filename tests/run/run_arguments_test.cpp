@@ -175,8 +175,8 @@ TEST(ParseCommandLine, RefusesBadOptions) {
       {{"--generator"}, "--generator needs a value"},
       // The record holds the generator of the run it resumes.
       {{"--generator", "rand", "--resume", "r.json"},
-       "--resume takes no other arguments than --progress or --no-progress: the run record holds "
-       "them"},
+       "--resume takes no other arguments than --progress, --no-progress or --quiet: the run "
+       "record holds them"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
