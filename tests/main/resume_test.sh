@@ -114,14 +114,22 @@ check "resume of a run with all its samples completes it" test $? -eq 0
 check "its leftovers are removed" test ! -e left/essCG.n3.it5.sample7.eNet.~mvrcg-partial-AbC123 -a ! -e left/essCG.n3.it5.run.json.~mvrcg-partial-x1y2z3
 check "other files stay" test -e left/other.~mvrcg-partial-AbC123 -a -e left/essCG.n3.it5.run.json.tmp-backup
 
+# stoppedRun FOLDER [OPTION...]: a run of seed 9 into FOLDER, stopped by SIGTERM once its
+# record counts samples.
+stoppedRun() {
+  local folder=$1
+  shift
+  mkdir "$folder"
+  "$sampler" "$@" --seed 9 4 3000 4000 "$folder/" > /dev/null 2> "$folder.err" &
+  local pid=$!
+  check "$folder: the run counts samples" waitForProgress "$folder" "$pid"
+  kill -TERM "$pid"
+  wait "$pid"
+  check "$folder: the run stopped" test $? -eq 143
+}
+
 # Refusals: the record must describe its run and match the files on disk.
-mkdir refuse
-"$sampler" --generator rand --seed 9 4 3000 4000 refuse/ > /dev/null 2> refuse.err &
-pid=$!
-check "refused run counts samples" waitForProgress refuse "$pid"
-kill -TERM "$pid"
-wait "$pid"
-check "refused run stopped" test $? -eq 143
+stoppedRun refuse --generator rand
 record=refuse/essCG.n4.it3000.run.json
 refused() {  # refused LABEL STATUS MESSAGE-PATTERN COMMAND...
   local label=$1 status=$2 pattern=$3; shift 3
@@ -172,13 +180,7 @@ check "the restored record resumes" test $? -eq 0
 refused "complete run" 0 "is complete: nothing to resume" "$sampler" --resume "$record"
 
 # The default generator's state: its key must be the chain's own, its count a count.
-mkdir philox
-"$sampler" --seed 9 4 3000 4000 philox/ > /dev/null 2> philox.err &
-pid=$!
-check "philox run counts samples" waitForProgress philox "$pid"
-kill -TERM "$pid"
-wait "$pid"
-check "philox run stopped" test $? -eq 143
+stoppedRun philox
 record=philox/essCG.n4.it3000.run.json
 cp "$record" saved.json
 edit "another chain's key" '/"key": \[/{n;n;s/0/1/}' "chain 0: the generator's key is not the run seed 9 and the chain id 0"
