@@ -60,7 +60,7 @@ mvrcg_sample <- function(n, its, samples, seed = NULL, chains = 1, first_chain_i
   call <- sys.call()
   numbers <- list(n = n, its = its, samples = samples, chains = chains,
                   first_chain_id = first_chain_id)
-  numbers <- Map(single_number, numbers, names(numbers), MoreArgs = list(call = call))
+  for (name in names(numbers)) numbers[[name]] <- single_number(numbers[[name]], name, call)
   if (!is.null(seed)) seed <- single_number(seed, "seed", call)
   new_run(core_result(
     .core_sample(numbers$n, numbers$its, numbers$samples, seed, numbers$chains,

@@ -47,6 +47,6 @@ test_that("as_draws gives the statistics only, with the summary's means", {
   table <- tempfile(fileext = ".csv")
   system2(binary("mvrcg-summary"), c("--csv", table, "--record", record), stdout = FALSE)
   summary <- utils::read.csv(table)
-  means <- posterior::summarise_draws(draws, "mean")$mean
+  means <- as.numeric(posterior::summarise_draws(draws, "mean")$mean)
   expect_equal(signif(means, 4), signif(summary$mean, 4))
 })
