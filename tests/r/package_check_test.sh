@@ -12,6 +12,12 @@ bin=$4
 source "$(dirname "$0")/../support/checks.sh"
 
 cp -r "$source_dir" "$work/mvrcg"
+# The committed glue of Rcpp must be what its attributes make of the sources now.
+"$r" -s -e "invisible(Rcpp::compileAttributes('$work/mvrcg'))"
+check "R/RcppExports.R is up to date (Rcpp::compileAttributes('r'))" \
+  cmp -s "$source_dir/R/RcppExports.R" "$work/mvrcg/R/RcppExports.R"
+check "src/RcppExports.cpp is up to date" \
+  cmp -s "$source_dir/src/RcppExports.cpp" "$work/mvrcg/src/RcppExports.cpp"
 cp "$makevars" "$work/mvrcg/src/Makevars"
 cd "$work"
 "$r" CMD build --no-build-vignettes mvrcg > build.out 2>&1
