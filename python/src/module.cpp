@@ -204,7 +204,7 @@ py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
                                     py::ssize_t{n}});
   std::int8_t* cells = samples.mutable_data();
   const std::int64_t graphCells = std::int64_t{n} * n;
-  SampledChains sampled;
+  ChainFacts sampled;
   {
     py::gil_scoped_release released;
     sampled = sampleChains(request, [&](std::size_t k, std::int64_t i, const GraphView& graph) {
@@ -234,20 +234,11 @@ py::dict factsOf(const RecordSamples& samples) {
   facts["n_samples"] = samples.samplesPerChain();
   facts["layout"] = layoutName(record.settings.layout);
   facts["seed"] = record.runSeed;
-  std::vector<std::uint32_t> ids;
-  std::vector<std::uint32_t> seeds;
-  std::vector<std::int64_t> accepted;
-  std::vector<std::int64_t> proposed;
-  for (const ChainRecord& chain : record.chains) {
-    ids.push_back(chain.id);
-    seeds.push_back(chain.seed);
-    accepted.push_back(chain.progress.accepted);
-    proposed.push_back(chain.progress.proposed);
-  }
-  facts["chain_ids"] = ids;
-  facts["chain_seeds"] = seeds;
-  facts["accepted"] = accepted;
-  facts["proposed"] = proposed;
+  const ChainFacts chains = samples.chainFacts();
+  facts["chain_ids"] = chains.ids;
+  facts["chain_seeds"] = chains.seeds;
+  facts["accepted"] = chains.accepted;
+  facts["proposed"] = chains.proposed;
   return facts;
 }
 

@@ -7,7 +7,8 @@
 \description{
 Reads the samples of the run of a run record (\code{.run.json}) in any layout of the sampler
 (sample files, streams, gzip-compressed streams): every sample that all of its chains have
-completed, looked for beside the record, as \code{mvrcg-summary --record} reads them.
+completed, looked for beside the record (wherever the run wrote them), as
+\code{mvrcg-summary --record} reads them.
 }
 \usage{
 read_run(record)

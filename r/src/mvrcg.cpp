@@ -119,27 +119,26 @@ R_xlen_t graphsIn(const Rcpp::IntegerVector& dims) {
   return count;
 }
 
-// The record's facts, as read_run() keeps them beside the graphs.
-Rcpp::List factsOf(const RecordSamples& samples) {
-  const RunRecord& record = samples.record();
-  std::vector<std::uint32_t> ids;
-  std::vector<std::uint32_t> seeds;
-  std::vector<std::int64_t> accepted;
-  std::vector<std::int64_t> proposed;
-  for (const ChainRecord& chain : record.chains) {
-    ids.push_back(chain.id);
-    seeds.push_back(chain.seed);
-    accepted.push_back(chain.progress.accepted);
-    proposed.push_back(chain.progress.proposed);
-  }
+// A run's facts as the list of an mvrcg_run, beside its graphs.
+Rcpp::List runFacts(std::int32_t n, std::int32_t transitions, std::int64_t samples,
+                    const ChainFacts& chains) {
   return Rcpp::List::create(
-      Rcpp::Named("n") = record.settings.nVars,
-      Rcpp::Named("its_between_samples") = record.settings.nItsBetweenSamples,
-      Rcpp::Named("n_samples") = static_cast<double>(samples.samplesPerChain()),
-      Rcpp::Named("layout") = std::string(layoutName(record.settings.layout)),
-      Rcpp::Named("seed") = static_cast<double>(record.runSeed),
-      Rcpp::Named("chain_ids") = numbers(ids), Rcpp::Named("chain_seeds") = numbers(seeds),
-      Rcpp::Named("accepted") = numbers(accepted), Rcpp::Named("proposed") = numbers(proposed));
+      Rcpp::Named("n") = n, Rcpp::Named("its_between_samples") = transitions,
+      Rcpp::Named("n_samples") = static_cast<double>(samples),
+      Rcpp::Named("seed") = static_cast<double>(chains.runSeed),
+      Rcpp::Named("chain_ids") = numbers(chains.ids),
+      Rcpp::Named("chain_seeds") = numbers(chains.seeds),
+      Rcpp::Named("accepted") = numbers(chains.accepted),
+      Rcpp::Named("proposed") = numbers(chains.proposed));
+}
+
+// The facts of the record of `samples`, with its layout.
+Rcpp::List factsOf(const RecordSamples& samples) {
+  const RunSettings& settings = samples.record().settings;
+  Rcpp::List facts = runFacts(settings.nVars, settings.nItsBetweenSamples,
+                              samples.samplesPerChain(), samples.chainFacts());
+  facts.push_back(std::string(layoutName(settings.layout)), "layout");
+  return facts;
 }
 
 std::optional<std::pair<std::uint32_t, std::int64_t>> nextSample(RecordSamples& samples,
@@ -193,19 +192,13 @@ SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::Numer
     Rcpp::IntegerVector graphs = graphArray(nodes, request.samples, request.chains);
     int* cells = graphs.begin();
     const R_xlen_t graphCells = static_cast<R_xlen_t>(nodes) * nodes;
-    const SampledChains sampled =
+    const ChainFacts sampled =
         sampleChains(request, [&](std::size_t k, std::int64_t i, const GraphView& graph) {
           putGraph(graph, nodes, cells + (static_cast<R_xlen_t>(k) * request.samples + i) * graphCells);
         });
-    return Rcpp::List::create(
-        Rcpp::Named("graphs") = graphs, Rcpp::Named("n") = nodes,
-        Rcpp::Named("its_between_samples") = request.transitions,
-        Rcpp::Named("n_samples") = static_cast<double>(request.samples),
-        Rcpp::Named("seed") = static_cast<double>(sampled.runSeed),
-        Rcpp::Named("chain_ids") = numbers(sampled.ids),
-        Rcpp::Named("chain_seeds") = numbers(sampled.seeds),
-        Rcpp::Named("accepted") = numbers(sampled.accepted),
-        Rcpp::Named("proposed") = numbers(sampled.proposed));
+    Rcpp::List run = runFacts(nodes, request.transitions, request.samples, sampled);
+    run.push_front(graphs, "graphs");
+    return run;
   });
 }
 

@@ -14,6 +14,7 @@
 #include "chain/random_source.hpp"
 #include "common/physical_memory.hpp"
 #include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
 #include "summary/sample_set.hpp"
 
 namespace mvrcg {
@@ -80,10 +81,10 @@ struct ChainOutcome {
 };
 }  // namespace
 
-SampledChains sampleChains(
+ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled) {
-  SampledChains result;
+  ChainFacts result;
   result.runSeed = request.runSeed;
   for (std::int64_t k = 0; k < request.chains; ++k) {
     result.ids.push_back(request.firstChainId + static_cast<std::uint32_t>(k));
@@ -133,10 +134,23 @@ RunRecord recordAt(const std::string& path) {
 }  // namespace
 
 RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
-  // The settings as mvrcg-summary --record takes them: the files beside the record.
-  const SampleSet set = sampleSetOfRecord(record_, recordPath);
-  record_.settings = set.settings;
-  count_ = set.samplesPerChain;
+  count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
+  // The files beside the record, also where the run named an absolute folder, so that a run
+  // collected from elsewhere (a cluster's scratch folder) is read where it is now.
+  std::string& savePath = record_.settings.savePath;
+  savePath = savePathBesideRecord(savePath.substr(savePath.rfind('/') + 1), recordPath);
+}
+
+ChainFacts RecordSamples::chainFacts() const {
+  ChainFacts facts;
+  facts.runSeed = record_.runSeed;
+  for (const ChainRecord& chain : record_.chains) {
+    facts.ids.push_back(chain.id);
+    facts.seeds.push_back(chain.seed);
+    facts.accepted.push_back(chain.progress.accepted);
+    facts.proposed.push_back(chain.progress.proposed);
+  }
+  return facts;
 }
 
 std::optional<std::pair<std::uint32_t, std::int64_t>> RecordSamples::next(

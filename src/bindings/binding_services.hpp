@@ -78,8 +78,9 @@ void forEachEdgeCell(const GraphView& graph, std::int32_t n, Put&& put) {
     forEachNeighbour(graph, a, 0, [&](std::int32_t b, std::int32_t code) { put(a, b, code); });
 }
 
-// The run seed, chains and counts of sampleChains().
-struct SampledChains {
+// The run seed and, per chain, its id, its seed and its accepted and proposed transitions: of
+// chains sampled in memory, or of a run record.
+struct ChainFacts {
   std::uint32_t runSeed = 0;
   std::vector<std::uint32_t> ids;
   std::vector<std::uint32_t> seeds;
@@ -107,19 +108,21 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
 // empty graph, with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
 // sampler writes it to a file. Takes the node count lease itself.
-SampledChains sampleChains(
+ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled);
 
 // The samples of a run record's chains, chain after chain, one at a time and in any layout of
 // the run, as far as every chain has come (a stopped run's chains may have come unequally
-// far), as mvrcg-summary reads them; the files are looked for beside the record.
+// far), as mvrcg-summary reads them; the files are looked for beside the record, wherever the
+// run wrote them.
 class RecordSamples {
  public:
   // A record that cannot be read or used is refused with the reader's message.
   explicit RecordSamples(const std::string& recordPath);
 
   const RunRecord& record() const { return record_; }
+  ChainFacts chainFacts() const;
   std::int32_t nodes() const { return record_.settings.nVars; }
   std::int64_t chains() const { return static_cast<std::int64_t>(record_.chains.size()); }
   std::int64_t samplesPerChain() const { return count_; }

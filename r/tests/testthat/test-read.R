@@ -43,10 +43,13 @@ test_that("the files are found beside the record from any folder", {
   record <- run_sampler("--seed", "2", "4", "10", "5")
   moved <- tempfile("moved-")
   dir.create(moved)
+  expected <- read_run(record)$graphs
+  # The run named its folder by an absolute path, which no longer holds it.
   file.copy(Sys.glob(file.path(dirname(record), "*")), moved)
+  unlink(dirname(record), recursive = TRUE)
   old <- setwd(tempdir())
   on.exit(setwd(old))
-  expect_identical(read_run(file.path(moved, basename(record)))$graphs, read_run(record)$graphs)
+  expect_identical(read_run(file.path(moved, basename(record)))$graphs, expected)
 })
 
 test_that("a damaged or missing sample or record is refused with mvrcg-summary's message", {
