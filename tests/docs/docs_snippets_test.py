@@ -4,6 +4,8 @@ says why not.
 Each fenced block tagged sh, python or r must follow a marker line:
 
   <!-- snippet -->                    run here, in the order of its page
+  <!-- snippet: continues -->         run here after the page's previous block of its language,
+                                      in the same process (it uses what that one made)
   <!-- snippet: run by TEST -->       run by the CTest test TEST, which must exist
   <!-- snippet: not run: REASON -->   not run, for the reason given
 
@@ -31,7 +33,8 @@ import sys
 import tempfile
 
 LANGUAGES = {"sh": "sh", "shell": "sh", "bash": "sh", "python": "python", "r": "r"}
-MARKER = re.compile(r"^<!-- snippet(?:: (run by (?P<test>\S+)|not run: (?P<reason>.+\S)))? -->$")
+MARKER = re.compile(r"^<!-- snippet(?:: (?P<continues>continues)|: run by (?P<test>\S+)"
+                    r"|: not run: (?P<reason>.+\S))? -->$")
 SKIPPED = 77
 
 
@@ -121,6 +124,7 @@ def main():
             unmarked = [f"{name}:{line}: a {language} block without a snippet marker"
                         for line, language, marker, _ in found if marker is None]
             failures += unmarked
+            scripts = {}  # the last script of each language on the page
             for line, language, marker, text in found if not unmarked else []:
                 where = f"{name}:{line}"
                 if marker.group("reason"):
@@ -136,6 +140,12 @@ def main():
                 if not interpreters[language]:
                     skips.append(f"{where}: the build has no {language} package")
                     continue
+                if marker.group("continues"):
+                    if language not in scripts:
+                        failures.append(f"{where}: continues no {language} block before it")
+                        break
+                    text = scripts[language] + text
+                scripts[language] = text
                 script = folder / f"snippet{line}"
                 script.write_text(text)
                 flags = ["-e", "-o", "pipefail"] if language == "sh" else []
