@@ -73,3 +73,7 @@ test_that("arguments out of range are refused with the command line's messages",
     expect_identical(conditionCall(condition)[[1]], quote(mvrcg_sample))
   }
 })
+
+test_that("the package's version is the library's", {
+  expect_identical(as.character(utils::packageVersion("mvrcg")), mvrcg:::.core_version())
+})
