@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bindings/binding_services.hpp"
-#include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
@@ -44,6 +43,16 @@ struct PythonError {
   throw PythonError{type, std::move(message)};
 }
 
+// Raises `message` as an exception of `type`: the whole message, NUL bytes and all, and bytes of
+// a path that are not UTF-8 as escapes.
+void setPythonError(PyObject* type, const std::string& message) {
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                        "backslashreplace");
+  if (text == nullptr) return;
+  PyErr_SetObject(type, text);
+  Py_DECREF(text);
+}
+
 PyObject* pythonErrorOf(BindingErrorKind kind) {
   switch (kind) {
     case BindingErrorKind::Argument:
@@ -57,6 +66,15 @@ PyObject* pythonErrorOf(BindingErrorKind kind) {
       break;
   }
   return PyExc_RuntimeError;
+}
+
+// A new array from numpy.empty, which raises MemoryError when the memory cannot be had (an
+// array_t made in C++ only tells of a null pointer then).
+template <typename T>
+py::array_t<T> emptyArray(const std::vector<py::ssize_t>& shape) {
+  return py::module_::import("numpy")
+      .attr("empty")(py::cast(shape), py::dtype::of<T>())
+      .template cast<py::array_t<T>>();
 }
 
 // The cells of the square arrays in `array`, whose last two dimensions are n x n, as 64-bit
@@ -87,7 +105,9 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
     message += ndim == 1 ? ",)" : ")";
     refuse(PyExc_ValueError, message);
   }
-  return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  // Converted by the constructor, which raises numpy's error (MemoryError for a copy that
+  // cannot be had) where ensure() would drop it and give a null array.
+  return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>(array);
 }
 
 // The graph of the n x n codes at `cells` (nodeCount is n), checked as a sample file's rows are.
@@ -122,7 +142,7 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
   const auto cells = cellsOf(array, 2);
   const std::int32_t n = nodesOf(cells);
   checkMemory(what, 1, n, graphs);
-  py::array_t<std::int8_t> result({py::ssize_t{n}, py::ssize_t{n}});
+  auto result = emptyArray<std::int8_t>({n, n});
   std::int8_t* out = result.mutable_data();
   const std::int64_t* data = cells.data();
   {
@@ -159,8 +179,7 @@ bool isEssential(const py::object& array) {
 }
 
 py::array_t<std::int8_t> essentialOf(const py::object& array) {
-  return graphResult(array, "the essential graph", 3,
-                     [](const GraphMatrix& graph) { return essentialGraphOf(graph); });
+  return graphResult(array, "the essential graph", 3, &essentialGraphOfChainGraph);
 }
 
 // The statistics of every graph of (..., n, n), as (..., STATISTIC_COUNT).
@@ -169,7 +188,7 @@ py::array_t<double> statisticsOf(const py::object& array) {
   const std::int32_t n = nodesOf(cells);
   std::vector<py::ssize_t> shape(cells.shape(), cells.shape() + cells.ndim() - 2);
   shape.push_back(STATISTIC_COUNT);
-  py::array_t<double> result(shape);
+  auto result = emptyArray<double>(shape);
   const py::ssize_t graphs = result.size() / static_cast<py::ssize_t>(STATISTIC_COUNT);
   double* out = result.mutable_data();
   const std::int64_t* data = cells.data();
@@ -208,12 +227,10 @@ py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
                        std::int64_t firstChainId) {
   const ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId);
   const std::int32_t n = request.n;
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(nSamples) + " samples",
+  checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
               static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
 
-  py::array_t<std::int8_t> samples({py::ssize_t{chains}, py::ssize_t{nSamples}, py::ssize_t{n},
-                                    py::ssize_t{n}});
+  auto samples = emptyArray<std::int8_t>({chains, nSamples, n, n});
   std::int8_t* cells = samples.mutable_data();
   const std::int64_t graphCells = std::int64_t{n} * n;
   ChainFacts sampled;
@@ -264,11 +281,9 @@ py::tuple readRun(const std::string& recordPath) {
   const std::int32_t n = samples->nodes();
   const std::int64_t chains = samples->chains();
   const std::int64_t perChain = samples->samplesPerChain();
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(perChain) + " samples",
+  checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(perChain, "sample"),
               static_cast<std::uint64_t>(chains * perChain), n, 2);
-  py::array_t<std::int8_t> cells({py::ssize_t{chains}, py::ssize_t{perChain}, py::ssize_t{n},
-                                  py::ssize_t{n}});
+  auto cells = emptyArray<std::int8_t>({chains, perChain, n, n});
   std::int8_t* out = cells.mutable_data();
   {
     py::gil_scoped_release released;
@@ -293,7 +308,7 @@ class RunReader {
   py::tuple next() {
     const std::int32_t n = samples_->nodes();
     checkMemory("one sample", 1, n, 2);
-    py::array_t<std::int8_t> graph({py::ssize_t{n}, py::ssize_t{n}});
+    auto graph = emptyArray<std::int8_t>({n, n});
     std::int8_t* cells = graph.mutable_data();
     std::optional<std::pair<std::uint32_t, std::int64_t>> read;
     {
@@ -322,9 +337,9 @@ PYBIND11_MODULE(_core, module) {
     try {
       if (failure) std::rethrow_exception(failure);
     } catch (const PythonError& error) {
-      PyErr_SetString(error.type, error.message.c_str());
+      setPythonError(error.type, error.message);
     } catch (const BindingError& error) {
-      PyErr_SetString(pythonErrorOf(error.kind), error.message.c_str());
+      setPythonError(pythonErrorOf(error.kind), error.message);
     }
   });
   module.def("checked_graph", &checkedGraph, py::arg("graph"));

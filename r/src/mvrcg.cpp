@@ -17,7 +17,6 @@
 
 #include "bindings/binding_services.hpp"
 #include "chain/random_source.hpp"
-#include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "run/chain_output.hpp"
 #include "run/layout_name.hpp"
@@ -185,8 +184,8 @@ SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::Numer
                      wholeNumber("n_samples", samples), given, wholeNumber("chains", chains),
                      wholeNumber("first_chain_id", firstChainId));
     const std::int32_t nodes = request.n;
-    checkMemory("the samples of " + std::to_string(request.chains) + " chains x " +
-                    std::to_string(request.samples) + " samples",
+    checkMemory("the samples of " + counted(request.chains, "chain") + " x " +
+                    counted(request.samples, "sample"),
                 static_cast<std::uint64_t>(request.chains * request.samples), nodes,
                 4 * static_cast<std::uint64_t>(request.chains), sizeof(int));
     Rcpp::IntegerVector graphs = graphArray(nodes, request.samples, request.chains);
@@ -251,7 +250,7 @@ SEXP coreEssentialGraphOf(Rcpp::IntegerVector graph) {
     Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
     cells.attr("dim") = Rcpp::IntegerVector{n, n};
     NodeCountLease lease(n);
-    putGraph(essentialGraphOf(graphAt(graph.begin(), n, 0, "")), n, cells.begin());
+    putGraph(essentialGraphOfChainGraph(graphAt(graph.begin(), n, 0, "")), n, cells.begin());
     return cells;
   });
 }
@@ -263,8 +262,8 @@ SEXP coreReadRun(std::string record) {
     RecordSamples samples(record);
     const std::int32_t n = samples.nodes();
     const std::int64_t perChain = samples.samplesPerChain();
-    checkMemory("the samples of " + std::to_string(samples.chains()) + " chains x " +
-                    std::to_string(perChain) + " samples",
+    checkMemory("the samples of " + counted(samples.chains(), "chain") + " x " +
+                    counted(perChain, "sample"),
                 static_cast<std::uint64_t>(samples.chains() * perChain), n, 2, sizeof(int));
     Rcpp::IntegerVector graphs = graphArray(n, perChain, samples.chains());
     for (int* out = graphs.begin(); nextSample(samples, out); out += static_cast<R_xlen_t>(n) * n) {

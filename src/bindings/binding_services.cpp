@@ -13,6 +13,8 @@
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
 #include "common/physical_memory.hpp"
+#include "essential/essential_graph.hpp"
+#include "essential/semidirected_cycle.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "summary/sample_set.hpp"
@@ -28,6 +30,10 @@ std::mutex nodeCountLock;
 }  // namespace
 
 NodeCountLease::NodeCountLease(std::int32_t n) : lock_(nodeCountLock) { nodeCount = n; }
+
+std::string counted(std::int64_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
 
 std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
                           std::int64_t high) {
@@ -54,6 +60,12 @@ void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
              (needed > UINT64_MAX ? std::string("more than 2^64 bytes")
                                   : std::to_string(static_cast<std::uint64_t>(needed)) + " MiB") +
              ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine");
+}
+
+GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
+  if (hasSemidirectedCycle(graph))
+    refuse(BindingErrorKind::Data, "the graph is not a chain graph: it has a semi-directed cycle");
+  return essentialGraphOf(graph);
 }
 
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
@@ -111,8 +123,8 @@ ChainFacts sampleChains(
     try {
       for (std::size_t k = 0; k < outcomes.size(); ++k) threads.emplace_back(chainThread, k);
     } catch (const std::system_error& error) {
-      threadProblem = "cannot start a thread for each of " + std::to_string(request.chains) +
-                      " chains: " + error.what();
+      threadProblem = "cannot start a thread for each of " + counted(request.chains, "chain") +
+                      ": " + error.what();
     }
   }
   if (!threadProblem.empty()) refuse(BindingErrorKind::System, threadProblem);

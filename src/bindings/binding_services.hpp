@@ -46,6 +46,9 @@ class NodeCountLease {
   std::lock_guard<std::mutex> lock_;
 };
 
+// "1 chain", "3 chains".
+std::string counted(std::int64_t count, const std::string& word);
+
 // `value` when it is from `low` to `high`, refused otherwise naming the argument `name`.
 std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
                           std::int64_t high);
@@ -70,6 +73,11 @@ GraphMatrix graphFromCodes(std::int32_t n, const std::string& label, Code&& code
     }
   return graph;
 }
+
+// The essential graph of `graph`, which is defined for chain graphs only: one with a
+// semi-directed cycle (a directed cycle, say) is refused, as its "essential graph" would be a
+// graph of no meaning.
+GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph);
 
 // put(a, b, code) for every cell of the graph that is not EDGE_NONE.
 template <typename Put>

@@ -19,6 +19,10 @@ test_that("is_essential_graph decides as the chain's validity test", {
     expect_identical(essential_graph_of(graph_of(2, c(0, 1, code))),
                      graph_of(2, c(0, 1, UNDIRECTED)))
   }
+  cycle <- graph_of(3, c(0, 1, TO), c(1, 2, TO), c(2, 0, TO))
+  condition <- tryCatch(essential_graph_of(cycle), error = function(e) e)
+  expect_s3_class(condition, "mvrcg_data_error")
+  expect_match(conditionMessage(condition), "it has a semi-directed cycle", fixed = TRUE)
 })
 
 test_that("to_igraph keeps every edge with its type and direction", {
