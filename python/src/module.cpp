@@ -112,8 +112,9 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
 
 // The graph of the n x n codes at `cells` (nodeCount is n), checked as a sample file's rows are.
 GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string& which) {
-  return graphFromCodes(n, which,
-                        [&](std::int32_t a, std::int32_t b) { return cells[std::int64_t{a} * n + b]; });
+  return graphFromCodes(n, which, [&](std::int32_t a, std::int32_t b) {
+    return cells[std::int64_t{a} * n + b];
+  });
 }
 
 void copyCells(const GraphView& graph, std::int32_t n, std::int8_t* cells) {
@@ -228,7 +229,8 @@ py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
   const ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId);
   const std::int32_t n = request.n;
   checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
-              static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
+              static_cast<std::uint64_t>(chains * nSamples), n,
+              4 * static_cast<std::uint64_t>(chains));
 
   auto samples = emptyArray<std::int8_t>({chains, nSamples, n, n});
   std::int8_t* cells = samples.mutable_data();

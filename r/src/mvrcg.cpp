@@ -75,15 +75,17 @@ std::int32_t nodesOfDimensions(const Rcpp::IntegerVector& dims, std::size_t leas
 // The dimensions of `codes`: those it has, or a matrix's for a vector of one code.
 Rcpp::IntegerVector dimensionsOf(SEXP codes) {
   SEXP dims = Rf_getAttrib(codes, R_DimSymbol);
-  if (Rf_isNull(dims)) refuse(BindingErrorKind::Argument, "edge codes must be a matrix or an array");
+  if (Rf_isNull(dims))
+    refuse(BindingErrorKind::Argument, "edge codes must be a matrix or an array");
   return Rcpp::IntegerVector(dims);
 }
 
 // Graph g of the n x n x ... integer array at `cells`, checked.
 GraphMatrix graphAt(const int* cells, std::int32_t n, R_xlen_t g, const std::string& label) {
   const int* own = cells + g * static_cast<R_xlen_t>(n) * n;
-  return graphFromCodes(n, label,
-                        [&](std::int32_t a, std::int32_t b) { return own[a + static_cast<R_xlen_t>(b) * n]; });
+  return graphFromCodes(n, label, [&](std::int32_t a, std::int32_t b) {
+    return own[a + static_cast<R_xlen_t>(b) * n];
+  });
 }
 
 void putGraph(const GraphView& graph, std::int32_t n, int* cells) {
@@ -95,7 +97,8 @@ void putGraph(const GraphView& graph, std::int32_t n, int* cells) {
 
 Rcpp::IntegerVector graphArray(std::int32_t n, std::int64_t samples, std::int64_t chains) {
   Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n * samples * chains);
-  cells.attr("dim") = Rcpp::IntegerVector{n, n, static_cast<int>(samples), static_cast<int>(chains)};
+  cells.attr("dim") =
+      Rcpp::IntegerVector{n, n, static_cast<int>(samples), static_cast<int>(chains)};
   return cells;
 }
 
@@ -193,7 +196,8 @@ SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::Numer
     const R_xlen_t graphCells = static_cast<R_xlen_t>(nodes) * nodes;
     const ChainFacts sampled =
         sampleChains(request, [&](std::size_t k, std::int64_t i, const GraphView& graph) {
-          putGraph(graph, nodes, cells + (static_cast<R_xlen_t>(k) * request.samples + i) * graphCells);
+          const R_xlen_t graphIndex = static_cast<R_xlen_t>(k) * request.samples + i;
+          putGraph(graph, nodes, cells + graphIndex * graphCells);
         });
     Rcpp::List run = runFacts(nodes, request.transitions, request.samples, sampled);
     run.push_front(graphs, "graphs");

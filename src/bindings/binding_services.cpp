@@ -71,7 +71,8 @@ GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
                           std::optional<std::int64_t> seed, std::int64_t chains,
                           std::int64_t firstChainId) {
-  if (n < 0) refuse(BindingErrorKind::Argument, "n_vars must not be negative, got " + std::to_string(n));
+  if (n < 0)
+    refuse(BindingErrorKind::Argument, "n_vars must not be negative, got " + std::to_string(n));
   ChainRequest request;
   request.n = static_cast<std::int32_t>(checkedRange("n_vars", n, 0, INT32_MAX));
   request.transitions =

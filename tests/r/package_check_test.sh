@@ -29,5 +29,6 @@ MVRCG_BIN=$bin "$r" CMD check "${manual[@]}" mvrcg_*.tar.gz > check.out 2>&1
 status=$?
 cat check.out
 check "R CMD check exits 0" test $status -eq 0
-check "R CMD check ends with no error and no warning" grep -Eq '^Status: (OK|[0-9]+ NOTEs?)$' check.out
+check "R CMD check ends with no error and no warning" \
+  grep -Eq '^Status: (OK|[0-9]+ NOTEs?)$' check.out
 finish
