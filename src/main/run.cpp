@@ -24,7 +24,7 @@
 #include "chain/chain.hpp"
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
-#include "chain/random_source.hpp"
+#include "chain/generator.hpp"
 #include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
 #include "graph/edge_counts.hpp"
@@ -361,7 +361,6 @@ class SampleHandoff {
 // and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
-  CRandSource random(run.start.generator);
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
   if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
@@ -371,27 +370,29 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   next.lastSample.clear();
   // A planned run's chains meet at its checks, and all end at the one that reaches the target.
   bool planEnded = plan && !plan->goOn(next.samplesCompleted, stop);
-  takeChainSamples(
-      run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-      next.accepted, next.proposed,
-      [&] { return planEnded || output.failed() || stop.stop_requested(); },
-      [&](bool accepted) {
-        if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
-        run.liveProposed.store(next.proposed, std::memory_order_relaxed);
-      },
-      [&](std::int64_t i, const GraphView& graph) {
-        ++next.samplesCompleted;
-        ++next.samplesWritten;
-        next.generator = random.exportState();
-        if (handoff)
-          handoff->put(i, next, run.chain);
-        else
-          output.write(i, next, graph);
-        if (plan) {
-          plan->sampleTaken(index, edgeStatistics(edgeCounts(graph)));
-          planEnded = !plan->goOn(i + 1, stop);
-        }
-      });
+  withSource(run.start.generator, [&](auto& random) {
+    takeChainSamples(
+        run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
+        next.accepted, next.proposed,
+        [&] { return planEnded || output.failed() || stop.stop_requested(); },
+        [&](bool accepted) {
+          if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
+          run.liveProposed.store(next.proposed, std::memory_order_relaxed);
+        },
+        [&](std::int64_t i, const GraphView& graph) {
+          ++next.samplesCompleted;
+          ++next.samplesWritten;
+          next.generator = random.exportState();
+          if (handoff)
+            handoff->put(i, next, run.chain);
+          else
+            output.write(i, next, graph);
+          if (plan) {
+            plan->sampleTaken(index, edgeStatistics(edgeCounts(graph)));
+            planEnded = !plan->goOn(i + 1, stop);
+          }
+        });
+  });
   if (handoff) handoff->close();
   output.finish();
 }
@@ -755,7 +756,7 @@ RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string
     ChainRecord chain;
     chain.id = settings.firstChainId + k;
     chain.seed = chainSeed(record.runSeed, chain.id);
-    chain.progress.generator = CRandSource(chain.seed).exportState();
+    chain.progress.generator = startState(settings.generator, record.runSeed, chain.id);
     record.chains.push_back(chain);
   }
   return record;

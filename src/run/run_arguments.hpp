@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "chain/generator.hpp"
 #include "chain/operator_table.hpp"
 #include "run/layout_name.hpp"
 
@@ -32,6 +33,7 @@ struct RunSettings {
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
+  Generator generator = DEFAULT_GENERATOR;    // --generator
   // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
   std::optional<std::uint32_t> targetEss;
   Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel

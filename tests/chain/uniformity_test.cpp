@@ -80,7 +80,7 @@ void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long d
   const std::vector<std::int32_t> numbers = essentialGraphNumbers(nodes, graphs);
   ASSERT_GT(graphs, 0);
   Chain chain(kernel);
-  CRandSource random(SEED);
+  PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
     return numbers[static_cast<std::size_t>(keyOf(chain.graph()))];
