@@ -74,6 +74,9 @@ TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
   EXPECT_EQ(taken.settings.generator, Generator::Rand);
   EXPECT_EQ(taken.chains[0].progress.generator, record.chains[0].progress.generator);
   EXPECT_EQ(continuationProblem(taken), std::nullopt);
+  // What a resume writes of it names the generator it ran, and is taken again.
+  EXPECT_EQ(runRecordText(taken), runRecordText(record));
+  EXPECT_TRUE(std::holds_alternative<RunRecord>(runRecordFromText(runRecordText(taken))));
 }
 
 // Every refusal names the place and what was expected there, in the record's own terms.
