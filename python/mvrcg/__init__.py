@@ -4,8 +4,9 @@ the essential graph, the summary's statistics and diagnostics, and the readers o
 A graph is an n x n numpy array of edge codes, cell [a, b] telling the edge a-b as seen from a:
 0 none, 1 a -> b, -1 b -> a, 2 a - b, 3 a <-> b (cell [b, a] holds the partner code).
 
-Every routine takes the node count of its graphs in turn: calls from several Python threads
-run one at a time (the chains of one sample() call still run on threads of their own).
+Every routine releases the GIL while it works, and every graph carries its own node count, so
+calls from several Python threads run at once, whatever their node counts (the chains of one
+sample() call also run on threads of their own).
 """
 
 import dataclasses
@@ -32,6 +33,7 @@ class Samples:
     samples: int8 array, chains x samples x n x n, of edge codes
     accepted, proposed: the accepted and proposed transitions of each chain
     seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed
+    started, finished: time.monotonic() when the chains started and when all had finished
     """
 
     samples: numpy.ndarray
@@ -41,6 +43,8 @@ class Samples:
     chain_ids: typing.List[int]
     chain_seeds: typing.List[int]
     its_between_samples: int = 0
+    started: float = 0.0
+    finished: float = 0.0
 
     @property
     def acceptance(self) -> float:
@@ -57,9 +61,10 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
     the samples would not fit this machine's memory, ValueError for an argument out of range.
     """
-    cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
+    cells, accepted, proposed, run_seed, ids, seeds, (started, finished) = _core.sample(
         n, its_between_samples, n_samples, seed, chains, first_chain_id)
-    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, started,
+                   finished)
 
 
 def read_run(record):

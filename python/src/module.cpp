@@ -7,10 +7,10 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -50,19 +50,6 @@ struct PythonError {
 [[noreturn]] void refuse(PyObject* type, std::string message) {
   throw PythonError{type, std::move(message)};
 }
-
-// Every routine of the library takes the node count from the process-wide nodeCount, so the
-// calls of this module take turns: a lease holds the lock and the count for one call. It is
-// only ever taken with the GIL released, so that a call waiting for it never holds up Python.
-std::mutex nodeCountLock;
-
-class NodeCountLease {
- public:
-  explicit NodeCountLease(std::int32_t n) : lock_(nodeCountLock) { nodeCount = n; }
-
- private:
-  std::lock_guard<std::mutex> lock_;
-};
 
 // Refuses an array of `graphs` graphs of `n` nodes (one byte a cell) that with `working` more
 // graphs in the library's form would not fit this machine's memory, before anything is
@@ -125,9 +112,11 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
   return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
 }
 
-// The graph of the n x n codes at `cells` (nodeCount is n), checked as a sample file's rows are.
+// The graph of the n x n codes at `cells`, checked as a sample file's rows are. Every graph
+// carries its own node count, so calls on graphs of different sizes run at once, each with the
+// GIL released.
 GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string& which) {
-  GraphMatrix graph;
+  GraphMatrix graph(n);
   for (std::int32_t a = 0; a < n; ++a)
     for (std::int32_t b = 0; b < n; ++b) {
       const std::int64_t code = cells[std::int64_t{a} * n + b];
@@ -137,7 +126,8 @@ GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string
   return graph;
 }
 
-void copyCells(const GraphView& graph, std::int32_t n, std::int8_t* cells) {
+void copyCells(const GraphView& graph, std::int8_t* cells) {
+  const std::int32_t n = graph.nodes();
   for (std::int32_t a = 0; a < n; ++a) {
     std::int8_t* row = cells + std::int64_t{a} * n;
     std::fill(row, row + n, std::int8_t{0});
@@ -170,8 +160,7 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
   const std::int64_t* data = cells.data();
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
-    copyCells(transform(graphOf(data, n, "")), n, out);
+    copyCells(transform(graphOf(data, n, "")), out);
   }
   return result;
 }
@@ -186,7 +175,6 @@ bool isEssential(const py::object& array) {
   const std::int32_t n = nodesOf(cells);
   const std::int64_t* data = cells.data();
   py::gil_scoped_release released;
-  NodeCountLease lease(n);
   return isEssentialGraph(graphOf(data, n, ""));
 }
 
@@ -207,7 +195,6 @@ py::array_t<double> statisticsOf(const py::object& array) {
   const std::int64_t* data = cells.data();
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
     for (py::ssize_t g = 0; g < graphs; ++g) {
       const GraphStatistics values =
           graphStatistics(graphOf(data + g * std::int64_t{n} * n, n, graphLabel(g, graphs)));
@@ -239,8 +226,15 @@ struct ChainOutcome {
   std::exception_ptr failure;
 };
 
+// Seconds on the clock of Python's time.monotonic() (CLOCK_MONOTONIC, which steady_clock reads
+// on Linux).
+double monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // sample(): chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own,
-// every sample copied into the array as the sampler writes it to a file.
+// every sample copied into the array as the sampler writes it to a file; with the moments at
+// which the chains started and all had finished.
 py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
                        std::int64_t firstChainId) {
@@ -267,20 +261,22 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     seeds.push_back(chainSeed(runSeed, ids.back()));
   }
   std::vector<ChainOutcome> outcomes(static_cast<std::size_t>(chains));
+  double started = 0;
+  double finished = 0;
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
+    started = monotonicSeconds();
     const std::int64_t graphCells = std::int64_t{n} * n;
     auto chainThread = [&](std::size_t k) {
       ChainOutcome& outcome = outcomes[k];
       try {
         CRandSource random(seeds[k]);
-        Chain chain;
+        Chain chain(n);
         std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
         takeChainSamples(
             chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
             [] { return false; }, [](bool) {},
-            [&](std::int64_t i, const GraphView& graph) { copyCells(graph, n, own + i * graphCells); });
+            [&](std::int64_t i, const GraphView& graph) { copyCells(graph, own + i * graphCells); });
       } catch (...) {
         outcome.failure = std::current_exception();
       }
@@ -295,6 +291,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
                         " chains: " + error.what();
       }
     }
+    finished = monotonicSeconds();
     if (!threadProblem.empty()) refuse(PyExc_RuntimeError, threadProblem);
     for (const ChainOutcome& outcome : outcomes)
       if (outcome.failure) std::rethrow_exception(outcome.failure);
@@ -305,7 +302,8 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     accepted.push_back(outcome.accepted);
     proposed.push_back(outcome.proposed);
   }
-  return py::make_tuple(samples, accepted, proposed, runSeed, ids, seeds);
+  return py::make_tuple(samples, accepted, proposed, runSeed, ids, seeds,
+                        py::make_tuple(started, finished));
 }
 
 // The record at `path`, with its save path moved to the record's own folder, so that its files
@@ -338,7 +336,7 @@ class RecordSamples {
   std::int64_t samplesPerChain() const { return count_; }
 
   // The next sample's cells into `cells`, with its chain id and index; nothing after the last.
-  // nodeCount must be nodes(). A file that cannot be read raises OSError, one that is not a
+  // A file that cannot be read raises OSError, one that is not a
   // graph of the run ValueError, with mvrcg-summary's message.
   std::optional<std::pair<std::uint32_t, std::int64_t>> next(std::int8_t* cells) {
     while (chain_ < record_.chains.size()) {
@@ -348,7 +346,7 @@ class RecordSamples {
       if (const auto* error = std::get_if<ReadError>(&read))
         refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
       if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
-        copyCells(sample->graph, nodes(), cells);
+        copyCells(sample->graph, cells);
         return std::pair{id, sample->index};
       }
       reader_.reset();
@@ -406,7 +404,6 @@ py::tuple readRun(const std::string& recordPath) {
   std::int8_t* out = cells.mutable_data();
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
     for (; samples->next(out); out += std::int64_t{n} * n) {
     }
   }
@@ -432,7 +429,6 @@ class RunReader {
     std::optional<std::pair<std::uint32_t, std::int64_t>> read;
     {
       py::gil_scoped_release released;
-      NodeCountLease lease(n);
       read = samples_->next(cells);
     }
     if (!read) throw py::stop_iteration();

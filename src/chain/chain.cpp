@@ -39,7 +39,7 @@ class MaskForm final : public Chain::Form {
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  explicit MatrixForm(const GraphMatrix& start) : live_(copyGraph(start)) {}
+  explicit MatrixForm(const GraphMatrix& start) : live_(start) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
   bool step(RandomSource& random) override { return tryTransition(live_, random); }
@@ -52,8 +52,8 @@ class MatrixForm final : public Chain::Form {
 };
 
 std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
-  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
-  return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
+  if (start.nodes() > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
+  return withMaskWidth(start.nodes(), [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
     return std::make_unique<MaskForm<W>>(start);
   });
 }
@@ -65,7 +65,7 @@ constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
 
 }  // namespace
 
-Chain::Chain() : Chain(GraphMatrix()) {}
+Chain::Chain(std::int32_t n) : Chain(GraphMatrix(n)) {}
 
 Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
 
@@ -96,8 +96,8 @@ GraphView GraphSnapshot::view() const {
 
 GraphMatrix Chain::graph() const {
   const GraphView cells = view();
-  GraphMatrix matrix;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
+  GraphMatrix matrix(cells.nodes());
+  for (std::int32_t a = 0; a < cells.nodes(); ++a)
     forEachNeighbour(cells, a, 0, [&](std::int32_t b, std::int32_t code) { matrix[a][b] = code; });
   return matrix;
 }

@@ -35,15 +35,16 @@ class GraphSnapshot {
 // One Markov chain over essential graphs: its live graph, moved by tryTransition. The sampling
 // run drives chains only through this type.
 //
-// The live graph is kept in one form only: the mask form of the width that nodeCount needs,
+// The live graph is kept in one form only: the mask form of the width that its node count needs,
 // with the trace of its essential graph, on which the fast transition runs; beyond the widest
 // mask form, the matrix with the reference transition.
 class Chain {
  public:
-  // Starts from the empty graph on nodeCount nodes.
-  Chain();
+  // Starts from the empty graph on n nodes.
+  explicit Chain(std::int32_t n);
 
-  // Continues from `start`, a graph on nodeCount nodes that the chain reached before.
+  // Continues from `start`, a graph that the chain reached before; the chain's graphs have
+  // start's node count.
   explicit Chain(const GraphMatrix& start);
 
   Chain(const Chain& other);

@@ -60,8 +60,9 @@ bool drawArrowheadChanges(const MaskGraph<W>& live, std::int32_t op, NodeIndex x
 
 template <std::size_t W, typename Source>
 bool transition(FastLiveGraph<W>& live, Source& random) {
-  if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  const NodeIndex n = live.masks.nodes();
+  if (n < 2) return false;
+  const auto [x, y, op] = drawProposal(random, n);
   Proposal<W> proposal(x, live.writes);
   if (op < OP_ADD_ARROWHEADS) {
     const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
@@ -85,7 +86,9 @@ bool transition(FastLiveGraph<W>& live, Source& random) {
 
 template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
-    : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
+    : masks(maskGraphOf<W>(live)),
+      workspace(live.nodes()),
+      traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(live.nodes())} {}
 
 template <std::size_t W>
 bool tryTransition(FastLiveGraph<W>& live, RandomSource& random) {

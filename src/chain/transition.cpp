@@ -21,7 +21,7 @@ bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::in
 bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
                           RandomSource& random) {
   std::vector<std::int32_t> neighbours;
-  for (std::int32_t k = 0; k < nodeCount; ++k)
+  for (std::int32_t k = 0; k < live.nodes(); ++k)
     if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
   if (neighbours.size() < 2) return false;
 
@@ -45,8 +45,8 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
 }  // namespace
 
 bool tryTransition(GraphMatrix& live, RandomSource& random) {
-  if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  if (live.nodes() < 2) return false;
+  const auto [x, y, op] = drawProposal(random, live.nodes());
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
   return tryArrowheadOperator(live, op, x, random);
 }

@@ -14,8 +14,8 @@ inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
 // Arrowheads everywhere, so that an essential graph grows without a bound.
 template <std::size_t W>
-MaskGraph<W> noBound() {
-  MaskGraph<W> all;
+MaskGraph<W> noBound(NodeIndex n) {
+  MaskGraph<W> all(n);
   std::fill(all.headAt.begin(), all.headAt.end(), allNodes<W>());
   std::fill(all.headAway.begin(), all.headAway.end(), allNodes<W>());
   return all;
@@ -39,12 +39,13 @@ inline NodeSet<W> colliderTails(const MaskGraph<W>& input, NodeIndex i) {
 // The skeleton of the input with the arrowheads of the collider step.
 template <std::size_t W>
 void putColliderArrowheads(const MaskGraph<W>& input, MaskGraph<W>& result) {
-  for (NodeIndex a = 0; a < nodeCount; ++a) {
+  const NodeIndex n = input.nodes();
+  for (NodeIndex a = 0; a < n; ++a) {
     result.adjacent[row(a)] = input.adjacent[row(a)];
     result.headAt[row(a)] = NodeSet<W>{};
     result.headAway[row(a)] = NodeSet<W>{};
   }
-  for (NodeIndex i = 0; i < nodeCount; ++i) {
+  for (NodeIndex i = 0; i < n; ++i) {
     const NodeSet<W> tails = colliderTails(input, i);
     result.headAt[row(i)] = tails;
     forEachNode(tails, [&](NodeIndex x) { insertNode(result.headAway[row(x)], i); });
@@ -285,7 +286,8 @@ class Propagation {
     since = NodeSet<W>{};
     writer_.takeTouched();
     Growth sweepGrowth = Growth::Unchanged;
-    for (NodeIndex i = 0; i < nodeCount; ++i) {
+    const NodeIndex n = writer_.result().nodes();
+    for (NodeIndex i = 0; i < n; ++i) {
       if (!readsRows(rule, writer_.result(), i, dirty)) continue;
       const Growth growth = applyRule(rule, writer_, sweep, i);
       if (isFinal(growth)) return growth;
@@ -433,7 +435,7 @@ std::int32_t countArrowheads(const NodeSets<W>& headAt) {
 template <std::size_t W>
 bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, ValidityWorkspace<W>& workspace) {
   MaskGraph<W>& rebuilt = workspace.rebuilt;
-  workspace.rebuiltStale = firstNodes<W>(nodeCount);
+  workspace.rebuiltStale = firstNodes<W>(candidate.nodes());
   putColliderArrowheads(candidate, rebuilt);
   Writer<W> writer(rebuilt, candidate, -1, nullptr);
   if (!Propagation<W>(writer).run(Rule::A, false, 0)) return false;
@@ -529,7 +531,8 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, ValidityWorkspace<W>& wor
   NodeSets<W>& leaving = workspace.leaving;
   std::vector<NodeIndex>& componentOf = workspace.componentOf;
   NodeIndex count = 0;
-  NodeSet<W> unplaced = firstNodes<W>(nodeCount);
+  const NodeIndex n = graph.nodes();
+  NodeSet<W> unplaced = firstNodes<W>(n);
   while (!isEmpty(unplaced)) {
     const NodeSet<W> component = chainComponentOf(graph, lowestNode(unplaced));
     NodeSet<W> heads;
@@ -549,7 +552,7 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, ValidityWorkspace<W>& wor
   std::vector<NodeIndex>& path = workspace.path;
   NodeSet<W> grey;
   NodeSet<W> black;
-  for (NodeIndex start = 0; start < nodeCount; ++start) {
+  for (NodeIndex start = 0; start < n; ++start) {
     if (contains(black, start)) continue;
     path.clear();
     path.push_back(componentOf[row(start)]);
@@ -797,27 +800,28 @@ bool hasValidOrientation(const MaskGraph<W>& candidate, const NodeSet<W>& change
 }  // namespace
 
 template <std::size_t W>
-ValidityWorkspace<W>::ValidityWorkspace()
-    : rebuiltStale(firstNodes<W>(nodeCount)),
-      colliderStale(firstNodes<W>(nodeCount)),
-      components(row(nodeCount)),
-      leaving(row(nodeCount)),
-      componentOf(row(nodeCount)),
-      differingPairs(row(nodeCount)),
-      placedAt(row(nodeCount), NOT_PLACED),
-      candidatePlacedAt(row(nodeCount), NOT_PLACED) {}
+ValidityWorkspace<W>::ValidityWorkspace(NodeIndex n)
+    : rebuilt(n),
+      rebuiltStale(firstNodes<W>(n)),
+      colliderStale(firstNodes<W>(n)),
+      components(row(n)),
+      leaving(row(n)),
+      componentOf(row(n)),
+      differingPairs(row(n)),
+      placedAt(row(n), NOT_PLACED),
+      candidatePlacedAt(row(n), NOT_PLACED) {}
 
 template <std::size_t W>
 bool hasSemidirectedCycle(const MaskGraph<W>& graph) {
-  ValidityWorkspace<W> workspace;
+  ValidityWorkspace<W> workspace(graph.nodes());
   return hasSemidirectedCycleIn(graph, workspace);
 }
 
 template <std::size_t W>
 MaskGraph<W> essentialGraphOf(const MaskGraph<W>& graph) {
-  MaskGraph<W> result;
+  MaskGraph<W> result(graph.nodes());
   putColliderArrowheads(graph, result);
-  const MaskGraph<W> bound = noBound<W>();
+  const MaskGraph<W> bound = noBound<W>(graph.nodes());
   Writer<W> writer(result, bound, -1, nullptr);
   Propagation<W>(writer).run(Rule::A, false, 0);
   return result;
@@ -834,22 +838,22 @@ bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes) {
 
 template <std::size_t W>
 bool orientsCompletely(const MaskGraph<W>& graph) {
-  ValidityWorkspace<W> workspace;
-  return orientsComponentsOf(graph, firstNodes<W>(nodeCount), workspace);
+  ValidityWorkspace<W> workspace(graph.nodes());
+  return orientsComponentsOf(graph, firstNodes<W>(graph.nodes()), workspace);
 }
 
 template <std::size_t W>
 bool isEssentialGraph(const MaskGraph<W>& candidate) {
-  ValidityWorkspace<W> workspace;
+  ValidityWorkspace<W> workspace(candidate.nodes());
   return !hasSemidirectedCycleIn(candidate, workspace) &&
          equalsItsEssentialGraph(candidate, workspace) &&
-         hasValidOrientation(candidate, firstNodes<W>(nodeCount), workspace);
+         hasValidOrientation(candidate, firstNodes<W>(candidate.nodes()), workspace);
 }
 
 template <std::size_t W>
 EssentialGraphTrace<W> essentialGraphTraceOf(const MaskGraph<W>& graph) {
-  EssentialGraphTrace<W> trace;
-  MaskGraph<W> result;
+  EssentialGraphTrace<W> trace(graph.nodes());
+  MaskGraph<W> result(graph.nodes());
   putColliderArrowheads(graph, result);
   trace.colliderHeadAt = result.headAt;
   trace.colliderHeadAway = result.headAway;

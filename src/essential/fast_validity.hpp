@@ -53,10 +53,10 @@ struct EssentialGraphTrace {
     bool operator==(const Event&) const = default;
   };
 
-  // Of the graph on nodeCount nodes without arrowheads.
-  EssentialGraphTrace()
-      : colliderHeadAt(static_cast<std::size_t>(nodeCount)),
-        colliderHeadAway(static_cast<std::size_t>(nodeCount)) {}
+  // Of a graph on n nodes without arrowheads.
+  explicit EssentialGraphTrace(NodeIndex n)
+      : colliderHeadAt(static_cast<std::size_t>(n)),
+        colliderHeadAway(static_cast<std::size_t>(n)) {}
 
   NodeSets<W> colliderHeadAt;  // the collider step's arrowheads, as in MaskGraph
   NodeSets<W> colliderHeadAway;
@@ -102,7 +102,7 @@ struct LocalChange {
   std::int32_t arrowheadsGained = 0;   // arrowheads of the candidate less those of the live graph
 };
 
-// The storage that the validity test works in, sized once for nodeCount nodes, so that a test
+// The storage that the validity test works in, sized once for a chain's n nodes, so that a test
 // allocates nothing once the traces have grown to their size. Every row that a call reads it
 // writes first, except those of `rebuilt` and of the candidate trace's collider step, which
 // the local test keeps from call to call so as to rewrite only the rows that can differ, and
@@ -110,7 +110,7 @@ struct LocalChange {
 // trace and candidate trace, throughout, and a candidate that passes becomes its live graph.
 template <std::size_t W>
 struct ValidityWorkspace {
-  ValidityWorkspace();
+  explicit ValidityWorkspace(NodeIndex n);
 
   // The essential graph being rebuilt. Outside `rebuiltStale`, its rows hold the live graph's
   // adjacencies and the arrowheads of its collider step.

@@ -360,7 +360,7 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   CRandSource random(run.start.generator);
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
-  if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
+  if (settings.nVars <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
   // Counts on through the transitions of the sample under way.
   ChainProgress next = run.start;
   takeChainSamples(
@@ -549,7 +549,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
   for (std::size_t k = 0; k < record.chains.size(); ++k) {
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
-    const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
+    const GraphMatrix start =
+        liveGraphs.empty() ? GraphMatrix(record.settings.nVars) : std::move(liveGraphs[k]);
     chains.emplace_back(record.chains[k], start, std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;
@@ -629,7 +630,7 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
            const StopSignals& signals, std::ostream& out, std::ostream& err) {
   const RunSettings& settings = record.settings;
   out << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
-      << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
+      << " nr of Essential MVR-CGs with " << settings.nVars << " number of nodes" << std::endl;
 
   const Stopwatch stopwatch(record.elapsedMilliseconds);
   out << "Initializing";
@@ -726,7 +727,6 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
 
   removeLeftovers(settings);
-  nodeCount = settings.nVars;
   std::vector<GraphMatrix> liveGraphs;
   for (const auto& chain : record.chains) {
     auto graph = lastCountedSample(settings, chain);
@@ -789,7 +789,6 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   }
   removeLeftovers(settings);
   try {
-    nodeCount = settings.nVars;
     return sample(freshRecord(settings, arguments), {}, signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");

@@ -73,7 +73,7 @@ ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t 
                                      std::int64_t count)
     : settings_(settings), chainId_(chainId), count_(count) {
   if (settings.layout != SampleLayout::Files)
-    stream_.emplace(sampleStreamPath(settings, chainId), chainId);
+    stream_.emplace(sampleStreamPath(settings, chainId), settings.nVars, chainId);
 }
 
 ChainSampleReader::ChainSampleReader(ChainSampleReader&&) noexcept = default;
@@ -102,7 +102,7 @@ SampleRead ChainSampleReader::next() {
 std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
                                                        const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
-  if (count == 0) return GraphMatrix();
+  if (count == 0) return GraphMatrix(settings.nVars);
   if (settings.layout == SampleLayout::Files) {
     ReadResult graph = readSampleFile(
         samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
@@ -111,7 +111,7 @@ std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settin
     return std::move(std::get<GraphMatrix>(graph));
   }
   ChainSampleReader reader(settings, chain.id, count);
-  GraphMatrix last;
+  GraphMatrix last(settings.nVars);
   for (;;) {
     SampleRead sample = reader.next();
     if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);

@@ -17,10 +17,10 @@ namespace {
 
 constexpr std::size_t READ_BYTES = 1 << 16;
 
-// The longest line a graph on nodeCount nodes can have: every pair with "<->" and two
-// ten-digit nodes, after a twenty-digit index. A longer line is refused before it fills memory.
-std::size_t longestLine() {
-  const auto n = static_cast<std::uint64_t>(nodeCount);
+// The longest line a graph on `nodes` nodes can have: every pair with "<->" and two ten-digit
+// nodes, after a twenty-digit index. A longer line is refused before it fills memory.
+std::size_t longestLine(std::int32_t nodes) {
+  const auto n = static_cast<std::uint64_t>(nodes);
   return static_cast<std::size_t>(32 + n * (n - 1) / 2 * 26 + 16);
 }
 
@@ -65,8 +65,8 @@ std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) 
     }
     at += markLength;
     if (!readNumber(text, at, b)) return where("a node number");
-    if (b >= nodeCount || a >= b)
-      return "expected a pair a < b of nodes below " + std::to_string(nodeCount) + ", got " +
+    if (b >= graph.nodes() || a >= b)
+      return "expected a pair a < b of nodes below " + std::to_string(graph.nodes()) + ", got " +
              std::to_string(a) + " and " + std::to_string(b);
     if (a < lastA || (a == lastA && b <= lastB))
       return "expected the pairs in ascending order, each once; " + std::to_string(a) + "," +
@@ -104,9 +104,11 @@ struct SampleStreamReader::Source {
   }
 };
 
-SampleStreamReader::SampleStreamReader(std::string path, std::uint32_t chainId)
+SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes,
+                                       std::uint32_t chainId)
     : path_(std::move(path)),
-      header_(streamHeader(nodeCount, chainId)),
+      nodes_(nodes),
+      header_(streamHeader(nodes, chainId)),
       source_(std::make_unique<Source>()) {
   source_->file = gzopen(path_.c_str(), "rb");
   if (source_->file != nullptr) gzbuffer(source_->file, READ_BYTES);
@@ -155,11 +157,11 @@ SampleRead SampleStreamReader::next() {
     line.append(rest.substr(0, end));
     source.at += end == std::string_view::npos ? rest.size() : end + 1;
     ended = end != std::string_view::npos;
-    if (line.size() > longestLine()) {
+    if (line.size() > longestLine(nodes_)) {
       done_ = true;
       ++line_;
-      return errorHere("expected a line end within " + std::to_string(longestLine()) +
-                       " bytes, the longest line of a graph on " + std::to_string(nodeCount) +
+      return errorHere("expected a line end within " + std::to_string(longestLine(nodes_)) +
+                       " bytes, the longest line of a graph on " + std::to_string(nodes_) +
                        " nodes");
     }
   }
@@ -177,7 +179,7 @@ SampleRead SampleStreamReader::next() {
   std::int64_t index = 0;
   if (!readNumber(line, at, index) || index != nextIndex_ || at == line.size() || line[at] != '\t')
     return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
-  NumberedGraph sample{index, GraphMatrix()};
+  NumberedGraph sample{index, GraphMatrix(nodes_)};
   if (auto problem = readEdges(std::string_view(line).substr(at + 1), sample.graph))
     return fail(*problem);
   ++nextIndex_;

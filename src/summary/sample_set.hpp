@@ -68,7 +68,7 @@ std::optional<std::uint64_t> memoryAvailable();
 std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
                                          std::optional<std::uint64_t> available);
 
-// Reads every chain (as graphs on the set's nVars nodes, which must be nodeCount), chain by chain, one sample at a time
+// Reads every chain (as graphs on the set's nVars nodes), chain by chain, one sample at a time
 // through the run layer's reader of its layout (ChainSampleReader), up to its last kept sample:
 // the dropped samples before it are read and checked too, as a stream must be read through
 // anyway. The first kept sample of the first chain is read before anything is checked, so that

@@ -68,8 +68,6 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
     return 1;
   }
   const SampleSet& set = std::get<SampleSet>(found);
-  // The program's one setting of the count, now that the run names it.
-  nodeCount = set.settings.nVars;
   const auto read = readChains(set, settings.selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);

@@ -4,7 +4,6 @@
 
 #include "chain/chain_agreement.hpp"
 #include "graph/mask_graph.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -13,9 +12,8 @@ using testing::edgesOf;
 
 TEST(Chain, StartsFromTheEmptyGraph) {
   for (const std::int32_t n : {0, 1, 6, 64, 65, 200}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    const Chain chain;
-    EXPECT_EQ(chain.graph(), GraphMatrix()) << n;
+    const Chain chain(n);
+    EXPECT_EQ(chain.graph(), GraphMatrix(n)) << n;
     EXPECT_EQ(edgesOf(chain.view()), "(no edges)") << n;
   }
 }
@@ -45,8 +43,7 @@ TEST(Chain, MakesTheReferenceDecisionsInWiderMasks) {
 // for cell.
 TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
   for (const std::int32_t n : {10, 70}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    Chain chain;
+    Chain chain(n);
     CRandSource random(3);
     for (int step = 0; step < 3000; ++step) chain.step(random);
     Chain copy = chain;

@@ -4,7 +4,6 @@
 
 #include "chain/transition.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 #include "support/scripted_random.hpp"
 #include "support/transition_cases.hpp"
 
@@ -36,8 +35,7 @@ TEST(FastTransition, TooFewNodesDrawNothing) {
 // graph, as built from scratch; in one word and in several.
 template <std::size_t W>
 void expectTheTraceOfTheLiveGraph(std::int32_t n, int steps) {
-  const testing::NodeCountScope nodeCountScope(n);
-  FastLiveGraph<W> fast{GraphMatrix()};
+  FastLiveGraph<W> fast{GraphMatrix(n)};
   CRandSource random(5);
   int accepted = 0;
   for (int step = 0; step < steps; ++step) {

@@ -28,7 +28,6 @@
 #include "essential/essential_graph.hpp"
 #include "summary/diagnostics.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -45,8 +44,8 @@ constexpr long DRAWS_PER_GRAPH = 25;
 // The graph as a number: its pair codes in ascending pair order, as digits in base 5.
 std::int32_t keyOf(const GraphMatrix& graph) {
   std::int32_t key = 0;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
+  for (std::int32_t a = 0; a < graph.nodes(); ++a)
+    for (std::int32_t b = a + 1; b < graph.nodes(); ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
   return key;
 }
 
@@ -75,8 +74,7 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   std::int32_t graphs = 0;
   const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
   ASSERT_GT(graphs, 0);
-  const testing::NodeCountScope nodeCountScope(NODES);
-  Chain chain;
+  Chain chain(NODES);
   CRandSource random(SEED);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);

@@ -13,7 +13,6 @@
 #include "essential/validity.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 #include "support/random_graphs.hpp"
 
 namespace mvrcg {
@@ -21,8 +20,8 @@ namespace {
 
 using testing::edgesOf;
 
-// Every routine of the mask form, in the width that nodeCount takes, against the matrix routine
-// of the same name.
+// Every routine of the mask form, in the width that the graph's node count takes, against the
+// matrix routine of the same name.
 template <std::size_t W>
 ::testing::AssertionResult agreesInWidth(const GraphMatrix& graph) {
   const MaskGraph<W> masks = maskGraphOf<W>(graph);
@@ -38,13 +37,13 @@ template <std::size_t W>
     return ::testing::AssertionFailure() << "validity of " << edgesOf(graph);
   // The construction ends only when no rule adds anything, so a graph equal to its essential
   // graph is closed at every node.
-  if (valid && !rulesAddNothingAt(masks, firstNodes<W>(nodeCount)))
+  if (valid && !rulesAddNothingAt(masks, firstNodes<W>(graph.nodes())))
     return ::testing::AssertionFailure() << "closure of " << edgesOf(graph);
   return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult agreesWithTheReference(const GraphMatrix& graph) {
-  return withMaskWidth(nodeCount, [&]<std::size_t W>() { return agreesInWidth<W>(graph); });
+  return withMaskWidth(graph.nodes(), [&]<std::size_t W>() { return agreesInWidth<W>(graph); });
 }
 
 TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
@@ -62,13 +61,12 @@ TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
 // edges, which get past the orientation more often.
 TEST(FastValidity, AgreesOnRandomGraphs) {
   for (std::int32_t n = 5; n <= 130; n += n < 64 ? 3 : 13) {
-    const testing::NodeCountScope nodeCountScope(n);
     CRandSource random(static_cast<std::uint32_t>(100 + n));
     for (int g = 0; g < 40; ++g) {
       const double density = g % 2 == 0 ? 2.0 / n : 0.3;
       const std::vector<std::int32_t> codes =
           g % 4 < 2 ? testing::EDGE_CODES : std::vector<std::int32_t>{EDGE_TO, EDGE_FROM, EDGE_BIDIRECTED};
-      ASSERT_TRUE(agreesWithTheReference(testing::randomGraph(density, codes, random))) << n;
+      ASSERT_TRUE(agreesWithTheReference(testing::randomGraph(n, density, codes, random))) << n;
     }
   }
 }
@@ -82,8 +80,8 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
   const MaskGraph<W> liveMasks = maskGraphOf<W>(live);
   const MaskGraph<W> candidateMasks = maskGraphOf<W>(candidate);
   const EssentialGraphTrace<W> liveTrace = essentialGraphTraceOf(liveMasks);
-  EssentialGraphTrace<W> candidateTrace;
-  ValidityWorkspace<W> workspace;
+  EssentialGraphTrace<W> candidateTrace(live.nodes());
+  ValidityWorkspace<W> workspace(live.nodes());
   const bool valid = isEssentialGraph(candidate);
   ASSERT_EQ(isEssentialGraph(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
       << edgesOf(live) << " changed to " << edgesOf(candidate);
@@ -91,7 +89,7 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
     ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
         << edgesOf(live) << " changed to " << edgesOf(candidate);
   }
-  ASSERT_EQ(workspace.differingPairs, NodeSets<W>(static_cast<std::size_t>(nodeCount)))
+  ASSERT_EQ(workspace.differingPairs, NodeSets<W>(static_cast<std::size_t>(live.nodes())))
       << "the differing pairs are left empty";
 }
 
@@ -99,13 +97,13 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
 template <std::size_t W>
 LocalChange<W> changeBetween(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
   LocalChange<W> change(centre);
-  for (std::int32_t b = 0; b < nodeCount; ++b)
+  for (std::int32_t b = 0; b < live.nodes(); ++b)
     if (live[centre][b] != candidate[centre][b]) change.add(b, live[centre][b], candidate[centre][b]);
   return change;
 }
 
 void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
-  withMaskWidth(nodeCount, [&]<std::size_t W>() {
+  withMaskWidth(live.nodes(), [&]<std::size_t W>() {
     expectLocalTestAgreesInWidth<W>(live, candidate, changeBetween<W>(live, candidate, centre));
   });
 }
@@ -155,9 +153,9 @@ TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
 // One pair a - b set to another code, as operators 0 to 5 do; returns a, the changed pair's
 // first end.
 std::int32_t changeOnePair(GraphMatrix& graph, CRandSource& random) {
-  const std::int32_t a = random.below(nodeCount);
-  std::int32_t b = random.below(nodeCount);
-  while (b == a) b = random.below(nodeCount);
+  const std::int32_t a = random.below(graph.nodes());
+  std::int32_t b = random.below(graph.nodes());
+  while (b == a) b = random.below(graph.nodes());
   std::int32_t code = graph[a][b];
   while (code == graph[a][b]) code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
   setEdge(graph, a, b, code);
@@ -167,7 +165,7 @@ std::int32_t changeOnePair(GraphMatrix& graph, CRandSource& random) {
 // The arrowhead at x added to (or taken from, by `op`) every edge of x that allows it, leaving
 // out a third of them at random, as operators 6 and 7 do with the edges they draw.
 void markArrowheads(GraphMatrix& graph, std::int32_t x, std::int32_t op, CRandSource& random) {
-  for (std::int32_t z = 0; z < nodeCount; ++z) {
+  for (std::int32_t z = 0; z < graph.nodes(); ++z) {
     const std::int32_t marked = markedCode(op, graph[x][z]);
     if (graph[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
     setEdge(graph, x, z, marked);
@@ -206,16 +204,15 @@ TEST(FastValidity, AgreesNextToChainStates) {
 // workspace and the two traces must keep agreeing with the reference.
 TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
   for (const std::int32_t n : {12, 40, 100}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    Chain chain;
+    Chain chain(n);
     CRandSource random(static_cast<std::uint32_t>(n));
     for (int step = 0; step < 20 * n * n; ++step) chain.step(random);
     GraphMatrix live = chain.graph();
     ASSERT_TRUE(isEssentialGraph(live)) << n;
     withMaskWidth(n, [&]<std::size_t W>() {
-      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)), EssentialGraphTrace<W>()};
+      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)), EssentialGraphTrace<W>(n)};
       std::size_t liveTrace = 0;
-      ValidityWorkspace<W> workspace;
+      ValidityWorkspace<W> workspace(n);
       int accepted = 0;
       for (int step = 0; step < 3000; ++step) {
         GraphMatrix candidate = copyGraph(live);
@@ -244,9 +241,8 @@ TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
 
 TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
   for (const std::int32_t n : {0, 1, 5, 64, 65, 200}) {
-    const testing::NodeCountScope nodeCountScope(n);
     withMaskWidth(n, [&]<std::size_t W>() {
-      EXPECT_EQ(essentialGraphTraceOf(MaskGraph<W>()), EssentialGraphTrace<W>()) << n;
+      EXPECT_EQ(essentialGraphTraceOf(MaskGraph<W>(n)), EssentialGraphTrace<W>(n)) << n;
     });
   }
 }

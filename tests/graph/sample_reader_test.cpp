@@ -8,7 +8,6 @@
 
 #include "graph/sample_file.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace mvrcg {
@@ -90,7 +89,6 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
 // Damaged copies of a valid text: every cut, and many random byte changes. Each is either
 // refused with a line inside the text, or read as a graph that keeps the matrix invariants.
 TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
-  const testing::NodeCountScope nodeCountScope(3);
   const std::string valid = VALID;
   const auto lineCount = [](const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
@@ -129,16 +127,13 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
   EXPECT_LT(accepted, 2000u);
 }
 
-// The reader makes graphs of the count it is asked for, whatever nodeCount is, so that readers
-// of a run's files need not change the process-wide count.
+// The reader makes graphs of the count it is asked for.
 TEST(ParseMatrixText, MakesGraphsOfTheCountAskedFor) {
-  const testing::NodeCountScope nodeCountScope(2);
   const ReadResult read = parseMatrixText(VALID, "g.eNet", 3);
   ASSERT_TRUE(std::holds_alternative<GraphMatrix>(read));
   const auto& graph = std::get<GraphMatrix>(read);
   EXPECT_EQ(graph.nodes(), 3);
   EXPECT_EQ(graph.at(1, 2), EDGE_BIDIRECTED);
-  EXPECT_EQ(nodeCount, 2);
 }
 
 class ReadSampleFile : public ::testing::Test {

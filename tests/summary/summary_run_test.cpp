@@ -18,7 +18,6 @@
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"
 #include "summary/statistics.hpp"
-#include "support/node_count.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/text_fields.hpp"
 
@@ -103,7 +102,6 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
   ASSERT_EQ(fieldsOf(rows[0], ','),
             (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat", "exact", "z",
                                       "iat", "suggested_its"}));
-  const testing::NodeCountScope nodeCountScope(4);
   const std::optional<ExactValues> exact = exactValues(4);
   ASSERT_TRUE(exact.has_value());
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
