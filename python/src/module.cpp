@@ -22,7 +22,7 @@
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
-#include "common/physical_memory.hpp"
+#include "common/memory_budget.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
@@ -51,25 +51,18 @@ struct PythonError {
   throw PythonError{type, std::move(message)};
 }
 
-// Refuses an array of `graphs` graphs of `n` nodes (one byte a cell) that with `working` more
-// graphs in the library's form would not fit this machine's memory, before anything is
-// allocated.
-void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
-                 std::uint64_t working) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide cells = static_cast<Wide>(n) * static_cast<Wide>(n);
-  const Wide matrixBytes =
-      cells * sizeof(std::int32_t) + static_cast<Wide>(n) * sizeof(std::vector<std::int32_t>);
-  const Wide bytes = cells * graphs + matrixBytes * working;
-  const std::uint64_t memory = physicalMemory();
-  if (memory == 0 || bytes <= memory) return;
-  constexpr std::uint64_t MIB = 1024 * 1024;
-  const Wide needed = bytes / MIB;
-  refuse(PyExc_MemoryError,
-         what + " on " + std::to_string(n) + " nodes need " +
-             (needed > UINT64_MAX ? std::string("more than 2^64 bytes")
-                                  : std::to_string(static_cast<std::uint64_t>(needed)) + " MiB") +
-             ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine");
+// Refuses, with MemoryError, an array of `arrays` graphs of n nodes (one byte a cell) that with
+// `working` more bytes would not fit the memory available, before anything is allocated.
+void checkMemory(const std::string& what, ByteCount arrays, std::int64_t n, ByteCount working) {
+  const ByteCount cells = static_cast<ByteCount>(n) * static_cast<ByteCount>(n);
+  if (auto problem = memoryProblem(what + " on " + std::to_string(n) + " nodes",
+                                   arrays * cells + working, memoryAvailable()))
+    refuse(PyExc_MemoryError, *problem);
+}
+
+// The bytes of `count` graphs on n nodes in the library's matrix form.
+ByteCount matricesBytes(std::int64_t n, ByteCount count) {
+  return count * (sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(static_cast<std::int32_t>(n)));
 }
 
 std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
@@ -154,7 +147,7 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
                                      Transform transform) {
   const auto cells = cellsOf(array, 2);
   const std::int32_t n = nodesOf(cells);
-  checkMemory(what, 1, n, graphs);
+  checkMemory(what, 1, n, matricesBytes(n, graphs));
   py::array_t<std::int8_t> result({py::ssize_t{n}, py::ssize_t{n}});
   std::int8_t* out = result.mutable_data();
   const std::int64_t* data = cells.data();
@@ -247,9 +240,10 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
   checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1));
   const auto runSeed = static_cast<std::uint32_t>(
       seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
+  checkMemory("the samples of " + std::to_string(chains) + (chains == 1 ? " chain x " : " chains x ") +
                   std::to_string(nSamples) + " samples",
-              static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
+              static_cast<ByteCount>(chains) * static_cast<ByteCount>(nSamples), n,
+              static_cast<ByteCount>(chains) * chainBytes(n));
 
   py::array_t<std::int8_t> samples({py::ssize_t{chains}, py::ssize_t{nSamples}, py::ssize_t{n},
                                     py::ssize_t{n}});
@@ -396,9 +390,9 @@ py::tuple readRun(const std::string& recordPath) {
   const std::int32_t n = samples->nodes();
   const std::int64_t chains = samples->chains();
   const std::int64_t perChain = samples->samplesPerChain();
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
+  checkMemory("the samples of " + std::to_string(chains) + (chains == 1 ? " chain x " : " chains x ") +
                   std::to_string(perChain) + " samples",
-              static_cast<std::uint64_t>(chains * perChain), n, 2);
+              static_cast<ByteCount>(chains) * static_cast<ByteCount>(perChain), n, matricesBytes(n, 2));
   py::array_t<std::int8_t> cells({py::ssize_t{chains}, py::ssize_t{perChain}, py::ssize_t{n},
                                   py::ssize_t{n}});
   std::int8_t* out = cells.mutable_data();
@@ -423,7 +417,7 @@ class RunReader {
   // (chain id, sample index, graph), or StopIteration after the last sample.
   py::tuple next() {
     const std::int32_t n = samples_->nodes();
-    checkMemory("one sample", 1, n, 2);
+    checkMemory("the cells of one sample", 1, n, matricesBytes(n, 2));
     py::array_t<std::int8_t> graph({py::ssize_t{n}, py::ssize_t{n}});
     std::int8_t* cells = graph.mutable_data();
     std::optional<std::pair<std::uint32_t, std::int64_t>> read;

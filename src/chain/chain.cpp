@@ -1,5 +1,6 @@
 #include "chain/chain.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "chain/fast_transition.hpp"
@@ -25,6 +26,7 @@ template <std::size_t W>
 class MaskForm final : public Chain::Form {
  public:
   explicit MaskForm(const GraphMatrix& start) : live_(start) {}
+  explicit MaskForm(NodeIndex n) : live_(n) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
   bool step(RandomSource& random) override { return tryTransition(live_, random); }
@@ -39,7 +41,7 @@ class MaskForm final : public Chain::Form {
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  explicit MatrixForm(const GraphMatrix& start) : live_(start) {}
+  explicit MatrixForm(GraphMatrix start) : live_(std::move(start)) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
   bool step(RandomSource& random) override { return tryTransition(live_, random); }
@@ -58,14 +60,18 @@ std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
   });
 }
 
-// Rows of node sets per node: the live graph (3), the two traces' collider steps (4), and the
-// validity test's workspace (3 for the rebuilt graph, 2 for the cycle test and the orientation,
-// 1 for the differing pairs).
-constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
+// The empty graph's form, made without a matrix of it, which on many nodes would take more
+// memory than the mask form itself.
+std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n) {
+  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n));
+  return withMaskWidth(n, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
+    return std::make_unique<MaskForm<W>>(n);
+  });
+}
 
 }  // namespace
 
-Chain::Chain(std::int32_t n) : Chain(GraphMatrix(n)) {}
+Chain::Chain(std::int32_t n) : form_(emptyFormOf(n)) {}
 
 Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
 
@@ -102,24 +108,21 @@ GraphMatrix Chain::graph() const {
   return matrix;
 }
 
-std::uint64_t chainMebibytes(std::int32_t n) {
-  // In 128 bits: four matrices of 2^31 rows take about 2^66 bytes.
-  __extension__ using Wide = unsigned __int128;
-  const auto nodes = static_cast<Wide>(n < 0 ? 0 : n);
-  Wide bytes = 0;
-  if (n > MASK_GRAPH_MAX_NODES) {
-    // The live graph, the candidate, the working copy and the rebuilt essential graph of the
-    // reference transition, each a row array of vectors of 4-byte cells.
-    bytes = 4 * (nodes * nodes * sizeof(std::int32_t) + nodes * sizeof(std::vector<std::int32_t>));
-  } else {
-    const std::uint64_t setBytes = 8 * maskWidthFor(n);
-    // Besides the rows: per node an event of each trace, an edge write, a component number and
-    // an entry of the search path.
-    bytes = nodes * (MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) +
-                     2 * sizeof(NodeIndex));
-  }
-  constexpr Wide MIB = 1024 * 1024;
-  return static_cast<std::uint64_t>((bytes + MIB - 1) / MIB);
+ByteCount chainBytes(std::int32_t n) {
+  if (n < 0) return 0;
+  // The live graph, and the candidate, the working copy and the rebuilt essential graph of the
+  // reference transition.
+  if (n > MASK_GRAPH_MAX_NODES)
+    return sizeof(Chain) + sizeof(MatrixForm) + 3 * sizeof(GraphMatrix) + 4 * GraphMatrix::allocatedBytes(n);
+  return withMaskWidth(n, [&]<std::size_t W>() -> ByteCount {
+    return sizeof(Chain) + sizeof(MaskForm<W>) + FastLiveGraph<W>::allocatedBytes(n);
+  });
+}
+
+ByteCount GraphSnapshot::allocatedBytes(std::int32_t n) {
+  if (n < 0) return 0;
+  if (n > MASK_GRAPH_MAX_NODES) return GraphMatrix::allocatedBytes(n);
+  return withMaskWidth(n, [&]<std::size_t W>() -> ByteCount { return MaskGraph<W>::allocatedBytes(n); });
 }
 
 }  // namespace mvrcg

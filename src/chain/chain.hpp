@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "chain/random_source.hpp"
+#include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/mask_graph.hpp"
@@ -22,6 +23,9 @@ class GraphSnapshot {
   explicit GraphSnapshot(const Chain& chain);
 
   GraphView view() const;
+
+  // What a snapshot of a chain on n nodes allocates.
+  static ByteCount allocatedBytes(std::int32_t n);
 
   using Graph = std::variant<GraphMatrix MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_MASK_GRAPH_ALTERNATIVE)>;
 
@@ -75,9 +79,8 @@ class Chain {
   std::unique_ptr<Form> form_;
 };
 
-// The memory that one chain's graphs and working storage take at n nodes, in the form the chain
-// keeps at that n, in MiB rounded up; lists that grow with the number of edges are counted at
-// one entry per node. Exact for every n >= 0: a little over 2^46 MiB at most.
-std::uint64_t chainMebibytes(std::int32_t n);
+// The bytes that one chain's graphs and working storage take at n nodes, in the form the chain
+// keeps at that n; lists that grow with the number of edges are counted at one entry per node.
+ByteCount chainBytes(std::int32_t n);
 
 }  // namespace mvrcg

@@ -91,6 +91,10 @@ FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
       traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(live.nodes())} {}
 
 template <std::size_t W>
+FastLiveGraph<W>::FastLiveGraph(NodeIndex n)
+    : masks(n), workspace(n), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(n)} {}
+
+template <std::size_t W>
 bool tryTransition(FastLiveGraph<W>& live, RandomSource& random) {
   return transition(live, random);
 }

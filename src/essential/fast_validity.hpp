@@ -58,6 +58,12 @@ struct EssentialGraphTrace {
       : colliderHeadAt(static_cast<std::size_t>(n)),
         colliderHeadAway(static_cast<std::size_t>(n)) {}
 
+  // What the trace of a graph on n nodes allocates: the collider step's two sets per node, and
+  // the lists that grow with the changes, counted at one event and one sweep per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return static_cast<ByteCount>(n) * (2 * sizeof(NodeSet<W>) + sizeof(Event) + sizeof(NodeSet<W>));
+  }
+
   NodeSets<W> colliderHeadAt;  // the collider step's arrowheads, as in MaskGraph
   NodeSets<W> colliderHeadAway;
   std::int32_t arrowheads = 0;          // in the graph
@@ -111,6 +117,13 @@ struct LocalChange {
 template <std::size_t W>
 struct ValidityWorkspace {
   explicit ValidityWorkspace(NodeIndex n);
+
+  // What the workspace of a graph on n nodes allocates: the rebuilt graph, three more sets and
+  // four node numbers per node (the search path counted at its longest).
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return MaskGraph<W>::allocatedBytes(n) +
+           static_cast<ByteCount>(n) * (3 * sizeof(NodeSet<W>) + 4 * sizeof(NodeIndex));
+  }
 
   // The essential graph being rebuilt. Outside `rebuiltStale`, its rows hold the live graph's
   // adjacencies and the arrowheads of its collider step.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/memory_budget.hpp"
+
 namespace mvrcg {
 
 // Edge codes. Cell [a][b] describes the edge a-b as seen from a; its partner [b][a] is fixed by
@@ -36,6 +38,12 @@ class GraphMatrix {
   explicit GraphMatrix(std::int32_t nodes);
 
   std::int32_t nodes() const { return nodes_; }
+
+  // What a graph on n nodes allocates: its row array and its rows.
+  static constexpr ByteCount allocatedBytes(std::int32_t n) {
+    const auto rows = static_cast<ByteCount>(n < 0 ? 0 : n);
+    return rows * sizeof(std::vector<std::int32_t>) + rows * rows * sizeof(std::int32_t);
+  }
 
   std::int32_t* operator[](std::int32_t row) { return rows_[checkedRow(row)].data(); }
   const std::int32_t* operator[](std::int32_t row) const { return rows_[checkedRow(row)].data(); }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 
@@ -252,6 +253,11 @@ struct MaskGraph {
         headAway(static_cast<std::size_t>(n)) {}
 
   NodeIndex nodes() const { return static_cast<NodeIndex>(adjacent.size()); }
+
+  // What a graph on n nodes allocates: three sets per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return 3 * static_cast<ByteCount>(n) * sizeof(NodeSet<W>);
+  }
 
   NodeSets<W> adjacent;
   NodeSets<W> headAt;

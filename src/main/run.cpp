@@ -24,9 +24,10 @@
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
-#include "common/physical_memory.hpp"
+#include "common/memory_budget.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
+#include "graph/sample_file.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
 #include "main/progress_line.hpp"
@@ -50,33 +51,9 @@ void reportError(std::ostream& err, const std::string& message) {
   reportProblem(err, PROGRAM, message);
 }
 
-// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
-// (one-word rows) stays below HANDOFF_MEBIBYTES, and writing a sample costs as much as a few
-// transitions.
+// Up to this many nodes a chain's samples go through a SampleHandoff, whose ring of graph
+// copies (one-word rows) is small, and writing a sample costs as much as a few transitions.
 constexpr std::int32_t HANDOFF_MAX_NODES = 64;
-constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
-
-// Refuses a node count whose graphs cannot exist or cannot fit this machine's memory, before
-// anything is allocated.
-std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
-  if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const std::uint64_t perChain =
-      chainMebibytes(nVars) + (nVars <= HANDOFF_MAX_NODES ? HANDOFF_MEBIBYTES : 0);
-  const std::uint64_t bytes = physicalMemory();
-  if (bytes == 0) return std::nullopt;
-  constexpr std::uint64_t MIB = 1024 * 1024;
-  const std::uint64_t memory = bytes / MIB;
-  if (perChain <= memory / chains) return std::nullopt;
-  // In 128 bits: some 2^46 MiB per chain times up to 2^32 chains.
-  __extension__ using Wide = unsigned __int128;
-  std::string needed;
-  for (Wide rest = static_cast<Wide>(perChain) * chains; needed.empty() || rest > 0; rest /= 10)
-    needed.insert(needed.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
-  return "n_vars " + std::to_string(nVars) + " needs " + needed + " MiB for " +
-         (chains == 1 ? std::string("its graphs") :
-                        "the graphs of " + std::to_string(chains) + " chains") +
-         ", more than the " + std::to_string(memory) + " MiB of memory of this machine";
-}
 
 // Elapsed wall time: a monotonic clock in 64-bit milliseconds, so that runs of weeks neither
 // wrap nor count processor time only. A resumed run counts on from its earlier sessions.
@@ -292,6 +269,11 @@ class SampleHandoff {
     if (failure_) std::rethrow_exception(failure_);
   }
 
+  // The bytes that the ring of a chain on n nodes takes.
+  static ByteCount ringBytes(std::int32_t n) {
+    return SLOTS * (sizeof(Slot) + GraphSnapshot::allocatedBytes(n));
+  }
+
  private:
   // Enough for the chain to run on while the writer hands a full buffer to the kernel.
   static constexpr std::uint64_t SLOTS = 1024;
@@ -349,6 +331,22 @@ class SampleHandoff {
   std::exception_ptr failure_;
   std::thread writer_;
 };
+
+// Refuses a node count whose graphs cannot exist or cannot fit the memory available, before
+// anything is allocated: per chain its graphs and working storage, the sample hand-off's ring,
+// a sample's matrix text in the per-sample files, and a live graph read back on resuming.
+std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
+  const std::int32_t n = settings.nVars;
+  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
+  ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
+  if (n <= HANDOFF_MAX_NODES) perChain += sizeof(SampleHandoff) + SampleHandoff::ringBytes(n);
+  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
+  if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
+  const std::uint32_t chains = settings.chains;
+  return memoryProblem("the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") +
+                           " on " + std::to_string(n) + " nodes",
+                       perChain * chains, memoryAvailable());
+}
 
 // The samples of one chain from where it stands, which depend on nothing but its seed. A stop,
 // asked for after a signal or a failed write, ends the chain before its next transition; the
@@ -724,7 +722,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   RunRecord& record = std::get<RunRecord>(read);
   record.settings.progress = request.progress;
   const RunSettings& settings = record.settings;
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, true)) return refuse(*problem);
 
   removeLeftovers(settings);
   std::vector<GraphMatrix> liveGraphs;
@@ -776,7 +774,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   }
   const auto& settings = std::get<RunSettings>(commandLine);
   for (const auto& warning : settings.warnings) reportError(err, "warning: " + warning);
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) {
+  if (const auto problem = nodeCountProblem(settings, false)) {
     reportError(err, *problem);
     return 1;
   }

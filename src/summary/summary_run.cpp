@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "common/memory_budget.hpp"
 #include "graph/text_file.hpp"
 #include "summary/diagnostics.hpp"
 #include "summary/exact_values.hpp"

@@ -65,15 +65,17 @@ TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
 }
 
 // Memory grows with the square of the node count, and the largest counts do not wrap: four
-// matrices of 2147483646 rows of as many 4-byte cells take a little over 2^46 MiB.
+// matrices of 2147483646 rows of as many 4-byte cells take a little over 2^66 bytes.
 TEST(Chain, CountsItsMemoryWithoutOverflow) {
-  EXPECT_EQ(chainMebibytes(0), 0u);
-  EXPECT_LE(chainMebibytes(64), chainMebibytes(65));
-  EXPECT_GE(chainMebibytes(4096), 4096u * 4096u / 8u * 13u / (1024u * 1024u));
-  EXPECT_LE(chainMebibytes(MASK_GRAPH_MAX_NODES), chainMebibytes(MASK_GRAPH_MAX_NODES + 1));
-  const std::uint64_t largest = chainMebibytes(2147483646);
-  EXPECT_GT(largest, std::uint64_t{1} << 46);
-  EXPECT_LT(largest, (std::uint64_t{1} << 46) + (std::uint64_t{1} << 20));
+  constexpr ByteCount MIB = 1024 * 1024;
+  EXPECT_LT(chainBytes(0), MIB);
+  EXPECT_LE(chainBytes(64), chainBytes(65));
+  // At least the 13 node sets per node of the live graph, the traces and the workspace.
+  EXPECT_GE(chainBytes(4096), ByteCount{4096} * 4096 / 8 * 13);
+  EXPECT_LE(chainBytes(MASK_GRAPH_MAX_NODES), chainBytes(MASK_GRAPH_MAX_NODES + 1));
+  const ByteCount largest = chainBytes(2147483646);
+  EXPECT_GT(largest, ByteCount{1} << 66);
+  EXPECT_LT(largest, (ByteCount{1} << 66) + (ByteCount{1} << 40));
 }
 
 }  // namespace

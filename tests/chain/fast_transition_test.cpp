@@ -31,6 +31,45 @@ TEST(FastTransition, TooFewNodesDrawNothing) {
   }
 }
 
+template <typename T>
+ByteCount heldBy(const std::vector<T>& list) {
+  return static_cast<ByteCount>(list.capacity()) * sizeof(T);
+}
+
+template <std::size_t W>
+ByteCount heldBy(const MaskGraph<W>& graph) {
+  return heldBy(graph.adjacent) + heldBy(graph.headAt) + heldBy(graph.headAway);
+}
+
+template <std::size_t W>
+ByteCount heldBy(const EssentialGraphTrace<W>& trace) {
+  return heldBy(trace.colliderHeadAt) + heldBy(trace.colliderHeadAway) + heldBy(trace.events) +
+         heldBy(trace.changedNodes);
+}
+
+// What the forms of a live graph report for the memory check covers what they hold once made,
+// container by container; the graph itself exactly.
+template <std::size_t W>
+void expectTheReportedBytesCoverTheForms(NodeIndex n) {
+  FastLiveGraph<W> fast(n);
+  EXPECT_EQ(heldBy(fast.masks), MaskGraph<W>::allocatedBytes(n)) << n;
+  const ValidityWorkspace<W>& work = fast.workspace;
+  const ByteCount held = heldBy(fast.masks) + heldBy(work.rebuilt) + heldBy(work.components) +
+                         heldBy(work.leaving) + heldBy(work.componentOf) + heldBy(work.path) +
+                         heldBy(work.differingPairs) + heldBy(work.placedAt) +
+                         heldBy(work.candidatePlacedAt) + heldBy(fast.trace()) +
+                         heldBy(fast.candidateTrace()) + heldBy(fast.writes);
+  EXPECT_GT(held, 0u) << n;
+  EXPECT_LE(held, FastLiveGraph<W>::allocatedBytes(n)) << n;
+}
+
+TEST(FastLiveGraph, ReportsTheBytesOfItsForms) {
+  expectTheReportedBytesCoverTheForms<1>(5);
+  expectTheReportedBytesCoverTheForms<1>(64);
+  expectTheReportedBytesCoverTheForms<2>(65);
+  expectTheReportedBytesCoverTheForms<4>(200);
+}
+
 // An accepted candidate's trace replaces the live one: it must be the trace of the new live
 // graph, as built from scratch; in one word and in several.
 template <std::size_t W>
