@@ -134,8 +134,8 @@ int convert(const Request& request, std::ostream& err) {
     return 1;
   };
   auto read = readRunRecord(request.record);
-  if (const auto* why = std::get_if<std::string>(&read))
-    return fail("cannot read the run record " + request.record + ": " + *why);
+  if (const auto* why = std::get_if<FileError>(&read))
+    return fail("cannot read the run record " + why->path + ": " + why->message);
   const RunRecord& record = std::get<RunRecord>(read);
   RunSettings output = record.settings;
   output.savePath = request.prefix;
@@ -147,7 +147,7 @@ int convert(const Request& request, std::ostream& err) {
     ChainSampleReader samples(record.settings, chain.id, chain.progress.samplesCompleted);
     for (;;) {
       SampleRead sample = samples.next();
-      if (const auto* error = std::get_if<ReadError>(&sample)) return fail(describe(*error));
+      if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
       const auto& [index, graph] = std::get<NumberedGraph>(sample);
       if (!chosen(request, index)) continue;

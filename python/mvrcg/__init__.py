@@ -70,8 +70,8 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
 def read_run(record):
     """Reads every sample that all chains of the run record at the path `record` have completed,
     as a chains x samples x n x n int8 array, with the record's facts (n_vars, seed, chain_ids,
-    chain_seeds, accepted, proposed, ...) as a dict. The sample files are looked for in the
-    record's folder. A file that cannot be read raises OSError, one that is not a graph of the
+    chain_seeds, accepted, proposed, ...) as a dict. The sample files are found as mvrcg-summary
+    --record finds them: beside the record for a run started with a relative savePath. A file that cannot be read raises OSError, one that is not a graph of the
     run ValueError, with the messages of mvrcg-summary."""
     return _core.read_run(str(record))
 

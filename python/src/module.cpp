@@ -33,6 +33,7 @@
 #include "run/sample_layout.hpp"
 #include "run/sample_stream.hpp"
 #include "summary/diagnostics.hpp"
+#include "summary/sample_set.hpp"
 #include "summary/statistics.hpp"
 
 namespace py = pybind11;
@@ -300,44 +301,35 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
                         py::make_tuple(started, finished));
 }
 
-// The record at `path`, with its save path moved to the record's own folder, so that its files
-// are found wherever the reader runs.
+// The record at `path`.
 RunRecord recordAt(const std::string& path) {
   auto read = readRunRecord(path);
-  if (const auto* why = std::get_if<std::string>(&read))
-    refuse(PyExc_ValueError, "cannot use the run record " + path + ": " + *why);
-  RunRecord record = std::get<RunRecord>(std::move(read));
-  std::string& savePath = record.settings.savePath;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  savePath = folder + savePath.substr(savePath.rfind('/') + 1);
-  return record;
+  if (const auto* why = std::get_if<FileError>(&read))
+    refuse(PyExc_ValueError, "cannot use the run record " + why->path + ": " + why->message);
+  return std::get<RunRecord>(std::move(read));
 }
 
 // The samples of a run record's chains, chain after chain, one at a time and in either layout
 // of the run: as far as every chain has come (a stopped run's chains may have come unequally
-// far), as mvrcg-summary reads them.
+// far) and found beside the record, as mvrcg-summary reads them.
 class RecordSamples {
  public:
-  explicit RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
-    count_ = record_.settings.nSamples;
-    for (const ChainRecord& chain : record_.chains)
-      count_ = std::min(count_, chain.progress.samplesCompleted);
-  }
+  explicit RecordSamples(const std::string& recordPath)
+      : record_(recordAt(recordPath)), set_(sampleSetOfRecord(record_, recordPath)) {}
 
-  std::int32_t nodes() const { return record_.settings.nVars; }
-  std::int64_t chains() const { return static_cast<std::int64_t>(record_.chains.size()); }
-  std::int64_t samplesPerChain() const { return count_; }
+  std::int32_t nodes() const { return set_.settings.nVars; }
+  std::int64_t chains() const { return static_cast<std::int64_t>(set_.chainIds.size()); }
+  std::int64_t samplesPerChain() const { return set_.samplesPerChain; }
 
   // The next sample's cells into `cells`, with its chain id and index; nothing after the last.
   // A file that cannot be read raises OSError, one that is not a
   // graph of the run ValueError, with mvrcg-summary's message.
   std::optional<std::pair<std::uint32_t, std::int64_t>> next(std::int8_t* cells) {
-    while (chain_ < record_.chains.size()) {
-      const std::uint32_t id = record_.chains[chain_].id;
-      if (!reader_) reader_.emplace(record_.settings, id, count_);
+    while (chain_ < set_.chainIds.size()) {
+      const std::uint32_t id = set_.chainIds[chain_];
+      if (!reader_) reader_.emplace(set_.settings, id, set_.samplesPerChain);
       SampleRead read = reader_->next();
-      if (const auto* error = std::get_if<ReadError>(&read))
+      if (const auto* error = std::get_if<FileError>(&read))
         refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
       if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
         copyCells(sample->graph, cells);
@@ -353,7 +345,7 @@ class RecordSamples {
     py::dict facts;
     facts["n_vars"] = record_.settings.nVars;
     facts["its_between_samples"] = record_.settings.nItsBetweenSamples;
-    facts["n_samples"] = count_;
+    facts["n_samples"] = set_.samplesPerChain;
     facts["layout"] = layoutName(record_.settings.layout);
     facts["seed"] = record_.runSeed;
     std::vector<std::uint32_t> ids;
@@ -375,7 +367,7 @@ class RecordSamples {
 
  private:
   RunRecord record_;
-  std::int64_t count_ = 0;
+  SampleSet set_;
   std::size_t chain_ = 0;
   std::optional<ChainSampleReader> reader_;
 };

@@ -92,9 +92,9 @@ bool Chain::step(CRandSource& random) { return form_->step(random); }
 
 GraphView Chain::view() const { return form_->view(); }
 
-void Chain::copyGraph(GraphSnapshot& snapshot) const { form_->copyInto(snapshot.graph_); }
+void Chain::copyInto(GraphSnapshot& snapshot) const { form_->copyInto(snapshot.graph_); }
 
-GraphSnapshot::GraphSnapshot(const Chain& chain) { chain.copyGraph(*this); }
+GraphSnapshot::GraphSnapshot(const Chain& chain) { chain.copyInto(*this); }
 
 GraphView GraphSnapshot::view() const {
   return std::visit([](const auto& graph) { return GraphView(graph); }, graph_);

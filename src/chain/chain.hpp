@@ -67,7 +67,7 @@ class Chain {
   GraphView view() const;
 
   // Copies the live graph into `snapshot`.
-  void copyGraph(GraphSnapshot& snapshot) const;
+  void copyInto(GraphSnapshot& snapshot) const;
 
   // A matrix copy of the live graph.
   GraphMatrix graph() const;

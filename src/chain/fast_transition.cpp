@@ -73,8 +73,8 @@ bool transition(FastLiveGraph<W>& live, Source& random) {
   }
   // The candidate is made in place and turned back on rejection, instead of a copy.
   proposal.makeIn(live.masks);
-  if (!isEssentialGraph(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
-                        live.workspace)) {
+  if (!isEssentialGraphAfter(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
+                             live.workspace)) {
     proposal.undoIn(live.masks);
     return false;
   }

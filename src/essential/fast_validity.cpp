@@ -837,7 +837,7 @@ bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes) {
 }
 
 template <std::size_t W>
-bool orientsCompletely(const MaskGraph<W>& graph) {
+bool hasCompleteOrientation(const MaskGraph<W>& graph) {
   ValidityWorkspace<W> workspace(graph.nodes());
   return orientsComponentsOf(graph, firstNodes<W>(graph.nodes()), workspace);
 }
@@ -912,7 +912,7 @@ bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u, 
 // candidate uses a changed pair, as the live graph has none, and so passes through the centre;
 // removing edges makes none.
 template <std::size_t W>
-bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& change,
                       const EssentialGraphTrace<W>& liveTrace, EssentialGraphTrace<W>& candidateTrace,
                       ValidityWorkspace<W>& workspace) {
   NodeSet<W> ends = change.partners;
@@ -936,12 +936,12 @@ bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& chang
   template bool hasSemidirectedCycle<W>(const MaskGraph<W>&);                                  \
   template MaskGraph<W> essentialGraphOf<W>(const MaskGraph<W>&);                              \
   template bool rulesAddNothingAt<W>(const MaskGraph<W>&, const NodeSet<W>&);                  \
-  template bool orientsCompletely<W>(const MaskGraph<W>&);                                     \
+  template bool hasCompleteOrientation<W>(const MaskGraph<W>&);                                     \
   template bool isEssentialGraph<W>(const MaskGraph<W>&);                                      \
   template EssentialGraphTrace<W> essentialGraphTraceOf<W>(const MaskGraph<W>&);               \
-  template bool isEssentialGraph<W>(const MaskGraph<W>&, const LocalChange<W>&,                \
-                                    const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&,    \
-                                    ValidityWorkspace<W>&);
+  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,           \
+                                         const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&, \
+                                         ValidityWorkspace<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
 

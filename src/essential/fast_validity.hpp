@@ -31,7 +31,7 @@ bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes);
 // without one, when the orientation turns the cycle's undirected edges against it; the
 // validity test rejects it before it gets here.)
 template <std::size_t W>
-bool orientsCompletely(const MaskGraph<W>& graph);
+bool hasCompleteOrientation(const MaskGraph<W>& graph);
 
 template <std::size_t W>
 bool isEssentialGraph(const MaskGraph<W>& candidate);
@@ -150,11 +150,12 @@ struct ValidityWorkspace {
   std::vector<NodeIndex> candidatePlacedAt;
 };
 
-// isEssentialGraph(candidate), found faster from what the live graph is known to be and from
-// its trace. `candidateTrace` receives the candidate's trace, complete when the result is true.
+// isEssentialGraph(candidate) for a candidate made from the live graph by `change`, found faster
+// from what the live graph is known to be and from its trace. `candidateTrace` receives the
+// candidate's trace, complete when the result is true.
 template <std::size_t W>
-bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
-                      const EssentialGraphTrace<W>& liveTrace, EssentialGraphTrace<W>& candidateTrace,
-                      ValidityWorkspace<W>& workspace);
+bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                           const EssentialGraphTrace<W>& liveTrace,
+                           EssentialGraphTrace<W>& candidateTrace, ValidityWorkspace<W>& workspace);
 
 }  // namespace mvrcg

@@ -256,7 +256,7 @@ class SampleHandoff {
     Slot& slot = slots_[at % SLOTS];
     slot.index = i;
     slot.after = after;
-    chain.copyGraph(slot.graph);
+    chain.copyInto(slot.graph);
     put_.store(at + 1, std::memory_order_release);
     if (writerDoze_.asleep() && at + 1 - taken_.load(std::memory_order_acquire) >= HALF)
       writerDoze_.wake();
@@ -700,10 +700,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   // Read once to find the run and its lock, and again under the lock: a process that held it
   // may have moved the record on in the meantime.
   std::optional<RunLock> lock;
-  std::variant<RunRecord, std::string> read = std::string();
+  std::variant<RunRecord, FileError> read = FileError{FileAccess::Read, request.recordPath, 0, ""};
   for (int pass = 0; pass < 2; ++pass) {
     read = readRunRecord(request.recordPath);
-    if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+    if (const auto* why = std::get_if<FileError>(&read)) return refuse(why->message);
     const RunRecord& record = std::get<RunRecord>(read);
     if (record.status == RunStatus::Complete) {
       reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
@@ -728,7 +728,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   std::vector<GraphMatrix> liveGraphs;
   for (const auto& chain : record.chains) {
     auto graph = lastCountedSample(settings, chain);
-    if (const auto* error = std::get_if<ReadError>(&graph))
+    if (const auto* error = std::get_if<FileError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
     if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))

@@ -28,11 +28,11 @@ std::variant<RunLock, std::string> RunLock::take(const RunSettings& settings) {
   const std::string path = runLockPath(settings);
   for (;;) {
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) return describe(fileErrorFromErrno(path));
+    if (descriptor < 0) return describe(writeErrorFromErrno(path));
     RunLock lock(path, descriptor);
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
       lock.path_.clear();
-      if (errno != EWOULDBLOCK) return describe(fileErrorFromErrno(path));
+      if (errno != EWOULDBLOCK) return describe(writeErrorFromErrno(path));
       char text[32] = {};
       const ssize_t got = ::pread(descriptor, text, sizeof text - 1, 0);
       std::string holder(text, static_cast<std::size_t>(got > 0 ? got : 0));
@@ -42,7 +42,7 @@ std::variant<RunLock, std::string> RunLock::take(const RunSettings& settings) {
     }
     struct stat locked{};
     struct stat named{};
-    if (::fstat(descriptor, &locked) != 0) return describe(fileErrorFromErrno(path));
+    if (::fstat(descriptor, &locked) != 0) return describe(writeErrorFromErrno(path));
     if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
         named.st_dev != locked.st_dev) {
       // The holder before removed it between the open and the lock: try the new one.
@@ -51,7 +51,7 @@ std::variant<RunLock, std::string> RunLock::take(const RunSettings& settings) {
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(descriptor, 0) != 0 || ::pwrite(descriptor, pid.data(), pid.size(), 0) < 0)
-      return describe(fileErrorFromErrno(path));
+      return describe(writeErrorFromErrno(path));
     return lock;
   }
 }

@@ -26,7 +26,7 @@ class FileSampleWriter final : public SampleWriter {
   std::optional<FileError> flush() override { return std::nullopt; }
   std::int64_t flushedBytes() const override { return 0; }
   std::optional<FileError> syncFlushed() override {
-    if (::syncfs(folder_) != 0) return fileErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
+    if (::syncfs(folder_) != 0) return writeErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
     return std::nullopt;
   }
 
@@ -58,7 +58,7 @@ std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const Ru
   if (settings.layout == SampleLayout::Files) {
     SamplePathPattern paths = samplePathPattern(settings, chain.id);
     const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return fileErrorFromErrno(paths.prefix);
+    if (folder < 0) return writeErrorFromErrno(paths.prefix);
     return std::make_unique<FileSampleWriter>(std::move(paths), folder);
   }
   const auto compression = settings.layout == SampleLayout::StreamGzip ? AppendFile::Compression::Gzip
@@ -86,20 +86,20 @@ SampleRead ChainSampleReader::next() {
     ReadResult graph =
         readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
                        settings_.nVars);
-    if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
     return NumberedGraph{index, std::move(std::get<GraphMatrix>(graph))};
   }
   SampleRead sample = stream_->next();
   if (std::holds_alternative<EndOfSamples>(sample)) {
     read_ = count_;
-    return ReadError{sampleStreamPath(settings_, chainId_), 0,
+    return FileError{FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
                      "it ends after " + std::to_string(index) + " samples, expected " +
                          std::to_string(count_)};
   }
   return sample;
 }
 
-std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
+std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
                                                        const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   if (count == 0) return GraphMatrix(settings.nVars);
@@ -107,14 +107,14 @@ std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settin
     ReadResult graph = readSampleFile(
         samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
         settings.nVars);
-    if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
     return std::move(std::get<GraphMatrix>(graph));
   }
   ChainSampleReader reader(settings, chain.id, count);
   GraphMatrix last(settings.nVars);
   for (;;) {
     SampleRead sample = reader.next();
-    if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
+    if (auto* error = std::get_if<FileError>(&sample)) return std::move(*error);
     if (std::holds_alternative<EndOfSamples>(sample)) return last;
     last = std::move(std::get<NumberedGraph>(sample).graph);
   }

@@ -60,7 +60,7 @@ class ChainSampleReader {
 
 // The live graph of a chain as its record has it: its last counted sample, or the empty graph
 // before the first.
-std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
+std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
                                                        const ChainRecord& chain);
 
 }  // namespace mvrcg

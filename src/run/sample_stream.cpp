@@ -117,8 +117,8 @@ SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes,
 SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
 SampleStreamReader::~SampleStreamReader() = default;
 
-ReadError SampleStreamReader::errorHere(const std::string& message) const {
-  return ReadError{path_, line_, message};
+FileError SampleStreamReader::errorHere(const std::string& message) const {
+  return FileError{FileAccess::Read, path_, line_, message};
 }
 
 SampleRead SampleStreamReader::next() {
@@ -126,7 +126,8 @@ SampleRead SampleStreamReader::next() {
   Source& source = *source_;
   if (source.file == nullptr) {
     done_ = true;
-    return ReadError{path_, 0, std::strerror(errno == 0 ? ENOENT : errno)};
+    if (errno == 0) errno = ENOENT;
+    return readErrorFromErrno(path_);
   }
   // One line, gathered across chunks.
   std::string line;

@@ -32,7 +32,7 @@ struct NumberedGraph {
   GraphMatrix graph{0};
 };
 struct EndOfSamples {};
-using SampleRead = std::variant<NumberedGraph, EndOfSamples, ReadError>;
+using SampleRead = std::variant<NumberedGraph, EndOfSamples, FileError>;
 
 // Reads a chain's sample stream, plain or gzip (told apart by its content), one graph at a
 // time: memory stays at one line and a read buffer however long the stream is. Every line is
@@ -49,7 +49,7 @@ class SampleStreamReader {
 
  private:
   struct Source;
-  ReadError errorHere(const std::string& message) const;
+  FileError errorHere(const std::string& message) const;
 
   std::string path_;
   std::int32_t nodes_;

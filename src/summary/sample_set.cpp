@@ -83,7 +83,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
           chain.series.front().empty() ? selection.warmup : selection.thin - 1;
       for (std::int64_t s = 0; s <= skips; ++s) {
         SampleRead sample = reader.next();
-        if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
+        if (const auto* error = std::get_if<FileError>(&sample)) return describe(*error);
         if (s < skips) continue;
         const GraphStatistics values = graphStatistics(std::get<NumberedGraph>(sample).graph);
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);

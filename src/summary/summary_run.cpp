@@ -54,8 +54,8 @@ std::string plural(std::size_t count, const std::string& word) {
 std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
   if (!settings.recordPath) return sampleSetOfRun(settings.run);
   auto record = readRunRecord(*settings.recordPath);
-  if (const auto* why = std::get_if<std::string>(&record))
-    return "cannot use the run record " + *settings.recordPath + ": " + *why;
+  if (const auto* why = std::get_if<FileError>(&record))
+    return "cannot use the run record " + why->path + ": " + why->message;
   SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
   if (set.chainIds.empty() || set.samplesPerChain == 0)
     return "the run record " + *settings.recordPath + " names no completed sample";

@@ -59,7 +59,7 @@ TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
     }
     EXPECT_EQ(edgesOf(snapshot.view()), edgesOf(matrix)) << n;
     EXPECT_NE(edgesOf(chain.view()), edgesOf(matrix)) << n;
-    chain.copyGraph(snapshot);
+    chain.copyInto(snapshot);
     EXPECT_EQ(edgesOf(snapshot.view()), edgesOf(chain.view())) << n;
   }
 }

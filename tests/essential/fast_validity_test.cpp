@@ -30,7 +30,7 @@ template <std::size_t W>
   if (matrixOf(essentialGraphOf(masks)) != essentialGraphOf(graph))
     return ::testing::AssertionFailure() << "essential graph of " << edgesOf(graph);
   GraphMatrix working = copyGraph(graph);
-  if (!hasSemidirectedCycle(graph) && orientsCompletely(masks) != orientCompletely(working))
+  if (!hasSemidirectedCycle(graph) && hasCompleteOrientation(masks) != orientCompletely(working))
     return ::testing::AssertionFailure() << "complete orientation of " << edgesOf(graph);
   const bool valid = isEssentialGraph(graph);
   if (isEssentialGraph(masks) != valid)
@@ -83,7 +83,7 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
   EssentialGraphTrace<W> candidateTrace(live.nodes());
   ValidityWorkspace<W> workspace(live.nodes());
   const bool valid = isEssentialGraph(candidate);
-  ASSERT_EQ(isEssentialGraph(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
+  ASSERT_EQ(isEssentialGraphAfter(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
       << edgesOf(live) << " changed to " << edgesOf(candidate);
   if (valid) {
     ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
@@ -225,7 +225,7 @@ TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
         }
         if (candidate == live) continue;
         const bool valid = isEssentialGraph(candidate);
-        ASSERT_EQ(isEssentialGraph(maskGraphOf<W>(candidate), changeBetween<W>(live, candidate, centre),
+        ASSERT_EQ(isEssentialGraphAfter(maskGraphOf<W>(candidate), changeBetween<W>(live, candidate, centre),
                                    traces[liveTrace], traces[1 - liveTrace], workspace),
                   valid)
             << "n " << n << " step " << step << ": " << edgesOf(live) << " changed to " << edgesOf(candidate);

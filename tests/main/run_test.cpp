@@ -197,7 +197,7 @@ TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
     ASSERT_EQ(runIn(layout, {"--seed", "11", "--chains", "2", "--layout", layout, "--statistics",
                              "6", "7", "120", ""}), 0);
     auto read = readRunRecord((folder_ / layout / "essCG.n6.it7.chain0-1.run.json").string());
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
     const RunRecord& record = std::get<RunRecord>(read);
     for (const auto& chain : record.chains) {
       ChainSampleReader samples(record.settings, chain.id, 120);
@@ -404,7 +404,7 @@ TEST_F(Run, RecordHoldsWhatResumingNeedsAndReadsBackAsWritten) {
     EXPECT_EQ(chain["generator"]["words"].size(), 32u);
   }
   const auto read = readRunRecord(path);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
   EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), readFile(path));
 }
 

@@ -38,12 +38,12 @@ std::vector<std::int64_t> writeStream(const std::string& path, const std::vector
 
 // Chain 3's stream of graphs on `nodes` nodes.
 std::vector<GraphMatrix> readAll(const std::string& path, std::int32_t nodes,
-                                 std::optional<ReadError>& error) {
+                                 std::optional<FileError>& error) {
   SampleStreamReader reader(path, nodes, 3);
   std::vector<GraphMatrix> graphs;
   for (;;) {
     SampleRead sample = reader.next();
-    if (auto* failure = std::get_if<ReadError>(&sample)) {
+    if (auto* failure = std::get_if<FileError>(&sample)) {
       error = *failure;
       return graphs;
     }
@@ -71,7 +71,7 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
   for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
     const std::string path = (folder.path() / "chain.samples").string();
     const auto lengths = writeStream(path, graphs, compression, 64);
-    std::optional<ReadError> error;
+    std::optional<FileError> error;
     EXPECT_EQ(readAll(path, 9, error), graphs);
     EXPECT_FALSE(error) << describe(*error);
     for (std::size_t k = lengths.size() - 1; k-- > 0;) {
@@ -119,7 +119,7 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
   for (const auto& c : cases) {
     const std::string path = (folder.path() / "bad.samples").string();
     std::ofstream(path, std::ios::binary) << c.text;
-    std::optional<ReadError> error;
+    std::optional<FileError> error;
     readAll(path, 4, error);
     ASSERT_TRUE(error) << c.label;
     EXPECT_EQ(error->path, path) << c.label;
@@ -131,8 +131,8 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
 TEST(SampleStream, AMissingFileIsAnErrorAtLineZero) {
   SampleStreamReader reader("no/such/stream.samples.txt", 3, 0);
   const SampleRead read = reader.next();
-  ASSERT_TRUE(std::holds_alternative<ReadError>(read));
-  EXPECT_EQ(describe(std::get<ReadError>(read)), "cannot read no/such/stream.samples.txt: No such file or directory");
+  ASSERT_TRUE(std::holds_alternative<FileError>(read));
+  EXPECT_EQ(describe(std::get<FileError>(read)), "cannot read no/such/stream.samples.txt: No such file or directory");
 }
 
 }  // namespace
