@@ -1,6 +1,7 @@
 #include "summary/sample_set.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/memory_budget.hpp"
 #include "run/run_files.hpp"
@@ -85,8 +86,10 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
         SampleRead sample = reader.next();
         if (const auto* error = std::get_if<FileError>(&sample)) return describe(*error);
         if (s < skips) continue;
-        const GraphStatistics values = graphStatistics(std::get<NumberedGraph>(sample).graph);
+        GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
+        const GraphStatistics values = graphStatistics(graph);
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
+        chain.lastGraph = std::move(graph);
       }
     }
     return std::nullopt;

@@ -49,10 +49,12 @@ struct SampleSelection {
 // "warm-up 100, every 2nd sample", either part only where it drops samples; empty for none.
 std::string selectionText(const SampleSelection& selection);
 
-// One chain's statistics: for each statistic, its value in every kept sample, in sample order.
+// One chain's statistics: for each statistic, its value in every kept sample, in sample order;
+// and the chain's last kept sample itself, for the report page's drawing.
 struct ChainStatistics {
   std::int32_t chainId = 0;
   std::array<std::vector<double>, STATISTIC_COUNT> series;
+  GraphMatrix lastGraph{0};
 };
 
 // The working copies of one statistic's values that the diagnostics may hold at once (pooled,
