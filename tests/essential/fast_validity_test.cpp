@@ -1,4 +1,5 @@
 #include "essential/fast_validity.hpp"
+#include "essential/fast_validity_testing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
     ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
         << edgesOf(live) << " changed to " << edgesOf(candidate);
   }
-  ASSERT_EQ(workspace.differingPairs, NodeSets<W>(static_cast<std::size_t>(live.nodes())))
+  ASSERT_EQ(workspace.rebuild.differingPairs, NodeSets<W>(static_cast<std::size_t>(live.nodes())))
       << "the differing pairs are left empty";
 }
 
