@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "chain/chain.hpp"
+#include "chain/fast_transition.hpp"
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "essential/complete_orientation.hpp"
@@ -246,6 +249,125 @@ TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
       EXPECT_EQ(essentialGraphTraceOf(MaskGraph<W>(n)), EssentialGraphTrace<W>(n)) << n;
     });
   }
+}
+
+// Whether every elimination order that `placedAt` keeps orients its chain component of `live`:
+// each undirected edge turned from the block placed later into the block placed earlier makes
+// no new unshielded collider and no semi-directed cycle, found with the matrix routines. A
+// kept order must cover its whole component.
+::testing::AssertionResult keptOrdersOrient(const GraphMatrix& live, const std::vector<NodeIndex>& placedAt) {
+  constexpr NodeIndex NOT_PLACED = EliminationScratch<1>::NOT_PLACED;
+  const std::int32_t n = live.nodes();
+  // The chain components, by a search over undirected and bidirected edges.
+  std::vector<std::int32_t> componentOf(static_cast<std::size_t>(n), -1);
+  for (std::int32_t start = 0; start < n; ++start) {
+    if (componentOf[start] >= 0) continue;
+    std::vector<std::int32_t> stack{start};
+    componentOf[start] = start;
+    while (!stack.empty()) {
+      const std::int32_t v = stack.back();
+      stack.pop_back();
+      for (std::int32_t w = 0; w < n; ++w)
+        if ((live[v][w] == EDGE_UNDIRECTED || live[v][w] == EDGE_BIDIRECTED) && componentOf[w] < 0) {
+          componentOf[w] = start;
+          stack.push_back(w);
+        }
+    }
+  }
+  GraphMatrix oriented = live;
+  for (std::int32_t a = 0; a < n; ++a) {
+    for (std::int32_t b = 0; b < n; ++b) {
+      if (componentOf[a] != componentOf[b]) continue;
+      if ((placedAt[a] == NOT_PLACED) != (placedAt[b] == NOT_PLACED))
+        return ::testing::AssertionFailure() << "nodes " << a << " and " << b
+                                             << " of one component, only one with a step";
+      if (live[a][b] != EDGE_UNDIRECTED || placedAt[a] == NOT_PLACED) continue;
+      if (placedAt[a] == placedAt[b])
+        return ::testing::AssertionFailure() << "undirected edge " << a << "-" << b << " in one block";
+      if (placedAt[a] > placedAt[b]) setEdge(oriented, a, b, EDGE_TO);
+    }
+  }
+  for (std::int32_t c = 0; c < n; ++c)
+    for (std::int32_t a = 0; a < n; ++a)
+      for (std::int32_t b = a + 1; b < n; ++b)
+        if (a != c && b != c && oriented[a][b] == EDGE_NONE && hasArrowheadAtRowNode(oriented[c][a]) &&
+            hasArrowheadAtRowNode(oriented[c][b]) &&
+            !(hasArrowheadAtRowNode(live[c][a]) && hasArrowheadAtRowNode(live[c][b])))
+          return ::testing::AssertionFailure() << "new collider " << a << " -> " << c << " <- " << b;
+  if (hasSemidirectedCycle(oriented)) return ::testing::AssertionFailure() << "semi-directed cycle";
+  return ::testing::AssertionSuccess();
+}
+
+// The replay takes a component's kept order without a test, so what it relies on is the
+// bookkeeping: after every accepted step of a chain, every order that the workspace keeps
+// orients its component of the new live graph.
+TEST(FastValidity, KeepsOnlyEliminationOrdersThatOrientTheLiveGraph) {
+  for (const std::int32_t n : {8, 30}) {
+    withMaskWidth(n, [&]<std::size_t W>() {
+      FastLiveGraph<W> chain(n);
+      CRandSource random(static_cast<std::uint32_t>(n) + 3);
+      int accepted = 0;
+      int kept = 0;
+      for (int step = 0; step < 40 * n * n && !HasFailure(); ++step) {
+        if (!tryTransition(chain, random)) continue;
+        ++accepted;
+        const std::vector<NodeIndex>& placedAt = chain.workspace.elimination.placedAt;
+        kept += std::count_if(placedAt.begin(), placedAt.end(),
+                              [](NodeIndex s) { return s != EliminationScratch<W>::NOT_PLACED; }) > 0;
+        ASSERT_TRUE(keptOrdersOrient(matrixOf(chain.masks), placedAt)) << "n " << n << " step " << step;
+      }
+      EXPECT_GT(accepted, 100) << n;
+      EXPECT_GT(kept, accepted / 10) << n;  // orders are kept, and taken again
+    });
+  }
+}
+
+// The cases that decide whether a component's order is known, on the stage itself, along one
+// sequence of live graphs: a change that makes or unmakes an undirected or bidirected edge is
+// eliminated afresh even where every node of the component has a step; a change of directed
+// edges takes the kept order; the steps of eliminated components are kept, and those of an
+// end's component that has no undirected edge are forgotten.
+TEST(FastValidity, TakesTheLiveOrderOnlyWhereItIsKnown) {
+  constexpr NodeIndex NOT_PLACED = EliminationScratch<1>::NOT_PLACED;
+  EliminationScratch<1> scratch(5);
+  const auto orient = [&](const std::string& live, const std::string& candidate, NodeIndex centre) {
+    const GraphMatrix before = testing::graphOf(5, live);
+    const GraphMatrix after = testing::graphOf(5, candidate);
+    const LocalChange<1> change = changeBetween<1>(before, after, centre);
+    NodeSet<1> ends = change.partners;
+    insertNode(ends, centre);
+    return validity::orientsChangedComponents(maskGraphOf<1>(after), change, ends, scratch);
+  };
+  const auto placed = [&](NodeIndex v) { return scratch.placedAt[static_cast<std::size_t>(v)] != NOT_PLACED; };
+
+  // Nothing is known at first: the new undirected edge's component is eliminated and kept.
+  const std::string path = "0-1, 1-2, 2-3";
+  ASSERT_TRUE(orient("0-1, 1-2", path, 3));
+  EXPECT_TRUE(placed(0) && placed(1) && placed(2) && placed(3) && !placed(4));
+  EXPECT_TRUE(keptOrdersOrient(testing::graphOf(5, path), scratch.placedAt));
+  // Closing the chordless cycle 0-1-2-3-0 adds no node to the component, whose every node has
+  // a step; but the change makes an edge undirected, so the order is not known, and the
+  // elimination finds that no orientation exists. The live steps stay.
+  const std::vector<NodeIndex> steps = scratch.placedAt;
+  EXPECT_FALSE(orient(path, path + ", 0-3", 3));
+  EXPECT_EQ(scratch.placedAt, steps);
+  // Directed edges from outside keep the components: the kept order is taken as it is.
+  const std::string into = path + ", 4->0, 4->1, 4->2, 4->3";
+  ASSERT_TRUE(orient(path, into, 4));
+  EXPECT_EQ(scratch.placedAt, steps);
+  // 2-3 removed leaves 3 with no undirected edge: its step is forgotten, and the rest of the
+  // old component is eliminated again.
+  const std::string split = "0-1, 1-2, 4->0, 4->1, 4->2, 4->3";
+  ASSERT_TRUE(orient(into, split, 3));
+  EXPECT_TRUE(placed(0) && placed(1) && placed(2) && !placed(3));
+  EXPECT_TRUE(keptOrdersOrient(testing::graphOf(5, split), scratch.placedAt));
+  // 1-2 made bidirected keeps the component's nodes but not its blocks: eliminated again.
+  const std::string joined = "0-1, 1<->2, 4->0, 4->1, 4->2, 4->3";
+  ASSERT_TRUE(orient(split, joined, 1));
+  EXPECT_TRUE(placed(0) && placed(1) && placed(2));
+  EXPECT_NE(scratch.placedAt[1], scratch.placedAt[0]);
+  EXPECT_EQ(scratch.placedAt[1], scratch.placedAt[2]);  // one block
+  EXPECT_TRUE(keptOrdersOrient(testing::graphOf(5, joined), scratch.placedAt));
 }
 
 }  // namespace
