@@ -1,9 +1,10 @@
+// The cycle tests of the mask-form validity test: over the whole graph, and through the node
+// of a local change.
+
 #include <cstddef>
 #include <vector>
 
 #include "essential/fast_validity_stages.hpp"
-
-// The cycle tests of the mask-form validity test.
 
 namespace mvrcg::validity {
 
