@@ -75,7 +75,7 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
   ASSERT_GT(graphs, 0);
   Chain chain(NODES);
-  CRandSource random(SEED);
+  PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
     return numbers[static_cast<std::size_t>(keyOf(chain.graph()))];
