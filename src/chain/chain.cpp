@@ -22,15 +22,15 @@ class Chain::Form {
 namespace {
 
 #define MVRCG_FORM_STEP(Source) \
-  bool step(Source& random) override { return tryTransition(live_, random); }
+  bool step(Source& random) override { return tryTransition(live_, random, kernel_); }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
 // need no virtual call.
 template <std::size_t W>
 class MaskForm final : public Chain::Form {
  public:
-  explicit MaskForm(const GraphMatrix& start) : live_(start) {}
-  explicit MaskForm(NodeIndex n) : live_(n) {}
+  MaskForm(const GraphMatrix& start, Kernel kernel) : live_(start), kernel_(kernel) {}
+  MaskForm(NodeIndex n, Kernel kernel) : live_(n), kernel_(kernel) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
   MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
@@ -39,12 +39,13 @@ class MaskForm final : public Chain::Form {
 
  private:
   FastLiveGraph<W> live_;
+  Kernel kernel_;
 };
 
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  explicit MatrixForm(GraphMatrix start) : live_(std::move(start)) {}
+  MatrixForm(GraphMatrix start, Kernel kernel) : live_(std::move(start)), kernel_(kernel) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
   MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
@@ -53,31 +54,32 @@ class MatrixForm final : public Chain::Form {
 
  private:
   GraphMatrix live_;
+  Kernel kernel_;
 };
 
 #undef MVRCG_FORM_STEP
 
-std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
-  if (start.nodes() > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, Kernel kernel) {
+  if (start.nodes() > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, kernel);
   return withMaskWidth(start.nodes(), [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(start);
+    return std::make_unique<MaskForm<W>>(start, kernel);
   });
 }
 
 // The empty graph's form, made without a matrix of it, which on many nodes would take more
 // memory than the mask form itself.
-std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n) {
-  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n));
+std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
+  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n), kernel);
   return withMaskWidth(n, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(n);
+    return std::make_unique<MaskForm<W>>(n, kernel);
   });
 }
 
 }  // namespace
 
-Chain::Chain(std::int32_t n) : form_(emptyFormOf(n)) {}
+Chain::Chain(std::int32_t n, Kernel kernel) : form_(emptyFormOf(n, kernel)) {}
 
-Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
+Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, kernel)) {}
 
 Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
 

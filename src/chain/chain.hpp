@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
@@ -44,12 +45,12 @@ class GraphSnapshot {
 // mask form, the matrix with the reference transition.
 class Chain {
  public:
-  // Starts from the empty graph on n nodes.
-  explicit Chain(std::int32_t n);
+  // Starts from the empty graph on n nodes, its transitions drawn by `kernel`.
+  explicit Chain(std::int32_t n, Kernel kernel = Kernel::Local);
 
-  // Continues from `start`, a graph that the chain reached before; the chain's graphs have
-  // start's node count.
-  explicit Chain(const GraphMatrix& start);
+  // Continues from `start`, a valid essential graph that the chain reached before; the chain's
+  // graphs have start's node count.
+  explicit Chain(const GraphMatrix& start, Kernel kernel = Kernel::Local);
 
   Chain(const Chain& other);
   Chain& operator=(const Chain& other);
