@@ -336,11 +336,13 @@ std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
   }
 }
 
-std::variant<RunRecord, std::string> readRunRecord(const std::string& path) {
+std::variant<RunRecord, FileError> readRunRecord(const std::string& path) {
   auto text = readWholeFile(path);
-  if (const auto* unreadable = std::get_if<UnreadableFile>(&text))
-    return "cannot read it: " + unreadable->reason;
-  return runRecordFromText(std::get<std::string>(text));
+  if (const auto* unreadable = std::get_if<FileError>(&text))
+    return FileError{FileAccess::Read, path, 0, "cannot read it: " + unreadable->message};
+  auto record = runRecordFromText(std::get<std::string>(text));
+  if (auto* why = std::get_if<std::string>(&record)) return FileError{FileAccess::Read, path, 0, std::move(*why)};
+  return std::get<RunRecord>(std::move(record));
 }
 
 }  // namespace mvrcg

@@ -8,7 +8,6 @@
 #include "chain/chain_seed.hpp"
 #include "run/resume_checks.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -204,7 +203,6 @@ TEST(ContinuationProblem, RefusesAPathWithANulByte) {
 }
 
 TEST(LiveGraphProblem, RefusesAGraphThatTheChainCannotStandOn) {
-  const testing::NodeCountScope nodeCountScope(4);
   EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2")), std::nullopt);
   EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0")),
             "the last sample of chain 2 is not the essential graph of an MVR chain graph, which "
