@@ -158,6 +158,7 @@ diskFull full-files files size=2m size=256m
 diskFull full-stream stream size=640k size=256m
 diskFull full-gzip stream.gz size=160k size=256m
 diskFull full-gzip-early stream.gz size=40k size=256m
-diskFull inodes-files files nr_inodes=900 nr_inodes=100000
+# Fewer inodes than the run's two chains have sample files, however few a slow machine sized.
+diskFull inodes-files files "nr_inodes=${samples[files]}" nr_inodes=100000
 
 finish
