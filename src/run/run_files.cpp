@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace mvrcg {
 
@@ -88,6 +90,17 @@ bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
       return true;
   }
   return false;
+}
+
+void removeLeftoversOfRun(const RunSettings& settings) {
+  const std::size_t slash = settings.savePath.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : settings.savePath.substr(0, slash + 1);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string path = folder + entry.path().filename().string();
+    if (isLeftoverOfRun(settings, path)) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 }  // namespace mvrcg

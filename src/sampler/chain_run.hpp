@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
+
+#include "chain/chain.hpp"
+#include "graph/graph_matrix.hpp"
+#include "run/chain_output.hpp"
+#include "run/run_arguments.hpp"
+#include "run/run_record.hpp"
+#include "sampler/run_progress.hpp"
+
+namespace mvrcg {
+
+// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
+// (one-word rows) stays below HANDOFF_MEBIBYTES, and writing a sample costs as much as a few
+// transitions.
+inline constexpr std::int32_t HANDOFF_MAX_NODES = 64;
+inline constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
+
+// One chain of the run. Its thread keeps the random source and the counters on its own stack
+// and tells RunProgress of its safe samples, so that chains never write to memory they share;
+// the two live counts, each a relaxed store after a transition, feed the progress line.
+struct ChainRun {
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput output)
+      : output(std::move(output)),
+        chain(live),
+        start(record.progress),
+        liveAccepted(record.progress.accepted),
+        liveProposed(record.progress.proposed) {}
+
+  ChainOutput output;
+  Chain chain;
+  ChainProgress start;
+  alignas(64) std::atomic<std::int64_t> liveAccepted;
+  std::atomic<std::int64_t> liveProposed;
+};
+
+// The body of the thread of chain `index`: its samples from where it stands to the end of the
+// run or to a stop, asked for after a signal or a failed write, which ends the chain before its
+// next transition. Whatever ends the chain, `progress` hears of it.
+void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
+                 const RunSettings& settings, RunProgress& progress);
+
+}  // namespace mvrcg

@@ -1,0 +1,82 @@
+#include "sampler/resume.hpp"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "graph/graph_matrix.hpp"
+#include "graph/sample_reader.hpp"
+#include "run/resume_checks.hpp"
+#include "run/run_files.hpp"
+#include "run/run_lock.hpp"
+#include "run/run_record.hpp"
+#include "run/sample_layout.hpp"
+#include "sampler/run.hpp"
+#include "sampler/sampler_messages.hpp"
+#include "sampler/sampling_session.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first{};
+  struct stat second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& out,
+           std::ostream& err) {
+  const auto refuse = [&](const std::string& why) {
+    reportError(err, "cannot resume from " + request.recordPath + ": " + why);
+    return 1;
+  };
+  // Read once to find the run and its lock, and again under the lock: a process that held it
+  // may have moved the record on in the meantime.
+  std::optional<RunLock> lock;
+  std::variant<RunRecord, std::string> read = std::string();
+  for (int pass = 0; pass < 2; ++pass) {
+    read = readRunRecord(request.recordPath);
+    if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+    const RunRecord& record = std::get<RunRecord>(read);
+    if (record.status == RunStatus::Complete) {
+      reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
+      return 0;
+    }
+    if (const auto problem = continuationProblem(record)) return refuse(*problem);
+    const std::string ownPath = runRecordPath(record.settings);
+    if (!sameFile(request.recordPath, ownPath))
+      return refuse("its run keeps its record at " + ownPath +
+                    " (resume from the folder that the run was started in)");
+    if (lock) break;
+    auto taken = RunLock::take(record.settings);
+    if (const auto* why = std::get_if<std::string>(&taken)) return refuse(*why);
+    lock.emplace(std::move(std::get<RunLock>(taken)));
+  }
+  RunRecord& record = std::get<RunRecord>(read);
+  record.settings.progress = request.progress;
+  const RunSettings& settings = record.settings;
+  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+
+  removeLeftoversOfRun(settings);
+  nodeCount = settings.nVars;
+  std::vector<GraphMatrix> liveGraphs;
+  for (const auto& chain : record.chains) {
+    auto graph = lastCountedSample(settings, chain);
+    if (const auto* error = std::get_if<ReadError>(&graph))
+      return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
+                    describe(*error));
+    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))
+      return refuse(*problem);
+    liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
+  }
+  return runSession(std::move(record), std::move(liveGraphs), signals, out, err);
+}
+
+}  // namespace mvrcg

@@ -1,0 +1,125 @@
+#include "sampler/run.hpp"
+
+#include <cstdint>
+#include <ctime>
+#include <new>
+#include <variant>
+
+#include "chain/chain.hpp"
+#include "chain/chain_seed.hpp"
+#include "chain/random_source.hpp"
+#include "common/physical_memory.hpp"
+#include "common/program_messages.hpp"
+#include "graph/graph_matrix.hpp"
+#include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
+#include "run/run_lock.hpp"
+#include "run/run_record.hpp"
+#include "sampler/chain_run.hpp"
+#include "sampler/resume.hpp"
+#include "sampler/sampler_messages.hpp"
+#include "sampler/sampling_session.hpp"
+#include "sampler/stop_signals.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+// The record of a new run: every chain at its start, with the generator of its seed.
+RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string>& arguments) {
+  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}};
+  record.runSeed = settings.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    ChainRecord chain;
+    chain.id = settings.firstChainId + k;
+    chain.seed = chainSeed(record.runSeed, chain.id);
+    chain.progress.generator = CRandSource(chain.seed).exportState();
+    record.chains.push_back(chain);
+  }
+  return record;
+}
+
+// A new run of `settings`: refused before anything is allocated when its graphs cannot fit,
+// and before anything is removed or computed when its folder cannot be locked.
+int startRun(const RunSettings& settings, const std::vector<std::string>& arguments,
+             const StopSignals& signals, std::ostream& out, std::ostream& err) {
+  for (const auto& warning : settings.warnings) reportError(err, "warning: " + warning);
+  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) {
+    reportError(err, *problem);
+    return 1;
+  }
+  // Held for the whole run, and taken before anything is removed or computed: a savePath
+  // folder that is missing or read-only is refused here.
+  auto lock = RunLock::take(settings);
+  if (const auto* why = std::get_if<std::string>(&lock)) {
+    reportError(err, *why);
+    return 1;
+  }
+  removeLeftoversOfRun(settings);
+  try {
+    nodeCount = settings.nVars;
+    return runSession(freshRecord(settings, arguments), {}, signals, out, err);
+  } catch (const std::bad_alloc&) {
+    reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
+    return 1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
+  if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
+  const std::uint64_t perChain =
+      chainMebibytes(nVars) + (nVars <= HANDOFF_MAX_NODES ? HANDOFF_MEBIBYTES : 0);
+  const std::uint64_t bytes = physicalMemory();
+  if (bytes == 0) return std::nullopt;
+  constexpr std::uint64_t MIB = 1024 * 1024;
+  const std::uint64_t memory = bytes / MIB;
+  if (perChain <= memory / chains) return std::nullopt;
+  // In 128 bits: some 2^46 MiB per chain times up to 2^32 chains.
+  __extension__ using Wide = unsigned __int128;
+  std::string needed;
+  for (Wide rest = static_cast<Wide>(perChain) * chains; needed.empty() || rest > 0; rest /= 10)
+    needed.insert(needed.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+  return "n_vars " + std::to_string(nVars) + " needs " + needed + " MiB for " +
+         (chains == 1 ? std::string("its graphs") :
+                        "the graphs of " + std::to_string(chains) + " chains") +
+         ", more than the " + std::to_string(memory) + " MiB of memory of this machine";
+}
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  // From the very start, so that a signal during the preparations still stops the run cleanly.
+  const StopSignals signals;
+  const CommandLine commandLine = parseCommandLine(arguments);
+  if (std::holds_alternative<ShowHelp>(commandLine)) {
+    out << helpText() << std::flush;
+    return 0;
+  }
+  if (std::holds_alternative<ShowVersion>(commandLine)) {
+    out << versionLine(SAMPLER_PROGRAM) << std::endl;
+    return 0;
+  }
+  out << "Running Essential Graph Sampling" << std::endl;
+  if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
+    // Status 2, not 0: a script must be able to tell a run that never started from one that
+    // finished.
+    out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
+           "savePath\n"
+        << std::endl;
+    return 2;
+  }
+  if (const auto* error = std::get_if<OptionError>(&commandLine)) {
+    reportError(err, error->message + " (see --help)");
+    return USAGE_ERROR_STATUS;
+  }
+  try {
+    if (const auto* request = std::get_if<ResumeRun>(&commandLine))
+      return resume(*request, signals, out, err);
+  } catch (const std::bad_alloc&) {
+    reportError(err, "out of memory");
+    return 1;
+  }
+  return startRun(std::get<RunSettings>(commandLine), arguments, signals, out, err);
+}
+
+}  // namespace mvrcg

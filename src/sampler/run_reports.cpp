@@ -1,0 +1,78 @@
+#include "sampler/run_reports.hpp"
+
+#include <cstdint>
+#include <sstream>
+
+#include "graph/text_file.hpp"
+#include "run/run_files.hpp"
+#include "sampler/sampler_messages.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+std::string ratioLine(const std::string& label, std::int64_t accepted, std::int64_t proposed) {
+  std::ostringstream line;
+  line << "Percentage of successful transitions" << label << ": "
+       << static_cast<double>(accepted) / static_cast<double>(proposed);
+  return line.str();
+}
+
+std::string timeLine(const Stopwatch& stopwatch) {
+  std::ostringstream line;
+  line << "Calculation time: " << stopwatch.minutes() << " min";
+  return line.str();
+}
+
+// A path as a shell reads it back: as it is when it holds only characters that no shell treats
+// specially, else in single quotes.
+std::string shellWord(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_-+=/.,:@%") == std::string::npos)
+    return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cause,
+               const std::string& reason, int status, std::ostream& err) {
+  record.stopReason = reason;
+  supervisor.writeRecord(RunStatus::Stopped);
+  const RunTotals totals = RunTotals::of(record);
+  const std::string recordPath = runRecordPath(record.settings);
+  reportError(err, "stopped by " + cause + " after " + std::to_string(totals.completed) + " of " +
+                       std::to_string(samplesDue(record.settings)) + " samples; " + recordPath +
+                       " keeps every chain's state as of its last sample on disk");
+  reportError(err,
+              "to resume: " + std::string(SAMPLER_PROGRAM) + " --resume " + shellWord(recordPath));
+  return status;
+}
+
+int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch& stopwatch,
+                     std::ostream& out, std::ostream& err) {
+  out << "Sampling=>Done" << std::endl;
+  const RunTotals totals = RunTotals::of(record);
+  out << ratioLine("", totals.accepted, totals.proposed) << std::endl;
+  if (record.chains.size() > 1)
+    for (const auto& chain : record.chains)
+      out << ratioLine(" in chain " + std::to_string(chain.id), chain.progress.accepted,
+                       chain.progress.proposed)
+          << std::endl;
+  out << timeLine(stopwatch) << std::endl;
+
+  for (const auto& chain : record.chains)
+    if (const auto error = writeTextFile(
+            summaryFilePath(record.settings, chain.id),
+            ratioLine("", chain.progress.accepted, chain.progress.proposed) + "\n" +
+                timeLine(stopwatch) + "\n",
+            Durability::Synced)) {
+      supervisor.writeFailed(*error);
+      return reportStop(supervisor, record, "a failed write", describe(*error), 1, err);
+    }
+  return supervisor.writeRecord(RunStatus::Complete) ? 0 : 1;
+}
+
+}  // namespace mvrcg

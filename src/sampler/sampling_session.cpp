@@ -1,0 +1,67 @@
+#include "sampler/sampling_session.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <variant>
+
+#include "run/chain_output.hpp"
+#include "sampler/chain_run.hpp"
+#include "sampler/run_reports.hpp"
+#include "sampler/sampler_messages.hpp"
+#include "sampler/stopwatch.hpp"
+#include "sampler/supervisor.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+// Every chain of `record`, from its live graph in `liveGraphs` (from the empty graph when the
+// list is empty), with its files opened where the record stands; or the first file that cannot
+// be opened. Each start graph is released once its chain holds the graph in its own form.
+std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMatrix> liveGraphs,
+                                    std::deque<ChainRun>& chains) {
+  for (std::size_t k = 0; k < record.chains.size(); ++k) {
+    auto output = ChainOutput::open(record.settings, record.chains[k]);
+    if (auto* error = std::get_if<FileError>(&output)) return *error;
+    const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
+    chains.emplace_back(record.chains[k], start, std::move(std::get<ChainOutput>(output)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const StopSignals& signals,
+               std::ostream& out, std::ostream& err) {
+  const RunSettings& settings = record.settings;
+  out << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
+      << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
+
+  const Stopwatch stopwatch(record.elapsedMilliseconds);
+  out << "Initializing";
+  std::deque<ChainRun> chains;
+  if (const auto error = openChains(record, std::move(liveGraphs), chains)) {
+    out << std::endl;
+    reportError(err, describe(*error));
+    return 1;
+  }
+  out << "=>Done" << std::endl;
+
+  Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
+                        out, err);
+  // Before any sample, so that a run killed even now can be resumed; a folder that takes no
+  // record is refused before anything is computed.
+  if (!supervisor.writeRecord(RunStatus::Running)) return 1;
+  if (!runChains(chains, record, supervisor, err)) return 1;
+
+  if (const auto& failure = supervisor.failedWrite())
+    return reportStop(supervisor, record, "a failed write", describe(*failure), 1, err);
+  const int signal = signals.received();
+  if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
+    return reportStop(supervisor, record, signalName(signal), signalName(signal),
+                      stoppedStatus(signal), err);
+  return reportCompletion(supervisor, record, stopwatch, out, err);
+}
+
+}  // namespace mvrcg
