@@ -2,45 +2,14 @@
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <limits>
-#include <string_view>
 
 namespace mvrcg {
 
 namespace {
 
 constexpr std::uint32_t LARGEST_ID = std::numeric_limits<std::uint32_t>::max();
-
-// Every option takes one whole number within its bounds.
-struct NumericOption {
-  std::string_view name;
-  std::uint32_t min;
-  std::uint32_t max;
-  void (*store)(RunSettings&, std::uint32_t);
-};
-
-constexpr NumericOption OPTIONS[] = {
-    {"--seed", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.seed = v; }},
-    {"--chains", 1, MAX_CHAINS, [](RunSettings& s, std::uint32_t v) { s.chains = v; }},
-    {"--chain-id", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.firstChainId = v; }},
-};
-
-std::optional<std::uint32_t> parseNumber(std::string_view text, const NumericOption& option) {
-  std::uint32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  if (value < option.min || value > option.max) return std::nullopt;
-  return value;
-}
-
-const NumericOption* findOption(std::string_view name) {
-  for (const auto& option : OPTIONS)
-    if (option.name == name) return &option;
-  return nullptr;
-}
 
 // "NAME "TEXT" read as VALUE" when atoi stops before the end of `text` (or finds no digit at
 // all) or the number does not fit an int, so that "1e6" or "10k" does not pass unnoticed.
@@ -82,109 +51,122 @@ const std::string* misplacedOption(const std::vector<std::string>& positional) {
   return nullptr;
 }
 
-}  // namespace
-
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+// What the sampler's options set: a run's settings, or the record of a run to resume.
+struct SamplerOptions {
   RunSettings settings;
   std::optional<std::string> resumeRecord;
-  bool numericOptions = false;
-  bool optionsEnded = false;
-  std::size_t next = 0;
-  while (next < arguments.size()) {
-    const std::string& argument = arguments[next];
-    if (argument == "--") {
-      ++next;
-      optionsEnded = true;
-      break;
-    }
-    if (argument.rfind("--", 0) != 0) break;
-    if (argument == "--help") return ShowHelp{};
-    if (argument == "--version") return ShowVersion{};
-    if (argument == "--progress" || argument == "--no-progress") {
-      settings.progress =
-          argument == "--progress" ? ProgressDisplay::Shown : ProgressDisplay::Hidden;
-      ++next;
-      continue;
-    }
-    if (argument == "--statistics") {
-      settings.statistics = true;
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--layout" || argument.rfind("--layout=", 0) == 0) {
-      if (argument == "--layout" && next + 1 >= arguments.size())
-        return OptionError{"--layout needs a value"};
-      const std::string name = argument == "--layout" ? arguments[++next] : argument.substr(9);
-      const auto layout = layoutNamed(name);
-      if (!layout)
-        return OptionError{"--layout takes files, stream or stream.gz, not '" + name + "'"};
-      settings.layout = *layout;
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
-      if (argument == "--resume" && next + 1 >= arguments.size())
-        return OptionError{"--resume needs a value"};
-      resumeRecord = argument == "--resume" ? arguments[++next] : argument.substr(9);
-      if (resumeRecord->empty()) return OptionError{"--resume needs a run record, not an empty name"};
-      ++next;
-      continue;
-    }
-    std::string_view name = argument;
-    std::optional<std::string> value;
-    if (const auto equals = name.find('='); equals != std::string_view::npos) {
-      value = std::string(name.substr(equals + 1));
-      name = name.substr(0, equals);
-    }
-    if (findOption(name) == nullptr) return OptionError{"unknown option '" + argument + "'"};
-    if (!value) {
-      if (next + 1 >= arguments.size()) return OptionError{std::string(name) + " needs a value"};
-      value = arguments[++next];
-    }
-    bool known = false;
-    if (auto error = readNumericOption(name, *value, settings, known)) return *error;
-    numericOptions = true;
-    ++next;
-  }
-  if (resumeRecord) {
-    if (numericOptions || next < arguments.size())
+};
+
+// The sampler's options in the order of --help.
+const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
+  using Row = OptionRow<SamplerOptions>;
+  static const std::vector<Row> rows = {
+      numberOption<SamplerOptions>(
+          "--seed", "N", NumberBounds::between(0, LARGEST_ID),
+          "seed the run with N (0 to 4294967295) instead of the clock, so that\n"
+          "the run can be repeated exactly",
+          [](SamplerOptions& o, std::int64_t v) { o.settings.seed = static_cast<std::uint32_t>(v); }),
+      within(chainsOption(), &SamplerOptions::settings),
+      within(chainIdOption(), &SamplerOptions::settings),
+      within(layoutOption(), &SamplerOptions::settings),
+      flagOption<SamplerOptions>("--statistics",
+                                 "write per chain a table of each sample's edge counts and\n"
+                                 "indicators as the run goes (.statistics.csv)",
+                                 [](SamplerOptions& o) { o.settings.statistics = true; }),
+      flagOption<SamplerOptions>(
+          "--progress",
+          "draw the live progress on standard error even when it is not a\n"
+          "terminal (--no-progress: never; by default: on a terminal only)",
+          [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
+      flagOption<SamplerOptions>(
+          "--no-progress", "",
+          [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
+      textOption<SamplerOptions>(
+          "--resume", "RECORD",
+          "continue the stopped or killed run of the run record RECORD\n"
+          "from its last sample on disk, to the files an uninterrupted run\n"
+          "would have written (run it from the same working folder)",
+          [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+            if (record.empty()) return "needs a run record, not an empty name";
+            o.resumeRecord = record;
+            return std::nullopt;
+          }),
+      versionOption<SamplerOptions>("show the version"),
+      helpOption<SamplerOptions>("show this text"),
+  };
+  return rows;
+}
+
+// The options that --resume leaves to the run record but for these.
+bool onlyDisplayOptions(const std::vector<std::string>& given) {
+  for (const std::string& name : given)
+    if (name != "--progress" && name != "--no-progress" && name != "--resume") return false;
+  return true;
+}
+
+}  // namespace
+
+OptionRow<RunSettings> chainsOption() {
+  return numberOption<RunSettings>(
+      "--chains", "K", NumberBounds::between(1, MAX_CHAINS),
+      "run K independent chains (1 to 4096) at once, one thread each;\n"
+      "chain 0 is seeded with N itself, every other chain with a mix of\n"
+      "N and its chain id, and puts \".chain<id>\" in its file names",
+      [](RunSettings& s, std::int64_t v) { s.chains = static_cast<std::uint32_t>(v); });
+}
+
+OptionRow<RunSettings> chainIdOption() {
+  return numberOption<RunSettings>(
+      "--chain-id", "J", NumberBounds::between(0, LARGEST_ID),
+      "number this run's chains from J (default 0), so that K processes\n"
+      "started with ids 0 to K-1 write what one --chains K run writes",
+      [](RunSettings& s, std::int64_t v) { s.firstChainId = static_cast<std::uint32_t>(v); });
+}
+
+OptionRow<RunSettings> layoutOption() {
+  return textOption<RunSettings>(
+      "--layout", "L",
+      "keep the samples as L: \"files\" (the default) one matrix file per\n"
+      "sample; \"stream\" per chain one file of one line per sample\n"
+      "(.samples.txt); \"stream.gz\" the same gzip-compressed",
+      [](RunSettings& s, const std::string& name) -> std::optional<std::string> {
+        const auto layout = layoutNamed(name);
+        if (!layout) return takesNot("files, stream or stream.gz", name);
+        s.layout = *layout;
+        return std::nullopt;
+      });
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  SamplerOptions options;
+  const auto outcome = parseOptions(samplerOptions(), OptionRules{}, arguments, options);
+  if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
+  if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
+  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  const auto& parsed = std::get<ParsedOptions>(outcome);
+  RunSettings& settings = options.settings;
+  if (options.resumeRecord) {
+    if (!onlyDisplayOptions(parsed.given) || !parsed.positional.empty())
       return OptionError{"--resume takes no other arguments than --progress or --no-progress: "
                          "the run record holds them"};
-    return ResumeRun{*resumeRecord, settings.progress};
+    return ResumeRun{*options.resumeRecord, settings.progress};
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
     return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
-  const std::vector<std::string> positional(arguments.begin() + static_cast<std::ptrdiff_t>(next),
-                                            arguments.end());
-  if (const std::string* option = optionsEnded ? nullptr : misplacedOption(positional))
+  const std::vector<std::string>& positional = parsed.positional;
+  if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
   if (positional.size() != 4) return WrongArgumentCount{};
-  settings.nVars = readPositional("n_vars", arguments[next], settings.warnings);
-  settings.nItsBetweenSamples = readPositional("n_itsBetweenSamples", arguments[next + 1],
+  settings.nVars = readPositional("n_vars", positional[0], settings.warnings);
+  settings.nItsBetweenSamples = readPositional("n_itsBetweenSamples", positional[1],
                                                settings.warnings, "no transitions are made");
-  settings.nSamples = readPositional("n_samples", arguments[next + 2], settings.warnings,
+  settings.nSamples = readPositional("n_samples", positional[2], settings.warnings,
                                      "no samples are taken");
-  settings.savePath = arguments[next + 3];
+  settings.savePath = positional[3];
   return settings;
-}
-
-std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
-                                             RunSettings& settings, bool& known) {
-  const NumericOption* option = findOption(name);
-  known = option != nullptr;
-  if (!known) return OptionError{"unknown option '" + std::string(name) + "'"};
-  const auto number = parseNumber(value, *option);
-  if (!number)
-    return OptionError{std::string(name) + " takes an integer from " +
-                       std::to_string(option->min) + " to " + std::to_string(option->max) +
-                       ", not '" + std::string(value) + "'"};
-  option->store(settings, *number);
-  return std::nullopt;
 }
 
 std::string helpText() {
@@ -199,26 +181,8 @@ std::string helpText() {
          "end it with '/' to name a folder, which must exist). Beside them go a summary per\n"
          "chain and a run record (.run.json) with the seeds and file names of the run.\n"
          "\n"
-         "Options:\n"
-         "  --seed N      seed the run with N (0 to 4294967295) instead of the clock, so that\n"
-         "                the run can be repeated exactly\n"
-         "  --chains K    run K independent chains (1 to 4096) at once, one thread each;\n"
-         "                chain 0 is seeded with N itself, every other chain with a mix of\n"
-         "                N and its chain id, and puts \".chain<id>\" in its file names\n"
-         "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
-         "                started with ids 0 to K-1 write what one --chains K run writes\n"
-         "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
-         "                sample; \"stream\" per chain one file of one line per sample\n"
-         "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
-         "  --statistics  write per chain a table of each sample's edge counts and\n"
-         "                indicators as the run goes (.statistics.csv)\n"
-         "  --progress    draw the live progress on standard error even when it is not a\n"
-         "                terminal (--no-progress: never; by default: on a terminal only)\n"
-         "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"
-         "                from its last sample on disk, to the files an uninterrupted run\n"
-         "                would have written (run it from the same working folder)\n"
-         "  --version     show the version\n"
-         "  --help        show this text\n"
+         "Options:\n" +
+         optionsHelp(samplerOptions(), 16) +
          "\n"
          "SIGINT (Ctrl-C) or SIGTERM stops the run after the transition in progress; the run\n"
          "record then holds everything --resume needs.\n";
