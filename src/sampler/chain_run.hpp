@@ -24,8 +24,8 @@ inline constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
 // and tells RunProgress of its safe samples, so that chains never write to memory they share;
 // the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
-  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput output)
-      : output(std::move(output)),
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput files)
+      : output(std::move(files)),
         chain(live),
         start(record.progress),
         liveAccepted(record.progress.accepted),
