@@ -12,6 +12,7 @@
 #   SAMPLES      n_samples                                (default 50)
 #   REPEATS      timed runs of each program per size      (default 5)
 #   SEED         the --seed of every run                  (default 1)
+#   OPTIONS      further options of every run, such as "--layout stream --statistics"
 #   JOBS         parallel build jobs                      (default 6)
 set -euo pipefail
 
@@ -25,6 +26,7 @@ iterations=${ITERATIONS:-20000}
 samples=${SAMPLES:-50}
 repeats=${REPEATS:-5}
 seed=${SEED:-1}
+read -r -a options <<< "${OPTIONS:-}"
 jobs=${JOBS:-6}
 
 tree=$(git rev-parse --show-toplevel)
@@ -67,10 +69,10 @@ run_once() {
   local start end rss=0
   start=$(date +%s.%N)
   if $measure_rss; then
-    rss=$( { /usr/bin/time -f %M "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" \
+    rss=$( { /usr/bin/time -f %M "$program" --seed "$seed" ${options[@]+"${options[@]}"} "$n" "$iterations" "$samples" "$out/" \
                >/dev/null; } 2>&1 | tail -n 1)
   else
-    "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" >/dev/null
+    "$program" --seed "$seed" ${options[@]+"${options[@]}"} "$n" "$iterations" "$samples" "$out/" >/dev/null
   fi
   end=$(date +%s.%N)
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $rss"
