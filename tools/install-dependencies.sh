@@ -3,20 +3,23 @@
 # and running the programs needs, and on request what the tests, the benchmarks or the Python
 # module need besides.
 #
-#   bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--format] [--all]
+#   bash tools/install-dependencies.sh [--python] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]
 #
 #   --python  the Python module mvrcg: pybind11, numpy and networkx for Debian's python3
-#   --test    the tests: GoogleTest, pytest, GNU parallel and the Python module's packages
+#   --test    the tests: GoogleTest, pytest, GNU parallel, Chromium (the report page rendered
+#             headless) and the Python module's packages
+#   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge
 #   --bench   the benchmarks: Google Benchmark
 #   --fuzz    the fuzz targets: clang with libFuzzer
 #   --format  clang-format, which lays the code out as .clang-format says
 #   --all     all of these (what CI installs)
 set -euo pipefail
 
-usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--format] [--all]"
+usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]"
 run=(g++ cmake make zlib1g-dev)
 python=(pybind11-dev python3-dev python3-numpy python3-networkx)
-test=(libgtest-dev python3-pytest parallel "${python[@]}")
+test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")
+cluster=(slurm-wlm munge)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)  # the fuzz preset's compiler and libFuzzer
 format=(clang-format)
@@ -26,10 +29,11 @@ for option in "$@"; do
   case $option in
     --python) packages+=("${python[@]}") ;;
     --test) packages+=("${test[@]}") ;;
+    --cluster) packages+=("${cluster[@]}") ;;
     --bench) packages+=("${bench[@]}") ;;
     --fuzz) packages+=("${fuzz[@]}") ;;
     --format) packages+=("${format[@]}") ;;
-    --all) packages+=("${test[@]}" "${bench[@]}" "${fuzz[@]}" "${format[@]}") ;;
+    --all) packages+=("${test[@]}" "${cluster[@]}" "${bench[@]}" "${fuzz[@]}" "${format[@]}") ;;
     --help) echo "$usage"; exit 0 ;;
     *) echo "install-dependencies.sh: unknown option '$option'" >&2; echo "$usage" >&2; exit 2 ;;
   esac

@@ -74,6 +74,12 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
             s.traceStatistic = *statistic;
             return std::nullopt;
           }),
+      fileOption("--html",
+                 "write a report page to FILE: the table with its warnings marked,\n"
+                 "for every statistic the traces of all chains, its running mean\n"
+                 "with +-2 MCSE and its distribution, and the last sample of each\n"
+                 "chain drawn as a graph; one HTML file that needs nothing else",
+                 &SummarySettings::htmlPath),
       helpOption<SummarySettings>("show this text"),
       versionOption<SummarySettings>("show the version"),
   };
