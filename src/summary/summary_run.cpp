@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "common/program_messages.hpp"
 #include "graph/text_file.hpp"
 #include "summary/diagnostics.hpp"
 #include "summary/exact_values.hpp"
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* PROGRAM = "mvrcg-summary";
 
 void reportError(std::ostream& err, const std::string& message) {
-  err << PROGRAM << ": " << message << std::endl;
+  reportProblem(err, PROGRAM, message);
 }
 
 std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains,
@@ -124,13 +125,13 @@ int runSummary(const std::vector<std::string>& arguments, std::ostream& out, std
     return 0;
   }
   if (std::holds_alternative<ShowVersion>(commandLine)) {
-    out << PROGRAM << " " << MVRCG_VERSION << std::endl;
+    out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
     reportError(err, error->message);
     err << summaryUsageText() << "Run 'mvrcg-summary --help' for the options." << std::endl;
-    return 2;
+    return USAGE_ERROR_STATUS;
   }
   const auto& settings = std::get<SummarySettings>(commandLine);
   try {

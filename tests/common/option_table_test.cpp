@@ -59,16 +59,19 @@ std::string outcomeOf(const std::vector<std::string>& arguments, const OptionRul
   return text;
 }
 
+// A command line read under `rules`, and what it gives as outcomeOf writes it.
+struct ParseCase {
+  const char* label;
+  const OptionRules& rules;
+  std::vector<std::string> arguments;
+  std::string outcome;
+};
+
 TEST(OptionTable, ReadsOptionsFirstAsTheSamplerAndTheSummaryDo) {
   const OptionRules first;
   OptionRules emptyIsMissing;
   emptyIsMissing.emptyIsMissing = true;
-  const struct {
-    const char* label;
-    const OptionRules& rules;
-    std::vector<std::string> arguments;
-    std::string outcome;
-  } cases[] = {
+  const ParseCase cases[] = {
       {"both forms of a value", first, {"--count", "3", "--name=a", "p"},
        "count 3, name 'a', rest p, given --count, given --name"},
       {"a flag", first, {"--flag", "p", "q"}, "count -1, name '', flag, rest p, rest q, given --flag"},
@@ -112,12 +115,7 @@ TEST(OptionTable, ReadsOptionsAnywhereAsTheToolsDo) {
   anywhere.joinedValues = false;
   OptionRules answersFirst = anywhere;
   answersFirst.answersFirst = true;
-  const struct {
-    const char* label;
-    const OptionRules& rules;
-    std::vector<std::string> arguments;
-    std::string outcome;
-  } cases[] = {
+  const ParseCase cases[] = {
       {"options among the others, each other read in order", anywhere,
        {"p", "--count", "4", "q", "--flag"},
        "count 4, name '', flag, read p, read q, given --count, given --flag"},
