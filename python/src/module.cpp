@@ -24,6 +24,7 @@
 #include "chain/random_source.hpp"
 #include "common/physical_memory.hpp"
 #include "essential/essential_graph.hpp"
+#include "essential/semidirected_cycle.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
@@ -64,6 +65,20 @@ class NodeCountLease {
  private:
   std::lock_guard<std::mutex> lock_;
 };
+
+// "1 chain", "3 chains".
+std::string counted(std::int64_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// A new array from numpy.empty, which raises MemoryError when the memory cannot be had (an
+// array_t made in C++ only tells of a null pointer then).
+template <typename T>
+py::array_t<T> emptyArray(const std::vector<py::ssize_t>& shape) {
+  return py::module_::import("numpy")
+      .attr("empty")(py::cast(shape), py::dtype::of<T>())
+      .template cast<py::array_t<T>>();
+}
 
 // Refuses an array of `graphs` graphs of `n` nodes (one byte a cell) that with `working` more
 // graphs in the library's form would not fit this machine's memory, before anything is
@@ -123,7 +138,9 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
     message += ndim == 1 ? ",)" : ")";
     refuse(PyExc_ValueError, message);
   }
-  return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  // Converted by the constructor, which raises numpy's error (MemoryError for a copy that
+  // cannot be had) where ensure() would drop it and give a null array.
+  return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>(array);
 }
 
 // The graph of the n x n codes at `cells` (nodeCount is n), checked as a sample file's rows are.
@@ -166,7 +183,7 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
   const auto cells = cellsOf(array, 2);
   const std::int32_t n = nodesOf(cells);
   checkMemory(what, 1, n, graphs);
-  py::array_t<std::int8_t> result({py::ssize_t{n}, py::ssize_t{n}});
+  auto result = emptyArray<std::int8_t>({n, n});
   std::int8_t* out = result.mutable_data();
   const std::int64_t* data = cells.data();
   {
@@ -202,9 +219,14 @@ bool isEssential(const py::object& array) {
   return isEssentialGraph(graphOf(data, n, ""));
 }
 
+// The essential graph is defined for chain graphs only: one with a semi-directed cycle (a
+// directed cycle, say) is refused, as its "essential graph" would be a graph of no meaning.
 py::array_t<std::int8_t> essentialOf(const py::object& array) {
-  return graphResult(array, "the essential graph", 3,
-                     [](const GraphMatrix& graph) { return essentialGraphOf(graph); });
+  return graphResult(array, "the essential graph", 3, [](const GraphMatrix& graph) {
+    if (hasSemidirectedCycle(graph))
+      refuse(PyExc_ValueError, "the graph is not a chain graph: it has a semi-directed cycle");
+    return essentialGraphOf(graph);
+  });
 }
 
 // The statistics of every graph of (..., n, n), as (..., STATISTIC_COUNT).
@@ -213,7 +235,7 @@ py::array_t<double> statisticsOf(const py::object& array) {
   const std::int32_t n = nodesOf(cells);
   std::vector<py::ssize_t> shape(cells.shape(), cells.shape() + cells.ndim() - 2);
   shape.push_back(STATISTIC_COUNT);
-  py::array_t<double> result(shape);
+  auto result = emptyArray<double>(shape);
   const py::ssize_t graphs = result.size() / static_cast<py::ssize_t>(STATISTIC_COUNT);
   double* out = result.mutable_data();
   const std::int64_t* data = cells.data();
@@ -265,12 +287,10 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
   checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1));
   const auto runSeed = static_cast<std::uint32_t>(
       seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(nSamples) + " samples",
+  checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
               static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
 
-  py::array_t<std::int8_t> samples({py::ssize_t{chains}, py::ssize_t{nSamples}, py::ssize_t{n},
-                                    py::ssize_t{n}});
+  auto samples = emptyArray<std::int8_t>({chains, nSamples, n, n});
   std::int8_t* cells = samples.mutable_data();
   std::vector<std::uint32_t> ids;
   std::vector<std::uint32_t> seeds;
@@ -303,8 +323,8 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
       try {
         for (std::size_t k = 0; k < outcomes.size(); ++k) threads.emplace_back(chainThread, k);
       } catch (const std::system_error& error) {
-        threadProblem = "cannot start a thread for each of " + std::to_string(chains) +
-                        " chains: " + error.what();
+        threadProblem = "cannot start a thread for each of " + counted(chains, "chain") + ": " +
+                        error.what();
       }
     }
     if (!threadProblem.empty()) refuse(PyExc_RuntimeError, threadProblem);
@@ -410,11 +430,9 @@ py::tuple readRun(const std::string& recordPath) {
   const std::int32_t n = samples->nodes();
   const std::int64_t chains = samples->chains();
   const std::int64_t perChain = samples->samplesPerChain();
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(perChain) + " samples",
+  checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(perChain, "sample"),
               static_cast<std::uint64_t>(chains * perChain), n, 2);
-  py::array_t<std::int8_t> cells({py::ssize_t{chains}, py::ssize_t{perChain}, py::ssize_t{n},
-                                  py::ssize_t{n}});
+  auto cells = emptyArray<std::int8_t>({chains, perChain, n, n});
   std::int8_t* out = cells.mutable_data();
   {
     py::gil_scoped_release released;
@@ -439,7 +457,7 @@ class RunReader {
   py::tuple next() {
     const std::int32_t n = samples_->nodes();
     checkMemory("one sample", 1, n, 2);
-    py::array_t<std::int8_t> graph({py::ssize_t{n}, py::ssize_t{n}});
+    auto graph = emptyArray<std::int8_t>({n, n});
     std::int8_t* cells = graph.mutable_data();
     std::optional<std::pair<std::uint32_t, std::int64_t>> read;
     {
@@ -468,7 +486,12 @@ PYBIND11_MODULE(_core, module) {
     try {
       if (failure) std::rethrow_exception(failure);
     } catch (const PythonError& error) {
-      PyErr_SetString(error.type, error.message.c_str());
+      // The whole message, NUL bytes and all; bytes of a path that are not UTF-8 as escapes.
+      PyObject* message = PyUnicode_DecodeUTF8(
+          error.message.data(), static_cast<Py_ssize_t>(error.message.size()), "backslashreplace");
+      if (message == nullptr) return;
+      PyErr_SetObject(error.type, message);
+      Py_DECREF(message);
     }
   });
   module.def("checked_graph", &checkedGraph, py::arg("graph"));

@@ -1,6 +1,7 @@
 #include "run/run_files.hpp"
 
 #include "graph/text_file.hpp"
+#include "run/output_folder.hpp"
 
 #include <cctype>
 #include <cstdlib>
@@ -50,7 +51,8 @@ std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chain
   return sampleStem(settings, chainId, 1) + ".statistics.csv";
 }
 
-std::string runLockPath(const RunSettings& settings) { return runRecordPath(settings) + ".lock"; }
+// The stem of chain 0, which carries no chain part: the settings that all the chains share.
+std::string runLockPath(const RunSettings& settings) { return sampleStem(settings, 0, 1) + ".lock"; }
 
 std::string runRecordPath(const RunSettings& settings) {
   return sampleStem(settings, settings.firstChainId, settings.chains) + ".run.json";
@@ -93,9 +95,7 @@ bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
 }
 
 void removeLeftoversOfRun(const RunSettings& settings) {
-  const std::size_t slash = settings.savePath.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : settings.savePath.substr(0, slash + 1);
+  const std::string folder = savePathFolder(settings.savePath);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string path = folder + entry.path().filename().string();

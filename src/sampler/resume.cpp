@@ -1,6 +1,7 @@
 #include "sampler/resume.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
+#include "run/chain_output.hpp"
+#include "run/output_folder.hpp"
 #include "run/resume_checks.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
@@ -46,6 +49,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
     const RunRecord& record = std::get<RunRecord>(read);
     if (record.status == RunStatus::Complete) {
+      // A kill between the last record write and the end leaves the lock file, which goes now
+      // unless another run holds some of its chains.
+      if (::access(runLockPath(record.settings).c_str(), F_OK) == 0)
+        (void)RunLock::take(record.settings);
       reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
       return 0;
     }
@@ -61,17 +68,23 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   }
   RunRecord& record = std::get<RunRecord>(read);
   record.settings.progress = request.progress;
+  record.settings.quiet = request.quiet;
   const RunSettings& settings = record.settings;
   if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
 
   removeLeftoversOfRun(settings);
   nodeCount = settings.nVars;
+  // Every check reads only what the record counts, before a stream or table is cut back to it.
   std::vector<GraphMatrix> liveGraphs;
   for (const auto& chain : record.chains) {
     auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
+    if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
+      return refuse("the statistics table of chain " + std::to_string(chain.id) +
+                    " does not fit the record: " + describe(*error));
     if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));

@@ -11,6 +11,7 @@
 #include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
+#include "run/output_folder.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
@@ -44,17 +45,19 @@ RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string
 int startRun(const RunSettings& settings, const std::vector<std::string>& arguments,
              const StopSignals& signals, std::ostream& out, std::ostream& err) {
   for (const auto& warning : settings.warnings) reportError(err, "warning: " + warning);
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) {
-    reportError(err, *problem);
+  if (const auto warning = savePathWarning(settings)) reportError(err, "warning: " + *warning);
+  const auto refuse = [&](const std::string& why) {
+    reportError(err, why);
     return 1;
-  }
-  // Held for the whole run, and taken before anything is removed or computed: a savePath
-  // folder that is missing or read-only is refused here.
+  };
+  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = missingFolderProblem(settings)) return refuse(*problem);
+  // Held for the whole run, and taken before anything is removed or computed: a folder that
+  // takes no new file is refused here, and one whose files cannot all be written next, before
+  // any of them is cut or replaced.
   auto lock = RunLock::take(settings);
-  if (const auto* why = std::get_if<std::string>(&lock)) {
-    reportError(err, *why);
-    return 1;
-  }
+  if (const auto* why = std::get_if<std::string>(&lock)) return refuse(*why);
+  if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
   removeLeftoversOfRun(settings);
   try {
     nodeCount = settings.nVars;
@@ -99,13 +102,17 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << versionLine(SAMPLER_PROGRAM) << std::endl;
     return 0;
   }
-  out << "Running Essential Graph Sampling" << std::endl;
+  const auto* fresh = std::get_if<RunSettings>(&commandLine);
+  const auto* request = std::get_if<ResumeRun>(&commandLine);
+  if (!(fresh != nullptr ? fresh->quiet : request != nullptr && request->quiet))
+    out << "Running Essential Graph Sampling" << std::endl;
   if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
     // Status 2, not 0: a script must be able to tell a run that never started from one that
     // finished.
     out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
            "savePath\n"
         << std::endl;
+    reportError(err, "run '" + std::string(SAMPLER_PROGRAM) + " --help' for the options");
     return 2;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
@@ -113,13 +120,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return USAGE_ERROR_STATUS;
   }
   try {
-    if (const auto* request = std::get_if<ResumeRun>(&commandLine))
-      return resume(*request, signals, out, err);
+    if (request != nullptr) return resume(*request, signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory");
     return 1;
   }
-  return startRun(std::get<RunSettings>(commandLine), arguments, signals, out, err);
+  return startRun(*fresh, arguments, signals, out, err);
 }
 
 }  // namespace mvrcg

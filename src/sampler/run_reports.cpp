@@ -40,20 +40,31 @@ std::string shellWord(const std::string& text) {
 int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cause,
                const std::string& reason, int status, std::ostream& err) {
   record.stopReason = reason;
-  supervisor.writeRecord(RunStatus::Stopped);
+  const bool saved = supervisor.writeRecord(RunStatus::Stopped);
   const RunTotals totals = RunTotals::of(record);
   const std::string recordPath = runRecordPath(record.settings);
-  reportError(err, "stopped by " + cause + " after " + std::to_string(totals.completed) + " of " +
-                       std::to_string(samplesDue(record.settings)) + " samples; " + recordPath +
-                       " keeps every chain's state as of its last sample on disk");
-  reportError(err,
-              "to resume: " + std::string(SAMPLER_PROGRAM) + " --resume " + shellWord(recordPath));
+  const std::string stopped = "stopped by " + cause + " after " + std::to_string(totals.completed) +
+                              " of " + std::to_string(samplesDue(record.settings)) + " samples; ";
+  const std::string command = std::string(SAMPLER_PROGRAM) + " --resume " + shellWord(recordPath);
+  if (saved) {
+    reportError(err, stopped + recordPath + " keeps every chain's state as of its last sample on disk");
+    reportError(err, "to resume: " + command);
+    return status;
+  }
+  // The record on disk is the last one written, which still says "running": a resume goes on
+  // from what it counts, and writes again whatever came after.
+  const std::int64_t counted = supervisor.samplesOnDisk();
+  reportError(err, stopped + recordPath + " could not be updated: it still says \"running\" and counts " +
+                       std::to_string(counted) + " of them");
+  reportError(err, (counted == 0 ? "to resume, which starts every chain again from its first sample: "
+                                 : "to resume from those " + std::to_string(counted) + " samples: ") +
+                       command);
   return status;
 }
 
 int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch& stopwatch,
-                     std::ostream& out, std::ostream& err) {
-  out << "Sampling=>Done" << std::endl;
+                     std::ostream& chatter, std::ostream& out, std::ostream& err) {
+  chatter << "Sampling=>Done" << std::endl;
   const RunTotals totals = RunTotals::of(record);
   out << ratioLine("", totals.accepted, totals.proposed) << std::endl;
   if (record.chains.size() > 1)

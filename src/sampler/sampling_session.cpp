@@ -35,21 +35,23 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
 int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const StopSignals& signals,
                std::ostream& out, std::ostream& err) {
   const RunSettings& settings = record.settings;
-  out << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
-      << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
+  // A stream without a buffer drops what it is given.
+  std::ostream chatter(settings.quiet ? nullptr : out.rdbuf());
+  chatter << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
+          << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
 
   const Stopwatch stopwatch(record.elapsedMilliseconds);
-  out << "Initializing";
+  chatter << "Initializing";
   std::deque<ChainRun> chains;
   if (const auto error = openChains(record, std::move(liveGraphs), chains)) {
-    out << std::endl;
+    chatter << std::endl;
     reportError(err, describe(*error));
     return 1;
   }
-  out << "=>Done" << std::endl;
+  chatter << "=>Done" << std::endl;
 
   Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
-                        out, err);
+                        chatter, err);
   // Before any sample, so that a run killed even now can be resumed; a folder that takes no
   // record is refused before anything is computed.
   if (!supervisor.writeRecord(RunStatus::Running)) return 1;
@@ -61,7 +63,7 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
   if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
     return reportStop(supervisor, record, signalName(signal), signalName(signal),
                       stoppedStatus(signal), err);
-  return reportCompletion(supervisor, record, stopwatch, out, err);
+  return reportCompletion(supervisor, record, stopwatch, chatter, out, err);
 }
 
 }  // namespace mvrcg

@@ -114,7 +114,11 @@ bool Supervisor::writeRecord(RunStatus status) {
   record_.status = status;
   record_.elapsedMilliseconds = stopwatch_.milliseconds();
   const auto error = writeRunRecord(record_);
-  if (error) writeFailed(*error);
+  if (error) {
+    writeFailed(*error);
+  } else {
+    samplesOnDisk_ = RunTotals::of(record_).completed;
+  }
   return !error;
 }
 

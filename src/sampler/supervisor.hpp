@@ -53,6 +53,9 @@ class Supervisor {
   // Writes the record; a failure to write it is a failed write like any other. True if written.
   bool writeRecord(RunStatus status);
 
+  // The samples that the record on disk counts, as of its last successful write.
+  std::int64_t samplesOnDisk() const { return samplesOnDisk_; }
+
   // Told once: the first failed write stops the run, and the record keeps its reason.
   void writeFailed(const FileError& error);
 
@@ -76,6 +79,7 @@ class Supervisor {
   std::int64_t nextLine_ = 100;
   bool stopAsked_ = false;
   std::optional<FileError> failedWrite_;
+  std::int64_t samplesOnDisk_ = 0;
 };
 
 // Runs one thread per chain under the supervisor until every chain has ended; false when the
