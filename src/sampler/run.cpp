@@ -41,7 +41,8 @@ RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string
 }
 
 // A new run of `settings`: refused before anything is allocated when its graphs cannot fit,
-// and before anything is removed or computed when its folder cannot be locked.
+// and before anything is removed or computed when its folder is missing, locked by another run
+// or cannot take its files.
 int startRun(const RunSettings& settings, const std::vector<std::string>& arguments,
              const StopSignals& signals, std::ostream& out, std::ostream& err) {
   for (const auto& warning : settings.warnings) reportError(err, "warning: " + warning);
