@@ -35,7 +35,9 @@ class Samples:
 
     samples: int8 array, chains x samples x n x n, of edge codes
     accepted, proposed: the accepted and proposed transitions of each chain
-    seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed
+    seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed (the seed
+    of its rand() sequence; Philox keys each chain's stream by the run seed and its id)
+    generator: the random source the chains drew from, "philox" or "rand"
     """
 
     samples: numpy.ndarray
@@ -45,6 +47,7 @@ class Samples:
     chain_ids: typing.List[int]
     chain_seeds: typing.List[int]
     its_between_samples: int = 0
+    generator: str = "philox"
 
     @property
     def acceptance(self) -> float:
@@ -52,15 +55,19 @@ class Samples:
         return sum(self.accepted) / sum(self.proposed) if sum(self.proposed) else float("nan")
 
 
-def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0):
+def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
+           generator="philox"):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
 
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
-    FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
-    calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
-    the samples would not fit this machine's memory (or when the allocation fails), ValueError
-    for an argument out of range, TypeError for one that is no integer (True and False too).
+    FIRST_CHAIN_ID --generator GENERATOR n its_between_samples n_samples PATH` writes: by default
+    from Philox, each chain its own stream; generator="rand" repeats the draws of the C
+    library's rand() of earlier versions (slightly biased, see docs/random-source.md). Without
+    a seed, the seed is the calendar time in seconds, which the result keeps. Raises MemoryError
+    before allocating when the samples would not fit this machine's memory (or when the
+    allocation fails), ValueError for an argument out of range or an unknown generator,
+    TypeError for one that is no integer (True and False too) or a generator that is no str.
     """
     n, its_between_samples, n_samples, chains, first_chain_id = (
         _whole(name, value) for name, value in (
@@ -69,8 +76,8 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     if seed is not None:
         seed = _whole("seed", seed)
     cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
-        n, its_between_samples, n_samples, seed, chains, first_chain_id)
-    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+        n, its_between_samples, n_samples, seed, chains, first_chain_id, generator)
+    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, generator)
 
 
 def _whole(name, value):

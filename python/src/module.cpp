@@ -225,8 +225,9 @@ py::dict diagnostics(const py::array_t<double, py::array::c_style | py::array::f
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId) {
-  const ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId);
+                       std::int64_t firstChainId, const std::string& generator) {
+  const ChainRequest request =
+      chainRequest(nVars, its, nSamples, seed, chains, firstChainId, generator);
   const std::int32_t n = request.n;
   checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
               static_cast<std::uint64_t>(chains * nSamples), n,
@@ -266,6 +267,7 @@ py::dict factsOf(const RecordSamples& samples) {
   facts["layout"] = layoutName(record.settings.layout);
   facts["seed"] = record.runSeed;
   const ChainFacts chains = samples.chainFacts();
+  facts["generator"] = generatorName(chains.generator);
   facts["chain_ids"] = chains.ids;
   facts["chain_seeds"] = chains.seeds;
   facts["accepted"] = chains.accepted;
@@ -351,7 +353,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
   module.def("sample", &sampleArrays, py::arg("n"), py::arg("its_between_samples"),
-             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"));
+             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
+             py::arg("generator"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

@@ -11,13 +11,17 @@ class Chain::Form {
  public:
   virtual ~Form() = default;
   virtual std::unique_ptr<Form> clone() const = 0;
-  virtual bool step(RandomSource& random) = 0;
-  virtual bool step(CRandSource& random) = 0;
+#define MVRCG_STEP(Source) virtual bool step(Source& random) = 0;
+  MVRCG_FOR_EACH_SOURCE(MVRCG_STEP)
+#undef MVRCG_STEP
   virtual GraphView view() const = 0;
   virtual void copyInto(GraphSnapshot::Graph& into) const = 0;
 };
 
 namespace {
+
+#define MVRCG_FORM_STEP(Source) \
+  bool step(Source& random) override { return tryTransition(live_, random); }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
 // need no virtual call.
@@ -27,8 +31,7 @@ class MaskForm final : public Chain::Form {
   explicit MaskForm(const GraphMatrix& start) : live_(start) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
-  bool step(RandomSource& random) override { return tryTransition(live_, random); }
-  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
   GraphView view() const override { return GraphView(live_.masks); }
   void copyInto(GraphSnapshot::Graph& into) const override { into = live_.masks; }
 
@@ -42,14 +45,15 @@ class MatrixForm final : public Chain::Form {
   explicit MatrixForm(const GraphMatrix& start) : live_(copyGraph(start)) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
-  bool step(RandomSource& random) override { return tryTransition(live_, random); }
-  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
   GraphView view() const override { return GraphView(live_); }
   void copyInto(GraphSnapshot::Graph& into) const override { into = live_; }
 
  private:
   GraphMatrix live_;
 };
+
+#undef MVRCG_FORM_STEP
 
 std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
   if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
@@ -80,9 +84,10 @@ Chain::Chain(Chain&&) noexcept = default;
 Chain& Chain::operator=(Chain&&) noexcept = default;
 Chain::~Chain() = default;
 
-bool Chain::step(RandomSource& random) { return form_->step(random); }
-
-bool Chain::step(CRandSource& random) { return form_->step(random); }
+#define MVRCG_CHAIN_STEP(Source) \
+  bool Chain::step(Source& random) { return form_->step(random); }
+MVRCG_FOR_EACH_SOURCE(MVRCG_CHAIN_STEP)
+#undef MVRCG_CHAIN_STEP
 
 GraphView Chain::view() const { return form_->view(); }
 

@@ -87,21 +87,21 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
     : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
 
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, RandomSource& random) {
-  return transition(live, random);
-}
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                  \
+  template <std::size_t W>                                    \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random) { \
+    return transition(live, random);                          \
+  }
+MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
+#undef MVRCG_DEFINE_FAST_TRANSITION
 
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, CRandSource& random) {
-  return transition(live, random);
-}
-
-#define MVRCG_INSTANTIATE(W)                                           \
-  template class FastLiveGraph<W>;                                     \
-  template bool tryTransition<W>(FastLiveGraph<W>&, RandomSource&); \
-  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&);
+#define MVRCG_INSTANTIATE_SOURCE(Source, W) \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&);
+#define MVRCG_INSTANTIATE(W) \
+  template class FastLiveGraph<W>;  \
+  MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
+#undef MVRCG_INSTANTIATE_SOURCE
 
 }  // namespace mvrcg

@@ -66,6 +66,18 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
                                  "write per chain a table of each sample's edge counts and\n"
                                  "indicators as the run goes (.statistics.csv)",
                                  [](SamplerOptions& o) { o.settings.statistics = true; }),
+      textOption<SamplerOptions>(
+          "--generator", "G",
+          "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+          "its own stream keyed by N and its chain id, every choice unbiased;\n"
+          "\"rand\" the C library's rand() taken modulo each count, which\n"
+          "repeats the draws of earlier versions but is slightly biased",
+          [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
+            const auto generator = generatorNamed(name);
+            if (!generator) return takesNot(generatorNames(), name);
+            o.settings.generator = *generator;
+            return std::nullopt;
+          }),
       flagOption<SamplerOptions>(
           "--progress",
           "draw the live progress on standard error even when it is not a\n"
@@ -109,8 +121,8 @@ OptionRow<RunSettings> chainsOption() {
   return numberOption<RunSettings>(
       "--chains", "K", NumberBounds::between(1, MAX_CHAINS),
       "run K independent chains (1 to 4096) at once, one thread each;\n"
-      "chain 0 is seeded with N itself, every other chain with a mix of\n"
-      "N and its chain id, and puts \".chain<id>\" in its file names",
+      "each draws from its own stream of N and its chain id, and every\n"
+      "chain but 0 puts \".chain<id>\" in its file names",
       [](RunSettings& s, std::int64_t v) { s.chains = static_cast<std::uint32_t>(v); });
 }
 
@@ -179,6 +191,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--quiet] [--layout files|stream|stream.gz] [--statistics]\n"
+         "                     [--generator philox|rand]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] [--quiet] --resume RECORD\n"
          "\n"

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "chain/generator.hpp"
 #include "common/option_table.hpp"
 #include "run/layout_name.hpp"
 
@@ -31,6 +32,7 @@ struct RunSettings {
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
+  Generator generator = DEFAULT_GENERATOR;    // --generator
   bool quiet = false;  // --quiet: of standard output only the ratio and time lines
   // One line per count below zero, which runs as zero.
   std::vector<std::string> warnings;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "chain/chain_samples.hpp"
-#include "chain/random_source.hpp"
+#include "chain/generator.hpp"
 #include "sampler/sample_handoff.hpp"
 
 namespace mvrcg {
@@ -100,7 +100,6 @@ struct PendingSampleWriter {
 // then ends, and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress) {
-  CRandSource random(run.start.generator);
   SampleOutput output(run, index, progress);
   PendingSampleWriter writer{output};
   std::optional<SampleHandoff<PendingSample, PendingSampleWriter>> handoff;
@@ -108,27 +107,29 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
     handoff.emplace(PendingSample{0, {}, GraphSnapshot(run.chain)}, writer);
   // Counts on through the transitions of the sample under way.
   ChainProgress next = run.start;
-  takeChainSamples(
-      run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-      next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
-      [&](bool accepted) {
-        if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
-        run.liveProposed.store(next.proposed, std::memory_order_relaxed);
-      },
-      [&](std::int64_t i, const GraphView& graph) {
-        ++next.samplesCompleted;
-        ++next.samplesWritten;
-        next.generator = random.exportState();
-        if (handoff) {
-          handoff->put([&](PendingSample& slot) {
-            slot.index = i;
-            slot.after = next;
-            run.chain.copyGraph(slot.graph);
-          });
-        } else {
-          output.write(i, next, graph);
-        }
-      });
+  withSource(run.start.generator, [&](auto& random) {
+    takeChainSamples(
+        run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
+        next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
+        [&](bool accepted) {
+          if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
+          run.liveProposed.store(next.proposed, std::memory_order_relaxed);
+        },
+        [&](std::int64_t i, const GraphView& graph) {
+          ++next.samplesCompleted;
+          ++next.samplesWritten;
+          next.generator = random.exportState();
+          if (handoff) {
+            handoff->put([&](PendingSample& slot) {
+              slot.index = i;
+              slot.after = next;
+              run.chain.copyGraph(slot.graph);
+            });
+          } else {
+            output.write(i, next, graph);
+          }
+        });
+  });
   if (handoff) handoff->close();
   output.finish();
 }

@@ -7,7 +7,7 @@
 
 #include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
-#include "chain/random_source.hpp"
+#include "chain/generator.hpp"
 #include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
@@ -34,7 +34,7 @@ RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string
     ChainRecord chain;
     chain.id = settings.firstChainId + k;
     chain.seed = chainSeed(record.runSeed, chain.id);
-    chain.progress.generator = CRandSource(chain.seed).exportState();
+    chain.progress.generator = startState(settings.generator, record.runSeed, chain.id);
     record.chains.push_back(chain);
   }
   return record;

@@ -77,7 +77,7 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   ASSERT_GT(graphs, 0);
   const testing::NodeCountScope nodeCountScope(NODES);
   Chain chain;
-  CRandSource random(SEED);
+  PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
     return numbers[static_cast<std::size_t>(keyOf(chain.graph()))];
