@@ -5,10 +5,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chain/generator.hpp"
+#include "chain/operator_table.hpp"
+#include "diagnostics/ess_target.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/sample_reader.hpp"
@@ -96,6 +99,8 @@ struct ChainFacts {
   std::vector<std::uint32_t> seeds;
   std::vector<std::int64_t> accepted;
   std::vector<std::int64_t> proposed;
+  // Of chains sampled with a target ESS: the last check, which ended them.
+  std::optional<TargetCheck> target;
 };
 
 // The checked arguments of sampleChains(), in the library's types.
@@ -107,6 +112,9 @@ struct ChainRequest {
   std::int64_t chains = 1;
   std::uint32_t firstChainId = 0;
   std::uint32_t runSeed = 0;
+  Kernel kernel = Kernel::Local;
+  // As mvrcg-sampler --target-ess: the chains meet at its checks and stop where it is reached.
+  std::optional<std::int64_t> targetEss;
 };
 
 // The arguments checked as the sampler checks its command line, named as the packages name them
@@ -117,9 +125,16 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
                           std::int64_t firstChainId,
                           std::string_view generator = generatorName(DEFAULT_GENERATOR));
 
+// The target ESS (1 to 100000000, or none) and the kernel by its name ("local" or "mixed", as
+// the sampler's --target-ess and --kernel) into `request`, checked and named as the packages
+// name them (target_ess, kernel).
+void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
+                 std::string_view kernel);
+
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
 // empty graph, with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
-// sampler writes it to a file. Takes the node count lease itself.
+// sampler writes it to a file (with a target ESS: up to the check that reached it, or all).
+// Takes the node count lease itself.
 ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled);

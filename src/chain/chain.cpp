@@ -21,14 +21,14 @@ class Chain::Form {
 namespace {
 
 #define MVRCG_FORM_STEP(Source) \
-  bool step(Source& random) override { return tryTransition(live_, random); }
+  bool step(Source& random) override { return tryTransition(live_, random, kernel_); }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
 // need no virtual call.
 template <std::size_t W>
 class MaskForm final : public Chain::Form {
  public:
-  explicit MaskForm(const GraphMatrix& start) : live_(start) {}
+  MaskForm(const GraphMatrix& start, Kernel kernel) : live_(start), kernel_(kernel) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
   MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
@@ -37,12 +37,13 @@ class MaskForm final : public Chain::Form {
 
  private:
   FastLiveGraph<W> live_;
+  Kernel kernel_;
 };
 
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  explicit MatrixForm(const GraphMatrix& start) : live_(copyGraph(start)) {}
+  MatrixForm(const GraphMatrix& start, Kernel kernel) : live_(copyGraph(start)), kernel_(kernel) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
   MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
@@ -51,14 +52,15 @@ class MatrixForm final : public Chain::Form {
 
  private:
   GraphMatrix live_;
+  Kernel kernel_;
 };
 
 #undef MVRCG_FORM_STEP
 
-std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
-  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, Kernel kernel) {
+  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, kernel);
   return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(start);
+    return std::make_unique<MaskForm<W>>(start, kernel);
   });
 }
 
@@ -69,9 +71,9 @@ constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
 
 }  // namespace
 
-Chain::Chain() : Chain(GraphMatrix()) {}
+Chain::Chain(Kernel kernel) : Chain(GraphMatrix(), kernel) {}
 
-Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
+Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, kernel)) {}
 
 Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
 

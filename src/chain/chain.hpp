@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
@@ -40,11 +41,11 @@ class GraphSnapshot {
 // mask form, the matrix with the reference transition.
 class Chain {
  public:
-  // Starts from the empty graph on nodeCount nodes.
-  Chain();
+  // Starts from the empty graph on nodeCount nodes, its transitions drawn by `kernel`.
+  explicit Chain(Kernel kernel = Kernel::Local);
 
-  // Continues from `start`, a graph on nodeCount nodes that the chain reached before.
-  explicit Chain(const GraphMatrix& start);
+  // Continues from `start`, a valid essential graph on nodeCount nodes.
+  explicit Chain(const GraphMatrix& start, Kernel kernel = Kernel::Local);
 
   Chain(const Chain& other);
   Chain& operator=(const Chain& other);

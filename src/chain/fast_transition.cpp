@@ -59,14 +59,19 @@ bool drawArrowheadChanges(const MaskGraph<W>& live, std::int32_t op, NodeIndex x
 }
 
 template <std::size_t W, typename Source>
-bool transition(FastLiveGraph<W>& live, Source& random) {
+bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {
   if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
   Proposal<W> proposal(x, live.writes);
   if (op < OP_ADD_ARROWHEADS) {
     const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
     if (edgeCode(live.masks, x, y) != edgeOp.appliesWhen) return false;
     proposal.add(y, edgeOp.appliesWhen, edgeOp.writes);
+  } else if (op > OP_REMOVE_ARROWHEADS) {
+    const std::int32_t before = edgeCode(live.masks, x, y);
+    const std::int32_t after = pairChangeCode(op, before);
+    if (after == EDGE_NONE) return false;
+    proposal.add(y, before, after);
   } else if (!drawArrowheadChanges(live.masks, op, x, random, proposal)) {
     return false;
   }
@@ -87,16 +92,16 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
     : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
 
-#define MVRCG_DEFINE_FAST_TRANSITION(Source)                  \
-  template <std::size_t W>                                    \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random) { \
-    return transition(live, random);                          \
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                \
+  template <std::size_t W>                                                  \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel) { \
+    return transition(live, random, kernel);                                \
   }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
 #undef MVRCG_DEFINE_FAST_TRANSITION
 
 #define MVRCG_INSTANTIATE_SOURCE(Source, W) \
-  template bool tryTransition<W>(FastLiveGraph<W>&, Source&);
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel);
 #define MVRCG_INSTANTIATE(W) \
   template class FastLiveGraph<W>;  \
   MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)

@@ -43,17 +43,26 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
 }
 
 template <typename Source>
-bool transition(GraphMatrix& live, Source& random) {
+bool transition(GraphMatrix& live, Source& random, Kernel kernel) {
   if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
-  return tryArrowheadOperator(live, op, x, random);
+  if (op <= OP_REMOVE_ARROWHEADS) return tryArrowheadOperator(live, op, x, random);
+  const std::int32_t after = pairChangeCode(op, live[x][y]);
+  if (after == EDGE_NONE) return false;
+  GraphMatrix candidate = copyGraph(live);
+  setEdge(candidate, x, y, after);
+  if (!isEssentialGraph(candidate)) return false;
+  setEdge(live, x, y, after);
+  return true;
 }
 
 }  // namespace
 
-#define MVRCG_DEFINE_TRANSITION(Source) \
-  bool tryTransition(GraphMatrix& live, Source& random) { return transition(live, random); }
+#define MVRCG_DEFINE_TRANSITION(Source)                                       \
+  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel) { \
+    return transition(live, random, kernel);                                  \
+  }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_TRANSITION)
 #undef MVRCG_DEFINE_TRANSITION
 

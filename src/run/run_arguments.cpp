@@ -61,6 +61,40 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
           [](SamplerOptions& o, std::int64_t v) { o.settings.seed = static_cast<std::uint32_t>(v); }),
       within(chainsOption(), &SamplerOptions::settings),
       within(chainIdOption(), &SamplerOptions::settings),
+      numberOption<SamplerOptions>(
+          "--target-ess", "N", NumberBounds::between(1, 100000000),
+          "stop once every statistic's samples are worth N independent\n"
+          "ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
+          "warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
+          "or at n_samples; the record keeps the decisions",
+          [](SamplerOptions& o, std::int64_t v) {
+            o.settings.targetEss = static_cast<std::uint32_t>(v);
+          }),
+      textOption<SamplerOptions>(
+          "--kernel", "K",
+          "the proposals of a transition: \"local\" (the default) one of eight\n"
+          "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
+          "edge or switching directed <-> bidirected; both keep the uniform law",
+          [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
+            if (name == "local") {
+              o.settings.kernel = Kernel::Local;
+            } else if (name == "mixed") {
+              o.settings.kernel = Kernel::Mixed;
+            } else {
+              return takesNot("local or mixed", name);
+            }
+            return std::nullopt;
+          }),
+      textOption<SamplerOptions>(
+          "--start", "RECORD",
+          "start each chain from the last sample of the chain of the same\n"
+          "id of the earlier run of RECORD (any layout), an essential graph\n"
+          "on the same nodes, instead of the empty graph",
+          [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+            if (record.empty()) return "needs a run record, not an empty name";
+            o.settings.startRecord = record;
+            return std::nullopt;
+          }),
       within(layoutOption(), &SamplerOptions::settings),
       flagOption<SamplerOptions>("--statistics",
                                  "write per chain a table of each sample's edge counts and\n"
@@ -139,10 +173,11 @@ OptionRow<RunSettings> layoutOption() {
       "--layout", "L",
       "keep the samples as L: \"files\" (the default) one matrix file per\n"
       "sample; \"stream\" per chain one file of one line per sample\n"
-      "(.samples.txt); \"stream.gz\" the same gzip-compressed",
+      "(.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"
+      "no graphs at all, only the table of --statistics, which it needs",
       [](RunSettings& s, const std::string& name) -> std::optional<std::string> {
         const auto layout = layoutNamed(name);
-        if (!layout) return takesNot("files, stream or stream.gz", name);
+        if (!layout) return takesNot("files, stream, stream.gz or none", name);
         s.layout = *layout;
         return std::nullopt;
       });
@@ -170,6 +205,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
+  if (settings.layout == SampleLayout::None && !settings.statistics)
+    return OptionError{"--layout none keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
     const char* name;
@@ -190,8 +227,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--quiet] [--layout files|stream|stream.gz] [--statistics]\n"
-         "                     [--generator philox|rand]\n"
+         "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
+         "                     [--generator philox|rand] [--target-ess N] [--start RECORD]\n"
+         "                     [--kernel local|mixed]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] [--quiet] --resume RECORD\n"
          "\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chain/generator.hpp"
+#include "chain/operator_table.hpp"
 #include "common/option_table.hpp"
 #include "run/layout_name.hpp"
 
@@ -33,6 +34,11 @@ struct RunSettings {
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
   Generator generator = DEFAULT_GENERATOR;    // --generator
+  // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
+  std::optional<std::uint32_t> targetEss;
+  Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel
+  // --start RECORD: each chain starts from the last sample of its namesake in that earlier run.
+  std::optional<std::string> startRecord;
   bool quiet = false;  // --quiet: of standard output only the ratio and time lines
   // One line per count below zero, which runs as zero.
   std::vector<std::string> warnings;

@@ -6,6 +6,7 @@
 
 #include "chain/chain_samples.hpp"
 #include "chain/generator.hpp"
+#include "graph/edge_counts.hpp"
 #include "sampler/sample_handoff.hpp"
 
 namespace mvrcg {
@@ -99,18 +100,23 @@ struct PendingSampleWriter {
 // them. Every sample written is flushed before the chain ends, unless a write fails: the chain
 // then ends, and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress) {
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   SampleOutput output(run, index, progress);
   PendingSampleWriter writer{output};
   std::optional<SampleHandoff<PendingSample, PendingSampleWriter>> handoff;
   if (nodeCount <= HANDOFF_MAX_NODES)
-    handoff.emplace(PendingSample{0, {}, GraphSnapshot(run.chain)}, writer);
-  // Counts on through the transitions of the sample under way.
+    handoff.emplace(PendingSample{0, ChainProgress(), GraphSnapshot(run.chain)}, writer);
+  // Counts on through the transitions of the sample under way. The last sample's text (layout
+  // none) is the output's to set at a flush, not copied along with every sample.
   ChainProgress next = run.start;
+  next.lastSample.clear();
+  // A planned run's chains meet at its checks, and all end at the one that reaches the target.
+  bool planEnded = plan && !plan->goOn(next.samplesCompleted, stop);
   withSource(run.start.generator, [&](auto& random) {
     takeChainSamples(
         run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-        next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
+        next.accepted, next.proposed,
+        [&] { return planEnded || output.failed() || stop.stop_requested(); },
         [&](bool accepted) {
           if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
           run.liveProposed.store(next.proposed, std::memory_order_relaxed);
@@ -128,6 +134,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
           } else {
             output.write(i, next, graph);
           }
+          if (plan) {
+            plan->sampleTaken(index, edgeStatistics(edgeCounts(graph)));
+            planEnded = !plan->goOn(i + 1, stop);
+          }
         });
   });
   if (handoff) handoff->close();
@@ -137,10 +147,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
 }  // namespace
 
 void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress) {
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   std::exception_ptr failure;
   try {
-    takeSamples(stop, run, index, settings, progress);
+    takeSamples(stop, run, index, settings, progress, plan);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -10,6 +10,7 @@
 #include "run/chain_output.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
+#include "run/target_plan.hpp"
 #include "sampler/run_progress.hpp"
 
 namespace mvrcg {
@@ -24,9 +25,9 @@ inline constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
 // and tells RunProgress of its safe samples, so that chains never write to memory they share;
 // the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
-  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput files)
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, Kernel kernel, ChainOutput files)
       : output(std::move(files)),
-        chain(live),
+        chain(live, kernel),
         start(record.progress),
         liveAccepted(record.progress.accepted),
         liveProposed(record.progress.proposed) {}
@@ -40,8 +41,9 @@ struct ChainRun {
 
 // The body of the thread of chain `index`: its samples from where it stands to the end of the
 // run or to a stop, asked for after a signal or a failed write, which ends the chain before its
-// next transition. Whatever ends the chain, `progress` hears of it.
+// next transition; a planned run's chains (`plan`, else null) also end at the check that reaches
+// its target. Whatever ends the chain, `progress` hears of it.
 void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress);
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan);
 
 }  // namespace mvrcg

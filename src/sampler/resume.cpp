@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <variant>
@@ -33,6 +34,31 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings) {
+  auto read = readRunRecord(*settings.startRecord);
+  if (const auto* why = std::get_if<std::string>(&read)) return *why;
+  RunRecord earlier = std::get<RunRecord>(std::move(read));
+  if (earlier.settings.nVars != settings.nVars)
+    return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
+           std::to_string(settings.nVars);
+  earlier.settings.savePath = savePathBesideRecord(earlier.settings.savePath, *settings.startRecord);
+  std::vector<GraphMatrix> graphs;
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    const std::uint32_t id = settings.firstChainId + k;
+    const auto chain = std::find_if(earlier.chains.begin(), earlier.chains.end(),
+                                    [&](const ChainRecord& c) { return c.id == id; });
+    if (chain == earlier.chains.end()) return "its run has no chain " + std::to_string(id);
+    if (chain->progress.samplesCompleted == 0)
+      return "chain " + std::to_string(id) + " of its run has no sample yet";
+    auto graph = lastCountedSample(earlier.settings, *chain);
+    if (const auto* error = std::get_if<ReadError>(&graph))
+      return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
+    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph))) return *problem;
+    graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
+  }
+  return graphs;
+}
 
 int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& out,
            std::ostream& err) {
@@ -76,8 +102,24 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   removeLeftoversOfRun(settings);
   nodeCount = settings.nVars;
   // Every check reads only what the record counts, before a stream or table is cut back to it.
+  // A chain without a sample yet stands where it started: on the empty graph, or with --start
+  // on the earlier run's last sample.
+  std::vector<GraphMatrix> startGraphs;
+  if (settings.startRecord &&
+      std::any_of(record.chains.begin(), record.chains.end(),
+                  [](const ChainRecord& c) { return c.progress.samplesCompleted == 0; })) {
+    auto graphs = startGraphsOf(settings);
+    if (const auto* why = std::get_if<std::string>(&graphs))
+      return refuse("cannot start from " + *settings.startRecord + ": " + *why);
+    startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
+  }
   std::vector<GraphMatrix> liveGraphs;
-  for (const auto& chain : record.chains) {
+  for (std::size_t k = 0; k < record.chains.size(); ++k) {
+    const ChainRecord& chain = record.chains[k];
+    if (chain.progress.samplesCompleted == 0 && !startGraphs.empty()) {
+      liveGraphs.push_back(std::move(startGraphs[k]));
+      continue;
+    }
     auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "graph/graph_matrix.hpp"
 
 #include "run/run_arguments.hpp"
 #include "sampler/stop_signals.hpp"
@@ -11,5 +16,10 @@ namespace mvrcg {
 // samples on disk. Status 1 when the record or the files refuse it, or another process runs it.
 int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& out,
            std::ostream& err);
+
+// --start RECORD: for each chain of the run, the last sample of the chain of the same id in the
+// earlier run of RECORD, found beside it in whatever layout it kept, checked to be a valid
+// essential graph on the run's nodes; or why there is none. nodeCount must be the run's n_vars.
+std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings);
 
 }  // namespace mvrcg

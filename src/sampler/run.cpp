@@ -28,7 +28,7 @@ namespace {
 
 // The record of a new run: every chain at its start, with the generator of its seed.
 RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string>& arguments) {
-  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}};
+  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}, {}};
   record.runSeed = settings.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     ChainRecord chain;
@@ -62,7 +62,16 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
   removeLeftoversOfRun(settings);
   try {
     nodeCount = settings.nVars;
-    return runSession(freshRecord(settings, arguments), {}, signals, out, err);
+    std::vector<GraphMatrix> startGraphs;
+    if (settings.startRecord) {
+      auto graphs = startGraphsOf(settings);
+      if (const auto* why = std::get_if<std::string>(&graphs)) {
+        reportError(err, "cannot start from " + *settings.startRecord + ": " + *why);
+        return 1;
+      }
+      startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
+    }
+    return runSession(freshRecord(settings, arguments), std::move(startGraphs), signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
     return 1;

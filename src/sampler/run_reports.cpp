@@ -1,9 +1,11 @@
 #include "sampler/run_reports.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 #include "graph/text_file.hpp"
+#include "run/chain_output.hpp"
 #include "run/run_files.hpp"
 #include "sampler/sampler_messages.hpp"
 
@@ -33,6 +35,30 @@ std::string shellWord(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// What a run planned to a precision came to at its last check: "Target ESS N reached after S
+// samples per chain: ..." or "Target ESS N not reached in S samples per chain: ...", with the
+// warm-up, the spacing, the samples kept and the least ESS and largest R-hat of the statistics.
+std::string targetLine(std::uint32_t target, const TargetCheck& check) {
+  std::ostringstream line;
+  line << "Target ESS " << target << (check.reached ? " reached after " : " not reached in ")
+       << check.samples << " samples per chain: warm-up ";
+  if (check.warmupFound)
+    line << check.warmup;
+  else
+    line << "not found (at least half of the samples)";
+  line << ", --thin " << check.thin << " (" << check.kept << " samples kept per chain)";
+  if (check.leastEss)
+    line << ", least bulk ESS " << static_cast<std::int64_t>(*check.leastEss) << " ("
+         << STATISTIC_COLUMNS[check.leastEssStatistic] << ")";
+  if (check.largestRhat) {
+    char rhat[32];
+    std::snprintf(rhat, sizeof rhat, "%.3f", *check.largestRhat);
+    line << ", largest R-hat " << rhat << " (" << STATISTIC_COLUMNS[check.largestRhatStatistic]
+         << ")";
+  }
+  return line.str();
 }
 
 }  // namespace
@@ -73,6 +99,8 @@ int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch&
                        chain.progress.proposed)
           << std::endl;
   out << timeLine(stopwatch) << std::endl;
+  if (record.settings.targetEss && record.targetCheck)
+    out << targetLine(*record.settings.targetEss, *record.targetCheck) << std::endl;
 
   for (const auto& chain : record.chains)
     if (const auto error = writeTextFile(

@@ -1,11 +1,13 @@
 #include "sampler/sampling_session.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <variant>
 
 #include "run/chain_output.hpp"
+#include "run/target_plan.hpp"
 #include "sampler/chain_run.hpp"
 #include "sampler/run_reports.hpp"
 #include "sampler/sampler_messages.hpp"
@@ -25,7 +27,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
     const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
-    chains.emplace_back(record.chains[k], start, std::move(std::get<ChainOutput>(output)));
+    chains.emplace_back(record.chains[k], start, record.settings.kernel,
+                        std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;
 }
@@ -50,17 +53,39 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
   }
   chatter << "=>Done" << std::endl;
 
-  Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
-                        chatter, err);
+  // A planned run looks at every sample so far: a resumed one reads them back.
+  std::optional<TargetPlan> plan;
+  if (settings.targetEss) {
+    std::vector<std::vector<EdgeStatistics>> taken;
+    for (const ChainRecord& chain : record.chains) {
+      ChainStatisticsReader reader(settings, chain.id, chain.progress.samplesCompleted);
+      auto& values = taken.emplace_back();
+      for (std::int64_t i = 0; i < chain.progress.samplesCompleted; ++i) {
+        auto read = reader.next();
+        if (const auto* why = std::get_if<std::string>(&read)) {
+          reportError(err, *why);
+          return 1;
+        }
+        values.push_back(std::get<SampleStatistics>(read).values);
+      }
+    }
+    plan.emplace(*settings.targetEss, std::max(settings.nSamples, 0), std::move(taken));
+  }
+
+  Supervisor supervisor(record, chains, plan ? &*plan : nullptr, stopwatch, signals,
+                        progressShown(settings.progress), chatter, err);
   // Before any sample, so that a run killed even now can be resumed; a folder that takes no
   // record is refused before anything is computed.
   if (!supervisor.writeRecord(RunStatus::Running)) return 1;
-  if (!runChains(chains, record, supervisor, err)) return 1;
+  if (!runChains(chains, record, plan ? &*plan : nullptr, supervisor, err)) return 1;
 
   if (const auto& failure = supervisor.failedWrite())
     return reportStop(supervisor, record, "a failed write", describe(*failure), 1, err);
   const int signal = signals.received();
-  if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
+  const bool reached = record.targetCheck && record.targetCheck->reached;
+  const std::int64_t due =
+      reached ? std::int64_t{settings.chains} * record.targetCheck->samples : samplesDue(settings);
+  if (signal != 0 && RunTotals::of(record).completed < due)
     return reportStop(supervisor, record, signalName(signal), signalName(signal),
                       stoppedStatus(signal), err);
   return reportCompletion(supervisor, record, stopwatch, chatter, out, err);

@@ -42,10 +42,11 @@ bool progressShown(ProgressDisplay display) {
   return display == ProgressDisplay::Shown;
 }
 
-Supervisor::Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Stopwatch& stopwatch,
-                       const StopSignals& signals, bool showProgress, std::ostream& out,
-                       std::ostream& err)
+Supervisor::Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const TargetPlan* plan,
+                       const Stopwatch& stopwatch, const StopSignals& signals, bool showProgress,
+                       std::ostream& out, std::ostream& err)
     : record_(record),
+      plan_(plan),
       chains_(chains),
       stopwatch_(stopwatch),
       signals_(signals),
@@ -112,6 +113,8 @@ void Supervisor::commitFlushed() {
 
 bool Supervisor::writeRecord(RunStatus status) {
   record_.status = status;
+  if (plan_)
+    if (auto check = plan_->lastCheck()) record_.targetCheck = std::move(check);
   record_.elapsedMilliseconds = stopwatch_.milliseconds();
   const auto error = writeRunRecord(record_);
   if (error) {
@@ -152,8 +155,8 @@ ProgressFigures Supervisor::figures() const {
   return figures;
 }
 
-bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor& supervisor,
-               std::ostream& err) {
+bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, TargetPlan* plan,
+               Supervisor& supervisor, std::ostream& err) {
   std::vector<ChainProgress> start;
   for (const auto& chain : record.chains) start.push_back(chain.progress);
   RunProgress progress(std::move(start));
@@ -165,7 +168,7 @@ bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor
     try {
       for (std::size_t k = 0; k < chains.size(); ++k)
         threads.emplace_back(chainThread, std::ref(chains[k]), k, std::cref(record.settings),
-                             std::ref(progress));
+                             std::ref(progress), plan);
     } catch (const std::system_error& error) {
       reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
                            " chains: " + error.what());

@@ -10,6 +10,7 @@
 #include "graph/text_file.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
+#include "run/target_plan.hpp"
 #include "sampler/chain_run.hpp"
 #include "sampler/progress_line.hpp"
 #include "sampler/run_progress.hpp"
@@ -39,8 +40,10 @@ bool progressShown(ProgressDisplay display);
 // signal or a failed write, until every chain has ended.
 class Supervisor {
  public:
-  Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Stopwatch& stopwatch,
-             const StopSignals& signals, bool showProgress, std::ostream& out, std::ostream& err);
+  // `plan`: a planned run's checks (else null), whose last the record keeps.
+  Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const TargetPlan* plan,
+             const Stopwatch& stopwatch, const StopSignals& signals, bool showProgress,
+             std::ostream& out, std::ostream& err);
 
   // Until every chain of `threads` has ended.
   void supervise(RunProgress& progress, std::vector<std::jthread>& threads);
@@ -66,6 +69,7 @@ class Supervisor {
   ProgressFigures figures() const;
 
   RunRecord& record_;
+  const TargetPlan* plan_;
   std::deque<ChainRun>& chains_;
   std::vector<ChainProgress> flushed_;  // the chains' progress as of their last flush
   const Stopwatch& stopwatch_;
@@ -84,7 +88,7 @@ class Supervisor {
 
 // Runs one thread per chain under the supervisor until every chain has ended; false when the
 // threads cannot be started.
-bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor& supervisor,
-               std::ostream& err);
+bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, TargetPlan* plan,
+               Supervisor& supervisor, std::ostream& err);
 
 }  // namespace mvrcg

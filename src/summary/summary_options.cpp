@@ -42,15 +42,27 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
       runOption(chainIdOption(), "the first chain to read (default 0)"),
       runOption(layoutOption(),
                 "how the run kept its samples, as the sampler's --layout: files\n"
-                "(the default), stream or stream.gz"),
+                "(the default), stream, stream.gz or none (the statistics tables)"),
       fileOption("--record",
                  "read the chains that the sampler's run record FILE names, in its\n"
                  "layout, as far as every one of them has come",
                  &SummarySettings::recordPath),
-      numberOption<SummarySettings>(
-          "--warmup", "N", NumberBounds::atLeast(0),
-          "drop the first N samples of each chain (default 0)",
-          [](SummarySettings& s, std::int64_t v) { s.selection.warmup = v; }),
+      textOption<SummarySettings>(
+          "--warmup", "N",
+          "drop the first N samples of each chain (default 0); auto: find\n"
+          "the end of the warm-up from the samples, by MSER-5 on every\n"
+          "statistic of every chain, and drop up to the latest of them",
+          [](SummarySettings& s, const std::string& value) -> std::optional<std::string> {
+            s.findWarmup = value == "auto";
+            if (s.findWarmup) {
+              s.selection.warmup = 0;
+              return std::nullopt;
+            }
+            const auto warmup = wholeNumberIn(value, NumberBounds::atLeast(0));
+            if (!warmup) return takesNot("auto or a whole number of at least 0", value);
+            s.selection.warmup = *warmup;
+            return std::nullopt;
+          }),
       numberOption<SummarySettings>("--thin", "K", NumberBounds::atLeast(1),
                                     "then keep every K-th sample (default 1)",
                                     [](SummarySettings& s, std::int64_t v) { s.selection.thin = v; }),
@@ -146,7 +158,7 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 
 std::string summaryUsageText() {
   return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J]\n"
-         "                     [--layout files|stream|stream.gz]\n"
+         "                     [--layout files|stream|stream.gz|none]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
          "       mvrcg-summary --help | --version\n";
