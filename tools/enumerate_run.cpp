@@ -29,7 +29,7 @@ void printList(std::int32_t n, unsigned threads, std::ostream& out) {
   const std::vector<enumeration::EquivalenceClass> classes =
       enumeration::equivalenceClasses(n, threads);
   for (const enumeration::EquivalenceClass& c : classes)
-    out << edgesOf(enumeration::graphAt(c.essentialGraph)) << '\n';
+    out << edgesOf(enumeration::graphAt(n, c.essentialGraph)) << '\n';
 }
 
 }  // namespace
@@ -44,7 +44,6 @@ int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, s
   const auto parsed = readCommandLine(command, arguments, out, err);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const auto& [n, threads, flags] = std::get<ToolArguments>(parsed);
-  nodeCount = n;
   if (flags.contains(LIST)) {
     printList(n, threads, out);
   } else {

@@ -21,7 +21,7 @@ bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::in
 template <typename Source>
 bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, Source& random) {
   std::vector<std::int32_t> neighbours;
-  for (std::int32_t k = 0; k < nodeCount; ++k)
+  for (std::int32_t k = 0; k < live.nodes(); ++k)
     if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
   if (neighbours.size() < 2) return false;
 
@@ -44,8 +44,8 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
 
 template <typename Source>
 bool transition(GraphMatrix& live, Source& random, Kernel kernel) {
-  if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
+  if (live.nodes() < 2) return false;
+  const auto [x, y, op] = drawProposal(random, live.nodes(), operatorCount(kernel));
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
   if (op <= OP_REMOVE_ARROWHEADS) return tryArrowheadOperator(live, op, x, random);
   const std::int32_t after = pairChangeCode(op, live[x][y]);

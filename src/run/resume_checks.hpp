@@ -22,7 +22,6 @@ std::optional<std::string> continuationProblem(const RunRecord& record);
 
 // Why `live`, read back from the last sample file of chain `chainId`, cannot be the live graph
 // that the chain continues from, or none: the chain only ever stands on valid essential graphs.
-// nodeCount must be the run's n_vars.
 std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live);
 
 }  // namespace mvrcg

@@ -104,7 +104,7 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   SampleOutput output(run, index, progress);
   PendingSampleWriter writer{output};
   std::optional<SampleHandoff<PendingSample, PendingSampleWriter>> handoff;
-  if (nodeCount <= HANDOFF_MAX_NODES)
+  if (settings.nVars <= HANDOFF_MAX_NODES)
     handoff.emplace(PendingSample{0, ChainProgress(), GraphSnapshot(run.chain)}, writer);
   // Counts on through the transitions of the sample under way. The last sample's text (layout
   // none) is the output's to set at a flush, not copied along with every sample.
@@ -129,7 +129,7 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
             handoff->put([&](PendingSample& slot) {
               slot.index = i;
               slot.after = next;
-              run.chain.copyGraph(slot.graph);
+              run.chain.copyInto(slot.graph);
             });
           } else {
             output.write(i, next, graph);
@@ -145,6 +145,11 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
 }
 
 }  // namespace
+
+ByteCount handoffBytes(std::int32_t n) {
+  using Handoff = SampleHandoff<PendingSample, PendingSampleWriter>;
+  return sizeof(Handoff) + Handoff::SLOTS * (sizeof(PendingSample) + GraphSnapshot::allocatedBytes(n));
+}
 
 void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {

@@ -6,6 +6,7 @@
 #include <stop_token>
 
 #include "chain/chain.hpp"
+#include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "run/chain_output.hpp"
 #include "run/run_arguments.hpp"
@@ -15,11 +16,12 @@
 
 namespace mvrcg {
 
-// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
-// (one-word rows) stays below HANDOFF_MEBIBYTES, and writing a sample costs as much as a few
-// transitions.
+// Up to this many nodes a chain's samples go through a SampleHandoff, whose ring of graph
+// copies (one-word rows) is small, and writing a sample costs as much as a few transitions.
 inline constexpr std::int32_t HANDOFF_MAX_NODES = 64;
-inline constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
+
+// The bytes that a chain's hand-off and its ring of graph copies take on n nodes.
+ByteCount handoffBytes(std::int32_t n);
 
 // One chain of the run. Its thread keeps the random source and the counters on its own stack
 // and tells RunProgress of its safe samples, so that chains never write to memory they share;

@@ -8,9 +8,10 @@
 #include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/generator.hpp"
-#include "common/physical_memory.hpp"
+#include "common/memory_budget.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
+#include "graph/sample_file.hpp"
 #include "run/output_folder.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
@@ -51,7 +52,7 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
     reportError(err, why);
     return 1;
   };
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, false)) return refuse(*problem);
   if (const auto problem = missingFolderProblem(settings)) return refuse(*problem);
   // Held for the whole run, and taken before anything is removed or computed: a folder that
   // takes no new file is refused here, and one whose files cannot all be written next, before
@@ -61,7 +62,6 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
   removeLeftoversOfRun(settings);
   try {
-    nodeCount = settings.nVars;
     std::vector<GraphMatrix> startGraphs;
     if (settings.startRecord) {
       auto graphs = startGraphsOf(settings);
@@ -80,24 +80,17 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
 
 }  // namespace
 
-std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
-  if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const std::uint64_t perChain =
-      chainMebibytes(nVars) + (nVars <= HANDOFF_MAX_NODES ? HANDOFF_MEBIBYTES : 0);
-  const std::uint64_t bytes = physicalMemory();
-  if (bytes == 0) return std::nullopt;
-  constexpr std::uint64_t MIB = 1024 * 1024;
-  const std::uint64_t memory = bytes / MIB;
-  if (perChain <= memory / chains) return std::nullopt;
-  // In 128 bits: some 2^46 MiB per chain times up to 2^32 chains.
-  __extension__ using Wide = unsigned __int128;
-  std::string needed;
-  for (Wide rest = static_cast<Wide>(perChain) * chains; needed.empty() || rest > 0; rest /= 10)
-    needed.insert(needed.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
-  return "n_vars " + std::to_string(nVars) + " needs " + needed + " MiB for " +
-         (chains == 1 ? std::string("its graphs") :
-                        "the graphs of " + std::to_string(chains) + " chains") +
-         ", more than the " + std::to_string(memory) + " MiB of memory of this machine";
+std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
+  const std::int32_t n = settings.nVars;
+  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
+  ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
+  if (n <= HANDOFF_MAX_NODES) perChain += handoffBytes(n);
+  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
+  if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
+  const std::uint32_t chains = settings.chains;
+  return memoryProblem("the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") +
+                           " on " + std::to_string(n) + " nodes",
+                       perChain * chains, memoryAvailable());
 }
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {

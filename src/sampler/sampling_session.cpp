@@ -26,7 +26,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
   for (std::size_t k = 0; k < record.chains.size(); ++k) {
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
-    const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
+    const GraphMatrix start =
+        liveGraphs.empty() ? GraphMatrix(record.settings.nVars) : std::move(liveGraphs[k]);
     chains.emplace_back(record.chains[k], start, record.settings.kernel,
                         std::move(std::get<ChainOutput>(output)));
   }
@@ -41,7 +42,7 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
   // A stream without a buffer drops what it is given.
   std::ostream chatter(settings.quiet ? nullptr : out.rdbuf());
   chatter << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
-          << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
+          << " nr of Essential MVR-CGs with " << settings.nVars << " number of nodes" << std::endl;
 
   const Stopwatch stopwatch(record.elapsedMilliseconds);
   chatter << "Initializing";

@@ -34,7 +34,7 @@ ExactValues enumeratedValues(std::int32_t n, unsigned threads) {
   ExactValues values;
   values.essentialGraphs = classes.size();
   for (const enumeration::EquivalenceClass& c : classes) {
-    const GraphStatistics statistics = graphStatistics(enumeration::graphAt(c.essentialGraph));
+    const GraphStatistics statistics = graphStatistics(enumeration::graphAt(n, c.essentialGraph));
     for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
       values.totals[s] += static_cast<std::uint64_t>(statistics[s]);
   }

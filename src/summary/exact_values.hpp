@@ -39,12 +39,12 @@ std::string fractionText(Fraction fraction);
 inline constexpr std::int32_t MAX_EXACT_NODES = enumeration::MAX_ENUMERATED_NODES;
 
 // The values from the brute-force enumeration of all MVR chain graphs on n nodes (0 to
-// MAX_EXACT_NODES), on `threads` threads; nodeCount must be n.
+// MAX_EXACT_NODES), on `threads` threads.
 ExactValues enumeratedValues(std::int32_t n, unsigned threads);
 
 // The values for a summary of graphs on n nodes, without a noticeable wait: enumerated at once
 // for up to five nodes (hundredths of a second), taken from a table for six, whose enumeration
-// takes seconds of every core; none for more nodes. nodeCount must be n.
+// takes seconds of every core; none for more nodes.
 std::optional<ExactValues> exactValues(std::int32_t n);
 
 }  // namespace mvrcg

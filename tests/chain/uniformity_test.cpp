@@ -29,7 +29,6 @@
 #include "diagnostics/diagnostics.hpp"
 #include "essential/essential_graph.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -42,8 +41,8 @@ constexpr double EXCESS_LIMIT = 0.5;
 // The graph as a number: its pair codes in ascending pair order, as digits in base 5.
 std::int32_t keyOf(const GraphMatrix& graph) {
   std::int32_t key = 0;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
+  for (std::int32_t a = 0; a < graph.nodes(); ++a)
+    for (std::int32_t b = a + 1; b < graph.nodes(); ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
   return key;
 }
 
@@ -76,10 +75,9 @@ double chiSquareCritical(double degrees, double tail) {
 // expected visits of each graph (at least the 5 that the approximation asks for).
 void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long drawsPerGraph) {
   std::int32_t graphs = 0;
-  const testing::NodeCountScope nodeCountScope(nodes);
   const std::vector<std::int32_t> numbers = essentialGraphNumbers(nodes, graphs);
   ASSERT_GT(graphs, 0);
-  Chain chain(kernel);
+  Chain chain(nodes, kernel);
   PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
