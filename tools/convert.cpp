@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/option_table.hpp"
+#include "common/program_messages.hpp"
 #include "graph/sample_file.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_files.hpp"
@@ -17,22 +19,6 @@ namespace {
 
 constexpr const char* PROGRAM = "mvrcg-convert";
 
-constexpr const char* USAGE =
-    "Usage: mvrcg-convert [--chain ID] [--samples LIST] [--dot] RECORD OUTPUT_PREFIX\n"
-    "\n"
-    "Writes the samples of the run of the run record RECORD, kept in any layout, as one file\n"
-    "per sample whose names start with OUTPUT_PREFIX, as the default layout names them:\n"
-    "the matrix text of the sample files, or with --dot a Graphviz graph (.dot instead of\n"
-    ".eNet). Only samples on disk by the record are read.\n"
-    "\n"
-    "Options:\n"
-    "  --chain ID      only chain ID (default: every chain of the record)\n"
-    "  --samples LIST  only these sample indices: ranges and single indices separated by\n"
-    "                  commas, such as 0-99,250 (default: all)\n"
-    "  --dot           write DOT instead of the matrix text\n"
-    "  --version       show the version\n"
-    "  --help          show this text\n";
-
 struct Request {
   std::string record;
   std::string prefix;
@@ -40,11 +26,6 @@ struct Request {
   std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> samples;
   bool dot = false;
 };
-
-struct Usage {
-  std::string problem;  // empty for --help
-};
-struct Version {};
 
 bool readWhole(std::string_view text, std::int64_t& value) {
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -68,33 +49,60 @@ std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> rangesOf(std::
   }
 }
 
-std::variant<Request, Usage, Version> parse(const std::vector<std::string>& arguments) {
+// The converter's options in the order of --help.
+const std::vector<OptionRow<Request>>& convertOptions() {
+  static const std::vector<OptionRow<Request>> rows = {
+      numberOption<Request>(
+          "--chain", "ID", NumberBounds::between(0, UINT32_MAX),
+          "only chain ID (default: every chain of the record)",
+          [](Request& r, std::int64_t id) { r.chain = static_cast<std::uint32_t>(id); },
+          "a chain id"),
+      textOption<Request>(
+          "--samples", "LIST",
+          "only these sample indices: ranges and single indices separated by\n"
+          "commas, such as 0-99,250 (default: all)",
+          [](Request& r, const std::string& list) -> std::optional<std::string> {
+            r.samples = rangesOf(list);
+            if (!r.samples) return takesNot("indices and ranges such as 0-99,250", list);
+            return std::nullopt;
+          }),
+      flagOption<Request>("--dot", "write DOT instead of the matrix text",
+                          [](Request& r) { r.dot = true; }),
+      versionOption<Request>("show the version"),
+      helpOption<Request>("show this text"),
+  };
+  return rows;
+}
+
+std::string usageText() {
+  return "Usage: mvrcg-convert [--chain ID] [--samples LIST] [--dot] RECORD OUTPUT_PREFIX\n"
+         "\n"
+         "Writes the samples of the run of the run record RECORD, kept in any layout, as one file\n"
+         "per sample whose names start with OUTPUT_PREFIX, as the default layout names them:\n"
+         "the matrix text of the sample files, or with --dot a Graphviz graph (.dot instead of\n"
+         ".eNet). Only samples on disk by the record are read.\n"
+         "\n"
+         "Options:\n" +
+         optionsHelp(convertOptions(), 18);
+}
+
+std::variant<Request, ShowHelp, ShowVersion, OptionError> parse(
+    const std::vector<std::string>& arguments) {
   Request request;
   std::vector<std::string> positional;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& argument = arguments[k];
-    if (argument == "--help") return Usage{};
-    if (argument == "--version") return Version{};
-    if (argument == "--dot") {
-      request.dot = true;
-    } else if (argument == "--chain" || argument == "--samples") {
-      if (k + 1 >= arguments.size()) return Usage{argument + " needs a value"};
-      const std::string& value = arguments[++k];
-      std::int64_t id = 0;
-      if (argument == "--chain") {
-        if (!readWhole(value, id) || id > UINT32_MAX) return Usage{"--chain takes a chain id, not '" + value + "'"};
-        request.chain = static_cast<std::uint32_t>(id);
-      } else {
-        request.samples = rangesOf(value);
-        if (!request.samples) return Usage{"--samples takes indices and ranges such as 0-99,250, not '" + value + "'"};
-      }
-    } else if (argument.rfind("--", 0) == 0) {
-      return Usage{"unknown option '" + argument + "'"};
-    } else {
-      positional.push_back(argument);
-    }
-  }
-  if (positional.size() != 2) return Usage{"expected RECORD and OUTPUT_PREFIX"};
+  OptionRules rules;
+  rules.anywhere = true;
+  rules.joinedValues = false;
+  const auto outcome =
+      parseOptions(convertOptions(), rules, arguments, request,
+                   [&](Request&, const std::string& argument) -> std::optional<std::string> {
+                     positional.push_back(argument);
+                     return std::nullopt;
+                   });
+  if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
+  if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
+  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  if (positional.size() != 2) return OptionError{"expected RECORD and OUTPUT_PREFIX"};
   request.record = positional[0];
   request.prefix = positional[1];
   return request;
@@ -130,7 +138,7 @@ std::string dotText(const GraphMatrix& graph) {
 
 int convert(const Request& request, std::ostream& err) {
   const auto fail = [&](const std::string& message) {
-    err << PROGRAM << ": " << message << std::endl;
+    reportProblem(err, PROGRAM, message);
     return 1;
   };
   auto read = readRunRecord(request.record);
@@ -175,16 +183,17 @@ int convert(const Request& request, std::ostream& err) {
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const auto parsed = parse(arguments);
-  if (const auto* usage = std::get_if<Usage>(&parsed)) {
-    if (usage->problem.empty()) {
-      out << USAGE;
-      return 0;
-    }
-    err << PROGRAM << ": " << usage->problem << "\n" << USAGE;
-    return 2;
+  if (std::holds_alternative<ShowHelp>(parsed)) {
+    out << usageText();
+    return 0;
   }
-  if (std::holds_alternative<Version>(parsed)) {
-    out << PROGRAM << " " << MVRCG_VERSION << "\n";
+  if (const auto* error = std::get_if<OptionError>(&parsed)) {
+    reportProblem(err, PROGRAM, error->message);
+    err << usageText();
+    return USAGE_ERROR_STATUS;
+  }
+  if (std::holds_alternative<ShowVersion>(parsed)) {
+    out << versionLine(PROGRAM) << "\n";
     return 0;
   }
   return convert(std::get<Request>(parsed), err);

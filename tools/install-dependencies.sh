@@ -3,7 +3,7 @@
 # and running the programs needs (the compiler, CMake, zlib and Random123), and on request what
 # the tests, the benchmarks or the Python module need besides.
 #
-#   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--all]
+#   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]
 #
 #   --python  the Python module mvrcg: pybind11, numpy, networkx and pandas for Debian's python3
 #   --r       the R package mvrcg: R with Rcpp, posterior, igraph and testthat
@@ -12,10 +12,11 @@
 #   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge
 #   --bench   the benchmarks: Google Benchmark
 #   --fuzz    the fuzz targets: clang with libFuzzer
+#   --format  clang-format, which lays the code out as .clang-format says
 #   --all     all of these (what CI installs)
 set -euo pipefail
 
-usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--all]"
+usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]"
 run=(g++ cmake make zlib1g-dev librandom123-dev)  # Random123: the default generator, Philox
 python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
 r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat)
@@ -23,6 +24,7 @@ test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")
 cluster=(slurm-wlm munge)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)  # the fuzz preset's compiler and libFuzzer
+format=(clang-format)
 
 packages=("${run[@]}")
 for option in "$@"; do
@@ -33,7 +35,8 @@ for option in "$@"; do
     --cluster) packages+=("${cluster[@]}") ;;
     --bench) packages+=("${bench[@]}") ;;
     --fuzz) packages+=("${fuzz[@]}") ;;
-    --all) packages+=("${test[@]}" "${r[@]}" "${cluster[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+    --format) packages+=("${format[@]}") ;;
+    --all) packages+=("${test[@]}" "${r[@]}" "${cluster[@]}" "${bench[@]}" "${fuzz[@]}" "${format[@]}") ;;
     --help) echo "$usage"; exit 0 ;;
     *) echo "install-dependencies.sh: unknown option '$option'" >&2; echo "$usage" >&2; exit 2 ;;
   esac

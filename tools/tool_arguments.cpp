@@ -1,21 +1,16 @@
 #include "tools/tool_arguments.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <thread>
 
+#include "common/option_table.hpp"
 #include "common/program_messages.hpp"
 
 namespace mvrcg::tools {
 
 namespace {
 
-// A whole decimal number from `low` to `high`, or nothing.
-bool parseNumber(const std::string& text, long low, long high, long& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && ptr == end && value >= low && value <= high;
-}
+constexpr const char* THREADS_REFUSAL = "needs a count from 1 to 1024";
 
 std::string usageLine(const ToolCommand& command) {
   std::string line = "Usage: " + command.program + " [--threads T]";
@@ -23,60 +18,64 @@ std::string usageLine(const ToolCommand& command) {
   return line + " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
 }
 
-// One option of --help, its meaning in a column of its own.
-std::string optionLine(const std::string& option, const std::string& meaning) {
-  constexpr std::size_t WIDTH = 13;
-  return "  " + option + std::string(WIDTH - std::min(WIDTH - 1, option.size()), ' ') + meaning +
-         "\n";
+// The tool's options in the order of --help: --threads, its flags, --help and --version.
+std::vector<OptionRow<ToolArguments>> toolOptions(const ToolCommand& command) {
+  auto threads = textOption<ToolArguments>(
+      "--threads", "T", "work on T threads (1 to 1024; default: every core)",
+      [](ToolArguments& parsed, const std::string& value) -> std::optional<std::string> {
+        const auto count = wholeNumberIn(value, NumberBounds::between(1, 1024));
+        if (!count) return THREADS_REFUSAL;
+        parsed.threads = static_cast<unsigned>(*count);
+        return std::nullopt;
+      });
+  threads.missing = THREADS_REFUSAL;
+  std::vector<OptionRow<ToolArguments>> rows = {threads};
+  for (const auto& [flag, meaning] : command.flags)
+    rows.push_back(flagOption<ToolArguments>(
+        flag, meaning, [name = flag](ToolArguments& parsed) { parsed.flags.insert(name); }));
+  rows.push_back(helpOption<ToolArguments>("show this help and exit"));
+  rows.push_back(versionOption<ToolArguments>("print the program's name and version and exit"));
+  return rows;
 }
 
 }  // namespace
 
 std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArguments(
     const ToolCommand& command, const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments) {
-    if (argument == "--help") return ToolHelp{};
-    if (argument == "--version") return ToolVersion{};
-  }
   ToolArguments parsed;
   parsed.threads = std::max(1u, std::thread::hardware_concurrency());
   bool haveNodes = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    long value = 0;
-    if (argument == "--threads") {
-      if (i + 1 == arguments.size() || !parseNumber(arguments[i + 1], 1, 1024, value))
-        return ArgumentError{"--threads needs a count from 1 to 1024"};
-      parsed.threads = static_cast<unsigned>(value);
-      ++i;
-    } else if (command.flags.contains(argument)) {
-      parsed.flags.insert(argument);
-    } else if (argument.rfind("--", 0) == 0) {
-      return ArgumentError{"unknown option '" + argument + "'"};
-    } else if (haveNodes) {
-      return ArgumentError{"unexpected argument '" + argument + "'"};
-    } else if (!parseNumber(argument, 0, command.maxNodes, value)) {
-      return ArgumentError{"n must be a whole number from 0 to " +
-                           std::to_string(command.maxNodes) + ", got '" + argument + "'"};
-    } else {
-      parsed.nodes = static_cast<std::int32_t>(value);
-      haveNodes = true;
-    }
-  }
+  const auto readNodes = [&](ToolArguments& target,
+                             const std::string& argument) -> std::optional<std::string> {
+    if (haveNodes) return "unexpected argument '" + argument + "'";
+    const auto nodes = wholeNumberIn(argument, NumberBounds::between(0, command.maxNodes));
+    if (!nodes)
+      return "n must be a whole number from 0 to " + std::to_string(command.maxNodes) +
+             ", got '" + argument + "'";
+    target.nodes = static_cast<std::int32_t>(*nodes);
+    haveNodes = true;
+    return std::nullopt;
+  };
+  OptionRules rules;
+  rules.anywhere = true;
+  rules.joinedValues = false;
+  rules.answersFirst = true;
+  const auto outcome = parseOptions(toolOptions(command), rules, arguments, parsed, readNodes);
+  if (std::holds_alternative<ShowHelp>(outcome)) return ToolHelp{};
+  if (std::holds_alternative<ShowVersion>(outcome)) return ToolVersion{};
+  if (const auto* error = std::get_if<OptionError>(&outcome)) return ArgumentError{error->message};
   if (!haveNodes) return ArgumentError{"missing n"};
   return parsed;
 }
 
 std::string helpText(const ToolCommand& command) {
-  std::string text = usageLine(command) + "\n" + command.purpose + "\n\noptions:\n" +
-                     optionLine("--threads T", "work on T threads (1 to 1024; default: every core)");
-  for (const auto& [flag, meaning] : command.flags) text += optionLine(flag, meaning);
-  return text + optionLine("--help", "show this help and exit") +
-         optionLine("--version", "print the program's name and version and exit");
+  return usageLine(command) + "\n" + command.purpose + "\n\noptions:\n" +
+         optionsHelp(toolOptions(command), 15);
 }
 
 int usageError(const ToolCommand& command, const ArgumentError& error, std::ostream& err) {
-  err << command.program << ": " << error.problem << "\n" << usageLine(command);
+  reportProblem(err, command.program, error.problem);
+  err << usageLine(command);
   return USAGE_ERROR_STATUS;
 }
 

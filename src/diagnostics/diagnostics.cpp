@@ -154,11 +154,11 @@ ValueCounts valueCounts(const ChainDraws& chains) {
         std::sort(sorted.begin(), sorted.end());
         table = {};
         for (std::size_t first = 0; first < sorted.size();) {
-          std::size_t last = first;
-          while (last + 1 < sorted.size() && sorted[last + 1] == sorted[first]) ++last;
+          std::size_t end = first;
+          while (end + 1 < sorted.size() && sorted[end + 1] == sorted[first]) ++end;
           table.values.push_back(sorted[first]);
-          table.counts.push_back(last - first + 1);
-          first = last + 1;
+          table.counts.push_back(end - first + 1);
+          first = end + 1;
         }
         return table;
       }

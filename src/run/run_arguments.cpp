@@ -10,36 +10,6 @@ namespace {
 
 constexpr std::uint32_t LARGEST_ID = std::numeric_limits<std::uint32_t>::max();
 
-// Every option takes one whole number within its bounds.
-struct NumericOption {
-  std::string_view name;
-  std::uint32_t min;
-  std::uint32_t max;
-  void (*store)(RunSettings&, std::uint32_t);
-};
-
-constexpr NumericOption OPTIONS[] = {
-    {"--seed", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.seed = v; }},
-    {"--chains", 1, MAX_CHAINS, [](RunSettings& s, std::uint32_t v) { s.chains = v; }},
-    {"--chain-id", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.firstChainId = v; }},
-    {"--target-ess", 1, 100000000, [](RunSettings& s, std::uint32_t v) { s.targetEss = v; }},
-};
-
-std::optional<std::uint32_t> parseNumber(std::string_view text, const NumericOption& option) {
-  std::uint32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  if (value < option.min || value > option.max) return std::nullopt;
-  return value;
-}
-
-const NumericOption* findOption(std::string_view name) {
-  for (const auto& option : OPTIONS)
-    if (option.name == name) return &option;
-  return nullptr;
-}
-
 // A positional number: a whole decimal number (digits, with a sign if you like, after blanks as
 // a shell may leave them) from
 // INT32_MIN to INT32_MAX, so that "1e6", "10k", "five" or a path in the wrong place is refused
@@ -74,126 +44,165 @@ const std::string* misplacedOption(const std::vector<std::string>& positional) {
   return nullptr;
 }
 
-}  // namespace
-
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+// What the sampler's options set: a run's settings, or the record of a run to resume.
+struct SamplerOptions {
   RunSettings settings;
   std::optional<std::string> resumeRecord;
-  bool numericOptions = false;
-  bool optionsEnded = false;
-  std::size_t next = 0;
-  while (next < arguments.size()) {
-    const std::string& argument = arguments[next];
-    if (argument == "--") {
-      ++next;
-      optionsEnded = true;
-      break;
-    }
-    if (argument.rfind("--", 0) != 0) break;
-    if (argument == "--help") return ShowHelp{};
-    if (argument == "--version") return ShowVersion{};
-    if (argument == "--quiet") {
-      settings.quiet = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--progress" || argument == "--no-progress") {
-      settings.progress =
-          argument == "--progress" ? ProgressDisplay::Shown : ProgressDisplay::Hidden;
-      ++next;
-      continue;
-    }
-    if (argument == "--statistics") {
-      settings.statistics = true;
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--layout" || argument.rfind("--layout=", 0) == 0) {
-      if (argument == "--layout" && next + 1 >= arguments.size())
-        return OptionError{"--layout needs a value"};
-      const std::string name = argument == "--layout" ? arguments[++next] : argument.substr(9);
-      const auto layout = layoutNamed(name);
-      if (!layout)
-        return OptionError{"--layout takes files, stream, stream.gz or none, not '" + name + "'"};
-      settings.layout = *layout;
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--kernel" || argument.rfind("--kernel=", 0) == 0) {
-      if (argument == "--kernel" && next + 1 >= arguments.size())
-        return OptionError{"--kernel needs a value"};
-      const std::string name = argument == "--kernel" ? arguments[++next] : argument.substr(9);
-      if (name == "local") {
-        settings.kernel = Kernel::Local;
-      } else if (name == "mixed") {
-        settings.kernel = Kernel::Mixed;
-      } else {
-        return OptionError{"--kernel takes local or mixed, not '" + name + "'"};
-      }
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--start" || argument.rfind("--start=", 0) == 0) {
-      if (argument == "--start" && next + 1 >= arguments.size())
-        return OptionError{"--start needs a value"};
-      settings.startRecord = argument == "--start" ? arguments[++next] : argument.substr(8);
-      if (settings.startRecord->empty())
-        return OptionError{"--start needs a run record, not an empty name"};
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--generator" || argument.rfind("--generator=", 0) == 0) {
-      if (argument == "--generator" && next + 1 >= arguments.size())
-        return OptionError{"--generator needs a value"};
-      const std::string name = argument == "--generator" ? arguments[++next] : argument.substr(12);
-      const auto generator = generatorNamed(name);
-      if (!generator)
-        return OptionError{"--generator takes " + generatorNames() + ", not '" + name + "'"};
-      settings.generator = *generator;
-      numericOptions = true;
-      ++next;
-      continue;
-    }
-    if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
-      if (argument == "--resume" && next + 1 >= arguments.size())
-        return OptionError{"--resume needs a value"};
-      resumeRecord = argument == "--resume" ? arguments[++next] : argument.substr(9);
-      if (resumeRecord->empty()) return OptionError{"--resume needs a run record, not an empty name"};
-      ++next;
-      continue;
-    }
-    std::string_view name = argument;
-    std::optional<std::string> value;
-    if (const auto equals = name.find('='); equals != std::string_view::npos) {
-      value = std::string(name.substr(equals + 1));
-      name = name.substr(0, equals);
-    }
-    if (findOption(name) == nullptr) return OptionError{"unknown option '" + argument + "'"};
-    if (!value) {
-      if (next + 1 >= arguments.size()) return OptionError{std::string(name) + " needs a value"};
-      value = arguments[++next];
-    }
-    if (auto error = readNumericOption(name, *value, settings)) return *error;
-    numericOptions = true;
-    ++next;
-  }
-  if (resumeRecord) {
-    if (numericOptions || next < arguments.size())
+};
+
+// The sampler's options in the order of --help.
+const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
+  using Row = OptionRow<SamplerOptions>;
+  static const std::vector<Row> rows = {
+      numberOption<SamplerOptions>(
+          "--seed", "N", NumberBounds::between(0, LARGEST_ID),
+          "seed the run with N (0 to 4294967295) instead of the clock, so that\n"
+          "the run can be repeated exactly",
+          [](SamplerOptions& o, std::int64_t v) { o.settings.seed = static_cast<std::uint32_t>(v); }),
+      within(chainsOption(), &SamplerOptions::settings),
+      within(chainIdOption(), &SamplerOptions::settings),
+      numberOption<SamplerOptions>(
+          "--target-ess", "N", NumberBounds::between(1, 100000000),
+          "stop once every statistic's samples are worth N independent\n"
+          "ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
+          "warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
+          "or at n_samples; the record keeps the decisions",
+          [](SamplerOptions& o, std::int64_t v) {
+            o.settings.targetEss = static_cast<std::uint32_t>(v);
+          }),
+      textOption<SamplerOptions>(
+          "--kernel", "K",
+          "the proposals of a transition: \"local\" (the default) one of eight\n"
+          "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
+          "edge or switching directed <-> bidirected; both keep the uniform law",
+          [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
+            if (name == "local") {
+              o.settings.kernel = Kernel::Local;
+            } else if (name == "mixed") {
+              o.settings.kernel = Kernel::Mixed;
+            } else {
+              return takesNot("local or mixed", name);
+            }
+            return std::nullopt;
+          }),
+      textOption<SamplerOptions>(
+          "--start", "RECORD",
+          "start each chain from the last sample of the chain of the same\n"
+          "id of the earlier run of RECORD (any layout), an essential graph\n"
+          "on the same nodes, instead of the empty graph",
+          [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+            if (record.empty()) return "needs a run record, not an empty name";
+            o.settings.startRecord = record;
+            return std::nullopt;
+          }),
+      within(layoutOption(), &SamplerOptions::settings),
+      flagOption<SamplerOptions>("--statistics",
+                                 "write per chain a table of each sample's edge counts and\n"
+                                 "indicators as the run goes (.statistics.csv)",
+                                 [](SamplerOptions& o) { o.settings.statistics = true; }),
+      textOption<SamplerOptions>(
+          "--generator", "G",
+          "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+          "its own stream keyed by N and its chain id, every choice unbiased;\n"
+          "\"rand\" the C library's rand() taken modulo each count, which\n"
+          "repeats the draws of earlier versions but is slightly biased",
+          [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
+            const auto generator = generatorNamed(name);
+            if (!generator) return takesNot(generatorNames(), name);
+            o.settings.generator = *generator;
+            return std::nullopt;
+          }),
+      flagOption<SamplerOptions>(
+          "--progress",
+          "draw the live progress on standard error even when it is not a\n"
+          "terminal (--no-progress: never; by default: on a terminal only)",
+          [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
+      flagOption<SamplerOptions>(
+          "--no-progress", "",
+          [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
+      flagOption<SamplerOptions>(
+          "--quiet",
+          "print only the ratio and time lines on standard output (no banner,\n"
+          "announcement or line per 100 samples); warnings and errors stay",
+          [](SamplerOptions& o) { o.settings.quiet = true; }),
+      textOption<SamplerOptions>(
+          "--resume", "RECORD",
+          "continue the stopped or killed run of the run record RECORD\n"
+          "from its last sample on disk, to the files an uninterrupted run\n"
+          "would have written (run it from the same working folder)",
+          [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+            if (record.empty()) return "needs a run record, not an empty name";
+            o.resumeRecord = record;
+            return std::nullopt;
+          }),
+      versionOption<SamplerOptions>("show the version"),
+      helpOption<SamplerOptions>("show this text"),
+  };
+  return rows;
+}
+
+// The options that --resume leaves to the run record but for these.
+bool onlyDisplayOptions(const std::vector<std::string>& given) {
+  for (const std::string& name : given)
+    if (name != "--progress" && name != "--no-progress" && name != "--quiet" && name != "--resume")
+      return false;
+  return true;
+}
+
+}  // namespace
+
+OptionRow<RunSettings> chainsOption() {
+  return numberOption<RunSettings>(
+      "--chains", "K", NumberBounds::between(1, MAX_CHAINS),
+      "run K independent chains (1 to 4096) at once, one thread each;\n"
+      "each draws from its own stream of N and its chain id, and every\n"
+      "chain but 0 puts \".chain<id>\" in its file names",
+      [](RunSettings& s, std::int64_t v) { s.chains = static_cast<std::uint32_t>(v); });
+}
+
+OptionRow<RunSettings> chainIdOption() {
+  return numberOption<RunSettings>(
+      "--chain-id", "J", NumberBounds::between(0, LARGEST_ID),
+      "number this run's chains from J (default 0), so that K processes\n"
+      "started with ids 0 to K-1 write what one --chains K run writes",
+      [](RunSettings& s, std::int64_t v) { s.firstChainId = static_cast<std::uint32_t>(v); });
+}
+
+OptionRow<RunSettings> layoutOption() {
+  return textOption<RunSettings>(
+      "--layout", "L",
+      "keep the samples as L: \"files\" (the default) one matrix file per\n"
+      "sample; \"stream\" per chain one file of one line per sample\n"
+      "(.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"
+      "no graphs at all, only the table of --statistics, which it needs",
+      [](RunSettings& s, const std::string& name) -> std::optional<std::string> {
+        const auto layout = layoutNamed(name);
+        if (!layout) return takesNot("files, stream, stream.gz or none", name);
+        s.layout = *layout;
+        return std::nullopt;
+      });
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  SamplerOptions options;
+  const auto outcome = parseOptions(samplerOptions(), OptionRules{}, arguments, options);
+  if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
+  if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
+  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  const auto& parsed = std::get<ParsedOptions>(outcome);
+  RunSettings& settings = options.settings;
+  if (options.resumeRecord) {
+    if (!onlyDisplayOptions(parsed.given) || !parsed.positional.empty())
       return OptionError{"--resume takes no other arguments than --progress, --no-progress or "
                          "--quiet: the run record holds them"};
-    return ResumeRun{*resumeRecord, settings.progress, settings.quiet};
+    return ResumeRun{*options.resumeRecord, settings.progress, settings.quiet};
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
     return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
-  const std::vector<std::string> positional(arguments.begin() + static_cast<std::ptrdiff_t>(next),
-                                            arguments.end());
-  if (const std::string* option = optionsEnded ? nullptr : misplacedOption(positional))
+  const std::vector<std::string>& positional = parsed.positional;
+  if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
   if (settings.layout == SampleLayout::None && !settings.statistics)
@@ -207,26 +216,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                  {"n_itsBetweenSamples", &settings.nItsBetweenSamples, "no transitions are made"},
                  {"n_samples", &settings.nSamples, "no samples are taken"}};
   for (std::size_t k = 0; k < std::size(numbers); ++k) {
-    auto number = readPositional(numbers[k].name, arguments[next + k], settings.warnings,
+    auto number = readPositional(numbers[k].name, positional[k], settings.warnings,
                                  numbers[k].consequence);
     if (auto* error = std::get_if<OptionError>(&number)) return std::move(*error);
     *numbers[k].value = std::get<std::int32_t>(number);
   }
-  settings.savePath = arguments[next + 3];
+  settings.savePath = positional[3];
   return settings;
-}
-
-std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
-                                             RunSettings& settings) {
-  const NumericOption* option = findOption(name);
-  if (option == nullptr) return OptionError{"unknown option '" + std::string(name) + "'"};
-  const auto number = parseNumber(value, *option);
-  if (!number)
-    return OptionError{std::string(name) + " takes an integer from " +
-                       std::to_string(option->min) + " to " + std::to_string(option->max) +
-                       ", not '" + std::string(value) + "'"};
-  option->store(settings, *number);
-  return std::nullopt;
 }
 
 std::string helpText() {
@@ -243,43 +239,8 @@ std::string helpText() {
          "end it with '/' to name a folder, which must exist). Beside them go a summary per\n"
          "chain and a run record (.run.json) with the seeds and file names of the run.\n"
          "\n"
-         "Options:\n"
-         "  --seed N      seed the run with N (0 to 4294967295) instead of the clock, so that\n"
-         "                the run can be repeated exactly\n"
-         "  --chains K    run K independent chains (1 to 4096) at once, one thread each;\n"
-         "                each draws from its own stream of N and its chain id, and every\n"
-         "                chain but 0 puts \".chain<id>\" in its file names\n"
-         "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
-         "                started with ids 0 to K-1 write what one --chains K run writes\n"
-         "  --target-ess N  stop once every statistic's samples are worth N independent\n"
-         "                ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
-         "                warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
-         "                or at n_samples; the record keeps the decisions\n"
-         "  --kernel K    the proposals of a transition: \"local\" (the default) one of eight\n"
-         "                local changes at a drawn pair; \"mixed\" also reversing a directed\n"
-         "                edge or switching directed <-> bidirected; both keep the uniform law\n"
-         "  --start RECORD  start each chain from the last sample of the chain of the same\n"
-         "                id of the earlier run of RECORD (any layout), an essential graph\n"
-         "                on the same nodes, instead of the empty graph\n"
-         "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
-         "                sample; \"stream\" per chain one file of one line per sample\n"
-         "                (.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"
-         "                no graphs at all, only the table of --statistics, which it needs\n"
-         "  --statistics  write per chain a table of each sample's edge counts and\n"
-         "                indicators as the run goes (.statistics.csv)\n"
-         "  --generator G draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
-         "                its own stream keyed by N and its chain id, every choice unbiased;\n"
-         "                \"rand\" the C library's rand() taken modulo each count, which\n"
-         "                repeats the draws of earlier versions but is slightly biased\n"
-         "  --progress    draw the live progress on standard error even when it is not a\n"
-         "                terminal (--no-progress: never; by default: on a terminal only)\n"
-         "  --quiet       print only the ratio and time lines on standard output (no banner,\n"
-         "                announcement or line per 100 samples); warnings and errors stay\n"
-         "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"
-         "                from its last sample on disk, to the files an uninterrupted run\n"
-         "                would have written (run it from the same working folder)\n"
-         "  --version     show the version\n"
-         "  --help        show this text\n"
+         "Options:\n" +
+         optionsHelp(samplerOptions(), 16) +
          "\n"
          "SIGINT (Ctrl-C) or SIGTERM stops the run after the transition in progress; the run\n"
          "record then holds everything --resume needs.\n";

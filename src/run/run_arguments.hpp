@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "chain/generator.hpp"
 #include "chain/operator_table.hpp"
+#include "common/option_table.hpp"
 #include "run/layout_name.hpp"
 
 namespace mvrcg {
@@ -51,12 +51,7 @@ struct ResumeRun {
   bool quiet = false;
 };
 
-struct ShowHelp {};
-struct ShowVersion {};
 struct WrongArgumentCount {};
-struct OptionError {
-  std::string message;
-};
 using CommandLine =
     std::variant<RunSettings, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, OptionError>;
 
@@ -67,10 +62,11 @@ using CommandLine =
 // savePath, which is used verbatim) is an error that names it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id") into
-// `settings`; an error names a bad value, or any other name as unknown.
-std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
-                                             RunSettings& settings);
+// The rows of the options that the programs reading a run share with the sampler: --chains,
+// --chain-id and --layout, with the sampler's help lines.
+OptionRow<RunSettings> chainsOption();
+OptionRow<RunSettings> chainIdOption();
+OptionRow<RunSettings> layoutOption();
 
 // The usage text of --help, options included.
 std::string helpText();

@@ -1,10 +1,13 @@
 #include "run/run_files.hpp"
 
 #include "graph/text_file.hpp"
+#include "run/output_folder.hpp"
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace mvrcg {
 
@@ -89,6 +92,15 @@ bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
       return true;
   }
   return false;
+}
+
+void removeLeftoversOfRun(const RunSettings& settings) {
+  const std::string folder = savePathFolder(settings.savePath);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string path = folder + entry.path().filename().string();
+    if (isLeftoverOfRun(settings, path)) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 }  // namespace mvrcg

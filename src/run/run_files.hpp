@@ -48,4 +48,7 @@ std::string savePathBesideRecord(const std::string& savePath, const std::string&
 // TEMPORARY_MARK and six letters or digits.
 bool isLeftoverOfRun(const RunSettings& settings, const std::string& path);
 
+// Removes the temporary files that writes of this run left when it was killed.
+void removeLeftoversOfRun(const RunSettings& settings);
+
 }  // namespace mvrcg

@@ -129,10 +129,10 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
         auto sample = source.next();
         if (const auto* error = std::get_if<std::string>(&sample)) return *error;
         if (s < skips) continue;
-        SampleStatistics& read = std::get<SampleStatistics>(sample);
-        const EdgeStatistics& values = read.values;
+        SampleStatistics& taken = std::get<SampleStatistics>(sample);
+        const EdgeStatistics& values = taken.values;
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
-        if (read.graph) chain.lastGraph = std::move(*read.graph);
+        if (taken.graph) chain.lastGraph = std::move(*taken.graph);
       }
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "common/memory_budget.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/warmup.hpp"
+#include "common/program_messages.hpp"
 #include "graph/text_file.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/html_report.hpp"
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* PROGRAM = "mvrcg-summary";
 
 void reportError(std::ostream& err, const std::string& message) {
-  err << PROGRAM << ": " << message << std::endl;
+  reportProblem(err, PROGRAM, message);
 }
 
 // The statistics diagnosed at once, each on a thread of its own: each takes a few copies of its
@@ -186,13 +187,13 @@ int runSummary(const std::vector<std::string>& arguments, std::ostream& out, std
     return 0;
   }
   if (std::holds_alternative<ShowVersion>(commandLine)) {
-    out << PROGRAM << " " << MVRCG_VERSION << std::endl;
+    out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
     reportError(err, error->message);
     err << summaryUsageText() << "Run 'mvrcg-summary --help' for the options." << std::endl;
-    return 2;
+    return USAGE_ERROR_STATUS;
   }
   const auto& settings = std::get<SummarySettings>(commandLine);
   try {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graph/edge_list.hpp"
-#include "main/run.hpp"
+#include "sampler/run.hpp"
 #include "support/graph_builder.hpp"
 #include "support/scratch_folder.hpp"
 

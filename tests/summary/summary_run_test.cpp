@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "graph/sample_file.hpp"
-#include "main/run.hpp"
+#include "sampler/run.hpp"
 #include "run/run_files.hpp"
 #include "run/sample_stream.hpp"
 #include "summary/sample_set.hpp"

@@ -1,4 +1,4 @@
-#include "main/stop_signals.hpp"
+#include "sampler/stop_signals.hpp"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "main/run.hpp"
+#include "sampler/run.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

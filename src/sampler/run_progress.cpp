@@ -1,4 +1,4 @@
-#include "main/run_progress.hpp"
+#include "sampler/run_progress.hpp"
 
 namespace mvrcg {
 

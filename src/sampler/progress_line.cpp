@@ -1,4 +1,4 @@
-#include "main/progress_line.hpp"
+#include "sampler/progress_line.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "main/run.hpp"
+#include "sampler/run.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
