@@ -48,7 +48,9 @@ class Samples:
         return sum(self.accepted) / sum(self.proposed) if sum(self.proposed) else float("nan")
 
 
-def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0):
+def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
+           max_edges=None, max_degree=None, max_directed=None, max_undirected=None,
+           max_bidirected=None):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
 
@@ -56,9 +58,14 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
     calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
     the samples would not fit this machine's memory, ValueError for an argument out of range.
+
+    max_edges, max_degree, max_directed, max_undirected and max_bidirected restrict the chain
+    to the essential graphs within those bounds, as the sampler's --max-edges and the like do;
+    a bound whose set the chain's moves are not known to connect raises ValueError.
     """
     cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
-        n, its_between_samples, n_samples, seed, chains, first_chain_id)
+        n, its_between_samples, n_samples, seed, chains, first_chain_id,
+        [max_edges, max_degree, max_directed, max_undirected, max_bidirected])
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
 
 

@@ -243,7 +243,7 @@ struct ChainOutcome {
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId) {
+                       std::int64_t firstChainId, const std::vector<std::optional<std::int64_t>>& bounds) {
   if (nVars < 0) refuse(PyExc_ValueError, "n_vars must not be negative, got " + std::to_string(nVars));
   const auto n = static_cast<std::int32_t>(checkedRange("n_vars", nVars, 0, INT32_MAX));
   const auto transitions =
@@ -253,6 +253,16 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
   checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1));
   const auto runSeed = static_cast<std::uint32_t>(
       seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
+  // In the order of EDGE_BOUND_NAMES, named as keywords: max_edges and so on.
+  EdgeBounds edgeBounds;
+  for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
+    if (!bounds[k]) continue;
+    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
+    std::replace(keyword.begin(), keyword.end(), '-', '_');
+    edgeBounds.*EDGE_BOUND_NAMES[k].member =
+        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
+  }
+  if (const auto problem = boundsProblem(edgeBounds, n)) refuse(PyExc_ValueError, *problem);
   checkMemory("the samples of " + std::to_string(chains) + " chains x " +
                   std::to_string(nSamples) + " samples",
               static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
@@ -275,7 +285,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
       ChainOutcome& outcome = outcomes[k];
       try {
         CRandSource random(seeds[k]);
-        Chain chain;
+        Chain chain(GraphMatrix(), edgeBounds);
         std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
         takeChainSamples(
             chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
@@ -465,7 +475,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
   module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
-             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"));
+             py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
+             py::arg("bounds"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

@@ -1,5 +1,6 @@
 #include "chain/chain.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "chain/fast_transition.hpp"
@@ -24,37 +25,50 @@ namespace {
 template <std::size_t W>
 class MaskForm final : public Chain::Form {
  public:
-  explicit MaskForm(const GraphMatrix& start) : live_(start) {}
+  MaskForm(const GraphMatrix& start, const EdgeBounds& bounds) : live_(start) {
+    if (bounds.any()) target_.emplace(bounds, GraphView(start), nodeCount);
+  }
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
-  bool step(RandomSource& random) override { return tryTransition(live_, random); }
-  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  bool step(RandomSource& random) override { return stepFrom(random); }
+  bool step(CRandSource& random) override { return stepFrom(random); }
   GraphView view() const override { return GraphView(live_.masks); }
   void copyInto(GraphSnapshot::Graph& into) const override { into = live_.masks; }
 
  private:
+  template <typename Source>
+  bool stepFrom(Source& random) {
+    return target_ ? tryTransition(live_, random, *target_) : tryTransition(live_, random);
+  }
+
   FastLiveGraph<W> live_;
+  std::optional<TargetSet> target_;
 };
 
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  explicit MatrixForm(const GraphMatrix& start) : live_(copyGraph(start)) {}
+  MatrixForm(const GraphMatrix& start, const EdgeBounds& bounds) : live_(copyGraph(start)) {
+    if (bounds.any()) target_.emplace(bounds, GraphView(start), nodeCount);
+  }
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
-  bool step(RandomSource& random) override { return tryTransition(live_, random); }
-  bool step(CRandSource& random) override { return tryTransition(live_, random); }
+  bool step(RandomSource& random) override {
+    return target_ ? tryTransition(live_, random, *target_) : tryTransition(live_, random);
+  }
+  bool step(CRandSource& random) override { return step(static_cast<RandomSource&>(random)); }
   GraphView view() const override { return GraphView(live_); }
   void copyInto(GraphSnapshot::Graph& into) const override { into = live_; }
 
  private:
   GraphMatrix live_;
+  std::optional<TargetSet> target_;
 };
 
-std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start) {
-  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start);
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds) {
+  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, bounds);
   return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(start);
+    return std::make_unique<MaskForm<W>>(start, bounds);
   });
 }
 
@@ -67,7 +81,9 @@ constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
 
 Chain::Chain() : Chain(GraphMatrix()) {}
 
-Chain::Chain(const GraphMatrix& start) : form_(formOf(start)) {}
+Chain::Chain(const GraphMatrix& start) : form_(formOf(start, EdgeBounds{})) {}
+
+Chain::Chain(const GraphMatrix& start, const EdgeBounds& bounds) : form_(formOf(start, bounds)) {}
 
 Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "chain/random_source.hpp"
+#include "chain/target_set.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/mask_graph.hpp"
@@ -45,6 +46,11 @@ class Chain {
 
   // Continues from `start`, a graph on nodeCount nodes that the chain reached before.
   explicit Chain(const GraphMatrix& start);
+
+  // The chain restricted to the essential graphs within `bounds`, from `start` within them: the
+  // same draws, with every candidate outside the bounds rejected. Without a bound, the chain
+  // above.
+  Chain(const GraphMatrix& start, const EdgeBounds& bounds);
 
   Chain(const Chain& other);
   Chain& operator=(const Chain& other);

@@ -58,8 +58,14 @@ bool drawArrowheadChanges(const MaskGraph<W>& live, std::int32_t op, NodeIndex x
   return true;
 }
 
-template <std::size_t W, typename Source>
-bool transition(FastLiveGraph<W>& live, Source& random) {
+// The whole set of essential graphs.
+struct Unrestricted {
+  static bool admits(NodeIndex, const EdgeWrite*, std::size_t) { return true; }
+  static void accept(NodeIndex, const EdgeWrite*, std::size_t) {}
+};
+
+template <std::size_t W, typename Source, typename Target>
+bool transition(FastLiveGraph<W>& live, Source& random, Target& target) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);
   Proposal<W> proposal(x, live.writes);
@@ -70,6 +76,7 @@ bool transition(FastLiveGraph<W>& live, Source& random) {
   } else if (!drawArrowheadChanges(live.masks, op, x, random, proposal)) {
     return false;
   }
+  if (!target.admits(x, live.writes.data(), live.writes.size())) return false;
   // The candidate is made in place and turned back on rejection, instead of a copy.
   proposal.makeIn(live.masks);
   if (!isEssentialGraph(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
@@ -78,6 +85,7 @@ bool transition(FastLiveGraph<W>& live, Source& random) {
     return false;
   }
   live.acceptCandidateTrace();
+  target.accept(x, live.writes.data(), live.writes.size());
   return true;
 }
 
@@ -89,18 +97,32 @@ FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
 
 template <std::size_t W>
 bool tryTransition(FastLiveGraph<W>& live, RandomSource& random) {
-  return transition(live, random);
+  Unrestricted everything;
+  return transition(live, random, everything);
 }
 
 template <std::size_t W>
 bool tryTransition(FastLiveGraph<W>& live, CRandSource& random) {
-  return transition(live, random);
+  Unrestricted everything;
+  return transition(live, random, everything);
+}
+
+template <std::size_t W>
+bool tryTransition(FastLiveGraph<W>& live, RandomSource& random, TargetSet& target) {
+  return transition(live, random, target);
+}
+
+template <std::size_t W>
+bool tryTransition(FastLiveGraph<W>& live, CRandSource& random, TargetSet& target) {
+  return transition(live, random, target);
 }
 
 #define MVRCG_INSTANTIATE(W)                                           \
   template class FastLiveGraph<W>;                                     \
   template bool tryTransition<W>(FastLiveGraph<W>&, RandomSource&); \
-  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&);
+  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&);      \
+  template bool tryTransition<W>(FastLiveGraph<W>&, RandomSource&, TargetSet&); \
+  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&, TargetSet&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
 

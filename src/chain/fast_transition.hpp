@@ -4,19 +4,12 @@
 #include <vector>
 
 #include "chain/random_source.hpp"
+#include "chain/target_set.hpp"
 #include "essential/fast_validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/mask_graph.hpp"
 
 namespace mvrcg {
-
-// One edge x - b that a proposal changes, with the code [x][b] had, so that a rejected
-// candidate can be turned back into the live graph.
-struct EdgeWrite {
-  NodeIndex b;
-  std::int32_t before;
-  std::int32_t after;
-};
 
 // The live graph of a chain in the forms that the fast transition works on: its mask form and
 // the trace of its essential graph, with room for a candidate's trace, which takes the live
@@ -49,5 +42,11 @@ bool tryTransition(FastLiveGraph<W>& live, RandomSource& random);
 // The same, drawing from the C library's sequence without a virtual call per draw.
 template <std::size_t W>
 bool tryTransition(FastLiveGraph<W>& live, CRandSource& random);
+// The same restricted to `target`: a candidate outside it is rejected after the draws and
+// before the validity test, which it would not change; `target` hears of every accepted move.
+template <std::size_t W>
+bool tryTransition(FastLiveGraph<W>& live, RandomSource& random, TargetSet& target);
+template <std::size_t W>
+bool tryTransition(FastLiveGraph<W>& live, CRandSource& random, TargetSet& target);
 
 }  // namespace mvrcg

@@ -8,18 +8,30 @@ namespace mvrcg {
 
 namespace {
 
-bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::int32_t y) {
+// The unrestricted chain passes no target.
+bool admitted(const TargetSet* target, std::int32_t x, const EdgeWrite* writes, std::size_t count) {
+  return target == nullptr || target->admits(x, writes, count);
+}
+void accepted(TargetSet* target, std::int32_t x, const EdgeWrite* writes, std::size_t count) {
+  if (target != nullptr) target->accept(x, writes, count);
+}
+
+bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::int32_t y,
+                     TargetSet* target) {
   const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
   if (live[x][y] != edgeOp.appliesWhen) return false;
+  const EdgeWrite write{y, edgeOp.appliesWhen, edgeOp.writes};
+  if (!admitted(target, x, &write, 1)) return false;
   GraphMatrix candidate = copyGraph(live);
   setEdge(candidate, x, y, edgeOp.writes);
   if (!isEssentialGraph(candidate)) return false;
   setEdge(live, x, y, edgeOp.writes);
+  accepted(target, x, &write, 1);
   return true;
 }
 
 bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
-                          RandomSource& random) {
+                          RandomSource& random, TargetSet* target) {
   std::vector<std::int32_t> neighbours;
   for (std::int32_t k = 0; k < nodeCount; ++k)
     if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
@@ -35,20 +47,35 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
     neighbours.erase(neighbours.begin() + position);
   }
 
+  std::vector<EdgeWrite> writes;
+  if (target != nullptr) {
+    for (const std::int32_t z : drawn) writes.push_back({z, live[x][z], markedCode(op, live[x][z])});
+    if (!admitted(target, x, writes.data(), writes.size())) return false;
+  }
+
   GraphMatrix candidate = copyGraph(live);
   for (const std::int32_t z : drawn) setEdge(candidate, x, z, markedCode(op, live[x][z]));
   if (!isEssentialGraph(candidate)) return false;
   for (const std::int32_t z : drawn) setEdge(live, x, z, markedCode(op, live[x][z]));
+  accepted(target, x, writes.data(), writes.size());
   return true;
+}
+
+bool transition(GraphMatrix& live, RandomSource& random, TargetSet* target) {
+  if (nodeCount < 2) return false;
+  const auto [x, y, op] = drawProposal(random);
+  if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y, target);
+  return tryArrowheadOperator(live, op, x, random, target);
 }
 
 }  // namespace
 
 bool tryTransition(GraphMatrix& live, RandomSource& random) {
-  if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
-  if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y);
-  return tryArrowheadOperator(live, op, x, random);
+  return transition(live, random, nullptr);
+}
+
+bool tryTransition(GraphMatrix& live, RandomSource& random, TargetSet& target) {
+  return transition(live, random, &target);
 }
 
 }  // namespace mvrcg

@@ -4,6 +4,7 @@
 
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
+#include "chain/target_set.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
@@ -27,5 +28,9 @@ template <typename Source>
 // change on a copy of `live`, and writes it into `live` only if the copy is still an essential
 // graph. True exactly when `live` was changed. The order and number of draws fix the chain.
 bool tryTransition(GraphMatrix& live, RandomSource& random);
+
+// The same restricted to `target`: a candidate outside it is rejected after the draws and
+// before the validity test; `target` hears of every accepted move.
+bool tryTransition(GraphMatrix& live, RandomSource& random, TargetSet& target);
 
 }  // namespace mvrcg

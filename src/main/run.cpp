@@ -147,9 +147,10 @@ std::int64_t samplesDue(const RunSettings& settings) {
 // and tells RunProgress of its safe samples, so that chains never write to memory they share;
 // the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
-  ChainRun(const ChainRecord& record, const GraphMatrix& live, ChainOutput output)
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, const EdgeBounds& bounds,
+           ChainOutput output)
       : output(std::move(output)),
-        chain(live),
+        chain(live, bounds),
         start(record.progress),
         liveAccepted(record.progress.accepted),
         liveProposed(record.progress.proposed) {}
@@ -550,7 +551,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
     const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
-    chains.emplace_back(record.chains[k], start, std::move(std::get<ChainOutput>(output)));
+    chains.emplace_back(record.chains[k], start, record.settings.bounds,
+                        std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;
 }
@@ -733,7 +735,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
-    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))
+    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
@@ -779,6 +781,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) {
     reportError(err, *problem);
     return 1;
+  }
+  if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
+    reportError(err, *problem + " (see --help)");
+    return USAGE_ERROR_STATUS;
   }
   // Held for the whole run, and taken before anything is removed or computed: a savePath
   // folder that is missing or read-only is refused here.

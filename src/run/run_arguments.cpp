@@ -21,10 +21,22 @@ struct NumericOption {
   void (*store)(RunSettings&, std::uint32_t);
 };
 
+constexpr std::uint32_t LARGEST_BOUND = std::numeric_limits<std::int32_t>::max();
+
+template <std::optional<std::int32_t> EdgeBounds::*Member>
+void storeBound(RunSettings& s, std::uint32_t v) {
+  s.bounds.*Member = static_cast<std::int32_t>(v);
+}
+
 constexpr NumericOption OPTIONS[] = {
     {"--seed", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.seed = v; }},
     {"--chains", 1, MAX_CHAINS, [](RunSettings& s, std::uint32_t v) { s.chains = v; }},
     {"--chain-id", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.firstChainId = v; }},
+    {"--max-edges", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxEdges>},
+    {"--max-degree", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxDegree>},
+    {"--max-directed", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxDirected>},
+    {"--max-undirected", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxUndirected>},
+    {"--max-bidirected", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxBidirected>},
 };
 
 std::optional<std::uint32_t> parseNumber(std::string_view text, const NumericOption& option) {
@@ -190,6 +202,8 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--layout files|stream|stream.gz] [--statistics]\n"
+         "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
+         "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
          "\n"
@@ -212,6 +226,11 @@ std::string helpText() {
          "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
          "  --statistics  write per chain a table of each sample's edge counts and\n"
          "                indicators as the run goes (.statistics.csv)\n"
+         "  --max-edges M, --max-degree D, --max-directed K, --max-undirected K,\n"
+         "  --max-bidirected K  sample uniformly only the essential graphs with at most M\n"
+         "                edges, D neighbours per node, K edges of that kind: the same chain,\n"
+         "                with every proposal outside these bounds rejected (bounds whose set\n"
+         "                the chain's moves are not known to connect are refused)\n"
          "  --progress    draw the live progress on standard error even when it is not a\n"
          "                terminal (--no-progress: never; by default: on a terminal only)\n"
          "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "chain/target_set.hpp"
 #include "run/layout_name.hpp"
 
 namespace mvrcg {
@@ -31,6 +32,7 @@ struct RunSettings {
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
+  EdgeBounds bounds;                          // --max-edges and the like: a restricted target
   // One line per positional number that atoi read only in part or not at all, and per count
   // below zero, which runs as zero.
   std::vector<std::string> warnings;
@@ -58,7 +60,8 @@ using CommandLine =
 // savePath, which is used verbatim) is an error that names it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id") into
+// Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id", the bounds
+// "--max-edges" and the like) into
 // `settings`; an error names a bad value. False in `known` for any other name.
 std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
                                              RunSettings& settings, bool& known);
