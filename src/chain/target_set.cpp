@@ -28,21 +28,29 @@ std::string boundsText(const EdgeBounds& bounds) {
 }
 
 // The sets that the chain's moves fail to connect, as the enumeration of every essential graph
-// shows them on up to six nodes (every bound alone, and every pair of bounds on up to five): a
-// single directed or bidirected edge is never an essential graph, so at most one undirected edge
-// leaves the empty graph without a way to graphs of directed edges from three nodes on; at most
-// one directed edge cuts off, from four nodes on, the graphs of four bidirected edges or more.
+// shows them on up to six nodes for every bound alone and on up to five for every pair of
+// bounds. A single directed or bidirected edge is never an essential graph: the first directed
+// edges come from marks on two undirected ones, so with at most one undirected edge the graphs
+// with directed edges are cut off from the empty graph, unless the set holds none (at most one
+// edge, at most one neighbour per node, or on three nodes at most one directed edge, as the only
+// directed essential graphs there are colliders). In the same way, from four nodes on, at most
+// one directed edge cuts off the graphs of four or more bidirected edges, unless the set holds
+// none of them.
 std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t n) {
-  if (bounds.maxUndirected && *bounds.maxUndirected <= 1 && n >= 3)
-    return "--max-undirected " + std::to_string(*bounds.maxUndirected) +
-           " leaves graphs that the chain cannot reach from the empty graph on " +
-           std::to_string(n) + " nodes: bound the undirected edges at 2 or more";
-  if (bounds.maxDirected && *bounds.maxDirected <= 1 && n >= 4 &&
-      !(bounds.maxBidirected && *bounds.maxBidirected <= 3))
-    return "--max-directed " + std::to_string(*bounds.maxDirected) +
-           " leaves graphs that the chain cannot reach from the empty graph on " +
-           std::to_string(n) + " nodes: bound the directed edges at 2 or more, or the "
-           "bidirected edges at 3 or fewer";
+  const auto atMost = [](const std::optional<std::int32_t>& bound, std::int32_t value) {
+    return bound && *bound <= value;
+  };
+  const bool oneEdgeEach = atMost(bounds.maxEdges, 1) || atMost(bounds.maxDegree, 1);
+  const std::string cutOff = " leaves graphs that the chain cannot reach from the empty graph on " +
+                             std::to_string(n) + " nodes: ";
+  if (atMost(bounds.maxUndirected, 1) && n >= 3 && !oneEdgeEach &&
+      !(n == 3 && atMost(bounds.maxDirected, 1)))
+    return "--max-undirected " + std::to_string(*bounds.maxUndirected) + cutOff +
+           "bound the undirected edges at 2 or more";
+  if (atMost(bounds.maxDirected, 1) && n >= 4 && !oneEdgeEach && !atMost(bounds.maxEdges, 3) &&
+      !atMost(bounds.maxBidirected, 3))
+    return "--max-directed " + std::to_string(*bounds.maxDirected) + cutOff +
+           "bound the directed edges at 2 or more, or the bidirected edges at 3 or fewer";
   return std::nullopt;
 }
 

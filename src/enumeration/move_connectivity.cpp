@@ -1,6 +1,7 @@
 #include "enumeration/move_connectivity.hpp"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <thread>
 
@@ -14,6 +15,10 @@ std::vector<GraphIndex> placesOf(std::int32_t n) {
   for (std::size_t p = 1; p < places.size(); ++p) places[p] = places[p - 1] * EDGE_CODES.size();
   return places;
 }
+
+// The two arrowhead moves: adding the arrowhead at x on a set of its edges, or removing it.
+constexpr std::int32_t OP_ADD = 0;
+constexpr std::int32_t OP_REMOVE = 1;
 
 GraphIndex digitOf(std::int32_t code) {
   return static_cast<GraphIndex>(std::find(EDGE_CODES.begin(), EDGE_CODES.end(), code) -
@@ -86,18 +91,23 @@ std::vector<std::int32_t> pairCodesOf(std::int32_t n, GraphIndex index) {
 std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index) {
   const std::vector<GraphIndex> places = placesOf(n);
   const std::vector<std::int32_t> codes = pairCodesOf(n, index);
-  std::vector<std::vector<std::int32_t>> pairAt(static_cast<std::size_t>(n),
-                                                std::vector<std::int32_t>(static_cast<std::size_t>(n)));
-  std::int32_t p = 0;
+  // Fixed rows, as this runs for every class of the enumeration.
+  constexpr std::size_t MAX = MAX_INDEXED_NODES;
+  std::array<std::array<std::size_t, MAX>, MAX> pairAt{};
+  std::size_t p = 0;
   for (const auto [a, b] : pairsOf(n)) {
     pairAt[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = p;
     pairAt[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = p++;
   }
-  // The index with pair q's code [a][b] (a < b) changed to `code`.
+  // The code [x][z] from the pair's code [min][max], and back.
+  const auto seenFrom = [](std::int32_t x, std::int32_t z, std::int32_t code) {
+    return x < z || code == EDGE_UNDIRECTED || code == EDGE_BIDIRECTED ? code : -code;
+  };
   const auto with = [&](GraphIndex from, std::size_t q, std::int32_t before, std::int32_t after) {
     return from - digitOf(before) * places[q] + digitOf(after) * places[q];
   };
   std::vector<GraphIndex> targets;
+  targets.reserve(4 * codes.size() + 64);
   for (std::size_t q = 0; q < codes.size(); ++q) {
     if (codes[q] != EDGE_NONE) {
       targets.push_back(with(index, q, codes[q], EDGE_NONE));
@@ -107,30 +117,29 @@ std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index) {
       targets.push_back(with(index, q, EDGE_NONE, code));
   }
   for (std::int32_t x = 0; x < n; ++x) {
-    // [x][z] from the pair's code [min][max].
+    const auto row = static_cast<std::size_t>(x);
     const auto cell = [&](std::int32_t z) {
-      const std::int32_t code = codes[static_cast<std::size_t>(pairAt[x][z])];
-      return x < z || code == EDGE_UNDIRECTED || code == EDGE_BIDIRECTED ? code : -code;
+      return seenFrom(x, z, codes[pairAt[row][static_cast<std::size_t>(z)]]);
     };
-    std::vector<std::int32_t> neighbours;
-    for (std::int32_t z = 0; z < n; ++z)
-      if (z != x && cell(z) != EDGE_NONE) neighbours.push_back(z);
-    if (neighbours.size() < 2) continue;
-    for (const std::int32_t op : {6, 7}) {
-      std::vector<std::int32_t> open;  // the edges the operator changes
-      for (const std::int32_t z : neighbours)
-        if ((op == 6) == (cell(z) == EDGE_TO || cell(z) == EDGE_UNDIRECTED)) open.push_back(z);
-      for (std::uint32_t subset = 1; subset < (1u << open.size()); ++subset) {
+    std::int32_t degree = 0;
+    for (std::int32_t z = 0; z < n; ++z) degree += z != x && cell(z) != EDGE_NONE ? 1 : 0;
+    if (degree < 2) continue;
+    for (const std::int32_t op : {OP_ADD, OP_REMOVE}) {
+      std::array<std::int32_t, MAX> open{};  // the edges the operator changes
+      std::size_t openCount = 0;
+      for (std::int32_t z = 0; z < n; ++z) {
+        if (z == x || cell(z) == EDGE_NONE) continue;
+        if ((op == OP_ADD) == (cell(z) == EDGE_TO || cell(z) == EDGE_UNDIRECTED)) open[openCount++] = z;
+      }
+      for (std::uint32_t subset = 1; subset < (1u << openCount); ++subset) {
         GraphIndex target = index;
-        for (std::size_t k = 0; k < open.size(); ++k) {
+        for (std::size_t k = 0; k < openCount; ++k) {
           if (((subset >> k) & 1) == 0) continue;
           const std::int32_t z = open[k];
-          const auto q = static_cast<std::size_t>(pairAt[x][z]);
-          const std::int32_t after = op == 6 ? (cell(z) == EDGE_TO ? EDGE_BIDIRECTED : EDGE_FROM)
-                                             : (cell(z) == EDGE_FROM ? EDGE_UNDIRECTED : EDGE_TO);
-          const std::int32_t pairAfter =
-              x < z || after == EDGE_UNDIRECTED || after == EDGE_BIDIRECTED ? after : -after;
-          target = with(target, q, codes[q], pairAfter);
+          const std::size_t q = pairAt[row][static_cast<std::size_t>(z)];
+          const std::int32_t after = op == OP_ADD ? (cell(z) == EDGE_TO ? EDGE_BIDIRECTED : EDGE_FROM)
+                                                  : (cell(z) == EDGE_FROM ? EDGE_UNDIRECTED : EDGE_TO);
+          target = with(target, q, codes[q], seenFrom(x, z, after));
         }
         targets.push_back(target);
       }
