@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <thread>
 
 #include "common/program_messages.hpp"
@@ -20,6 +21,7 @@ bool parseNumber(const std::string& text, long low, long high, long& value) {
 std::string usageLine(const ToolCommand& command) {
   std::string line = "Usage: " + command.program + " [--threads T]";
   for (const auto& [flag, meaning] : command.flags) line += " [" + flag + "]";
+  if (command.takesBounds) line += " [--max-X K ...]";
   return line + " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
 }
 
@@ -28,6 +30,12 @@ std::string optionLine(const std::string& option, const std::string& meaning) {
   constexpr std::size_t WIDTH = 13;
   return "  " + option + std::string(WIDTH - std::min(WIDTH - 1, option.size()), ' ') + meaning +
          "\n";
+}
+
+const EdgeBoundName* boundNamed(const std::string& option) {
+  for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
+    if (option == name.option) return &name;
+  return nullptr;
 }
 
 }  // namespace
@@ -48,6 +56,11 @@ std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArgum
       if (i + 1 == arguments.size() || !parseNumber(arguments[i + 1], 1, 1024, value))
         return ArgumentError{"--threads needs a count from 1 to 1024"};
       parsed.threads = static_cast<unsigned>(value);
+      ++i;
+    } else if (const EdgeBoundName* bound = command.takesBounds ? boundNamed(argument) : nullptr) {
+      if (i + 1 == arguments.size() || !parseNumber(arguments[i + 1], 0, INT32_MAX, value))
+        return ArgumentError{argument + " needs a bound from 0 to " + std::to_string(INT32_MAX)};
+      parsed.bounds.*bound->member = static_cast<std::int32_t>(value);
       ++i;
     } else if (command.flags.contains(argument)) {
       parsed.flags.insert(argument);
@@ -71,6 +84,9 @@ std::string helpText(const ToolCommand& command) {
   std::string text = usageLine(command) + "\n" + command.purpose + "\n\noptions:\n" +
                      optionLine("--threads T", "work on T threads (1 to 1024; default: every core)");
   for (const auto& [flag, meaning] : command.flags) text += optionLine(flag, meaning);
+  if (command.takesBounds)
+    text += optionLine("--max-X K", "only the essential graphs with at most K of X, which is edges,") +
+            optionLine("", "degree (neighbours of any node), directed, undirected or bidirected");
   return text + optionLine("--help", "show this help and exit") +
          optionLine("--version", "print the program's name and version and exit");
 }

@@ -80,7 +80,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const std::int64_t transitionsPerDraw =
       static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * settings.selection.thin;
   const std::vector<StatisticSummary> summaries =
-      summarise(chains, exactValues(set.settings.nVars), transitionsPerDraw);
+      summarise(chains, exactValues(set.settings.nVars, set.settings.bounds), transitionsPerDraw);
 
   out << "Summary of " << plural(chains.size(), "chain") << ", "
       << plural(samplesPerChain, "sample") << " per chain"
