@@ -13,7 +13,7 @@
 set -euo pipefail
 
 usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--all]"
-run=(g++ cmake make zlib1g-dev)
+run=(g++ cmake make zlib1g-dev libboost-dev)  # Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx)
 test=(libgtest-dev python3-pytest parallel "${python[@]}")
 bench=(libbenchmark-dev)

@@ -17,7 +17,7 @@ from . import _core
 from ._core import STATISTICS, __version__, diagnose, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
-    "EDGE_TYPES", "STATISTICS", "Samples", "__version__", "diagnose", "essential_graph_of",
+    "EDGE_TYPES", "STATISTICS", "Samples", "__version__", "count", "diagnose", "essential_graph_of",
     "is_essential_graph", "iter_run", "read_run", "sample", "statistics", "to_networkx",
 ]
 
@@ -67,6 +67,21 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
         n, its_between_samples, n_samples, seed, chains, first_chain_id,
         [max_edges, max_degree, max_directed, max_undirected, max_bidirected])
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+
+
+def count(n, seed=1, threads=1, rel_error=0.01, share=None, max_edges=None, max_degree=None,
+          max_directed=None, max_undirected=None, max_bidirected=None):
+    """Estimates the number of essential graphs on n nodes (within the bounds given), or with
+    share="no_bidirected" or "undirected_only" the share of them with that property, as
+    `mvrcg-count` does with the same seed, threads and rel_error.
+
+    Returns a dict: estimate, standard_error, interval (the 95 % interval), levels (one dict
+    per ratio: set, subset, ratio, standard_error, ess, transitions), transitions and, for a
+    count, base_size (the exact size of the smallest set) and chain_graphs (the exact number of
+    MVR chain graphs on n nodes).
+    """
+    return _core.count(n, seed, threads, rel_error, share,
+                       [max_edges, max_degree, max_directed, max_undirected, max_bidirected])
 
 
 def read_run(record):

@@ -23,6 +23,8 @@
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
 #include "common/physical_memory.hpp"
+#include "counting/chain_graph_count.hpp"
+#include "counting/count_estimate.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
@@ -239,6 +241,68 @@ struct ChainOutcome {
   std::exception_ptr failure;
 };
 
+// The keywords max_edges and so on, in the order of EDGE_BOUND_NAMES, as bounds that the chain's
+// moves connect on n nodes.
+EdgeBounds boundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n) {
+  EdgeBounds edgeBounds;
+  for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
+    if (!bounds[k]) continue;
+    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
+    std::replace(keyword.begin(), keyword.end(), '-', '_');
+    edgeBounds.*EDGE_BOUND_NAMES[k].member =
+        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
+  }
+  if (const auto problem = boundsProblem(edgeBounds, n)) refuse(PyExc_ValueError, *problem);
+  return edgeBounds;
+}
+
+// count(): the estimate of mvrcg-count with the same settings, as a dict.
+py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads, double relError,
+                     const std::optional<std::string>& shareName,
+                     const std::vector<std::optional<std::int64_t>>& bounds) {
+  CountSettings settings;
+  settings.n = static_cast<std::int32_t>(checkedRange("n", nVars, 0, 4096));
+  settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
+  settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
+  if (!(relError > 0.0 && relError < 1.0))
+    refuse(PyExc_ValueError, "rel_error must lie between 0 and 1, got " + std::to_string(relError));
+  settings.relativeError = relError;
+  if (shareName) {
+    const auto share = shareNamed(*shareName);
+    if (!share) refuse(PyExc_ValueError, "share must be no_bidirected or undirected_only, got '" + *shareName + "'");
+    settings.share = *share;
+  }
+  settings.bounds = boundsOf(bounds, settings.n);
+  CountEstimate estimate;
+  {
+    py::gil_scoped_release released;
+    NodeCountLease lease(settings.n);
+    estimate = estimateCount(settings);
+  }
+  py::list levels;
+  for (const LevelRatio& level : estimate.levels) {
+    py::dict entry;
+    entry["set"] = boundsText(level.outer);
+    entry["subset"] = boundsText(level.inner);
+    entry["ratio"] = level.ratio;
+    entry["standard_error"] = level.standardError;
+    entry["ess"] = level.effectiveSampleSize;
+    entry["transitions"] = level.transitions;
+    levels.append(entry);
+  }
+  py::dict result;
+  result["estimate"] = estimate.estimate;
+  result["standard_error"] = estimate.standardError;
+  result["interval"] = py::make_tuple(estimate.low, estimate.high);
+  result["levels"] = levels;
+  result["transitions"] = estimate.transitions;
+  if (settings.share == Share::None) {
+    result["base_size"] = estimate.baseSize;
+    result["chain_graphs"] = py::int_(py::str(chainGraphCount(settings.n)));
+  }
+  return result;
+}
+
 // sample(): chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own,
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
@@ -253,16 +317,7 @@ py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
   checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1));
   const auto runSeed = static_cast<std::uint32_t>(
       seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
-  // In the order of EDGE_BOUND_NAMES, named as keywords: max_edges and so on.
-  EdgeBounds edgeBounds;
-  for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
-    if (!bounds[k]) continue;
-    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
-    std::replace(keyword.begin(), keyword.end(), '-', '_');
-    edgeBounds.*EDGE_BOUND_NAMES[k].member =
-        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
-  }
-  if (const auto problem = boundsProblem(edgeBounds, n)) refuse(PyExc_ValueError, *problem);
+  const EdgeBounds edgeBounds = boundsOf(bounds, n);
   checkMemory("the samples of " + std::to_string(chains) + " chains x " +
                   std::to_string(nSamples) + " samples",
               static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
@@ -477,6 +532,8 @@ PYBIND11_MODULE(_core, module) {
   module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
              py::arg("bounds"));
+  module.def("count", &countGraphs, py::arg("n"), py::arg("seed"), py::arg("threads"),
+             py::arg("rel_error"), py::arg("share"), py::arg("bounds"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))
