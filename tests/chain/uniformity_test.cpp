@@ -1,4 +1,5 @@
-// The chain's visits on four nodes, against the uniform distribution over all essential graphs.
+// The chain's visits on four nodes, against the uniform distribution over all essential graphs,
+// and a restricted chain's on five, against the uniform distribution over its set.
 //
 // The proposal is symmetric and the acceptance is Metropolis with ratio 1, so the chain's
 // stationary distribution is uniform over the essential graphs it can reach. Draws taken far
@@ -20,12 +21,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <iostream>
+#include <unordered_map>
 #include <vector>
 
 #include "chain/chain.hpp"
 #include "chain/random_source.hpp"
+#include "enumeration/equivalence_classes.hpp"
 #include "essential/essential_graph.hpp"
+#include "graph/edge_counts.hpp"
 #include "summary/diagnostics.hpp"
 #include "support/graph_enumeration.hpp"
 #include "support/node_count.hpp"
@@ -71,23 +76,22 @@ double chiSquareCritical(double degrees, double tail) {
   return degrees * std::pow(1.0 - h + z * std::sqrt(h), 3.0);
 }
 
-TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
-  std::int32_t graphs = 0;
-  const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
-  ASSERT_GT(graphs, 0);
-  const testing::NodeCountScope nodeCountScope(NODES);
-  Chain chain;
+// Runs `chain` (on nodeCount nodes) past its burn-in and takes its thinned draws, numbered by
+// `numberOf` (below 0: a graph outside the set, a failure), against the uniform distribution
+// over the `graphs` numbers.
+template <typename NumberOf>
+void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf) {
   CRandSource random(SEED);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
-    return numbers[static_cast<std::size_t>(keyOf(chain.graph()))];
+    return numberOf(chain.graph());
   };
 
   stepTo(BURN_IN);
   std::vector<std::int32_t> pilot(PILOT);
   for (long i = 0; i < PILOT; ++i) {
     pilot[static_cast<std::size_t>(i)] = stepTo(1);
-    ASSERT_GE(pilot[static_cast<std::size_t>(i)], 0) << "left the essential graphs at " << i;
+    ASSERT_GE(pilot[static_cast<std::size_t>(i)], 0) << "left the set at " << i;
   }
   const auto excess = [&](long lag) {
     long same = 0;
@@ -105,7 +109,7 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   std::vector<long> visits(static_cast<std::size_t>(graphs), 0);
   for (long d = 0; d < draws; ++d) {
     const std::int32_t number = stepTo(thinning);
-    ASSERT_GE(number, 0) << "left the essential graphs";
+    ASSERT_GE(number, 0) << "left the set";
     ++visits[static_cast<std::size_t>(number)];
   }
   const double expected = static_cast<double>(draws) / graphs;
@@ -117,11 +121,56 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
     unvisited += v == 0;
   }
   const double critical = chiSquareCritical(graphs - 1.0, 0.001);
-  std::cout << graphs << " essential graphs, thinning " << thinning << " (e = " << excess(thinning)
-            << "), " << draws << " draws, chi-square " << chiSquare << " against " << critical
+  std::cout << graphs << " graphs, thinning " << thinning << " (e = " << excess(thinning) << "), "
+            << draws << " draws, chi-square " << chiSquare << " against " << critical
             << " at 0.1%\n";
   EXPECT_EQ(unvisited, 0);
   EXPECT_LT(chiSquare, critical);
+}
+
+TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
+  std::int32_t graphs = 0;
+  const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
+  ASSERT_GT(graphs, 0);
+  const testing::NodeCountScope nodeCountScope(NODES);
+  Chain chain;
+  expectUniformVisits(chain, graphs, [&](const GraphMatrix& graph) {
+    return numbers[static_cast<std::size_t>(keyOf(graph))];
+  });
+}
+
+// A restricted chain on five nodes, against the uniform distribution over the essential graphs
+// that the enumeration lists within the bounds, found by their own edge counts.
+TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
+  constexpr std::int32_t n = 5;
+  const std::vector<enumeration::EquivalenceClass> classes = enumeration::equivalenceClasses(n, 2);
+  const testing::NodeCountScope nodeCountScope(n);
+  std::vector<EdgeBounds> boundsList(2);
+  boundsList[0].maxEdges = 3;
+  boundsList[1].maxDegree = 2;
+  boundsList[1].maxBidirected = 1;
+  for (const EdgeBounds& bounds : boundsList) {
+    std::unordered_map<enumeration::GraphIndex, std::int32_t> numbers;
+    for (const enumeration::EquivalenceClass& c : classes) {
+      const GraphMatrix graph = enumeration::graphAt(c.essentialGraph);
+      const EdgeCounts counts = edgeCounts(GraphView(graph));
+      std::int32_t degree = 0;
+      for (std::int32_t a = 0; a < n; ++a) {
+        std::int32_t neighbours = 0;
+        for (std::int32_t b = 0; b < n; ++b) neighbours += graph[a][b] != EDGE_NONE ? 1 : 0;
+        degree = std::max(degree, neighbours);
+      }
+      if (bounds.maxEdges && counts.adjacencies > *bounds.maxEdges) continue;
+      if (bounds.maxDegree && degree > *bounds.maxDegree) continue;
+      if (bounds.maxBidirected && counts.bidirected > *bounds.maxBidirected) continue;
+      numbers.emplace(c.essentialGraph, static_cast<std::int32_t>(numbers.size()));
+    }
+    Chain chain(GraphMatrix(), bounds);
+    expectUniformVisits(chain, static_cast<std::int32_t>(numbers.size()), [&](const GraphMatrix& graph) {
+      const auto found = numbers.find(enumeration::indexOf(graph));
+      return found == numbers.end() ? -1 : found->second;
+    });
+  }
 }
 
 }  // namespace
