@@ -3,19 +3,22 @@
 # and running the programs needs, and on request what the tests, the benchmarks or the Python
 # module need besides.
 #
-#   bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--all]
+#   bash tools/install-dependencies.sh [--python] [--test] [--cluster] [--bench] [--fuzz] [--all]
 #
 #   --python  the Python module mvrcg: pybind11, numpy and networkx for Debian's python3
-#   --test    the tests: GoogleTest, pytest, GNU parallel and the Python module's packages
+#   --test    the tests: GoogleTest, pytest, GNU parallel, Chromium (the report page rendered
+#             headless) and the Python module's packages
+#   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge
 #   --bench   the benchmarks: Google Benchmark
 #   --fuzz    the fuzz targets: clang with libFuzzer
 #   --all     all of these (what CI installs)
 set -euo pipefail
 
-usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--bench] [--fuzz] [--all]"
+usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--cluster] [--bench] [--fuzz] [--all]"
 run=(g++ cmake make zlib1g-dev libboost-dev)  # Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx)
-test=(libgtest-dev python3-pytest parallel "${python[@]}")
+test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")
+cluster=(slurm-wlm munge)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)  # the fuzz preset's compiler and libFuzzer
 
@@ -24,9 +27,10 @@ for option in "$@"; do
   case $option in
     --python) packages+=("${python[@]}") ;;
     --test) packages+=("${test[@]}") ;;
+    --cluster) packages+=("${cluster[@]}") ;;
     --bench) packages+=("${bench[@]}") ;;
     --fuzz) packages+=("${fuzz[@]}") ;;
-    --all) packages+=("${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+    --all) packages+=("${test[@]}" "${cluster[@]}" "${bench[@]}" "${fuzz[@]}") ;;
     --help) echo "$usage"; exit 0 ;;
     *) echo "install-dependencies.sh: unknown option '$option'" >&2; echo "$usage" >&2; exit 2 ;;
   esac

@@ -1,5 +1,6 @@
 """Essential graphs of MVR chain graphs from Python: the sampler's chains, the validity test,
-the essential graph, the summary's statistics and diagnostics, and the readers of a run's files.
+the essential graph, the summary's statistics and diagnostics, the readers of a run's files, and
+graphs drawn as SVG pictures (as on mvrcg-summary's report page) or as networkx graphs.
 
 A graph is an n x n numpy array of edge codes, cell [a, b] telling the edge a-b as seen from a:
 0 none, 1 a -> b, -1 b -> a, 2 a - b, 3 a <-> b (cell [b, a] holds the partner code).
@@ -17,8 +18,9 @@ from . import _core
 from ._core import STATISTICS, __version__, diagnose, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
-    "EDGE_TYPES", "STATISTICS", "Samples", "__version__", "count", "diagnose", "essential_graph_of",
-    "is_essential_graph", "iter_run", "read_run", "sample", "statistics", "to_networkx",
+    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "count", "diagnose",
+    "essential_graph_of", "is_essential_graph", "iter_run", "read_run", "sample", "statistics",
+    "to_networkx", "to_svg",
 ]
 
 # The type of the edge a-b for the code of cell [a, b] with a < b.
@@ -116,3 +118,20 @@ def to_networkx(graph):
             attributes["tail"], attributes["head"] = (a, b) if code == 1 else (b, a)
         g.add_edge(a, b, **attributes)
     return g
+
+
+class Drawing(str):
+    """An SVG picture, as text: a notebook (Jupyter, IPython) shows it as the picture, through
+    _repr_svg_; str() of it, or writing it to a .svg file, gives the SVG itself."""
+
+    def _repr_svg_(self):
+        return str(self)
+
+
+def to_svg(graph, caption=""):
+    """The graph drawn as mvrcg-summary's report page draws the last samples: nodes 0 .. n-1 on a
+    circle, an arrow for each directed edge, heads at both ends of a bidirected one (dashed),
+    plain lines for undirected ones, a legend, and the caption above where given. The edges
+    are SVG groups of class "edge directed", "edge undirected" or "edge bidirected". Returns a
+    Drawing, which a notebook shows as the picture."""
+    return Drawing(_core.graph_svg(graph, str(caption)))

@@ -1,6 +1,6 @@
 // The extension module mvrcg._core: the chains, the validity test, the essential graph, the
-// summary's statistics and diagnostics, and the readers of a run's files, over numpy arrays of
-// edge codes.
+// summary's statistics and diagnostics, the readers of a run's files and the drawing of a graph,
+// over numpy arrays of edge codes.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -28,6 +28,7 @@
 #include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
+#include "graph/graph_svg.hpp"
 #include "graph/sample_reader.hpp"
 #include "run/run_arguments.hpp"
 #include "run/layout_name.hpp"
@@ -181,6 +182,17 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
 // The graph checked and copied.
 py::array_t<std::int8_t> checkedGraph(const py::object& array) {
   return graphResult(array, "the graph", 1, [](GraphMatrix graph) { return graph; });
+}
+
+// to_svg(): the drawing of mvrcg-summary's report page.
+std::string graphDrawing(const py::object& array, const std::string& caption) {
+  const auto cells = cellsOf(array, 2);
+  const std::int32_t n = nodesOf(cells);
+  checkMemory("the graph", 1, n, 1);
+  const std::int64_t* data = cells.data();
+  py::gil_scoped_release released;
+  NodeCountLease lease(n);
+  return graphSvg(graphOf(data, n, ""), caption);
 }
 
 bool isEssential(const py::object& array) {
@@ -526,6 +538,7 @@ PYBIND11_MODULE(_core, module) {
   });
   module.def("checked_graph", &checkedGraph, py::arg("graph"));
   module.def("is_essential_graph", &isEssential, py::arg("graph"));
+  module.def("graph_svg", &graphDrawing, py::arg("graph"), py::arg("caption"));
   module.def("essential_graph_of", &essentialOf, py::arg("graph"));
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));

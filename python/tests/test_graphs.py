@@ -129,3 +129,36 @@ def test_to_networkx_carries_the_edge_types():
     assert (g.edges[0, 1]["tail"], g.edges[0, 1]["head"]) == (0, 1)
     assert (g.edges[1, 2]["tail"], g.edges[1, 2]["head"]) == (2, 1)
     assert "head" not in g.edges[0, 3]
+
+
+def count(svg, kind):
+    return svg.count(f'class="edge {kind}"')
+
+
+@pytest.mark.parametrize("label, cells, counts", [
+    ("no nodes", graph(0, []), (0, 0, 0)),
+    ("one of each kind", graph(4, [(0, 1, TO), (3, 2, FROM), (1, 2, BIDIRECTED), (0, 3, UNDIRECTED)]), (2, 1, 1)),
+    ("a complete bidirected graph", graph(5, [(a, b, BIDIRECTED) for a in range(5) for b in range(a + 1, 5)]),
+     (0, 0, 10)),
+])
+def test_to_svg_draws_each_edge_as_its_kind(label, cells, counts):
+    svg = mvrcg.to_svg(cells)
+    assert (count(svg, "directed"), count(svg, "undirected"), count(svg, "bidirected")) == counts, label
+    assert svg.count('class="node"') == cells.shape[0], label
+    assert svg.startswith("<svg xmlns=\"http://www.w3.org/2000/svg\"")
+
+
+def test_to_svg_is_shown_by_notebooks_and_escapes_its_caption():
+    drawing = mvrcg.to_svg(graph(3, [(0, 1, TO)]), caption="chain <0> & more")
+    assert isinstance(drawing, str)
+    assert drawing._repr_svg_() == str(drawing)
+    assert ">chain &lt;0&gt; &amp; more</text>" in drawing
+    # A directed edge runs from its tail to its head, whichever cell holds the code.
+    assert 'data-a="2" data-b="1"' in mvrcg.to_svg(graph(3, [(1, 2, FROM)]))
+
+
+def test_to_svg_refuses_what_is_not_a_graph():
+    with pytest.raises(ValueError, match="cell"):
+        mvrcg.to_svg(numpy.array([[0, 1], [1, 0]]))
+    with pytest.raises(ValueError, match="n x n"):
+        mvrcg.to_svg(numpy.zeros((2, 3), dtype=numpy.int8))

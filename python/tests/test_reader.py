@@ -1,4 +1,5 @@
 import os
+import subprocess
 
 import numpy
 import pytest
@@ -61,3 +62,17 @@ def test_every_layout_reads_back_as_the_samples_of_the_seed(run_sampler, layout)
     numpy.testing.assert_array_equal(samples, mvrcg.sample(5, 10, 9, seed=8, chains=3).samples)
     numpy.testing.assert_array_equal(numpy.array([g for _, _, g in mvrcg.iter_run(record)]),
                                      samples.reshape(-1, 5, 5))
+
+
+def test_to_svg_draws_as_the_report_page_of_mvrcg_summary(run_sampler, binaries, tmp_path):
+    record = run_sampler("--seed", 11, "--chains", 2, 6, 30, 50)
+    page = tmp_path / "page.html"
+    subprocess.run([str(binaries / "mvrcg-summary"), "--html", str(page), "--record", str(record)],
+                   check=True, stdout=subprocess.DEVNULL)
+    html = page.read_text()
+    samples, _ = mvrcg.read_run(record)
+    for chain in range(2):
+        figure = html.index(f'<figure class="graph" data-chain="{chain}" data-sample="49">')
+        start = html.index("<svg", figure)
+        drawing = html[start:html.index("</svg>", start) + len("</svg>\n")]
+        assert drawing == mvrcg.to_svg(samples[chain, -1], caption=f"chain {chain}, sample 49")

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "run/run_files.hpp"
 #include "run/sample_layout.hpp"
@@ -130,8 +131,10 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
         SampleRead sample = reader.next();
         if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
         if (s < skips) continue;
-        const GraphStatistics values = graphStatistics(std::get<NumberedGraph>(sample).graph);
+        GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
+        const GraphStatistics values = graphStatistics(graph);
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
+        chain.lastGraph = std::move(graph);
       }
     }
     return std::nullopt;

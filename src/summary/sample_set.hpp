@@ -49,10 +49,12 @@ struct SampleSelection {
 // "warm-up 100, every 2nd sample", either part only where it drops samples; empty for none.
 std::string selectionText(const SampleSelection& selection);
 
-// One chain's statistics: for each statistic, its value in every kept sample, in sample order.
+// One chain's statistics: for each statistic, its value in every kept sample, in sample order;
+// and the chain's last kept sample itself, for the report page's drawing.
 struct ChainStatistics {
   std::int32_t chainId = 0;
   std::array<std::vector<double>, STATISTIC_COUNT> series;
+  GraphMatrix lastGraph{0};
 };
 
 // What the summary holds per kept sample of one chain, its working copies for the diagnostics

@@ -59,6 +59,8 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
     settings.csvPath = value;
   } else if (name == "--trace") {
     settings.tracePath = value;
+  } else if (name == "--html") {
+    settings.htmlPath = value;
   } else if (name == "--record") {
     settings.recordPath = value;
   } else if (name == "--layout") {
@@ -82,13 +84,14 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
   return std::nullopt;
 }
 
-// Every option but --help and --version takes a value; these three take a file name.
+// Every option but --help and --version takes a value; these four take a file name.
 struct OptionName {
   std::string_view name;
   bool takesFile;
 };
 constexpr OptionName OPTIONS[] = {
-    {"--csv", true},      {"--trace", true},   {"--record", true},           {"--warmup", false},
+    {"--csv", true},      {"--trace", true},   {"--html", true},
+    {"--record", true},   {"--warmup", false},
     {"--thin", false},    {"--layout", false}, {"--trace-statistic", false}, {"--chains", false},
     {"--chain-id", false}};
 
@@ -197,6 +200,10 @@ std::string summaryHelpText() {
          "  --trace-statistic NAME\n"
          "                  the statistic of the trace plot, as the table names it, with '-'\n"
          "                  for blanks if you like (default adjacencies)\n"
+         "  --html FILE     write a report page to FILE: the table with its warnings marked,\n"
+         "                  for every statistic the traces of all chains, its running mean\n"
+         "                  with +-2 MCSE and its distribution, and the last sample of each\n"
+         "                  chain drawn as a graph; one HTML file that needs nothing else\n"
          "  --help          show this text\n"
          "  --version       show the version\n";
 }

@@ -22,6 +22,7 @@ struct SummarySettings {
   SampleSelection selection;
   std::optional<std::string> csvPath;
   std::optional<std::string> tracePath;
+  std::optional<std::string> htmlPath;  // the report page
   Statistic traceStatistic = STAT_ADJACENCIES;
 };
 

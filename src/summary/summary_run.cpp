@@ -6,6 +6,7 @@
 #include "graph/text_file.hpp"
 #include "summary/diagnostics.hpp"
 #include "summary/exact_values.hpp"
+#include "summary/html_report.hpp"
 #include "summary/report.hpp"
 #include "summary/sample_set.hpp"
 #include "summary/summary_options.hpp"
@@ -79,16 +80,18 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const std::size_t samplesPerChain = chains.front().series.front().size();
   const std::int64_t transitionsPerDraw =
       static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * settings.selection.thin;
-  const std::vector<StatisticSummary> summaries =
-      summarise(chains, exactValues(set.settings.nVars, set.settings.bounds), transitionsPerDraw);
+  const std::optional<ExactValues> exact = exactValues(set.settings.nVars, set.settings.bounds);
+  const std::vector<StatisticSummary> summaries = summarise(chains, exact, transitionsPerDraw);
 
-  out << "Summary of " << plural(chains.size(), "chain") << ", "
-      << plural(samplesPerChain, "sample") << " per chain"
-      << (settings.selection.dropsSamples() ? " (" + selectionText(settings.selection) + ")" : "")
-      << ", graphs on " << plural(static_cast<std::size_t>(set.settings.nVars), "node") << "\n"
-      << alignedText(summaryTable(summaries, NumberStyle::Rounded));
-  for (const std::string& line : warningLines(summaries, samplesPerChain)) out << line << "\n";
-  if (const auto spacing = spacingLine(summaries)) out << *spacing << "\n";
+  const std::string heading =
+      "Summary of " + plural(chains.size(), "chain") + ", " + plural(samplesPerChain, "sample") +
+      " per chain" +
+      (settings.selection.dropsSamples() ? " (" + selectionText(settings.selection) + ")" : "") +
+      ", graphs on " + plural(static_cast<std::size_t>(set.settings.nVars), "node");
+  std::vector<std::string> notes = warningLines(summaries, samplesPerChain);
+  if (const auto spacing = spacingLine(summaries)) notes.push_back(*spacing);
+  out << heading << "\n" << alignedText(summaryTable(summaries, NumberStyle::Rounded));
+  for (const std::string& line : notes) out << line << "\n";
   out << std::flush;
 
   int status = 0;
@@ -100,15 +103,15 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   };
   if (settings.csvPath)
     save(*settings.csvPath, csvText(summaryTable(summaries, NumberStyle::Full)));
-  if (settings.tracePath) {
-    TraceTitle title;
-    title.nVars = set.settings.nVars;
-    title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
-    title.chains = chains.size();
-    title.seed = set.seed;
-    title.selection = settings.selection;
-    save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
-  }
+  TraceTitle title;
+  title.nVars = set.settings.nVars;
+  title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
+  title.chains = chains.size();
+  title.seed = set.seed;
+  title.selection = settings.selection;
+  if (settings.tracePath) save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
+  if (settings.htmlPath)
+    save(*settings.htmlPath, htmlReport({heading, title, summaries, exact, notes}, chains));
   return status;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "summary/diagnostics.hpp"
+
 namespace mvrcg {
 
 namespace {
@@ -25,6 +27,8 @@ constexpr std::size_t LEGEND_PER_ROW = 6;  // as many as fit above the trace pan
 constexpr std::size_t MAX_BUCKETS = 800;
 // Histogram bars: one per value while values are few, otherwise about this many.
 constexpr long long MAX_BINS = 50;
+// Prefix lengths at which the running mean's standard error is estimated.
+constexpr std::size_t RUNNING_CHECKPOINTS = 40;
 
 // Colours told apart also by colour-blind readers (Okabe and Ito), without yellow on white.
 constexpr const char* COLOURS[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
@@ -139,6 +143,23 @@ std::string legend(const std::vector<ChainStatistics>& chains) {
   return svg;
 }
 
+// Round sample numbers along the bottom of a panel, from the first kept sample to the last.
+template <typename XOf>
+std::string sampleTicks(const SampleSelection& selection, std::size_t samples, double bottom,
+                        XOf xOfSampleNumber) {
+  std::string svg;
+  const long long first = selection.sampleNumber(0);
+  const long long last = selection.sampleNumber(static_cast<std::int64_t>(samples) - 1);
+  const long long sampleStep = wholeStep(static_cast<double>(last - first), 8);
+  for (long long s = (first + sampleStep - 1) / sampleStep * sampleStep; s <= last;
+       s += sampleStep) {
+    const double x = xOfSampleNumber(static_cast<double>(s));
+    svg += line(x, bottom, x, bottom + 5.0, "#444444");
+    svg += text(x, bottom + 18.0, "middle", std::to_string(s));
+  }
+  return svg;
+}
+
 // Value ticks with grid lines across both panels, sample ticks, and the axis names.
 std::string traceAxes(const Axes& axes, long long highest, const std::string& name) {
   std::string svg;
@@ -151,16 +172,8 @@ std::string traceAxes(const Axes& axes, long long highest, const std::string& na
     svg += line(TRACE_LEFT - 5.0, y, TRACE_LEFT, y, "#444444");
     svg += text(TRACE_LEFT - 8.0, y + 4.0, "end", std::to_string(v));
   }
-  const long long first = axes.selection.sampleNumber(0);
-  const long long last =
-      axes.selection.sampleNumber(static_cast<std::int64_t>(axes.samples) - 1);
-  const long long sampleStep = wholeStep(static_cast<double>(last - first), 8);
-  for (long long s = (first + sampleStep - 1) / sampleStep * sampleStep; s <= last;
-       s += sampleStep) {
-    const double x = axes.xOfSampleNumber(static_cast<double>(s));
-    svg += line(x, axes.bottom, x, axes.bottom + 5.0, "#444444");
-    svg += text(x, axes.bottom + 18.0, "middle", std::to_string(s));
-  }
+  svg += sampleTicks(axes.selection, axes.samples, axes.bottom,
+                     [&](double number) { return axes.xOfSampleNumber(number); });
   const double middle = (axes.top + axes.bottom) / 2.0;
   svg += text((TRACE_LEFT + TRACE_RIGHT) / 2.0, axes.bottom + 38.0, "middle", "sample");
   svg += text(18.0, middle, "middle", name,
@@ -209,7 +222,175 @@ std::string histogram(const std::vector<const std::vector<double>*>& series, con
   return svg;
 }
 
+// The opening of a picture of this height on a white ground, with the run's title line and
+// the heading of its left panel, first letter capitalised.
+std::string pictureStart(double height, const TraceTitle& title, std::string heading) {
+  const std::string width = number(WIDTH, "%.0f");
+  const std::string tall = number(height, "%.0f");
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+                    "\" height=\"" + tall + "\" viewBox=\"0 0 " + width + " " + tall +
+                    "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  heading.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(heading.front())));
+  svg += text(TRACE_LEFT, TITLE_Y, "start", traceTitleText(title),
+              " font-size=\"15\" font-weight=\"bold\"");
+  svg += text(TRACE_LEFT, HEADING_Y, "start", heading, " font-size=\"13\" font-weight=\"bold\"");
+  return svg;
+}
+
+// The prefix lengths at which the running mean's standard error is estimated: spaced
+// geometrically from the least that the diagnostics take up to all samples, so that the
+// estimates together cost a few times one estimate of all samples.
+std::vector<std::size_t> checkpointsOf(std::size_t samples) {
+  std::vector<std::size_t> counts;
+  if (samples < MIN_DRAWS_PER_CHAIN) return counts;
+  const double first = static_cast<double>(MIN_DRAWS_PER_CHAIN);
+  const double ratio =
+      std::pow(static_cast<double>(samples) / first, 1.0 / (RUNNING_CHECKPOINTS - 1));
+  for (std::size_t k = 0; k < RUNNING_CHECKPOINTS; ++k) {
+    const auto count = std::min(samples, static_cast<std::size_t>(std::llround(
+                                             first * std::pow(ratio, static_cast<double>(k)))));
+    if (counts.empty() || count > counts.back()) counts.push_back(count);
+  }
+  if (counts.back() != samples) counts.push_back(samples);
+  return counts;
+}
+
 }  // namespace
+
+RunningMean runningMean(const std::vector<ChainStatistics>& chains, Statistic statistic) {
+  RunningMean result;
+  const std::size_t samples = chains.front().series[statistic].size();
+  std::vector<double> sums(chains.size(), 0.0);
+  result.chains.assign(chains.size(), std::vector<double>(samples));
+  result.all.resize(samples);
+  for (std::size_t k = 0; k < samples; ++k) {
+    double total = 0.0;
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+      sums[c] += chains[c].series[statistic][k];
+      result.chains[c][k] = sums[c] / static_cast<double>(k + 1);
+      total += sums[c];
+    }
+    result.all[k] = total / static_cast<double>(chains.size() * (k + 1));
+  }
+  for (std::size_t count : checkpointsOf(samples)) {
+    ChainDraws prefix;
+    for (const auto& chain : chains)
+      prefix.emplace_back(chain.series[statistic].begin(),
+                          chain.series[statistic].begin() + static_cast<std::ptrdiff_t>(count));
+    // Split halves that are each constant leave the error undefined (NaN) even where the
+    // draws are not all equal: an odd count drops the middle draw, which may be the only other.
+    if (const std::optional<double> mcse = diagnose(prefix).mcse; mcse && std::isfinite(*mcse))
+      result.errors.push_back({count, *mcse});
+  }
+  return result;
+}
+
+std::string runningMeanSvg(const std::vector<ChainStatistics>& chains, Statistic statistic,
+                           const TraceTitle& title, std::optional<double> exact) {
+  const RunningMean mean = runningMean(chains, statistic);
+  const std::size_t samples = mean.all.size();
+  const std::size_t legendRows = (chains.size() + LEGEND_PER_ROW - 1) / LEGEND_PER_ROW + 1;
+  const double top = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows) + 8.0;
+  const double bottom = top + PLOT_HEIGHT;
+  const double left = TRACE_LEFT;
+  const double right = HISTOGRAM_RIGHT;
+
+  // The vertical range: what the means and the band reach once the first twentieth of the
+  // samples is behind them (the climb from the empty graph would flatten all the rest), and the
+  // exact value; what lies outside is drawn at the panel's edge.
+  const std::size_t settled = samples / 20;
+  double low = mean.all.back();
+  double high = low;
+  const auto widen = [&](double value) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+  };
+  for (const auto& series : mean.chains)
+    for (std::size_t k = settled; k < samples; ++k) widen(series[k]);
+  for (const RunningError& error : mean.errors)
+    if (error.count > settled) {
+      widen(mean.all[error.count - 1] - 2.0 * error.mcse);
+      widen(mean.all[error.count - 1] + 2.0 * error.mcse);
+    }
+  if (exact) widen(*exact);
+  const double pad = high > low ? 0.06 * (high - low) : std::max(0.5, 0.1 * std::fabs(low));
+  low -= pad;
+  high += pad;
+  const auto yOf = [&](double value) {
+    return std::clamp(bottom - (value - low) / (high - low) * PLOT_HEIGHT, top, bottom);
+  };
+  const auto xOfKept = [&](double kept) {
+    return left + (samples > 1 ? kept / static_cast<double>(samples - 1) : 0.5) * (right - left);
+  };
+  const auto xOfSampleNumber = [&](double number) {
+    return xOfKept((number - static_cast<double>(title.selection.warmup)) /
+                   static_cast<double>(title.selection.thin));
+  };
+
+  std::string svg = pictureStart(bottom + 52.0, title,
+                                 "running mean of " + std::string(STATISTIC_NAMES[statistic]) +
+                                     " over the samples so far, \u00b1 2 MCSE");
+  svg += legend(chains);
+  const double extraRow = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows - 1);
+  svg += "<rect x=\"" + number(left) + "\" y=\"" + number(extraRow - 10.0) +
+         "\" width=\"22\" height=\"10\" fill=\"#000000\" fill-opacity=\"0.15\"/>\n";
+  svg += line(left, extraRow - 5.0, left + 22.0, extraRow - 5.0, "#000000", " stroke-width=\"2\"");
+  svg += text(left + 28.0, extraRow, "start", "all chains, \u00b1 2 MCSE");
+  if (exact) {
+    svg += line(left + 200.0, extraRow - 5.0, left + 222.0, extraRow - 5.0, "#444444",
+                " stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+    svg += text(left + 228.0, extraRow, "start", "exact " + number(*exact, "%.6g"));
+  }
+
+  const double valueStep = roundStep(high - low, 6);
+  for (double v = std::ceil(low / valueStep) * valueStep; v <= high; v += valueStep) {
+    const double y = yOf(v);
+    svg += line(left, y, right, y, "#e4e4e4");
+    svg += line(left - 5.0, y, left, y, "#444444");
+    const double shown = std::fabs(v) < valueStep * 1e-9 ? 0.0 : v;  // no "-0" from rounding
+    svg += text(left - 8.0, y + 4.0, "end", number(shown, "%g"));
+  }
+  svg += sampleTicks(title.selection, samples, bottom, xOfSampleNumber);
+  svg += text((left + right) / 2.0, bottom + 38.0, "middle", "sample");
+  svg += text(18.0, (top + bottom) / 2.0, "middle", "mean",
+              " transform=\"rotate(-90 18 " + number((top + bottom) / 2.0) + ")\"");
+
+  if (!mean.errors.empty()) {
+    std::string upper;
+    std::string lower;
+    for (const RunningError& error : mean.errors) {
+      const double x = xOfKept(static_cast<double>(error.count - 1));
+      const double at = mean.all[error.count - 1];
+      upper += point(x, yOf(at + 2.0 * error.mcse));
+      lower.insert(0, point(x, yOf(at - 2.0 * error.mcse)));
+    }
+    svg += "<polygon class=\"mcse-band\" fill=\"#000000\" fill-opacity=\"0.15\" points=\"" +
+           upper + lower + "\"/>\n";
+  }
+  const std::size_t buckets = std::min(samples, MAX_BUCKETS);
+  const auto polyline = [&](const std::vector<double>& series, const std::string& style) {
+    std::string points;
+    for (std::size_t b = 1; b <= buckets; ++b) {
+      const std::size_t k = b * samples / buckets - 1;
+      points += point(xOfKept(static_cast<double>(k)), yOf(series[k]));
+    }
+    return "<polyline fill=\"none\"" + style + " points=\"" + points + "\"/>\n";
+  };
+  if (chains.size() > 1)
+    for (std::size_t c = 0; c < chains.size(); ++c)
+      svg += polyline(mean.chains[c], " stroke=\"" + std::string(colourOf(c)) +
+                                          "\" stroke-width=\"1\" stroke-opacity=\"0.8\"" +
+                                          dashOf(c));
+  svg += polyline(mean.all, " class=\"running-mean\" stroke=\"#000000\" stroke-width=\"2\"");
+  if (exact)
+    svg += line(left, yOf(*exact), right, yOf(*exact), "#444444",
+                " class=\"exact\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+  svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
+         number(right - left) + "\" height=\"" + number(PLOT_HEIGHT) +
+         "\" fill=\"none\" stroke=\"#444444\"/>\n";
+  return svg + "</svg>\n";
+}
 
 double roundStep(double span, int parts) {
   const double raw = span / parts;
@@ -253,19 +434,8 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic stati
   const double top = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows) + 8.0;
   const Axes axes{low,      binWidth, (valueCount + binWidth - 1) / binWidth, samples,
                   title.selection, top, top + PLOT_HEIGHT};
-  const std::string width = number(WIDTH, "%.0f");
-  const std::string height = number(axes.bottom + 52.0, "%.0f");
-
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
-                    "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
-                    "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   const std::string name = STATISTIC_NAMES[statistic];
-  std::string heading = name + " per sample";
-  heading.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(heading.front())));
-  svg += text(TRACE_LEFT, TITLE_Y, "start", traceTitleText(title),
-              " font-size=\"15\" font-weight=\"bold\"");
-  svg += text(TRACE_LEFT, HEADING_Y, "start", heading, " font-size=\"13\" font-weight=\"bold\"");
+  std::string svg = pictureStart(axes.bottom + 52.0, title, name + " per sample");
   svg += text(HISTOGRAM_LEFT, HEADING_Y, "start", "Histogram, all chains",
               " font-size=\"13\" font-weight=\"bold\"");
   svg += legend(chains);

@@ -32,6 +32,33 @@ std::string traceTitleText(const TraceTitle& title);
 std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic statistic,
                      const TraceTitle& title);
 
+// The Monte Carlo standard error of the mean of every chain's first `count` kept samples.
+struct RunningError {
+  std::size_t count;
+  double mcse;
+};
+
+// How the estimate of one statistic settles as samples come in: after the first k + 1 kept
+// samples of every chain, the mean of all of them (all[k]) and of each chain's own
+// (chains[c][k]); and the standard error of all[count - 1] at about 40 counts spaced
+// geometrically up to all samples, where it is defined and finite (diagnose of those samples).
+struct RunningMean {
+  std::vector<double> all;
+  std::vector<std::vector<double>> chains;
+  std::vector<RunningError> errors;
+};
+
+// Takes at least one chain, all of one length of at least one sample.
+RunningMean runningMean(const std::vector<ChainStatistics>& chains, Statistic statistic);
+
+// A self-contained SVG picture under the same title line as traceSvg's: the running mean of
+// all chains by sample number with a band of two standard errors either side, each chain's own
+// running mean in its colour when there are several, and `exact`, where known, as a dashed line.
+// The vertical range fits what the curves reach after the first twentieth of the samples;
+// the early climb beyond it is drawn at the panel's edge.
+std::string runningMeanSvg(const std::vector<ChainStatistics>& chains, Statistic statistic,
+                           const TraceTitle& title, std::optional<double> exact);
+
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into at most `parts` parts.
 double roundStep(double span, int parts);
 

@@ -25,6 +25,16 @@ check "trace is complete" test "$(tail -n 1 t.svg)" = "</svg>"
 check "a record summary with a trace exits 0" test $? -eq 0
 check "the trace names the run and its seed" grep -q ">n = 5, 10 transitions between samples, 1 chain, seed 5</text>" u.svg
 check "the trace shows the chosen statistic" grep -q ">Undirected edges per sample</text>" u.svg
+# The report page: the same table as the console's, on a page that ends.
+"$summary" --html page.html --record out/essCG.n5.it10.run.json > page.out
+check "a summary with a report page exits 0" test $? -eq 0
+check "the console shows the same summary" diff page.out record.out
+check "the page is complete" test "$(tail -n 1 page.html)" = "</html>"
+check "the page has a row per statistic" test "$(grep -c '^<tr data-statistic=' page.html)" -eq 6
+check "the page draws the chain's last sample" grep -q '<figure class="graph" data-chain="0" data-sample="399">' page.html
+"$summary" --html no/such/folder/page.html 5 10 400 out/ > /dev/null 2> page.err
+check "a page that cannot be written fails with 1" test $? -eq 1
+check "and is named" grep -q "^mvrcg-summary: .*no/such/folder/page.html" page.err
 # A record read from another folder finds its samples beside it.
 mkdir elsewhere
 (cd elsewhere && "$summary" --record ../out/essCG.n5.it10.run.json > ../record.out 2> ../record.err)
@@ -73,6 +83,7 @@ check "and nothing on stdout" test ! -s usage.out
 "$summary" --help > help.out 2> help.err
 check "--help exits 0" test $? -eq 0
 check "--help shows the usage and the options" grep -q "^  --trace-statistic NAME" help.out
+check "--help names the report page" grep -q "^  --html FILE " help.out
 "$summary" --version > version.out
 check "--version exits 0" test $? -eq 0
 check "--version prints one line" test "$(wc -l < version.out)" -eq 1 -a "$(cut -d' ' -f1 version.out)" = mvrcg-summary

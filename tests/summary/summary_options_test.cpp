@@ -10,11 +10,13 @@ TEST(ParseSummaryCommandLine, ReadsTheRunAndTheOptions) {
     std::vector<std::string> arguments;
     std::int32_t nVars, nIts, nSamples;
     const char* savePath;
-    std::optional<std::string> csv, trace;
+    std::optional<std::string> csv, trace, html = std::nullopt;
   } cases[] = {
       {{"5", "10", "250", "out/"}, 5, 10, 250, "out/", std::nullopt, std::nullopt},
       {{"--csv", "s.csv", "--trace=t.svg", "0", "-3", "1", ""}, 0, -3, 1, "", "s.csv", "t.svg"},
       {{"--trace", "t.svg", "--", "4", "1", "2", "--x"}, 4, 1, 2, "--x", std::nullopt, "t.svg"},
+      {{"--html", "r.html", "--csv=s.csv", "4", "1", "2", "o"}, 4, 1, 2, "o", "s.csv",
+       std::nullopt, "r.html"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);
@@ -26,6 +28,7 @@ TEST(ParseSummaryCommandLine, ReadsTheRunAndTheOptions) {
     EXPECT_EQ(settings->run.savePath, c.savePath);
     EXPECT_EQ(settings->csvPath, c.csv);
     EXPECT_EQ(settings->tracePath, c.trace);
+    EXPECT_EQ(settings->htmlPath, c.html);
   }
   EXPECT_TRUE(std::holds_alternative<ShowHelp>(parseSummaryCommandLine({"--help", "x"})));
   EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseSummaryCommandLine({"--version"})));
@@ -97,6 +100,7 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
       {{"5", "10", "99999999999", "o"}, "n_samples takes a whole number of at least 1, not '99999999999'"},
       {{"--csv"}, "--csv needs a file name"},
       {{"--trace=", "5", "10", "250", "o"}, "--trace needs a file name"},
+      {{"--html"}, "--html needs a file name"},
       {{"--seed", "1", "5", "10", "250", "o"}, "unknown option '--seed'"},
       {{"--chains", "0", "5", "10", "250", "o"}, "--chains takes an integer from 1 to 4096, not '0'"},
       {{"--chains"}, "--chains needs a value"},

@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <sstream>
 
+#include "summary/diagnostics.hpp"
+#include "support/markup.hpp"
+
 namespace mvrcg {
 namespace {
+
+using testing::isBalanced;
 
 ChainStatistics chainOf(std::int32_t id, const std::vector<double>& adjacencies) {
   ChainStatistics chain;
@@ -33,26 +39,6 @@ std::vector<std::string> textsOf(const std::string& svg, const std::string& anch
     texts.push_back(svg.substr(first, svg.find("</text>", first) - first));
   }
   return texts;
-}
-
-// Every tag is closed, in the right order, and there is one root element.
-bool isBalanced(const std::string& svg) {
-  std::vector<std::string> open;
-  std::size_t roots = 0;
-  for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-    const std::size_t end = svg.find('>', at);
-    if (end == std::string::npos) return false;
-    const std::string tag = svg.substr(at + 1, end - at - 1);
-    const std::string name = tag.substr(0, tag.find_first_of(" /"));
-    if (tag.front() == '/') {
-      if (open.empty() || open.back() != tag.substr(1)) return false;
-      open.pop_back();
-    } else if (tag.back() != '/') {
-      if (open.empty()) ++roots;
-      open.push_back(name);
-    }
-  }
-  return open.empty() && roots == 1;
 }
 
 // The y coordinates of the points of every polyline with this stroke colour.
@@ -176,6 +162,87 @@ TEST(TraceSvg, TicksBothAxesAtRoundValues) {
     EXPECT_NEAR(percents[k], double(k) * step, 1e-9) << k;
   // 1495 samples' span in at most 8 parts: steps of 200.
   EXPECT_EQ(sampleNumbers, (std::vector<long long>{1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400}));
+}
+
+}  // namespace
+}  // namespace mvrcg
+
+namespace mvrcg {
+namespace {
+
+// Two chains of 600 samples of a slowly wandering statistic.
+std::vector<ChainStatistics> wanderingChains() {
+  std::vector<ChainStatistics> chains;
+  for (std::int32_t id : {0, 1}) {
+    std::vector<double> values;
+    double level = 3.0;
+    for (int k = 0; k < 600; ++k) {
+      level += ((k * 7 + id * 3) % 11 < 5 ? 1.0 : -1.0) * (level > 0.0 ? 1.0 : -1.0);
+      values.push_back(std::round(level) + (k % (id + 3) == 0 ? 1.0 : 0.0));
+    }
+    chains.push_back(chainOf(id, values));
+  }
+  return chains;
+}
+
+TEST(RunningMean, IsTheMeanOfTheSamplesSoFarWithTheirStandardError) {
+  const std::vector<ChainStatistics> chains = wanderingChains();
+  const RunningMean mean = runningMean(chains, STAT_ADJACENCIES);
+  const auto& first = chains[0].series[STAT_ADJACENCIES];
+  const auto& second = chains[1].series[STAT_ADJACENCIES];
+  ASSERT_EQ(mean.all.size(), 600u);
+  double sum = 0.0;
+  for (std::size_t k = 0; k < 600; ++k) {
+    sum += first[k] + second[k];
+    EXPECT_NEAR(mean.all[k], sum / (2.0 * static_cast<double>(k + 1)), 1e-12) << k;
+  }
+  EXPECT_NEAR(mean.chains[1][9],
+              std::accumulate(second.begin(), second.begin() + 10, 0.0) / 10.0, 1e-12);
+  // At counts spaced geometrically from the least that the diagnostics take to all samples,
+  // each the standard error of those samples.
+  ASSERT_GE(mean.errors.size(), 20u);
+  EXPECT_EQ(mean.errors.front().count, MIN_DRAWS_PER_CHAIN);
+  EXPECT_EQ(mean.errors.back().count, 600u);
+  for (std::size_t e = 1; e < mean.errors.size(); ++e)
+    EXPECT_GT(mean.errors[e].count, mean.errors[e - 1].count);
+  const RunningError& middle = mean.errors[mean.errors.size() / 2];
+  const ChainDraws prefix = {{first.begin(), first.begin() + static_cast<long>(middle.count)},
+                             {second.begin(), second.begin() + static_cast<long>(middle.count)}};
+  EXPECT_DOUBLE_EQ(middle.mcse, *diagnose(prefix).mcse);
+  EXPECT_DOUBLE_EQ(mean.errors.back().mcse, *diagnose({first, second}).mcse);
+}
+
+TEST(RunningMean, HasNoStandardErrorWhereTheDiagnosticsHaveNone) {
+  EXPECT_TRUE(runningMean({chainOf(0, {1, 2, 3})}, STAT_ADJACENCIES).errors.empty());
+  EXPECT_TRUE(
+      runningMean({chainOf(0, std::vector<double>(50, 2.0))}, STAT_ADJACENCIES).errors.empty());
+  // Five draws whose halves are constant once the middle one, the only 1, is dropped.
+  const std::vector<ChainStatistics> middleOnly = {chainOf(0, {0, 0, 1, 0, 0}),
+                                                   chainOf(1, {0, 0, 0, 0, 0})};
+  for (const RunningError& error : runningMean(middleOnly, STAT_ADJACENCIES).errors)
+    EXPECT_TRUE(std::isfinite(error.mcse)) << error.count;
+  EXPECT_EQ(runningMeanSvg(middleOnly, STAT_ADJACENCIES, TITLE, 0.1).find("nan"), std::string::npos);
+}
+
+TEST(RunningMeanSvg, DrawsTheMeanItsBandAndTheExactValueInsideThePanel) {
+  const std::vector<ChainStatistics> chains = wanderingChains();
+  for (const std::optional<double> exact : {std::optional<double>(2.5), std::optional<double>()}) {
+    const std::string svg = runningMeanSvg(chains, STAT_ADJACENCIES, TITLE, exact);
+    EXPECT_TRUE(isBalanced(svg));
+    EXPECT_EQ(testing::occurrences(svg, "class=\"mcse-band\""), 1u);
+    EXPECT_EQ(testing::occurrences(svg, "class=\"running-mean\""), 1u);
+    EXPECT_EQ(testing::occurrences(svg, "class=\"exact\""), exact ? 1u : 0u);
+    // Both chains' own running means, in their colours.
+    EXPECT_FALSE(polylineHeights(svg, "#0072B2").empty());
+    EXPECT_FALSE(polylineHeights(svg, "#D55E00").empty());
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+  }
+  for (const auto& values : {std::vector<double>(50, 0.0), std::vector<double>{3.0}}) {
+    const std::string svg = runningMeanSvg({chainOf(0, values)}, STAT_ADJACENCIES, TITLE, 1.0);
+    EXPECT_TRUE(isBalanced(svg));
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "summary/html_report.hpp"
+
+#include <algorithm>
+
+#include "graph/edge_list.hpp"
+#include "graph/graph_svg.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+constexpr const char* STYLE = R"(
+body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 24px; color: #222222;
+       max-width: 1140px; }
+h1 { font-size: 22px; } h2 { font-size: 18px; margin-top: 32px; }
+table { border-collapse: collapse; font-size: 14px; }
+th, td { padding: 4px 10px; border-bottom: 1px solid #dddddd; text-align: right; }
+th:first-child, td:first-child { text-align: left; }
+td.flag { background: #fde2d4; color: #a33a00; font-weight: bold; }
+.mark { color: #d55e00; }
+li.warning { color: #a33a00; }
+nav a { margin-right: 14px; }
+.drawings { display: flex; flex-wrap: wrap; gap: 12px; }
+figure.graph { margin: 0; border: 1px solid #dddddd; }
+figcaption { font-size: 12px; padding: 4px 8px; max-width: 344px; word-wrap: break-word; }
+svg { display: block; }
+)";
+
+std::string slugOf(const std::string& name) {
+  std::string slug = "statistic-" + name;
+  std::replace(slug.begin(), slug.end(), ' ', '-');
+  return slug;
+}
+
+// What is wrong with a statistic's row, by the limits of the warning lines, as one class word
+// per problem: "rhat", "ess", "rare".
+std::vector<std::string> flagsOf(const StatisticSummary& summary) {
+  std::vector<std::string> flags;
+  const Diagnostics& d = summary.diagnostics;
+  if (d.rhat && *d.rhat > RHAT_LIMIT) flags.push_back("rhat");
+  if (d.essBulk && *d.essBulk < ESS_LIMIT) flags.push_back("ess");
+  if (const auto independent = independentHits(summary);
+      independent && *independent < MIN_INDEPENDENT_HITS)
+    flags.push_back("rare");
+  return flags;
+}
+
+std::string summaryTableHtml(const ReportPage& page, std::size_t samplesPerChain) {
+  const Table table = summaryTable(page.summaries, NumberStyle::Rounded);
+  // Which flag marks which column.
+  const auto flagOfColumn = [&](const std::string& column) -> std::string {
+    if (column == "rhat") return "rhat";
+    if (column == "ess_bulk") return "ess";
+    if (column == "mean" || column == "mcse") return "rare";
+    return "";
+  };
+  std::string html = "<table class=\"summary\">\n<tr>";
+  for (const std::string& column : table.header) html += "<th>" + column + "</th>";
+  html += "</tr>\n";
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    // Too few samples per chain for the diagnostics: the note says so, nothing is flagged.
+    const std::vector<std::string> flags = samplesPerChain < MIN_DRAWS_PER_CHAIN
+                                               ? std::vector<std::string>()
+                                               : flagsOf(page.summaries[r]);
+    std::string flagText;
+    for (const std::string& flag : flags) flagText += (flagText.empty() ? "" : " ") + flag;
+    html += "<tr data-statistic=\"" + escapedMarkup(page.summaries[r].name) + "\" data-flags=\"" +
+            flagText + "\">";
+    for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
+      const std::string flag = flagOfColumn(table.header[c]);
+      const bool marked =
+          !flag.empty() && std::find(flags.begin(), flags.end(), flag) != flags.end();
+      const std::string cell = escapedMarkup(table.rows[r][c]);
+      if (c == 0) {
+        html += "<td><a href=\"#" + slugOf(table.rows[r][c]) + "\">" + cell + "</a></td>";
+      } else if (marked) {
+        html += "<td class=\"flag " + flag + "\">" + cell +
+                " <span class=\"mark\">&#9888;</span></td>";
+      } else {
+        html += "<td>" + cell + "</td>";
+      }
+    }
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+std::string exactText(const ReportPage& page, Statistic statistic) {
+  if (!page.exact)
+    return "Exact value: not known on " + std::to_string(page.title.nVars) +
+           " nodes (it is for up to " + std::to_string(MAX_EXACT_NODES) + ").";
+  const Fraction mean = exactMean(*page.exact, statistic);
+  return "Exact value: " + fractionText(mean) + " = " + formatted(mean.value(), "%.10g") +
+         ", the uniform mean over all " + std::to_string(page.exact->essentialGraphs) +
+         " essential graphs on " + std::to_string(page.title.nVars) + " nodes.";
+}
+
+}  // namespace
+
+std::string htmlReport(const ReportPage& page, const std::vector<ChainStatistics>& chains) {
+  const std::size_t samplesPerChain = chains.front().series.front().size();
+  const std::string title = "mvrcg-summary: " + traceTitleText(page.title);
+  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n";
+  html += "<title>" + escapedMarkup(title) + "</title>\n<style>" + STYLE + "</style>\n</head>\n";
+  html += "<body>\n<h1>" + escapedMarkup(title) + "</h1>\n<p class=\"heading\">" +
+          escapedMarkup(page.heading) + "</p>\n";
+  html += summaryTableHtml(page, samplesPerChain);
+  if (!page.notes.empty()) {
+    html += "<ul class=\"notes\">\n";
+    for (const std::string& note : page.notes)
+      html += "<li class=\"" + std::string(note.rfind("warning: ", 0) == 0 ? "warning" : "note") +
+              "\">" + escapedMarkup(note) + "</li>\n";
+    html += "</ul>\n";
+  }
+  html += "<nav><a href=\"#last-samples\">last samples</a>";
+  for (const StatisticSummary& summary : page.summaries)
+    html += "<a href=\"#" + slugOf(summary.name) + "\">" + escapedMarkup(summary.name) + "</a>";
+  html += "</nav>\n";
+
+  const std::int64_t lastSample =
+      page.title.selection.sampleNumber(static_cast<std::int64_t>(samplesPerChain) - 1);
+  html += "<section class=\"graphs\" id=\"last-samples\">\n<h2>Last sample of each chain</h2>\n"
+          "<div class=\"drawings\">\n";
+  for (const ChainStatistics& chain : chains) {
+    const std::string caption =
+        "chain " + std::to_string(chain.chainId) + ", sample " + std::to_string(lastSample);
+    html += "<figure class=\"graph\" data-chain=\"" + std::to_string(chain.chainId) +
+            "\" data-sample=\"" + std::to_string(lastSample) + "\">\n" +
+            graphSvg(chain.lastGraph, caption) + "<figcaption>" +
+            escapedMarkup(edgesOf(chain.lastGraph)) + "</figcaption>\n</figure>\n";
+  }
+  html += "</div>\n</section>\n";
+  for (std::size_t s = 0; s < page.summaries.size(); ++s) {
+    const auto statistic = static_cast<Statistic>(s);
+    const StatisticSummary& summary = page.summaries[s];
+    html += "<section class=\"statistic\" id=\"" + slugOf(summary.name) + "\" data-statistic=\"" +
+            escapedMarkup(summary.name) + "\">\n<h2>" + escapedMarkup(summary.name) + "</h2>\n";
+    html += "<p class=\"exact\">" + escapedMarkup(exactText(page, statistic)) + "</p>\n";
+    html += traceSvg(chains, statistic, page.title);
+    html += runningMeanSvg(chains, statistic, page.title, summary.exact);
+    html += "</section>\n";
+  }
+
+  return html + "</body>\n</html>\n";
+}
+
+}  // namespace mvrcg

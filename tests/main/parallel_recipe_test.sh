@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The GNU parallel recipe of docs/many-chains.md, run as the page shows it with the installed
+# programs on the PATH, for 4 chains instead of 16: it writes the files of one --chains 4 run,
+# byte for byte. Exits 77 (skipped) without GNU parallel.
+#
+#   parallel_recipe_test.sh CMAKE BUILD_DIR MANY_CHAINS_PAGE
+set -u
+if ! command -v parallel > /dev/null; then
+  echo "skipped: GNU parallel is not installed (tools/install-dependencies.sh --test installs it)"
+  exit 77
+fi
+source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/../support/recipes.sh"
+install_into_path "$1" "$2"
+
+recipe=$(code_block "$3" "GNU parallel on one machine")
+check "the page has the recipe" grep -q '^parallel --will-cite mvrcg-sampler .*::: $(seq 0 15)$' <<< "$recipe"
+recipe=${recipe//'$(seq 0 15)'/'$(seq 0 3)'}
+arguments=$(grep -o -- '--seed .* out/' <<< "$recipe" | sed 's/--chain-id {} //; s| out/$||')
+
+cd "$work"
+mkdir apart && (cd apart && bash -e -c "$recipe" > ../recipe.out 2>&1)
+check "the recipe exits 0" test $? -eq 0
+mkdir -p together/out
+# shellcheck disable=SC2086  # the recipe's arguments, split as the shell splits them there
+mvrcg-sampler --chains 4 $arguments together/out/ > together.out
+check "one process of 4 chains exits 0" test $? -eq 0
+check "4 chains of samples" test "$(ls together/out/*.eNet | wc -l)" -eq "$((4 * ${arguments##* }))"
+same_chains together/out apart/out "parallel"
+check "a record per process" test "$(ls apart/out/*.run.json | wc -l)" -eq 4
+finish

@@ -1,0 +1,34 @@
+# Sourced by the tests of the many-machine recipes of docs/many-chains.md, after checks.sh:
+# the build installed into a fresh prefix whose bin/ comes first on the PATH, as a user has the
+# programs, and the recipes' code blocks as the page shows them.
+
+# install_into_path CMAKE BUILD_DIR: cmake --install into $work/prefix, its bin/ first on PATH.
+install_into_path() {
+  if ! "$1" --install "$2" --prefix "$work/prefix" > "$work/install.out" 2>&1; then
+    echo "FAILED: cmake --install $2"; cat "$work/install.out"; exit 1
+  fi
+  export PATH="$work/prefix/bin:$PATH"
+  check "mvrcg-sampler is found on the PATH in the prefix" \
+    test "$(command -v mvrcg-sampler)" = "$work/prefix/bin/mvrcg-sampler"
+}
+
+# code_block PAGE TEXT: the first ```sh block of PAGE after the first line that holds TEXT.
+code_block() {
+  awk -v text="$2" '
+    !seen && index($0, text) { seen = 1; next }
+    seen && !inside && /^```sh$/ { inside = 1; next }
+    inside && /^```$/ { exit }
+    inside { print }' "$1"
+}
+
+# same_chains TOGETHER APART LABEL: the sample files of the two folders, byte for byte, and
+# each chain's ratio line (the time line differs from run to run).
+same_chains() {
+  check "$3: the same sample files" diff <(cd "$1" && ls *.eNet) <(cd "$2" && ls *.eNet)
+  check "$3: the same samples, byte for byte" diff -r --exclude='*.txt' --exclude='*.json' "$1" "$2"
+  local summary name
+  for summary in "$1"/*.txt; do
+    name=${summary#"$1"/}
+    check "$3: the same ratio in $name" test "$(head -n 1 "$summary")" = "$(head -n 1 "$2/$name")"
+  done
+}
