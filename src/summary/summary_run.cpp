@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "graph/text_file.hpp"
+#include "run/run_files.hpp"
 #include "summary/diagnostics.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/html_report.hpp"
@@ -52,7 +53,15 @@ std::string plural(std::size_t count, const std::string& word) {
 }
 
 std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
-  if (!settings.recordPath) return sampleSetOfRun(settings.run);
+  if (!settings.recordPath) {
+    // A run named by its arguments takes the bounds of a restricted target from its record,
+    // where one lies beside the samples, so that the exact values are those of its set.
+    SampleSet set = sampleSetOfRun(settings.run);
+    const auto record = readRunRecord(runRecordPath(settings.run));
+    if (const auto* found = std::get_if<RunRecord>(&record))
+      if (found->settings.nVars == settings.run.nVars) set.settings.bounds = found->settings.bounds;
+    return set;
+  }
   auto record = readRunRecord(*settings.recordPath);
   if (const auto* why = std::get_if<std::string>(&record))
     return "cannot use the run record " + *settings.recordPath + ": " + *why;
