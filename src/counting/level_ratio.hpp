@@ -32,7 +32,9 @@ struct RatioSettings {
 // `inner` every n transitions, in rounds that double the draws, until the ratio's standard error
 // is at most settings.relativeError of it. Each chain's first tenth of draws (and a first warm-up
 // of as many transitions as one round) is left out as warm-up, so the warm-up grows with the
-// run. The standard error is sqrt(p (1 - p) / ESS), the ESS that of the split indicator series.
+// run. The standard error is that of the mean indicator: the variance of equal blocks of draws
+// over the blocks' multi-chain effective sample size (integratedAutocorrelationTime, which takes
+// the chains' spread about each other into account); the ESS reported is p (1 - p) over it.
 // nodeCount must be n; `outer` must be connected under the chain's moves.
 LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const EdgeBounds& inner,
                               const RatioSettings& settings);

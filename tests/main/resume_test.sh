@@ -25,15 +25,17 @@ waitForProgress() {
   return 1
 }
 
-# interrupt NAME SIGNAL CHAINS SEED [LAYOUT]: starts the run, interrupts it with SIGNAL, resumes
-# it (and interrupts each resumed run the same way) until it completes, then compares it with
-# the uninterrupted run of the same seed and layout (with its statistics tables for a stream).
+# interrupt NAME SIGNAL CHAINS SEED [LAYOUT [BOUNDS...]]: starts the run, interrupts it with
+# SIGNAL, resumes it (and interrupts each resumed run the same way) until it completes, then
+# compares it with the uninterrupted run of the same seed and layout (with its statistics tables
+# for a stream), both restricted to the bounds given (options such as --max-edges 3).
 interrupt() {
   local name=$1 signal=$2 chains=$3 seed=$4 layout=${5:-files}
-  local options=(--seed "$seed" --chains "$chains")
+  shift $(($# < 5 ? $# : 5))
+  local options=(--seed "$seed" --chains "$chains" "$@")
   [ "$layout" = files ] || options+=(--layout "$layout" --statistics)
   local settings=("${options[@]}" 10 3000 $((chains == 1 ? 1600 : 1000)))
-  local whole="whole-$seed-$chains-$layout"
+  local whole="whole-$seed-$chains-$layout$(echo "$*" | tr -c 'a-z0-9' '_')"
   mkdir -p "$whole" "$name"
   [ -e "$whole.out" ] || "$sampler" "${settings[@]}" "$whole/" > "$whole.out"
   "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
@@ -88,6 +90,8 @@ for round in $(seq 1 "$rounds"); do
   interrupt "kill-3-$round" KILL 3 "$seed"
   interrupt "kill-stream-2-$round" KILL 2 "$seed" stream
   interrupt "int-gzip-1-$round" INT 1 "$seed" stream.gz
+  interrupt "term-bounded-2-$round" TERM 2 "$seed" stream --max-edges 4 --max-bidirected 1
+  check "the bounded run's record keeps its bounds" grep -q '"maxEdges": 4' "term-bounded-2-$round"/*.run.json
   if [ "$round" -gt 1 ] || [ "$rounds" -gt 1 ]; then
     interrupt "term-3-$round" TERM 3 "$seed"
     interrupt "kill-1-$round" KILL 1 "$seed"
