@@ -50,10 +50,6 @@ const char* const HELP =
     "  --version       show the version\n"
     "  --help          show this text\n";
 
-struct Parsed {
-  CountSettings settings;
-};
-
 template <typename Number>
 bool readNumber(const std::string& text, Number low, Number high, Number& value) {
   const char* end = text.data() + text.size();
