@@ -143,6 +143,19 @@ int convert(const Request& request, std::ostream& err) {
   for (const auto& chain : record.chains) {
     if (request.chain && *request.chain != chain.id) continue;
     found = true;
+    // Asked for before anything is written: a range beyond the samples on disk is a mistake.
+    const std::int64_t count = chain.progress.samplesCompleted;
+    if (request.samples)
+      for (const auto& [first, last] : *request.samples)
+        if (last >= count)
+          return fail("--samples asks for sample " + std::to_string(last) + ", but chain " +
+                      std::to_string(chain.id) + " of " + request.record +
+                      (count == 0 ? std::string(" has no sample on disk")
+                                  : " has samples 0 to " + std::to_string(count - 1) + " on disk"));
+  }
+  if (!found) return fail("the run of " + request.record + " has no chain " + std::to_string(*request.chain));
+  for (const auto& chain : record.chains) {
+    if (request.chain && *request.chain != chain.id) continue;
     const SamplePathPattern names = samplePathPattern(output, chain.id);
     ChainSampleReader samples(record.settings, chain.id, chain.progress.samplesCompleted);
     for (;;) {
@@ -157,7 +170,6 @@ int convert(const Request& request, std::ostream& err) {
         return fail(describe(*error));
     }
   }
-  if (!found) return fail("the run of " + request.record + " has no chain " + std::to_string(*request.chain));
   return 0;
 }
 

@@ -3,9 +3,10 @@
 # and running the programs needs, and on request what the tests, the benchmarks or the Python
 # module need besides.
 #
-#   bash tools/install-dependencies.sh [--python] [--test] [--cluster] [--bench] [--fuzz] [--all]
+#   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--all]
 #
-#   --python  the Python module mvrcg: pybind11, numpy and networkx for Debian's python3
+#   --python  the Python module mvrcg: pybind11, numpy, networkx and pandas for Debian's python3
+#   --r       the R package mvrcg: R with Rcpp, posterior, igraph and testthat
 #   --test    the tests: GoogleTest, pytest, GNU parallel, Chromium (the report page rendered
 #             headless) and the Python module's packages
 #   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge
@@ -14,9 +15,10 @@
 #   --all     all of these (what CI installs)
 set -euo pipefail
 
-usage="usage: bash tools/install-dependencies.sh [--python] [--test] [--cluster] [--bench] [--fuzz] [--all]"
+usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--all]"
 run=(g++ cmake make zlib1g-dev libboost-dev)  # Boost: the exact counts of mvrcg-count
-python=(pybind11-dev python3-dev python3-numpy python3-networkx)
+python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
+r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat)
 test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")
 cluster=(slurm-wlm munge)
 bench=(libbenchmark-dev)
@@ -26,11 +28,12 @@ packages=("${run[@]}")
 for option in "$@"; do
   case $option in
     --python) packages+=("${python[@]}") ;;
+    --r) packages+=("${r[@]}") ;;
     --test) packages+=("${test[@]}") ;;
     --cluster) packages+=("${cluster[@]}") ;;
     --bench) packages+=("${bench[@]}") ;;
     --fuzz) packages+=("${fuzz[@]}") ;;
-    --all) packages+=("${test[@]}" "${cluster[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+    --all) packages+=("${test[@]}" "${r[@]}" "${cluster[@]}" "${bench[@]}" "${fuzz[@]}") ;;
     --help) echo "$usage"; exit 0 ;;
     *) echo "install-dependencies.sh: unknown option '$option'" >&2; echo "$usage" >&2; exit 2 ;;
   esac

@@ -10,6 +10,8 @@ run one at a time (the chains of one sample() call still run on threads of their
 """
 
 import dataclasses
+import operator
+import os
 import typing
 
 import numpy
@@ -59,16 +61,56 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
     FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
     calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
-    the samples would not fit this machine's memory, ValueError for an argument out of range.
+    the samples would not fit this machine's memory (or when the allocation fails), ValueError
+    for an argument out of range, TypeError for one that is no integer (True and False too).
 
     max_edges, max_degree, max_directed, max_undirected and max_bidirected restrict the chain
     to the essential graphs within those bounds, as the sampler's --max-edges and the like do;
     a bound whose set the chain's moves are not known to connect raises ValueError.
     """
+    n, its_between_samples, n_samples, chains, first_chain_id = (
+        _whole(name, value) for name, value in (
+            ("n", n), ("its_between_samples", its_between_samples), ("n_samples", n_samples),
+            ("chains", chains), ("first_chain_id", first_chain_id)))
+    if seed is not None:
+        seed = _whole("seed", seed)
     cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
         n, its_between_samples, n_samples, seed, chains, first_chain_id,
-        [max_edges, max_degree, max_directed, max_undirected, max_bidirected])
+        _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+
+
+def _whole(name, value):
+    """The integer `value` of the argument `name`; TypeError for anything else, True and False
+    included, which Python would otherwise count as 1 and 0."""
+    if isinstance(value, bool):
+        raise TypeError(f"{name} must be an integer, not bool")
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
+
+
+def _bounds(*bounds):
+    """The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected in
+    this order, each None or an integer."""
+    names = ("max_edges", "max_degree", "max_directed", "max_undirected", "max_bidirected")
+    return [None if value is None else _whole(name, value) for name, value in zip(names, bounds)]
+
+
+def _record_path(record):
+    """The path `record` (a str or an os.PathLike of one) as a str; TypeError for anything else,
+    which would otherwise be turned into the name of a file, and ValueError for a NUL byte,
+    which no file name holds."""
+    try:
+        path = os.fspath(record)
+    except TypeError:
+        raise TypeError(f"record must be a path (str or os.PathLike), not {type(record).__name__}") from None
+    if not isinstance(path, str):
+        raise TypeError(f"record must be a path (str or os.PathLike), not {type(path).__name__}")
+    if "\0" in path:
+        raise ValueError("record must be a path without NUL bytes")
+    return path
 
 
 def count(n, seed=1, threads=1, rel_error=0.01, share=None, max_edges=None, max_degree=None,
@@ -82,23 +124,26 @@ def count(n, seed=1, threads=1, rel_error=0.01, share=None, max_edges=None, max_
     count, base_size (the exact size of the smallest set) and chain_graphs (the exact number of
     MVR chain graphs on n nodes).
     """
-    return _core.count(n, seed, threads, rel_error, share,
-                       [max_edges, max_degree, max_directed, max_undirected, max_bidirected])
+    n, seed, threads = (_whole(name, value) for name, value in (
+        ("n", n), ("seed", seed), ("threads", threads)))
+    return _core.count(n, seed, threads, float(rel_error), share,
+                       _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
 
 
 def read_run(record):
     """Reads every sample that all chains of the run record at the path `record` have completed,
     as a chains x samples x n x n int8 array, with the record's facts (n_vars, seed, chain_ids,
     chain_seeds, accepted, proposed, ...) as a dict. The sample files are looked for in the
-    record's folder. A file that cannot be read raises OSError, one that is not a graph of the
-    run ValueError, with the messages of mvrcg-summary."""
-    return _core.read_run(str(record))
+    record's folder. A record that cannot be read or used raises ValueError; a sample file or
+    stream that cannot be read OSError, one that is not a graph of the run ValueError, with the
+    messages of mvrcg-summary. A record that is no path (None, bytes) raises TypeError."""
+    return _core.read_run(_record_path(record))
 
 
 def iter_run(record):
     """The samples of the run record at `record`, one (chain_id, sample_index, graph) at a time,
     chain after chain, holding one graph in memory at once."""
-    return _core.RunReader(str(record))
+    return _core.RunReader(_record_path(record))
 
 
 def to_networkx(graph):

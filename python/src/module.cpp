@@ -8,24 +8,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "chain/chain.hpp"
-#include "chain/chain_samples.hpp"
-#include "chain/chain_seed.hpp"
-#include "chain/random_source.hpp"
-#include "common/physical_memory.hpp"
+#include "bindings/binding_services.hpp"
 #include "counting/chain_graph_count.hpp"
 #include "counting/count_estimate.hpp"
-#include "essential/essential_graph.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
@@ -54,47 +45,38 @@ struct PythonError {
   throw PythonError{type, std::move(message)};
 }
 
-// Every routine of the library takes the node count from the process-wide nodeCount, so the
-// calls of this module take turns: a lease holds the lock and the count for one call. It is
-// only ever taken with the GIL released, so that a call waiting for it never holds up Python.
-std::mutex nodeCountLock;
-
-class NodeCountLease {
- public:
-  explicit NodeCountLease(std::int32_t n) : lock_(nodeCountLock) { nodeCount = n; }
-
- private:
-  std::lock_guard<std::mutex> lock_;
-};
-
-// Refuses an array of `graphs` graphs of `n` nodes (one byte a cell) that with `working` more
-// graphs in the library's form would not fit this machine's memory, before anything is
-// allocated.
-void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
-                 std::uint64_t working) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide cells = static_cast<Wide>(n) * static_cast<Wide>(n);
-  const Wide matrixBytes =
-      cells * sizeof(std::int32_t) + static_cast<Wide>(n) * sizeof(std::vector<std::int32_t>);
-  const Wide bytes = cells * graphs + matrixBytes * working;
-  const std::uint64_t memory = physicalMemory();
-  if (memory == 0 || bytes <= memory) return;
-  constexpr std::uint64_t MIB = 1024 * 1024;
-  const Wide needed = bytes / MIB;
-  refuse(PyExc_MemoryError,
-         what + " on " + std::to_string(n) + " nodes need " +
-             (needed > UINT64_MAX ? std::string("more than 2^64 bytes")
-                                  : std::to_string(static_cast<std::uint64_t>(needed)) + " MiB") +
-             ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine");
+// Raises `message` as an exception of `type`: the whole message, NUL bytes and all, and bytes of
+// a path that are not UTF-8 as escapes.
+void setPythonError(PyObject* type, const std::string& message) {
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                        "backslashreplace");
+  if (text == nullptr) return;
+  PyErr_SetObject(type, text);
+  Py_DECREF(text);
 }
 
-std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
-                          std::int64_t high) {
-  if (value < low || value > high)
-    refuse(PyExc_ValueError, std::string(name) + " takes an integer from " + std::to_string(low) +
-                                 " to " + std::to_string(high) + ", not " +
-                                 std::to_string(value));
-  return value;
+PyObject* pythonErrorOf(BindingErrorKind kind) {
+  switch (kind) {
+    case BindingErrorKind::Argument:
+    case BindingErrorKind::Data:
+      return PyExc_ValueError;
+    case BindingErrorKind::File:
+      return PyExc_OSError;
+    case BindingErrorKind::Memory:
+      return PyExc_MemoryError;
+    case BindingErrorKind::System:
+      break;
+  }
+  return PyExc_RuntimeError;
+}
+
+// A new array from numpy.empty, which raises MemoryError when the memory cannot be had (an
+// array_t made in C++ only tells of a null pointer then).
+template <typename T>
+py::array_t<T> emptyArray(const std::vector<py::ssize_t>& shape) {
+  return py::module_::import("numpy")
+      .attr("empty")(py::cast(shape), py::dtype::of<T>())
+      .template cast<py::array_t<T>>();
 }
 
 // The cells of the square arrays in `array`, whose last two dimensions are n x n, as 64-bit
@@ -125,28 +107,23 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
     message += ndim == 1 ? ",)" : ")";
     refuse(PyExc_ValueError, message);
   }
-  return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  // Converted by the constructor, which raises numpy's error (MemoryError for a copy that
+  // cannot be had) where ensure() would drop it and give a null array.
+  return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>(array);
 }
 
 // The graph of the n x n codes at `cells` (nodeCount is n), checked as a sample file's rows are.
 GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string& which) {
-  GraphMatrix graph;
-  for (std::int32_t a = 0; a < n; ++a)
-    for (std::int32_t b = 0; b < n; ++b) {
-      const std::int64_t code = cells[std::int64_t{a} * n + b];
-      if (auto problem = cellCodeProblem(graph, a, b, code)) refuse(PyExc_ValueError, which + *problem);
-      graph[a][b] = static_cast<std::int32_t>(code);
-    }
-  return graph;
+  return graphFromCodes(n, which, [&](std::int32_t a, std::int32_t b) {
+    return cells[std::int64_t{a} * n + b];
+  });
 }
 
 void copyCells(const GraphView& graph, std::int32_t n, std::int8_t* cells) {
-  for (std::int32_t a = 0; a < n; ++a) {
-    std::int8_t* row = cells + std::int64_t{a} * n;
-    std::fill(row, row + n, std::int8_t{0});
-    forEachNeighbour(graph, a, 0,
-                     [&](std::int32_t b, std::int32_t code) { row[b] = static_cast<std::int8_t>(code); });
-  }
+  std::fill(cells, cells + std::int64_t{n} * n, std::int8_t{0});
+  forEachEdgeCell(graph, n, [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+    cells[std::int64_t{a} * n + b] = static_cast<std::int8_t>(code);
+  });
 }
 
 std::int32_t nodesOf(const py::array& cells) {
@@ -168,7 +145,7 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
   const auto cells = cellsOf(array, 2);
   const std::int32_t n = nodesOf(cells);
   checkMemory(what, 1, n, graphs);
-  py::array_t<std::int8_t> result({py::ssize_t{n}, py::ssize_t{n}});
+  auto result = emptyArray<std::int8_t>({n, n});
   std::int8_t* out = result.mutable_data();
   const std::int64_t* data = cells.data();
   {
@@ -205,8 +182,7 @@ bool isEssential(const py::object& array) {
 }
 
 py::array_t<std::int8_t> essentialOf(const py::object& array) {
-  return graphResult(array, "the essential graph", 3,
-                     [](const GraphMatrix& graph) { return essentialGraphOf(graph); });
+  return graphResult(array, "the essential graph", 3, &essentialGraphOfChainGraph);
 }
 
 // The statistics of every graph of (..., n, n), as (..., STATISTIC_COUNT).
@@ -215,7 +191,7 @@ py::array_t<double> statisticsOf(const py::object& array) {
   const std::int32_t n = nodesOf(cells);
   std::vector<py::ssize_t> shape(cells.shape(), cells.shape() + cells.ndim() - 2);
   shape.push_back(STATISTIC_COUNT);
-  py::array_t<double> result(shape);
+  auto result = emptyArray<double>(shape);
   const py::ssize_t graphs = result.size() / static_cast<py::ssize_t>(STATISTIC_COUNT);
   double* out = result.mutable_data();
   const std::int64_t* data = cells.data();
@@ -247,27 +223,6 @@ py::dict diagnostics(const py::array_t<double, py::array::c_style | py::array::f
   return result;
 }
 
-struct ChainOutcome {
-  std::int64_t accepted = 0;
-  std::int64_t proposed = 0;
-  std::exception_ptr failure;
-};
-
-// The keywords max_edges and so on, in the order of EDGE_BOUND_NAMES, as bounds that the chain's
-// moves connect on n nodes.
-EdgeBounds boundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n) {
-  EdgeBounds edgeBounds;
-  for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
-    if (!bounds[k]) continue;
-    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
-    std::replace(keyword.begin(), keyword.end(), '-', '_');
-    edgeBounds.*EDGE_BOUND_NAMES[k].member =
-        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
-  }
-  if (const auto problem = boundsProblem(edgeBounds, n)) refuse(PyExc_ValueError, *problem);
-  return edgeBounds;
-}
-
 // count(): the estimate of mvrcg-count with the same settings, as a dict.
 py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads, double relError,
                      const std::optional<std::string>& shareName,
@@ -277,14 +232,17 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
   settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
   settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
   if (!(relError > 0.0 && relError < 1.0))
-    refuse(PyExc_ValueError, "rel_error must lie between 0 and 1, got " + std::to_string(relError));
+    refuse(PyExc_ValueError,
+           "rel_error must lie between 0 and 1, got " + std::to_string(relError));
   settings.relativeError = relError;
   if (shareName) {
     const auto share = shareNamed(*shareName);
-    if (!share) refuse(PyExc_ValueError, "share must be no_bidirected or undirected_only, got '" + *shareName + "'");
+    if (!share)
+      refuse(PyExc_ValueError,
+             "share must be no_bidirected or undirected_only, got '" + *shareName + "'");
     settings.share = *share;
   }
-  settings.bounds = boundsOf(bounds, settings.n);
+  settings.bounds = edgeBoundsOf(bounds, settings.n);
   CountEstimate estimate;
   {
     py::gil_scoped_release released;
@@ -317,153 +275,57 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
 
 // sample(): chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own,
 // every sample copied into the array as the sampler writes it to a file.
-py::tuple sampleChains(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
+py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId, const std::vector<std::optional<std::int64_t>>& bounds) {
-  if (nVars < 0) refuse(PyExc_ValueError, "n_vars must not be negative, got " + std::to_string(nVars));
-  const auto n = static_cast<std::int32_t>(checkedRange("n_vars", nVars, 0, INT32_MAX));
-  const auto transitions =
-      static_cast<std::int32_t>(checkedRange("its_between_samples", its, 0, INT32_MAX));
-  checkedRange("n_samples", nSamples, 0, INT32_MAX);
-  checkedRange("chains", chains, 1, MAX_CHAINS);
-  checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1));
-  const auto runSeed = static_cast<std::uint32_t>(
-      seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
-  const EdgeBounds edgeBounds = boundsOf(bounds, n);
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(nSamples) + " samples",
-              static_cast<std::uint64_t>(chains * nSamples), n, 4 * static_cast<std::uint64_t>(chains));
+                       std::int64_t firstChainId,
+                       const std::vector<std::optional<std::int64_t>>& bounds) {
+  ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId);
+  request.bounds = edgeBoundsOf(bounds, request.n);
+  const std::int32_t n = request.n;
+  checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
+              static_cast<std::uint64_t>(chains * nSamples), n,
+              4 * static_cast<std::uint64_t>(chains));
 
-  py::array_t<std::int8_t> samples({py::ssize_t{chains}, py::ssize_t{nSamples}, py::ssize_t{n},
-                                    py::ssize_t{n}});
+  auto samples = emptyArray<std::int8_t>({chains, nSamples, n, n});
   std::int8_t* cells = samples.mutable_data();
-  std::vector<std::uint32_t> ids;
-  std::vector<std::uint32_t> seeds;
-  for (std::int64_t k = 0; k < chains; ++k) {
-    ids.push_back(static_cast<std::uint32_t>(firstChainId + k));
-    seeds.push_back(chainSeed(runSeed, ids.back()));
-  }
-  std::vector<ChainOutcome> outcomes(static_cast<std::size_t>(chains));
+  const std::int64_t graphCells = std::int64_t{n} * n;
+  ChainFacts sampled;
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
-    const std::int64_t graphCells = std::int64_t{n} * n;
-    auto chainThread = [&](std::size_t k) {
-      ChainOutcome& outcome = outcomes[k];
-      try {
-        CRandSource random(seeds[k]);
-        Chain chain(GraphMatrix(), edgeBounds);
-        std::int8_t* own = cells + static_cast<std::int64_t>(k) * nSamples * graphCells;
-        takeChainSamples(
-            chain, random, 0, nSamples, transitions, outcome.accepted, outcome.proposed,
-            [] { return false; }, [](bool) {},
-            [&](std::int64_t i, const GraphView& graph) { copyCells(graph, n, own + i * graphCells); });
-      } catch (...) {
-        outcome.failure = std::current_exception();
-      }
-    };
-    std::string threadProblem;
-    {
-      std::vector<std::jthread> threads;
-      try {
-        for (std::size_t k = 0; k < outcomes.size(); ++k) threads.emplace_back(chainThread, k);
-      } catch (const std::system_error& error) {
-        threadProblem = "cannot start a thread for each of " + std::to_string(chains) +
-                        " chains: " + error.what();
-      }
-    }
-    if (!threadProblem.empty()) refuse(PyExc_RuntimeError, threadProblem);
-    for (const ChainOutcome& outcome : outcomes)
-      if (outcome.failure) std::rethrow_exception(outcome.failure);
+    sampled = sampleChains(request, [&](std::size_t k, std::int64_t i, const GraphView& graph) {
+      copyCells(graph, n, cells + (static_cast<std::int64_t>(k) * nSamples + i) * graphCells);
+    });
   }
-  std::vector<std::int64_t> accepted;
-  std::vector<std::int64_t> proposed;
-  for (const ChainOutcome& outcome : outcomes) {
-    accepted.push_back(outcome.accepted);
-    proposed.push_back(outcome.proposed);
-  }
-  return py::make_tuple(samples, accepted, proposed, runSeed, ids, seeds);
+  return py::make_tuple(samples, sampled.accepted, sampled.proposed, sampled.runSeed, sampled.ids,
+                        sampled.seeds);
 }
 
-// The record at `path`, with its save path moved to the record's own folder, so that its files
-// are found wherever the reader runs.
-RunRecord recordAt(const std::string& path) {
-  auto read = readRunRecord(path);
-  if (const auto* why = std::get_if<std::string>(&read))
-    refuse(PyExc_ValueError, "cannot use the run record " + path + ": " + *why);
-  RunRecord record = std::get<RunRecord>(std::move(read));
-  std::string& savePath = record.settings.savePath;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  savePath = folder + savePath.substr(savePath.rfind('/') + 1);
-  return record;
+// The next sample of `samples` into the n x n int8 `cells`.
+std::optional<std::pair<std::uint32_t, std::int64_t>> nextSample(RecordSamples& samples,
+                                                                 std::int8_t* cells) {
+  const std::int32_t n = samples.nodes();
+  return samples.next([&] { std::fill(cells, cells + std::int64_t{n} * n, std::int8_t{0}); },
+                      [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+                        cells[std::int64_t{a} * n + b] = static_cast<std::int8_t>(code);
+                      });
 }
 
-// The samples of a run record's chains, chain after chain, one at a time and in either layout
-// of the run: as far as every chain has come (a stopped run's chains may have come unequally
-// far), as mvrcg-summary reads them.
-class RecordSamples {
- public:
-  explicit RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
-    count_ = record_.settings.nSamples;
-    for (const ChainRecord& chain : record_.chains)
-      count_ = std::min(count_, chain.progress.samplesCompleted);
-  }
-
-  std::int32_t nodes() const { return record_.settings.nVars; }
-  std::int64_t chains() const { return static_cast<std::int64_t>(record_.chains.size()); }
-  std::int64_t samplesPerChain() const { return count_; }
-
-  // The next sample's cells into `cells`, with its chain id and index; nothing after the last.
-  // nodeCount must be nodes(). A file that cannot be read raises OSError, one that is not a
-  // graph of the run ValueError, with mvrcg-summary's message.
-  std::optional<std::pair<std::uint32_t, std::int64_t>> next(std::int8_t* cells) {
-    while (chain_ < record_.chains.size()) {
-      const std::uint32_t id = record_.chains[chain_].id;
-      if (!reader_) reader_.emplace(record_.settings, id, count_);
-      SampleRead read = reader_->next();
-      if (const auto* error = std::get_if<ReadError>(&read))
-        refuse(error->line == 0 ? PyExc_OSError : PyExc_ValueError, describe(*error));
-      if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
-        copyCells(sample->graph, nodes(), cells);
-        return std::pair{id, sample->index};
-      }
-      reader_.reset();
-      ++chain_;
-    }
-    return std::nullopt;
-  }
-
-  py::dict facts() const {
-    py::dict facts;
-    facts["n_vars"] = record_.settings.nVars;
-    facts["its_between_samples"] = record_.settings.nItsBetweenSamples;
-    facts["n_samples"] = count_;
-    facts["layout"] = layoutName(record_.settings.layout);
-    facts["seed"] = record_.runSeed;
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> seeds;
-    std::vector<std::int64_t> accepted;
-    std::vector<std::int64_t> proposed;
-    for (const ChainRecord& chain : record_.chains) {
-      ids.push_back(chain.id);
-      seeds.push_back(chain.seed);
-      accepted.push_back(chain.progress.accepted);
-      proposed.push_back(chain.progress.proposed);
-    }
-    facts["chain_ids"] = ids;
-    facts["chain_seeds"] = seeds;
-    facts["accepted"] = accepted;
-    facts["proposed"] = proposed;
-    return facts;
-  }
-
- private:
-  RunRecord record_;
-  std::int64_t count_ = 0;
-  std::size_t chain_ = 0;
-  std::optional<ChainSampleReader> reader_;
-};
+// The record's facts, as read_run() gives them.
+py::dict factsOf(const RecordSamples& samples) {
+  const RunRecord& record = samples.record();
+  py::dict facts;
+  facts["n_vars"] = record.settings.nVars;
+  facts["its_between_samples"] = record.settings.nItsBetweenSamples;
+  facts["n_samples"] = samples.samplesPerChain();
+  facts["layout"] = layoutName(record.settings.layout);
+  facts["seed"] = record.runSeed;
+  const ChainFacts chains = samples.chainFacts();
+  facts["chain_ids"] = chains.ids;
+  facts["chain_seeds"] = chains.seeds;
+  facts["accepted"] = chains.accepted;
+  facts["proposed"] = chains.proposed;
+  return facts;
+}
 
 // read_run(): every sample of the record in one array.
 py::tuple readRun(const std::string& recordPath) {
@@ -475,19 +337,17 @@ py::tuple readRun(const std::string& recordPath) {
   const std::int32_t n = samples->nodes();
   const std::int64_t chains = samples->chains();
   const std::int64_t perChain = samples->samplesPerChain();
-  checkMemory("the samples of " + std::to_string(chains) + " chains x " +
-                  std::to_string(perChain) + " samples",
+  checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(perChain, "sample"),
               static_cast<std::uint64_t>(chains * perChain), n, 2);
-  py::array_t<std::int8_t> cells({py::ssize_t{chains}, py::ssize_t{perChain}, py::ssize_t{n},
-                                  py::ssize_t{n}});
+  auto cells = emptyArray<std::int8_t>({chains, perChain, n, n});
   std::int8_t* out = cells.mutable_data();
   {
     py::gil_scoped_release released;
     NodeCountLease lease(n);
-    for (; samples->next(out); out += std::int64_t{n} * n) {
+    for (; nextSample(*samples, out); out += std::int64_t{n} * n) {
     }
   }
-  return py::make_tuple(cells, samples->facts());
+  return py::make_tuple(cells, factsOf(*samples));
 }
 
 // iter_run(): the samples of the record one at a time, holding one graph at once.
@@ -498,19 +358,19 @@ class RunReader {
     samples_.emplace(recordPath);
   }
 
-  py::dict facts() const { return samples_->facts(); }
+  py::dict facts() const { return factsOf(*samples_); }
 
   // (chain id, sample index, graph), or StopIteration after the last sample.
   py::tuple next() {
     const std::int32_t n = samples_->nodes();
     checkMemory("one sample", 1, n, 2);
-    py::array_t<std::int8_t> graph({py::ssize_t{n}, py::ssize_t{n}});
+    auto graph = emptyArray<std::int8_t>({n, n});
     std::int8_t* cells = graph.mutable_data();
     std::optional<std::pair<std::uint32_t, std::int64_t>> read;
     {
       py::gil_scoped_release released;
       NodeCountLease lease(n);
-      read = samples_->next(cells);
+      read = nextSample(*samples_, cells);
     }
     if (!read) throw py::stop_iteration();
     return py::make_tuple(read->first, read->second, graph);
@@ -533,7 +393,9 @@ PYBIND11_MODULE(_core, module) {
     try {
       if (failure) std::rethrow_exception(failure);
     } catch (const PythonError& error) {
-      PyErr_SetString(error.type, error.message.c_str());
+      setPythonError(error.type, error.message);
+    } catch (const BindingError& error) {
+      setPythonError(pythonErrorOf(error.kind), error.message);
     }
   });
   module.def("checked_graph", &checkedGraph, py::arg("graph"));
@@ -542,7 +404,7 @@ PYBIND11_MODULE(_core, module) {
   module.def("essential_graph_of", &essentialOf, py::arg("graph"));
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
-  module.def("sample", &sampleChains, py::arg("n"), py::arg("its_between_samples"),
+  module.def("sample", &sampleArrays, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
              py::arg("bounds"));
   module.def("count", &countGraphs, py::arg("n"), py::arg("seed"), py::arg("threads"),

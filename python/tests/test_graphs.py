@@ -131,6 +131,16 @@ def test_to_networkx_carries_the_edge_types():
     assert "head" not in g.edges[0, 3]
 
 
+@pytest.mark.parametrize("label, edges", [
+    ("directed 3-cycle", [(0, 1, TO), (1, 2, TO), (0, 2, FROM)]),
+    ("directed then undirected back", [(0, 1, TO), (1, 2, TO), (0, 2, UNDIRECTED)]),
+    ("semi-directed through a bidirected edge", [(0, 1, TO), (1, 2, BIDIRECTED), (0, 2, BIDIRECTED)]),
+])
+def test_the_essential_graph_of_a_graph_with_a_semidirected_cycle_is_refused(label, edges):
+    with pytest.raises(ValueError, match=r"^the graph is not a chain graph: it has a semi-directed cycle$"):
+        mvrcg.essential_graph_of(graph(3, edges))
+
+
 def count(svg, kind):
     return svg.count(f'class="edge {kind}"')
 

@@ -64,6 +64,32 @@ def test_every_layout_reads_back_as_the_samples_of_the_seed(run_sampler, layout)
                                      samples.reshape(-1, 5, 5))
 
 
+@pytest.mark.parametrize("record, error, message", [
+    (None, TypeError, "record must be a path (str or os.PathLike), not NoneType"),
+    (b"x.run.json", TypeError, "record must be a path (str or os.PathLike), not bytes"),
+    (3, TypeError, "record must be a path (str or os.PathLike), not int"),
+    ("a\0b.run.json", ValueError, "record must be a path without NUL bytes"),
+])
+def test_a_record_that_is_no_path_is_refused(record, error, message):
+    for read in (mvrcg.read_run, mvrcg.iter_run):
+        with pytest.raises(error) as raised:
+            read(record)
+        assert str(raised.value) == message
+
+
+def test_the_whole_message_reaches_python(binaries, tmp_path):
+    # A savePath of bytes that are not UTF-8 comes back in the message as escapes, with the
+    # rest of the message after them, under the exception that the reader raised.
+    subprocess.run([os.fsencode(binaries / "mvrcg-sampler"), b"--seed", b"2", b"3", b"5", b"4", b"odd\xff-"],
+                   cwd=tmp_path, check=True, stdout=subprocess.DEVNULL)
+    record = tmp_path / os.fsdecode(b"odd\xff-essCG.n3.it5.run.json")
+    (tmp_path / os.fsdecode(b"odd\xff-essCG.n3.it5.sample3.eNet")).unlink()
+    os.rename(record, tmp_path / "odd.run.json")
+    with pytest.raises(OSError) as raised:
+        mvrcg.read_run(tmp_path / "odd.run.json")
+    assert str(raised.value).endswith("odd\\xff-essCG.n3.it5.sample3.eNet: No such file or directory"), str(raised.value)
+
+
 def test_to_svg_draws_as_the_report_page_of_mvrcg_summary(run_sampler, binaries, tmp_path):
     record = run_sampler("--seed", 11, "--chains", 2, 6, 30, 50)
     page = tmp_path / "page.html"

@@ -1,4 +1,7 @@
 import json
+import os
+import subprocess
+import sys
 import threading
 
 import numpy
@@ -86,6 +89,13 @@ def test_threads_of_different_node_counts_take_turns():
     (dict(seed=2**32), ValueError, "seed takes an integer from 0 to 4294967295, not 4294967296"),
     (dict(first_chain_id=2**32 - 1, chains=2), ValueError, "first_chain_id takes an integer from 0 to 4294967294"),
     (dict(n=200000, n_samples=100000), MemoryError, "more than the"),
+    (dict(n=200000, n_samples=1, chains=1), MemoryError, "the samples of 1 chain x 1 sample on 200000 nodes need "),
+    (dict(n=True), TypeError, "n must be an integer, not bool"),
+    (dict(its_between_samples=False), TypeError, "its_between_samples must be an integer, not bool"),
+    (dict(n_samples=2.0), TypeError, "n_samples must be an integer, not float"),
+    (dict(chains="2"), TypeError, "chains must be an integer, not str"),
+    (dict(seed=True), TypeError, "seed must be an integer, not bool"),
+    (dict(first_chain_id=None), TypeError, "first_chain_id must be an integer, not NoneType"),
 ])
 def test_refused_arguments(arguments, error, message):
     given = dict(n=4, its_between_samples=10, n_samples=5, seed=1)
@@ -93,3 +103,29 @@ def test_refused_arguments(arguments, error, message):
     with pytest.raises(error) as raised:
         mvrcg.sample(**given)
     assert message in str(raised.value)
+
+
+def test_an_integer_of_numpy_is_an_integer():
+    numpy.testing.assert_array_equal(mvrcg.sample(numpy.int64(4), numpy.int8(10), 5, seed=numpy.uint32(1)).samples,
+                                     mvrcg.sample(4, 10, 5, seed=1).samples)
+
+
+def test_an_allocation_that_fails_raises_memory_error():
+    # Under a limit of the address space the check against the machine's memory passes, but the
+    # 64-bit copy of the codes cannot be had: numpy's own MemoryError, not a message of a null
+    # pointer.
+    script = (
+        "import resource, numpy, mvrcg\n"
+        "cells = numpy.zeros((16000, 16000), dtype=numpy.int8)\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))\n"
+        "for routine in (mvrcg.statistics, mvrcg.is_essential_graph, mvrcg.essential_graph_of):\n"
+        "    try:\n"
+        "        routine(cells)\n"
+        "    except Exception as error:\n"
+        "        print(type(error).__name__, error)\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env={**os.environ, "ASAN_OPTIONS": "detect_leaks=0:allocator_may_return_null=1"})
+    lines = done.stdout.splitlines()
+    assert len(lines) == 3, done.stdout + done.stderr
+    for line in lines:
+        assert line.startswith("MemoryError ") and "nullptr" not in line, line

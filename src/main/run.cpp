@@ -36,6 +36,7 @@
 #include "run/chain_output.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
+#include "run/output_folder.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
@@ -483,9 +484,16 @@ class Supervisor {
     record_.status = status;
     record_.elapsedMilliseconds = stopwatch_.milliseconds();
     const auto error = writeRunRecord(record_);
-    if (error) writeFailed(*error);
+    if (error) {
+      writeFailed(*error);
+    } else {
+      samplesOnDisk_ = RunTotals::of(record_).completed;
+    }
     return !error;
   }
+
+  // The samples that the record on disk counts, as of its last successful write.
+  std::int64_t samplesOnDisk() const { return samplesOnDisk_; }
 
   // Told once: the first failed write stops the run, and the record keeps its reason.
   void writeFailed(const FileError& error) {
@@ -535,6 +543,7 @@ class Supervisor {
   std::int64_t nextLine_ = 100;
   bool stopAsked_ = false;
   std::optional<FileError> failedWrite_;
+  std::int64_t samplesOnDisk_ = 0;
 };
 
 bool progressShown(ProgressDisplay display) {
@@ -589,21 +598,33 @@ bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor
 int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cause,
                const std::string& reason, int status, std::ostream& err) {
   record.stopReason = reason;
-  supervisor.writeRecord(RunStatus::Stopped);
+  const bool saved = supervisor.writeRecord(RunStatus::Stopped);
   const RunTotals totals = RunTotals::of(record);
   const std::string recordPath = runRecordPath(record.settings);
-  reportError(err, "stopped by " + cause + " after " + std::to_string(totals.completed) + " of " +
-                       std::to_string(samplesDue(record.settings)) + " samples; " + recordPath +
-                       " keeps every chain's state as of its last sample on disk");
-  reportError(err, "to resume: " + std::string(PROGRAM) + " --resume " + shellWord(recordPath));
+  const std::string stopped = "stopped by " + cause + " after " + std::to_string(totals.completed) +
+                              " of " + std::to_string(samplesDue(record.settings)) + " samples; ";
+  const std::string command = std::string(PROGRAM) + " --resume " + shellWord(recordPath);
+  if (saved) {
+    reportError(err, stopped + recordPath + " keeps every chain's state as of its last sample on disk");
+    reportError(err, "to resume: " + command);
+    return status;
+  }
+  // The record on disk is the last one written, which still says "running": a resume goes on
+  // from what it counts, and writes again whatever came after.
+  const std::int64_t counted = supervisor.samplesOnDisk();
+  reportError(err, stopped + recordPath + " could not be updated: it still says \"running\" and counts " +
+                       std::to_string(counted) + " of them");
+  reportError(err, (counted == 0 ? "to resume, which starts every chain again from its first sample: "
+                                 : "to resume from those " + std::to_string(counted) + " samples: ") +
+                       command);
   return status;
 }
 
 // The end of a run whose every sample is safe: the ratio lines and the time, the summary files
 // and the record that says "complete".
 int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch& stopwatch,
-                     std::ostream& out, std::ostream& err) {
-  out << "Sampling=>Done" << std::endl;
+                     std::ostream& chatter, std::ostream& out, std::ostream& err) {
+  chatter << "Sampling=>Done" << std::endl;
   const RunTotals totals = RunTotals::of(record);
   out << ratioLine("", totals.accepted, totals.proposed) << std::endl;
   if (record.chains.size() > 1)
@@ -626,25 +647,28 @@ int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch&
 }
 
 // Runs the chains of `record` from where they stand, each from its live graph in `liveGraphs`
-// (none: from the empty graph), to the end or to a stop, and keeps the record up to date on the way.
+// (none: from the empty graph), to the end or to a stop, and keeps the record up to date on the
+// way. With --quiet, only the ratio and time lines go to `out`.
 int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
            const StopSignals& signals, std::ostream& out, std::ostream& err) {
   const RunSettings& settings = record.settings;
-  out << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
+  // A stream without a buffer drops what it is given.
+  std::ostream chatter(settings.quiet ? nullptr : out.rdbuf());
+  chatter << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
       << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
 
   const Stopwatch stopwatch(record.elapsedMilliseconds);
-  out << "Initializing";
+  chatter << "Initializing";
   std::deque<ChainRun> chains;
   if (const auto error = openChains(record, std::move(liveGraphs), chains)) {
-    out << std::endl;
+    chatter << std::endl;
     reportError(err, describe(*error));
     return 1;
   }
-  out << "=>Done" << std::endl;
+  chatter << "=>Done" << std::endl;
 
   Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
-                        out, err);
+                        chatter, err);
   // Before any sample, so that a run killed even now can be resumed; a folder that takes no
   // record is refused before anything is computed.
   if (!supervisor.writeRecord(RunStatus::Running)) return 1;
@@ -656,7 +680,7 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
   if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
     return reportStop(supervisor, record, signalName(signal), signalName(signal),
                       stoppedStatus(signal), err);
-  return reportCompletion(supervisor, record, stopwatch, out, err);
+  return reportCompletion(supervisor, record, stopwatch, chatter, out, err);
 }
 
 // The record of a new run: every chain at its start, with the generator of its seed.
@@ -682,9 +706,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // Removes the temporary files that writes of this run left when it was killed.
 void removeLeftovers(const RunSettings& settings) {
-  const std::size_t slash = settings.savePath.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : settings.savePath.substr(0, slash + 1);
+  const std::string folder = savePathFolder(settings.savePath);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string path = folder + entry.path().filename().string();
@@ -709,6 +731,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
     const RunRecord& record = std::get<RunRecord>(read);
     if (record.status == RunStatus::Complete) {
+      // A kill between the last record write and the end leaves the lock file, which goes now
+      // unless another run holds some of its chains.
+      if (::access(runLockPath(record.settings).c_str(), F_OK) == 0)
+        (void)RunLock::take(record.settings);
       reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
       return 0;
     }
@@ -724,17 +750,23 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   }
   RunRecord& record = std::get<RunRecord>(read);
   record.settings.progress = request.progress;
+  record.settings.quiet = request.quiet;
   const RunSettings& settings = record.settings;
   if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
 
   removeLeftovers(settings);
   nodeCount = settings.nVars;
+  // Every check reads only what the record counts, before a stream or table is cut back to it.
   std::vector<GraphMatrix> liveGraphs;
   for (const auto& chain : record.chains) {
     auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
+    if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
+      return refuse("the statistics table of chain " + std::to_string(chain.id) +
+                    " does not fit the record: " + describe(*error));
     if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
@@ -756,13 +788,17 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
-  out << "Running Essential Graph Sampling" << std::endl;
+  const auto* fresh = std::get_if<RunSettings>(&commandLine);
+  const auto* request = std::get_if<ResumeRun>(&commandLine);
+  if (!(fresh != nullptr ? fresh->quiet : request != nullptr && request->quiet))
+    out << "Running Essential Graph Sampling" << std::endl;
   if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
     // Status 2, not 0: a script must be able to tell a run that never started from one that
     // finished.
     out << "\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples "
            "savePath\n"
         << std::endl;
+    reportError(err, "run '" + std::string(PROGRAM) + " --help' for the options");
     return 2;
   }
   if (const auto* error = std::get_if<OptionError>(&commandLine)) {
@@ -770,29 +806,30 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return USAGE_ERROR_STATUS;
   }
   try {
-    if (const auto* request = std::get_if<ResumeRun>(&commandLine))
-      return resume(*request, signals, out, err);
+    if (request != nullptr) return resume(*request, signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory");
     return 1;
   }
-  const auto& settings = std::get<RunSettings>(commandLine);
+  const auto& settings = *fresh;
   for (const auto& warning : settings.warnings) reportError(err, "warning: " + warning);
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) {
-    reportError(err, *problem);
+  if (const auto warning = savePathWarning(settings)) reportError(err, "warning: " + *warning);
+  const auto refuse = [&](const std::string& why) {
+    reportError(err, why);
     return 1;
-  }
+  };
+  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
   if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
     reportError(err, *problem + " (see --help)");
     return USAGE_ERROR_STATUS;
   }
-  // Held for the whole run, and taken before anything is removed or computed: a savePath
-  // folder that is missing or read-only is refused here.
+  if (const auto problem = missingFolderProblem(settings)) return refuse(*problem);
+  // Held for the whole run, and taken before anything is removed or computed: a folder that
+  // takes no new file is refused here, and one whose files cannot all be written next, before
+  // any of them is cut or replaced.
   auto lock = RunLock::take(settings);
-  if (const auto* why = std::get_if<std::string>(&lock)) {
-    reportError(err, *why);
-    return 1;
-  }
+  if (const auto* why = std::get_if<std::string>(&lock)) return refuse(*why);
+  if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
   removeLeftovers(settings);
   try {
     nodeCount = settings.nVars;

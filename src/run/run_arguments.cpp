@@ -1,9 +1,6 @@
 #include "run/run_arguments.hpp"
 
-#include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -54,34 +51,28 @@ const NumericOption* findOption(std::string_view name) {
   return nullptr;
 }
 
-// "NAME "TEXT" read as VALUE" when atoi stops before the end of `text` (or finds no digit at
-// all) or the number does not fit an int, so that "1e6" or "10k" does not pass unnoticed.
-std::optional<std::string> atoiWarning(const char* name, const std::string& text, int value) {
-  std::size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  const std::size_t digits = at;
-  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
-  bool whole = at > digits && at == text.size();
-  if (whole) {
-    errno = 0;
-    const long long exact = std::strtoll(text.c_str(), nullptr, 10);
-    whole = errno == 0 && exact == value;
-  }
-  if (whole) return std::nullopt;
-  return std::string(name) + " \"" + text + "\" read as " + std::to_string(value);
-}
-
-// A count below zero runs as zero (no transitions, no samples), as it always has, but is told
-// of: `consequence` says what it does.
-std::int32_t readPositional(const char* name, const std::string& text,
-                            std::vector<std::string>& warnings, const char* consequence = nullptr) {
-  const int value = std::atoi(text.c_str());
-  if (auto warning = atoiWarning(name, text, value)) {
-    warnings.push_back(std::move(*warning));
-  } else if (consequence != nullptr && value < 0) {
+// A positional number: a whole decimal number (digits, with a sign if you like, after blanks as
+// a shell may leave them) from
+// INT32_MIN to INT32_MAX, so that "1e6", "10k", "five" or a path in the wrong place is refused
+// instead of being read as atoi would read it. A count below zero runs as zero (no transitions,
+// no samples), as it always has, but is told of: `consequence` says what it does; n_vars below
+// zero is refused later, with the memory check. Otherwise why not, for the usage error.
+std::variant<std::int32_t, OptionError> readPositional(const char* name, const std::string& text,
+                                                       std::vector<std::string>& warnings,
+                                                       const char* consequence = nullptr) {
+  std::int32_t value = 0;
+  std::string_view number = text;
+  while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
+  const bool plus = number.starts_with('+');
+  const std::string_view digits = number.substr(plus ? 1 : 0);
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || (plus && digits.starts_with('-')) || ec != std::errc() ||
+      end != digits.data() + digits.size())
+    return OptionError{std::string(name) + " must be a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::int32_t>::max()) + ", not \"" +
+                       text + "\""};
+  if (consequence != nullptr && value < 0)
     warnings.push_back(std::string(name) + " " + std::to_string(value) + " is negative: " + consequence);
-  }
   return value;
 }
 
@@ -112,6 +103,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (argument.rfind("--", 0) != 0) break;
     if (argument == "--help") return ShowHelp{};
     if (argument == "--version") return ShowVersion{};
+    if (argument == "--quiet") {
+      settings.quiet = true;
+      ++next;
+      continue;
+    }
     if (argument == "--progress" || argument == "--no-progress") {
       settings.progress =
           argument == "--progress" ? ProgressDisplay::Shown : ProgressDisplay::Hidden;
@@ -162,9 +158,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (resumeRecord) {
     if (numericOptions || next < arguments.size())
-      return OptionError{"--resume takes no other arguments than --progress or --no-progress: "
-                         "the run record holds them"};
-    return ResumeRun{*resumeRecord, settings.progress};
+      return OptionError{"--resume takes no other arguments than --progress, --no-progress or "
+                         "--quiet: the run record holds them"};
+    return ResumeRun{*resumeRecord, settings.progress, settings.quiet};
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
     return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
@@ -176,11 +172,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
   if (positional.size() != 4) return WrongArgumentCount{};
-  settings.nVars = readPositional("n_vars", arguments[next], settings.warnings);
-  settings.nItsBetweenSamples = readPositional("n_itsBetweenSamples", arguments[next + 1],
-                                               settings.warnings, "no transitions are made");
-  settings.nSamples = readPositional("n_samples", arguments[next + 2], settings.warnings,
-                                     "no samples are taken");
+  const struct {
+    const char* name;
+    std::int32_t* value;
+    const char* consequence;
+  } numbers[] = {{"n_vars", &settings.nVars, nullptr},
+                 {"n_itsBetweenSamples", &settings.nItsBetweenSamples, "no transitions are made"},
+                 {"n_samples", &settings.nSamples, "no samples are taken"}};
+  for (std::size_t k = 0; k < std::size(numbers); ++k) {
+    auto number = readPositional(numbers[k].name, arguments[next + k], settings.warnings,
+                                 numbers[k].consequence);
+    if (auto* error = std::get_if<OptionError>(&number)) return std::move(*error);
+    *numbers[k].value = std::get<std::int32_t>(number);
+  }
   settings.savePath = arguments[next + 3];
   return settings;
 }
@@ -201,11 +205,11 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--layout files|stream|stream.gz] [--statistics]\n"
+         "                     [--quiet] [--layout files|stream|stream.gz] [--statistics]\n"
          "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
          "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
-         "       mvrcg-sampler [--[no-]progress] --resume RECORD\n"
+         "       mvrcg-sampler [--[no-]progress] [--quiet] --resume RECORD\n"
          "\n"
          "Samples essential graphs of MVR chain graphs on n_vars nodes by a Markov chain that\n"
          "starts from the empty graph, and writes the current graph every n_itsBetweenSamples\n"
@@ -233,6 +237,8 @@ std::string helpText() {
          "                the chain's moves are not known to connect are refused)\n"
          "  --progress    draw the live progress on standard error even when it is not a\n"
          "                terminal (--no-progress: never; by default: on a terminal only)\n"
+         "  --quiet       print only the ratio and time lines on standard output (no banner,\n"
+         "                announcement or line per 100 samples); warnings and errors stay\n"
          "  --resume RECORD  continue the stopped or killed run of the run record RECORD\n"
          "                from its last sample on disk, to the files an uninterrupted run\n"
          "                would have written (run it from the same working folder)\n"

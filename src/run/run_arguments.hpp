@@ -33,8 +33,8 @@ struct RunSettings {
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
   EdgeBounds bounds;                          // --max-edges and the like: a restricted target
-  // One line per positional number that atoi read only in part or not at all, and per count
-  // below zero, which runs as zero.
+  bool quiet = false;  // --quiet: of standard output only the ratio and time lines
+  // One line per count below zero, which runs as zero.
   std::vector<std::string> warnings;
 };
 
@@ -42,6 +42,7 @@ struct RunSettings {
 struct ResumeRun {
   std::string recordPath;
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
+  bool quiet = false;
 };
 
 struct ShowHelp {};
@@ -53,10 +54,10 @@ struct OptionError {
 using CommandLine =
     std::variant<RunSettings, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, OptionError>;
 
-// Options come first and start with "--"; "--" ends them. The four positional arguments are
-// read with atoi, as users' scripts expect, so "-3" is a number and not an option; a number
-// that atoi reads only in part keeps atoi's value and earns a warning, and so does a negative
-// n_itsBetweenSamples or n_samples. An option among or after the positional arguments (but for
+// Options come first and start with "--"; "--" ends them. The three positional numbers must be
+// whole decimal numbers that fit an int ("-3" is a number and not an option); any other text is
+// a usage error that names it. A negative n_itsBetweenSamples or n_samples runs as zero and
+// earns a warning. An option among or after the positional arguments (but for
 // savePath, which is used verbatim) is an error that names it.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 

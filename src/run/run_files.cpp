@@ -48,7 +48,8 @@ std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chain
   return sampleStem(settings, chainId, 1) + ".statistics.csv";
 }
 
-std::string runLockPath(const RunSettings& settings) { return runRecordPath(settings) + ".lock"; }
+// The stem of chain 0, which carries no chain part: the settings that all the chains share.
+std::string runLockPath(const RunSettings& settings) { return sampleStem(settings, 0, 1) + ".lock"; }
 
 std::string runRecordPath(const RunSettings& settings) {
   return sampleStem(settings, settings.firstChainId, settings.chains) + ".run.json";

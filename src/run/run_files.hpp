@@ -30,7 +30,8 @@ std::string sampleStreamPath(const RunSettings& settings, std::uint32_t chainId)
 // The statistics table of one chain (--statistics): ".statistics.csv".
 std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chainId);
 
-// The lock file that one process holds for the whole run: the record's path and ".lock".
+// The lock file of every run of the settings' savePath, n_vars and n_itsBetweenSamples, in
+// which each process locks the range of chain ids it writes: ".lock" after "essCG.n<n>.it<i>".
 std::string runLockPath(const RunSettings& settings);
 
 // The run record, one per run: it names the run's range of chain ids, so that separate

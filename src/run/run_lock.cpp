@@ -1,10 +1,10 @@
 #include "run/run_lock.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -13,45 +13,62 @@
 
 namespace mvrcg {
 
+namespace {
+
+// A write lock on the bytes [start, start + length) of the file; length 0 reaches to any end.
+struct flock lockRange(off_t start, off_t length) {
+  struct flock range{};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = start;
+  range.l_len = length;
+  return range;
+}
+
+}  // namespace
+
 RunLock::RunLock(RunLock&& other) noexcept
     : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
 
-// Removed while still held, so that no process can take a lock on a file about to vanish
-// unnoticed: take() checks that the file it locked still has its name.
+// The file is removed only by a run that can lock all of it, so no other run holds any chain;
+// and while that lock is held, so that no process takes a lock on a file about to vanish
+// unnoticed: take() checks that the file it locked still has its name. A record lock lasts
+// until the process closes any descriptor of the file, so only this one is ever opened.
 RunLock::~RunLock() {
   if (descriptor_ < 0) return;
-  ::unlink(path_.c_str());
+  struct flock whole = lockRange(0, 0);
+  if (!path_.empty() && ::fcntl(descriptor_, F_SETLK, &whole) == 0) ::unlink(path_.c_str());
   ::close(descriptor_);
 }
 
 std::variant<RunLock, std::string> RunLock::take(const RunSettings& settings) {
   const std::string path = runLockPath(settings);
+  const auto first = static_cast<off_t>(settings.firstChainId);
   for (;;) {
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) return describe(fileErrorFromErrno(path));
     RunLock lock(path, descriptor);
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    struct flock chains = lockRange(first, static_cast<off_t>(settings.chains));
+    if (::fcntl(descriptor, F_SETLK, &chains) != 0) {
       lock.path_.clear();
-      if (errno != EWOULDBLOCK) return describe(fileErrorFromErrno(path));
-      char text[32] = {};
-      const ssize_t got = ::pread(descriptor, text, sizeof text - 1, 0);
-      std::string holder(text, static_cast<std::size_t>(got > 0 ? got : 0));
-      while (!holder.empty() && holder.back() == '\n') holder.pop_back();
-      return "the run is in use by process " +
-             (holder.empty() ? std::string("(unknown)") : holder) + ", which holds " + path;
+      if (errno != EAGAIN && errno != EACCES) return describe(fileErrorFromErrno(path));
+      struct flock holder = lockRange(first, static_cast<off_t>(settings.chains));
+      if (::fcntl(descriptor, F_GETLK, &holder) != 0) return describe(fileErrorFromErrno(path));
+      // Released in the meantime: try again.
+      if (holder.l_type == F_UNLCK) continue;
+      const off_t chain = std::max(holder.l_start, first);
+      return "the run is in use by process " + std::to_string(holder.l_pid) +
+             ", which writes chain " + std::to_string(chain) + " (its lock is on " + path + ")";
     }
     struct stat locked{};
     struct stat named{};
     if (::fstat(descriptor, &locked) != 0) return describe(fileErrorFromErrno(path));
     if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
         named.st_dev != locked.st_dev) {
-      // The holder before removed it between the open and the lock: try the new one.
+      // The run before removed it between the open and the lock: try the new one.
       lock.path_.clear();
       continue;
     }
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(descriptor, 0) != 0 || ::pwrite(descriptor, pid.data(), pid.size(), 0) < 0)
-      return describe(fileErrorFromErrno(path));
     return lock;
   }
 }

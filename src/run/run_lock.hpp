@@ -7,17 +7,19 @@
 
 namespace mvrcg {
 
-// The one process that runs a run holds this lock on its record for the whole run, from before
-// it removes leftovers of earlier sessions to its end, so that two processes never write the
-// same files. It is an advisory lock on a file beside the record (the record's path and
-// ".lock", which holds the holder's process id, and is removed when the run ends); the kernel
-// drops the lock when the process ends, however it ends, so a killed run never leaves its run
-// locked, only the file, which the next process takes over.
+// The one process that writes a chain's files holds this lock on the chain for the whole run,
+// from before it removes leftovers of earlier sessions to its end, so that two processes never
+// write the same file, whatever their runs and records are called: every run of the same
+// savePath, n_vars and n_itsBetweenSamples (which name all of a chain's files) locks its range
+// of chain ids as bytes of one lock file beside the files (POSIX record locks, whose holder the
+// kernel names), so that runs of disjoint ranges go on side by side. The kernel drops the lock
+// when the process ends, however it ends; the file is removed by the last run that leaves it,
+// and a file left by a kill is taken over, and then removed, by the next run or resume.
 class RunLock {
  public:
-  // Takes the lock of the run of `settings`. Otherwise why not, ready for standard error: the
+  // Takes the lock on the chains of `settings`. Otherwise why not, ready for standard error: the
   // lock file cannot be created (the savePath folder is missing or read-only), or another
-  // process holds it, named by its process id.
+  // process writes one of the chains, named by its process id.
   static std::variant<RunLock, std::string> take(const RunSettings& settings);
 
   RunLock(RunLock&& other) noexcept;

@@ -1,7 +1,12 @@
 #include "run/sample_layout.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "graph/sample_file.hpp"
 #include "run/append_file.hpp"
@@ -99,25 +104,97 @@ SampleRead ChainSampleReader::next() {
   return sample;
 }
 
+namespace {
+
+// The length of the file at `path`, or why it is shorter than `counted` bytes, the length the
+// run record counts of it.
+std::optional<ReadError> shorterThanCounted(const std::string& path, std::int64_t counted) {
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0) return ReadError{path, 0, std::strerror(errno)};
+  if (status.st_size >= counted) return std::nullopt;
+  return ReadError{path, 0, "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                                std::to_string(counted) + " that the run record counts"};
+}
+
+ReadError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
+                        std::int64_t counted, const char* what) {
+  return ReadError{path, 0,
+                   "its first " + std::to_string(bytes) + " bytes, the length that the run record " +
+                       "counts, hold " + held + " " + what + ", not the " +
+                       std::to_string(counted) + " it counts"};
+}
+
+}  // namespace
+
 std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
                                                        const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
-  if (count == 0) return GraphMatrix();
   if (settings.layout == SampleLayout::Files) {
+    if (count == 0) return GraphMatrix();
     ReadResult graph = readSampleFile(
         samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
         settings.nVars);
     if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
     return std::move(std::get<GraphMatrix>(graph));
   }
-  ChainSampleReader reader(settings, chain.id, count);
+  // Whatever lies after the counted length (lines, or part of a gzip member, written after the
+  // last sync) is not read: resume cuts it off.
+  const std::string path = sampleStreamPath(settings, chain.id);
+  const std::int64_t bytes = chain.progress.streamBytes;
+  if (bytes == 0) {
+    if (count == 0) return GraphMatrix();
+    return notTheCounted(path, 0, "no", count, "samples");
+  }
+  if (auto error = shorterThanCounted(path, bytes)) return std::move(*error);
+  SampleStreamReader reader(path, chain.id, bytes);
   GraphMatrix last;
-  for (;;) {
+  for (std::int64_t read = 0;; ++read) {
     SampleRead sample = reader.next();
     if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
-    if (std::holds_alternative<EndOfSamples>(sample)) return last;
+    if (std::holds_alternative<EndOfSamples>(sample)) {
+      if (read != count) return notTheCounted(path, bytes, std::to_string(read), count, "samples");
+      return last;
+    }
+    if (read == count) return notTheCounted(path, bytes, "more", count, "samples");
     last = std::move(std::get<NumberedGraph>(sample).graph);
   }
+}
+
+std::optional<ReadError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+                                            std::string_view header) {
+  if (!settings.statistics) return std::nullopt;
+  const std::string path = statisticsTablePath(settings, chain.id);
+  const std::int64_t count = chain.progress.samplesCompleted;
+  const std::int64_t bytes = chain.progress.statisticsBytes;
+  if (bytes == 0) {
+    if (count == 0) return std::nullopt;
+    return notTheCounted(path, 0, "no", count, "rows");
+  }
+  if (auto error = shorterThanCounted(path, bytes)) return error;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return ReadError{path, 0, std::strerror(errno)};
+  std::string start;
+  std::int64_t lines = 0;
+  char last = '\n';
+  std::string chunk(1 << 16, '\0');
+  for (std::int64_t left = bytes; left > 0;) {
+    const ssize_t got =
+        ::read(descriptor, chunk.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size())));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
+    if (start.size() < header.size()) start.append(piece.substr(0, header.size() - start.size()));
+    lines += std::count(piece.begin(), piece.end(), '\n');
+    last = piece.back();
+    left -= got;
+  }
+  ::close(descriptor);
+  if (start != header) return ReadError{path, 1, "expected the header of a statistics table"};
+  if (last != '\n')
+    return ReadError{path, static_cast<std::size_t>(lines + 1),
+                     "expected a line end at the length that the run record counts"};
+  if (lines - 1 != count) return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
+  return std::nullopt;
 }
 
 }  // namespace mvrcg

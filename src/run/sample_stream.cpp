@@ -1,11 +1,17 @@
 #include "run/sample_stream.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <charconv>
-#include <optional>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "graph/decimal_text.hpp"
@@ -94,23 +100,120 @@ void appendStreamLine(std::string& text, std::int64_t index, const GraphView& gr
   text += '\n';
 }
 
-// The decompressed bytes of the file, in chunks; gzread passes a file that is not gzip on as it is.
-struct SampleStreamReader::Source {
-  gzFile file = nullptr;
+// The decompressed bytes of the first `limit` bytes of the file, in chunks: gzip (a series of
+// members, as every flush ends one) when the file starts with gzip's magic bytes, else the
+// bytes as they are. As gzip readers do, bytes after a member that start no other member end
+// the data.
+class SampleStreamReader::Source {
+ public:
+  // The text read but not yet taken, from `at` on: the reader's side.
   std::string chunk;
   std::size_t at = 0;
-  ~Source() {
-    if (file != nullptr) gzclose(file);
+
+  Source(const std::string& path, std::int64_t limit)
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), left_(limit) {
+    if (descriptor_ < 0) openError_ = errno;
   }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (zipping_) inflateEnd(&zip_);
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+
+  // errno of a failed open, or 0.
+  int openError() const { return openError_; }
+
+  // Up to `size` more bytes of text into `data`: how many (0 at the end), or why none.
+  std::variant<std::size_t, std::string> read(char* data, std::size_t size) {
+    if (!decided_) {
+      if (auto error = refill()) return *error;
+      decided_ = true;
+      gzip_ = raw_.size() >= 2 && raw_[0] == '\x1f' && raw_[1] == '\x8b';
+      if (gzip_) {
+        // 16 + the window size: a gzip wrapper.
+        if (inflateInit2(&zip_, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+        zipping_ = true;
+      }
+    }
+    if (!gzip_) {
+      if (rawAt_ == raw_.size())
+        if (auto error = refill()) return *error;
+      const std::size_t got = std::min(size, raw_.size() - rawAt_);
+      std::memcpy(data, raw_.data() + rawAt_, got);
+      rawAt_ += got;
+      return got;
+    }
+    for (;;) {
+      if (ended_) return std::size_t{0};
+      if (rawAt_ == raw_.size()) {
+        if (auto error = refill()) return *error;
+        if (raw_.empty()) {
+          if (betweenMembers_) return std::size_t{0};
+          return std::string("the gzip data is damaged (unexpected end of file)");
+        }
+      }
+      if (betweenMembers_) {
+        // Anything but the start of another member ends the data.
+        if (raw_[rawAt_] != '\x1f') {
+          ended_ = true;
+          continue;
+        }
+        betweenMembers_ = false;
+      }
+      zip_.next_in = reinterpret_cast<Bytef*>(raw_.data() + rawAt_);
+      zip_.avail_in = static_cast<uInt>(raw_.size() - rawAt_);
+      zip_.next_out = reinterpret_cast<Bytef*>(data);
+      zip_.avail_out = static_cast<uInt>(size);
+      const int code = inflate(&zip_, Z_NO_FLUSH);
+      rawAt_ = raw_.size() - zip_.avail_in;
+      const std::size_t got = size - zip_.avail_out;
+      if (code == Z_STREAM_END) {
+        inflateReset(&zip_);
+        betweenMembers_ = true;
+      } else if (code != Z_OK && code != Z_BUF_ERROR) {
+        return std::string("the gzip data is damaged (") +
+               (zip_.msg != nullptr ? zip_.msg : "zlib code " + std::to_string(code)) + ")";
+      }
+      if (got > 0) return got;
+    }
+  }
+
+ private:
+  // The next raw bytes, none at the limit or the file's end.
+  std::optional<std::string> refill() {
+    raw_.resize(static_cast<std::size_t>(std::min<std::int64_t>(READ_BYTES, left_)));
+    rawAt_ = 0;
+    ssize_t got = 0;
+    do got = ::read(descriptor_, raw_.data(), raw_.size());
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      raw_.clear();
+      return std::string(std::strerror(errno));
+    }
+    raw_.resize(static_cast<std::size_t>(got));
+    left_ -= got;
+    return std::nullopt;
+  }
+
+  int descriptor_;
+  int openError_ = 0;
+  std::int64_t left_;
+  std::string raw_;
+  std::size_t rawAt_ = 0;
+  bool decided_ = false;
+  bool gzip_ = false;
+  bool zipping_ = false;
+  bool betweenMembers_ = false;
+  bool ended_ = false;
+  z_stream zip_{};
 };
 
-SampleStreamReader::SampleStreamReader(std::string path, std::uint32_t chainId)
+SampleStreamReader::SampleStreamReader(std::string path, std::uint32_t chainId,
+                                       std::int64_t byteLimit)
     : path_(std::move(path)),
       header_(streamHeader(nodeCount, chainId)),
-      source_(std::make_unique<Source>()) {
-  source_->file = gzopen(path_.c_str(), "rb");
-  if (source_->file != nullptr) gzbuffer(source_->file, READ_BYTES);
-}
+      source_(std::make_unique<Source>(path_, byteLimit)) {}
 
 SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
 SampleStreamReader::~SampleStreamReader() = default;
@@ -122,9 +225,9 @@ ReadError SampleStreamReader::errorHere(const std::string& message) const {
 SampleRead SampleStreamReader::next() {
   if (done_) return EndOfSamples{};
   Source& source = *source_;
-  if (source.file == nullptr) {
+  if (source.openError() != 0) {
     done_ = true;
-    return ReadError{path_, 0, std::strerror(errno == 0 ? ENOENT : errno)};
+    return ReadError{path_, 0, std::strerror(source.openError())};
   }
   // One line, gathered across chunks.
   std::string line;
@@ -132,15 +235,14 @@ SampleRead SampleStreamReader::next() {
   while (!ended) {
     if (source.at == source.chunk.size()) {
       source.chunk.resize(READ_BYTES);
-      const int got = gzread(source.file, source.chunk.data(), static_cast<unsigned>(READ_BYTES));
-      int code = Z_OK;
-      const char* why = gzerror(source.file, &code);
-      if (got < 0 || (code != Z_OK && code != Z_STREAM_END)) {
+      auto read = source.read(source.chunk.data(), READ_BYTES);
+      if (const auto* why = std::get_if<std::string>(&read)) {
         done_ = true;
         ++line_;
-        return errorHere(std::string("the gzip data is damaged (") + why + ")");
+        return errorHere(*why);
       }
-      source.chunk.resize(static_cast<std::size_t>(got));
+      const std::size_t got = std::get<std::size_t>(read);
+      source.chunk.resize(got);
       source.at = 0;
       if (got == 0) {
         done_ = true;

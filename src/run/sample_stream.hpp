@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <variant>
@@ -38,9 +39,13 @@ using SampleRead = std::variant<NumberedGraph, EndOfSamples, ReadError>;
 // time: memory stays at one line and a read buffer however long the stream is. Every line is
 // checked strictly; an error names the file, the line (the header is line 1) and what was
 // expected there, and ends the reading. Graphs have nodeCount nodes, which the header must name.
+//
+// With a `byteLimit`, only the file's first so many bytes are read, as if the file ended there:
+// what a run record counts of a stream that may hold more.
 class SampleStreamReader {
  public:
-  SampleStreamReader(std::string path, std::uint32_t chainId);
+  SampleStreamReader(std::string path, std::uint32_t chainId,
+                     std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max());
   SampleStreamReader(SampleStreamReader&&) noexcept;
   ~SampleStreamReader();
 
@@ -48,7 +53,7 @@ class SampleStreamReader {
   SampleRead next();
 
  private:
-  struct Source;
+  class Source;
   ReadError errorHere(const std::string& message) const;
 
   std::string path_;

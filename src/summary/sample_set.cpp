@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
+#include "run/output_folder.hpp"
 #include "run/run_files.hpp"
 #include "run/sample_layout.hpp"
 
@@ -72,6 +74,42 @@ SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPa
     ids.push_back(chain.id);
   }
   return {beside, ids, samples, record.runSeed};
+}
+
+namespace {
+
+// The first file that a run of `settings` has in its layout: the first sample file, or the
+// stream of its first chain.
+std::string firstFileOf(const RunSettings& settings) {
+  if (settings.layout == SampleLayout::Files)
+    return samplePathPattern(settings, settings.firstChainId).path(0);
+  return sampleStreamPath(settings, settings.firstChainId);
+}
+
+}  // namespace
+
+std::optional<std::string> runFoundBeside(const RunSettings& settings) {
+  if (::access(firstFileOf(settings).c_str(), F_OK) == 0) return std::nullopt;
+  for (const SampleLayout layout : {SampleLayout::Files, SampleLayout::Stream, SampleLayout::StreamGzip}) {
+    RunSettings other = settings;
+    other.layout = layout;
+    const std::string path = firstFileOf(other);
+    if (layout != settings.layout && ::access(path.c_str(), F_OK) == 0)
+      return path + " lies beside it: add --layout " + std::string(layoutName(layout));
+  }
+  // Records of any n_vars and n_itsBetweenSamples under the same savePath.
+  const std::string folder = savePathFolder(settings.savePath);
+  const std::string stem = settings.savePath.substr(folder.size()) + "essCG.n";
+  std::vector<std::string> records;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(stem) && name.ends_with(".run.json")) records.push_back(folder + name);
+  }
+  if (records.empty()) return std::nullopt;
+  std::sort(records.begin(), records.end());
+  return "the run record " + records.front() + " lies beside it: read its run with --record " +
+         records.front();
 }
 
 std::int64_t SampleSelection::keptOf(std::int64_t samples) const {

@@ -28,6 +28,12 @@ struct SampleSet {
 // The samples that a sampler run with these settings wrote: chains firstChainId and on.
 SampleSet sampleSetOfRun(const RunSettings& settings);
 
+// When the first file that the run arguments `settings` name is missing: a hint for the user,
+// naming what lies beside it instead: the same chain's samples in another layout (and the
+// --layout that reads them), or else a run record of the same savePath (and --record). None
+// when the file is there or nothing is found.
+std::optional<std::string> runFoundBeside(const RunSettings& settings);
+
 // The files of every chain that a run record names, up to the number of samples that all of
 // them have completed (a stopped run's chains may have come unequally far), found beside the
 // record as it was read at `recordPath`.

@@ -83,6 +83,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const auto read = readChains(set, settings.selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);
+    if (!settings.recordPath)
+      if (const auto hint = runFoundBeside(settings.run)) reportError(err, "hint: " + *hint);
     return 1;
   }
   const auto& chains = std::get<std::vector<ChainStatistics>>(read);

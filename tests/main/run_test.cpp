@@ -1,7 +1,10 @@
 #include "main/run.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -155,7 +158,7 @@ TEST_F(Run, WrongArgumentCountPrintsTheUsage) {
     EXPECT_EQ(out.str(),
               "Running Essential Graph Sampling\n\nProgram should be called with 5 arguments: "
               "n_vars n_itsBetweenSamples n_samples savePath\n\n");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.str(), "mvrcg-sampler: run 'mvrcg-sampler --help' for the options\n");
   }
 }
 
@@ -167,26 +170,55 @@ TEST_F(Run, AFolderThatCannotTakeFilesIsRefusedAtOnce) {
     std::ostringstream out, err;
     EXPECT_EQ(run({"--seed", "3", "--layout", layout, "3", "2", "2", missing}, out, err), 1);
     EXPECT_EQ(out.str(), "Running Essential Graph Sampling\n") << layout;
-    EXPECT_EQ(err.str(), "mvrcg-sampler: cannot write " + missing +
-                             "essCG.n3.it2.run.json.lock: No such file or directory\n")
-        << layout;
+    EXPECT_EQ(err.str(), "mvrcg-sampler: the folder " + missing + " does not exist\n") << layout;
   }
 }
 
-// One process per run: while the lock is held, a second run of the same record is refused,
-// naming the holder, and writes nothing.
-TEST_F(Run, ASecondProcessOnTheSameRunIsRefused) {
+// One process per chain: while another process holds the lock on some of a run's chains, the
+// run is refused, naming the holder and the first chain it holds, and writes nothing; a run of
+// other chains of the same settings goes on beside it. (Record locks never stop the process
+// that holds them, so the holder here is a child.)
+TEST_F(Run, AProcessThatWritesSomeOfTheChainsRefusesTheRun) {
   fs::create_directories(folder_ / "locked");
   RunSettings settings;
   settings.nVars = 3;
   settings.nItsBetweenSamples = 2;
   settings.savePath = (folder_ / "locked").string() + "/";
-  const auto held = RunLock::take(settings);
-  ASSERT_TRUE(std::holds_alternative<RunLock>(held));
-  EXPECT_EQ(runIn("locked", {"--seed", "3", "3", "2", "5", ""}), 1);
-  EXPECT_EQ(err_.str(), "mvrcg-sampler: the run is in use by process " + std::to_string(::getpid()) +
-                            ", which holds " + settings.savePath + "essCG.n3.it2.run.json.lock\n");
-  EXPECT_EQ(filesIn("locked"), std::vector<std::string>{"essCG.n3.it2.run.json.lock"});
+  settings.firstChainId = 2;
+  settings.chains = 2;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const auto held = RunLock::take(settings);
+    const char taken = std::holds_alternative<RunLock>(held) ? 'y' : 'n';
+    if (::write(ready[1], &taken, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  const std::string lockPath = settings.savePath + "essCG.n3.it2.lock";
+  for (const auto& chains : {std::vector<std::string>{"--chains", "4"},
+                             std::vector<std::string>{"--chain-id", "3"}}) {
+    std::vector<std::string> arguments = chains;
+    arguments.insert(arguments.end(), {"--seed", "3", "3", "2", "5", ""});
+    EXPECT_EQ(runIn("locked", arguments), 1) << chains[0];
+    EXPECT_EQ(err_.str(), "mvrcg-sampler: the run is in use by process " + std::to_string(holder) +
+                              ", which writes chain " + (chains[0] == "--chains" ? "2" : "3") +
+                              " (its lock is on " + lockPath + ")\n");
+  }
+  EXPECT_EQ(filesIn("locked"), std::vector<std::string>{"essCG.n3.it2.lock"});
+  // Chains 0 and 1 are no chain of the holder's.
+  EXPECT_EQ(runIn("locked", {"--chains", "2", "--seed", "3", "3", "2", "5", ""}), 0) << err_.str();
+  EXPECT_TRUE(fs::exists(lockPath)) << "removed while the holder still holds it";
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  // The next run that can lock the whole file removes it.
+  EXPECT_EQ(runIn("locked", {"--chain-id", "2", "--seed", "3", "3", "2", "5", ""}), 0) << err_.str();
+  EXPECT_FALSE(fs::exists(lockPath));
 }
 
 // The stream layouts and the statistics table hold the graphs of the per-sample files of the
@@ -427,11 +459,25 @@ TEST_F(Run, ProgressGoesToStandardErrorOnlyAndLeavesTheTranscriptAlone) {
   EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(Run, WarnsOfPartlyReadNumbersAndShowsTheVersion) {
-  ASSERT_EQ(runIn("warned", {"--seed", "1", "3x", "2", "1e1", ""}), 0);
-  EXPECT_EQ(err_.str(), "mvrcg-sampler: warning: n_vars \"3x\" read as 3\n"
-                        "mvrcg-sampler: warning: n_samples \"1e1\" read as 1\n");
-  EXPECT_EQ(filesIn("warned").size(), 3u);  // one sample, its summary and the record
+// A positional number that is no whole number is refused with status 2 before anything is
+// written; a savePath that names a folder without its '/' is run as the prefix it is, with a
+// warning.
+TEST_F(Run, RefusesTextForNumbersWarnsOfAFolderAsPrefixAndShowsTheVersion) {
+  EXPECT_EQ(runIn("refused", {"--seed", "1", "3x", "2", "1", ""}), 2);
+  EXPECT_EQ(err_.str(),
+            "mvrcg-sampler: n_vars must be a whole number from 0 to 2147483647, not \"3x\" (see "
+            "--help)\n");
+  EXPECT_TRUE(filesIn("refused").empty());
+  fs::create_directories(folder_ / "prefix" / "out");
+  ASSERT_EQ(runIn("prefix", {"--seed", "1", "3", "2", "1", "out"}), 0);
+  const std::string savePath = (folder_ / "prefix" / "out").string();
+  EXPECT_EQ(err_.str(), "mvrcg-sampler: warning: savePath \"" + savePath +
+                            "\" is a folder, but savePath is a prefix: the files are named " +
+                            savePath + "essCG.n3.it2.run.json and so on; \"" + savePath +
+                            "/\" names the folder\n");
+  EXPECT_EQ(filesIn("prefix"),
+            (std::vector<std::string>{"out", "outEssentialGraphGenerationSummary.n3.i2.txt",
+                                      "outessCG.n3.it2.run.json", "outessCG.n3.it2.sample0.eNet"}));
   std::ostringstream out, err;
   EXPECT_EQ(run({"--version"}, out, err), 0);
   EXPECT_EQ(out.str(), std::string("mvrcg-sampler ") + MVRCG_VERSION + "\n");

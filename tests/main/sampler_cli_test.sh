@@ -9,6 +9,7 @@ cd "$work"
 check "usage exits 2" test $? -eq 2
 check "usage text" diff <(printf 'Running Essential Graph Sampling\n\nProgram should be called with 5 arguments: n_vars n_itsBetweenSamples n_samples savePath\n\n') usage.out
 check "usage writes no file" test "$(ls | wc -l)" -eq 2
+check "and tells on stderr how to get the options" diff <(echo "mvrcg-sampler: run 'mvrcg-sampler --help' for the options") usage.err
 
 mkdir out
 "$sampler" --seed 11 5 10 250 out/ > run.out 2> run.err
@@ -51,7 +52,7 @@ check "one ratio line per chain" test "$(grep -c '^Percentage of successful tran
 
 "$sampler" 3 1 1 missing/ > lost.out 2> lost.err
 check "unwritable path fails" test $? -eq 1
-check "unwritable path is named" grep -q "cannot write missing/essCG.n3.it1.run.json.lock" lost.err
+check "the missing folder is named" diff <(echo 'mvrcg-sampler: the folder missing/ does not exist') lost.err
 check "before anything is computed" test "$(cat lost.out)" = "Running Essential Graph Sampling"
 
 "$sampler" --bogus 3 1 1 out/ > bad.out 2> bad.err
@@ -71,10 +72,46 @@ check "help starts with its usage" test "$(head -c 6 help.out)" = "Usage:"
 check "an option after the positional arguments fails" test $? -eq 2
 check "and is named" grep -q "^mvrcg-sampler: option '--seed' after the positional arguments" late.err
 
-mkdir warned
-"$sampler" --seed 1 3 2 1e1 warned/ > warned.out 2> warned.err
-check "a partly read number still runs" test $? -eq 0
-check "and is warned of" diff <(echo 'mvrcg-sampler: warning: n_samples "1e1" read as 1') warned.err
+# Positional numbers that are not whole numbers from 0 to 2^31-1 are refused with status 2, in
+# a folder of their own so that a run in the wrong folder would show.
+mkdir numbers && cd numbers
+refusedNumbers() {  # refusedNumbers LABEL NAME TEXT ARGUMENTS...
+  local label=$1 name=$2 text=$3; shift 3
+  "$sampler" "$@" > refused.out 2> refused.err
+  check "$label: exits 2" test $? -eq 2
+  check "$label: names it" grep -qF "mvrcg-sampler: $name must be a whole number from 0 to 2147483647, not \"$text\"" refused.err
+  check "$label: writes nothing" test "$(ls | sort | tr '\n' ' ')" = "refused.err refused.out "
+}
+refusedNumbers "the folder first" n_vars out/ out/ 5 10 250
+refusedNumbers "a word" n_vars five five 10 5 ../out/
+refusedNumbers "beyond an int" n_vars 99999999999 99999999999 10 5 ../out/
+refusedNumbers "an exponent" n_samples 1e1 --seed 1 3 2 1e1 ../out/
+cd ..
+mkdir negative
+"$sampler" --seed 1 3 2 -20 negative/ > negative.out 2> negative.err
+check "a negative count still runs" test $? -eq 0
+check "and is warned of" diff <(echo 'mvrcg-sampler: warning: n_samples -20 is negative: no samples are taken') negative.err
+
+# A folder as savePath without its '/': the files go beside it, as before, but it is told of.
+mkdir -p glued/out && cd glued
+"$sampler" --seed 2 3 1 2 out > glued.out 2> glued.err
+check "a folder as prefix runs" test $? -eq 0
+check "and is warned of" diff <(echo 'mvrcg-sampler: warning: savePath "out" is a folder, but savePath is a prefix: the files are named outessCG.n3.it1.run.json and so on; "out/" names the folder') glued.err
+check "its files beside the folder" test -s outessCG.n3.it1.sample1.eNet -a -z "$(ls out)"
+cd ..
+
+# --quiet keeps of standard output the ratio and time lines only, and changes no file.
+mkdir quiet
+"$sampler" --quiet --seed 11 5 10 250 quiet/ > quiet.out 2> quiet.err
+check "quiet exits 0" test $? -eq 0
+check "quiet prints the ratio and time lines alone" diff <(grep -e '^Percentage' -e '^Calculation' run.out | sed 's/time: .*/time:/') <(sed 's/time: .*/time:/' quiet.out)
+check "quiet is silent on stderr" test ! -s quiet.err
+check "quiet writes the same files" diff -r --exclude='*.txt' --exclude='*.json' out quiet
+"$sampler" --quiet --seed 3 1 2 3 missing/ > quiet-missing.out 2> quiet-missing.err
+check "quiet keeps the errors" test -s quiet-missing.err -a ! -s quiet-missing.out
+mkdir quiet-chains
+"$sampler" --quiet --seed 42 --chains 3 5 10 250 quiet-chains/ > quiet-chains.out
+check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' golden-chains.out) <(grep -v '^Calculation' quiet-chains.out)
 
 # Bytes that are not UTF-8 in a path: the record stays strict JSON and gives them back.
 mkdir odd

@@ -5,16 +5,16 @@
 namespace mvrcg {
 namespace {
 
-TEST(ParseCommandLine, ReadsPositionalArgumentsWithAtoi) {
+TEST(ParseCommandLine, ReadsPositionalArgumentsAsWholeNumbers) {
   const struct {
     std::vector<std::string> arguments;
     std::int32_t nVars, nIts, nSamples;
     const char* savePath;
   } cases[] = {
       {{"5", "10", "250", "out/"}, 5, 10, 250, "out/"},
-      {{" 7", "+3", "12abc", ""}, 7, 3, 12, ""},
-      {{"-4", "1e6", "abc", "x"}, -4, 1, 0, "x"},
-      {{"--", "--5", "2", "3", "p"}, 0, 2, 3, "p"},
+      {{" 7", "+3", "12", ""}, 7, 3, 12, ""},
+      {{"-4", "0", "2147483647", "x"}, -4, 0, 2147483647, "x"},
+      {{"--", "5", "2", "3", "--p"}, 5, 2, 3, "--p"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
@@ -30,40 +30,32 @@ TEST(ParseCommandLine, ReadsPositionalArgumentsWithAtoi) {
   }
 }
 
-TEST(ParseCommandLine, WarnsOfNumbersThatAtoiReadsOnlyInPart) {
+// Text that is no whole number, or one beyond an int, is a usage error naming it: read as atoi
+// reads it, "out/ 5 10 250" would run with 0 nodes and a savePath of "250".
+TEST(ParseCommandLine, RefusesPositionalNumbersThatAreNotWholeNumbers) {
   const struct {
-    const char* text;
-    std::int32_t value;
-    const char* warning;  // nullptr: none
+    std::vector<std::string> arguments;
+    const char* refusal;
   } cases[] = {
-      {"250", 250, nullptr},
-      {" +7", 7, nullptr},
-      {"-3", -3, "n_samples -3 is negative: no samples are taken"},
-      {"1e6", 1, "n_samples \"1e6\" read as 1"},
-      {"10k", 10, "n_samples \"10k\" read as 10"},
-      {"abc", 0, "n_samples \"abc\" read as 0"},
-      {"", 0, "n_samples \"\" read as 0"},
-      {"12 ", 12, "n_samples \"12 \" read as 12"},
-      {"-", 0, "n_samples \"-\" read as 0"},
+      {{"out/", "5", "10", "250"}, "n_vars must be a whole number from 0 to 2147483647, not \"out/\""},
+      {{"five", "10", "5", "out/"}, "n_vars must be a whole number from 0 to 2147483647, not \"five\""},
+      {{"99999999999", "10", "5", "out/"}, "n_vars must be a whole number from 0 to 2147483647, not \"99999999999\""},
+      {{"5", "2147483648", "5", "out/"}, "n_itsBetweenSamples must be a whole number from 0 to 2147483647, not \"2147483648\""},
+      {{"5", "10", "1e6", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"1e6\""},
+      {{"5", "10", "10k", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"10k\""},
+      {{"5", "10", "", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"\""},
+      {{"5", "10", "12 ", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"12 \""},
+      {{"5", "10", "-", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"-\""},
+      {{"5", "10", "+-3", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"+-3\""},
+      {{"5", "10", "2.5", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"2.5\""},
+      {{"5", "-99999999999", "1", "out/"}, "n_itsBetweenSamples must be a whole number from 0 to 2147483647, not \"-99999999999\""},
   };
   for (const auto& c : cases) {
-    const auto parsed = parseCommandLine({"5", "10", c.text, "out/"});
-    const auto& settings = std::get<RunSettings>(parsed);
-    EXPECT_EQ(settings.nSamples, c.value) << c.text;
-    if (c.warning == nullptr) {
-      EXPECT_TRUE(settings.warnings.empty()) << c.text;
-    } else {
-      EXPECT_EQ(settings.warnings, std::vector<std::string>{c.warning}) << c.text;
-    }
+    const auto parsed = parseCommandLine(c.arguments);
+    const auto* error = std::get_if<OptionError>(&parsed);
+    ASSERT_NE(error, nullptr) << c.arguments[0] << " " << c.arguments[2];
+    EXPECT_EQ(error->message, c.refusal);
   }
-  const auto all = std::get<RunSettings>(parseCommandLine({"5x", "", "2.5", "out/"}));
-  EXPECT_EQ(all.warnings, (std::vector<std::string>{"n_vars \"5x\" read as 5",
-                                                    "n_itsBetweenSamples \"\" read as 0",
-                                                    "n_samples \"2.5\" read as 2"}));
-  // Digits only, but more than an int holds: the warning names whatever atoi made of them.
-  const auto huge = std::get<RunSettings>(parseCommandLine({"5", "1", "99999999999", "out/"}));
-  EXPECT_EQ(huge.warnings, std::vector<std::string>{"n_samples \"99999999999\" read as " +
-                                                    std::to_string(huge.nSamples)});
 }
 
 TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
@@ -87,9 +79,14 @@ TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
     EXPECT_EQ(resume->recordPath, "r.json");
     EXPECT_EQ(resume->progress, ProgressDisplay::Hidden);
   }
+  const auto quiet = parseCommandLine({"--quiet", "--resume", "r.json"});
+  EXPECT_TRUE(std::get<ResumeRun>(quiet).quiet);
+  EXPECT_FALSE(std::get<ResumeRun>(parseCommandLine({"--resume", "r.json"})).quiet);
+  EXPECT_TRUE(std::get<RunSettings>(parseCommandLine({"--quiet", "5", "1", "1", "o"})).quiet);
+  EXPECT_FALSE(std::get<RunSettings>(parseCommandLine({"5", "1", "1", "o"})).quiet);
   const std::string refusal =
-      "--resume takes no other arguments than --progress or --no-progress: the run record holds "
-      "them";
+      "--resume takes no other arguments than --progress, --no-progress or --quiet: the run "
+      "record holds them";
   for (const auto& arguments : {std::vector<std::string>{"--resume", "r.json", "5", "1", "1", "o"},
                                 std::vector<std::string>{"--chains", "2", "--resume", "r.json"}})
     EXPECT_EQ(std::get<OptionError>(parseCommandLine(arguments)).message, refusal);
@@ -221,8 +218,6 @@ TEST(ParseCommandLine, WarnsOfNegativeCountsOnce) {
        {"n_itsBetweenSamples -10 is negative: no transitions are made",
         "n_samples -20 is negative: no samples are taken"}},
       {{"5", "0", "0", "o"}, {}},
-      // A number read in part is warned of once, as such.
-      {{"5", "-3x", "1", "o"}, {"n_itsBetweenSamples \"-3x\" read as -3"}},
       // A negative n_vars is refused by the run itself.
       {{"-5", "1", "1", "o"}, {}},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "graph/edge_list.hpp"
 #include "run/append_file.hpp"
@@ -36,8 +37,9 @@ std::vector<std::int64_t> writeStream(const std::string& path, const std::vector
   return lengths;
 }
 
-std::vector<GraphMatrix> readAll(const std::string& path, std::optional<ReadError>& error) {
-  SampleStreamReader reader(path, 3);
+std::vector<GraphMatrix> readAll(const std::string& path, std::optional<ReadError>& error,
+                                 std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max()) {
+  SampleStreamReader reader(path, 3, byteLimit);
   std::vector<GraphMatrix> graphs;
   for (;;) {
     SampleRead sample = reader.next();
@@ -87,6 +89,41 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
       appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
     EXPECT_FALSE(file.flush());
     EXPECT_EQ(readAll(path, error), graphs);
+  }
+}
+
+// With a byte limit, the reader takes the file as ending there: what follows a flushed length
+// (half a line, the start of a gzip member, as a full disk or a power loss leaves them) is never
+// read, and a limit inside a line or a member is a stream cut short.
+TEST(SampleStream, ReadsOnlyTheBytesUpToTheLimit) {
+  const std::vector<GraphMatrix> graphs = testing::chainStates(9, 17, 300, 7);
+  ScratchFolder folder("sample-stream-limit");
+  for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
+    const std::string path = (folder.path() / "chain.samples").string();
+    const auto lengths = writeStream(path, graphs, compression, 64);
+    const std::string tail = compression == AppendFile::Compression::Gzip
+                                 ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x04\x03\x33\x30", 12)
+                                 : std::string("300\t0-");
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+    std::optional<ReadError> error;
+    readAll(path, error);
+    EXPECT_TRUE(error) << "the bytes after the last flush are read without a limit";
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+      error.reset();
+      const auto back = readAll(path, error, lengths[k]);
+      EXPECT_FALSE(error) << describe(*error);
+      const std::size_t expected = std::min<std::size_t>(64 * (k + 1), graphs.size());
+      ASSERT_EQ(back.size(), expected);
+      EXPECT_TRUE(std::equal(back.begin(), back.end(), graphs.begin()));
+    }
+    error.reset();
+    readAll(path, error, lengths[0] - 3);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find(compression == AppendFile::Compression::Gzip
+                                      ? "the gzip data is damaged (unexpected end of file)"
+                                      : "expected a line end at the end of the file"),
+              std::string::npos)
+        << error->message;
   }
 }
 

@@ -74,6 +74,24 @@ rm out/essCG.n5.it10.sample7.eNet
 "$summary" 5 10 400 out/ > lost.out 2> lost.err
 check "a missing sample fails" test $? -eq 1
 check "the missing sample is named" grep -q "cannot read out/essCG.n5.it10.sample7.eNet" lost.err
+check "a file missing in the middle earns no hint" test "$(wc -l < lost.err)" -eq 1
+
+# A run read with the wrong layout or the wrong n_vars: the error, then what lies beside it.
+mkdir run
+"$sampler" --seed 5 --layout stream.gz 10 100 50 run/ > /dev/null
+hinted() {  # hinted LABEL HINT ARGUMENTS...
+  local label=$1 hint=$2; shift 2
+  "$summary" "$@" > hinted.out 2> hinted.err
+  check "$label: fails" test $? -eq 1
+  check "$label: says what it could not read, then the hint" diff - hinted.err <<END
+$(head -n 1 hinted.err)
+mvrcg-summary: hint: $hint
+END
+  check "$label: the file it could not read" grep -q "^mvrcg-summary: cannot read run/essCG" hinted.err
+}
+hinted "a stream read as files" "run/essCG.n10.it100.samples.txt.gz lies beside it: add --layout stream.gz" 10 100 50 run/
+hinted "a stream of another kind" "run/essCG.n10.it100.samples.txt.gz lies beside it: add --layout stream.gz" --layout stream 10 100 50 run/
+hinted "the wrong n_vars" "the run record run/essCG.n10.it100.run.json lies beside it: read its run with --record run/essCG.n10.it100.run.json" --layout stream.gz 12 100 50 run/
 
 "$summary" 5 10 out/ > usage.out 2> usage.err
 check "a wrong command line fails with 2" test $? -eq 2

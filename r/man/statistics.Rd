@@ -1,0 +1,36 @@
+\name{statistics}
+\alias{statistics}
+\alias{statistics.mvrcg_run}
+\alias{statistics.default}
+\alias{as_draws.mvrcg_run}
+\alias{as_draws_array.mvrcg_run}
+\alias{as_draws_df.mvrcg_run}
+\title{Statistics of Sampled Graphs}
+\description{
+The statistics of \code{mvrcg-summary} of every graph: the undirected, directed and bidirected
+edges, the adjacencies, and the indicators (1 or 0) of a graph without bidirected edges and of
+one with undirected edges only, named as the columns of the sampler's statistics table.
+}
+\usage{
+statistics(x)
+\method{statistics}{mvrcg_run}(x)
+\method{statistics}{default}(x)
+\method{as_draws}{mvrcg_run}(x, ...)
+\method{as_draws_array}{mvrcg_run}(x, ...)
+\method{as_draws_df}{mvrcg_run}(x, ...)
+}
+\arguments{
+\item{x}{a run (\code{mvrcg_run}), a graph, or an array \code{n x n x ...} of graphs.}
+\item{...}{not used.}
+}
+\value{
+For a run, a numeric array \code{samples x chains x statistics}; for a graph, a named vector;
+for an array of graphs, an array of its further dimensions by the statistics.
+\code{as_draws()} gives the statistics of a run as a \pkg{posterior} \code{draws_array}, the
+samples as iterations and the chains as chains: only the statistics are variables.
+}
+\examples{
+run <- mvrcg_sample(6, 20, 100, seed = 1, chains = 2)
+statistics(run[["graphs"]][, , 100, 1])
+posterior::summarise_draws(as_draws(run))
+}

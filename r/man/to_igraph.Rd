@@ -1,0 +1,23 @@
+\name{to_igraph}
+\alias{to_igraph}
+\title{A Graph as an igraph Graph}
+\description{
+The graph as a directed \pkg{igraph} graph on vertices named \code{V0}, \code{V1}, ... (as the
+sample files name the nodes), one edge per adjacency: a directed edge from its tail to its head,
+an undirected or bidirected edge from the lower node to the higher. Each edge has the attribute
+\code{type} (\code{"directed"}, \code{"undirected"} or \code{"bidirected"}) and
+\code{arrow.mode} (2, 0 or 3), so that \code{plot()} draws an arrowhead at the head of a
+directed edge, none on an undirected one and both on a bidirected one.
+}
+\usage{to_igraph(graph)}
+\arguments{
+\item{graph}{an \code{n x n} matrix of edge codes (see \code{\link{mvrcg-package}}).}
+}
+\value{An \code{igraph} graph. Needs the package \pkg{igraph}.}
+\examples{
+if (requireNamespace("igraph", quietly = TRUE)) {
+  run <- mvrcg_sample(6, 100, 1, seed = 3)
+  g <- to_igraph(run[["graphs"]][, , 1, 1])
+  igraph::E(g)$type
+}
+}

@@ -1,0 +1,307 @@
+// The compiled part of the R package mvrcg: the chains, the readers of a run's files and the
+// statistics of graphs, over the library shared with the Python module. A graph is an n x n
+// integer matrix of edge codes, m[a + 1, b + 1] holding cell [a][b]; many graphs are an array
+// n x n x ..., one graph after the other. A refusal of the library comes back as a list of class
+// "mvrcg_failure" (kind, message), which the R side raises as a condition of its kind.
+
+#include <Rcpp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bindings/binding_services.hpp"
+#include "chain/random_source.hpp"
+#include "essential/validity.hpp"
+#include "run/chain_output.hpp"
+#include "run/layout_name.hpp"
+#include "summary/statistics.hpp"
+
+namespace mvrcg {
+namespace {
+
+const char* kindName(BindingErrorKind kind) {
+  switch (kind) {
+    case BindingErrorKind::Argument:
+      return "argument";
+    case BindingErrorKind::Data:
+      return "data";
+    case BindingErrorKind::File:
+      return "file";
+    case BindingErrorKind::Memory:
+      return "memory";
+    case BindingErrorKind::System:
+      break;
+  }
+  return "system";
+}
+
+// body()'s result, or the refusal it raised as an "mvrcg_failure".
+template <typename Body>
+SEXP guarded(Body&& body) {
+  try {
+    return Rcpp::wrap(body());
+  } catch (const BindingError& error) {
+    Rcpp::List failure = Rcpp::List::create(Rcpp::Named("kind") = kindName(error.kind),
+                                            Rcpp::Named("message") = error.message);
+    failure.attr("class") = "mvrcg_failure";
+    return failure;
+  }
+}
+
+// A whole number given to R as a number (R's 42 is a double), checked to be one.
+std::int64_t wholeNumber(const char* name, double value) {
+  if (!std::isfinite(value) || value != std::floor(value) || std::fabs(value) > 9.0e15) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.15g", value);
+    refuse(BindingErrorKind::Argument, std::string(name) + " takes a whole number, not " + shown);
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+std::int32_t nodesOfDimensions(const Rcpp::IntegerVector& dims, std::size_t least) {
+  if (static_cast<std::size_t>(dims.size()) < least || dims[0] != dims[1])
+    refuse(BindingErrorKind::Argument, least == 2 && dims.size() == 2
+                                           ? "a graph must be an n x n matrix of edge codes"
+                                           : "graphs must be an n x n x ... array of edge codes");
+  return dims[0];
+}
+
+// The dimensions of `codes`: those it has, or a matrix's for a vector of one code.
+Rcpp::IntegerVector dimensionsOf(SEXP codes) {
+  SEXP dims = Rf_getAttrib(codes, R_DimSymbol);
+  if (Rf_isNull(dims))
+    refuse(BindingErrorKind::Argument, "edge codes must be a matrix or an array");
+  return Rcpp::IntegerVector(dims);
+}
+
+// Graph g of the n x n x ... integer array at `cells`, checked.
+GraphMatrix graphAt(const int* cells, std::int32_t n, R_xlen_t g, const std::string& label) {
+  const int* own = cells + g * static_cast<R_xlen_t>(n) * n;
+  return graphFromCodes(n, label, [&](std::int32_t a, std::int32_t b) {
+    return own[a + static_cast<R_xlen_t>(b) * n];
+  });
+}
+
+void putGraph(const GraphView& graph, std::int32_t n, int* cells) {
+  std::fill(cells, cells + static_cast<R_xlen_t>(n) * n, 0);
+  forEachEdgeCell(graph, n, [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+    cells[a + static_cast<R_xlen_t>(b) * n] = code;
+  });
+}
+
+Rcpp::IntegerVector graphArray(std::int32_t n, std::int64_t samples, std::int64_t chains) {
+  Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n * samples * chains);
+  cells.attr("dim") =
+      Rcpp::IntegerVector{n, n, static_cast<int>(samples), static_cast<int>(chains)};
+  return cells;
+}
+
+Rcpp::NumericVector numbers(const std::vector<std::uint32_t>& values) {
+  return Rcpp::NumericVector(values.begin(), values.end());
+}
+
+Rcpp::NumericVector numbers(const std::vector<std::int64_t>& values) {
+  return Rcpp::NumericVector(values.begin(), values.end());
+}
+
+std::int32_t checkedCodes(const Rcpp::IntegerVector& cells, std::size_t least) {
+  return nodesOfDimensions(dimensionsOf(cells), least);
+}
+
+// How many n x n graphs an array of these dimensions holds.
+R_xlen_t graphsIn(const Rcpp::IntegerVector& dims) {
+  R_xlen_t count = 1;
+  for (R_xlen_t d = 2; d < dims.size(); ++d) count *= dims[d];
+  return count;
+}
+
+// A run's facts as the list of an mvrcg_run, beside its graphs.
+Rcpp::List runFacts(std::int32_t n, std::int32_t transitions, std::int64_t samples,
+                    const ChainFacts& chains) {
+  return Rcpp::List::create(
+      Rcpp::Named("n") = n, Rcpp::Named("its_between_samples") = transitions,
+      Rcpp::Named("n_samples") = static_cast<double>(samples),
+      Rcpp::Named("seed") = static_cast<double>(chains.runSeed),
+      Rcpp::Named("chain_ids") = numbers(chains.ids),
+      Rcpp::Named("chain_seeds") = numbers(chains.seeds),
+      Rcpp::Named("accepted") = numbers(chains.accepted),
+      Rcpp::Named("proposed") = numbers(chains.proposed));
+}
+
+// The facts of the record of `samples`, with its layout.
+Rcpp::List factsOf(const RecordSamples& samples) {
+  const RunSettings& settings = samples.record().settings;
+  Rcpp::List facts = runFacts(settings.nVars, settings.nItsBetweenSamples,
+                              samples.samplesPerChain(), samples.chainFacts());
+  facts.push_back(std::string(layoutName(settings.layout)), "layout");
+  return facts;
+}
+
+std::optional<std::pair<std::uint32_t, std::int64_t>> nextSample(RecordSamples& samples,
+                                                                 int* cells) {
+  const std::int32_t n = samples.nodes();
+  NodeCountLease lease(n);
+  return samples.next([&] { std::fill(cells, cells + static_cast<R_xlen_t>(n) * n, 0); },
+                      [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+                        cells[a + static_cast<R_xlen_t>(b) * n] = code;
+                      });
+}
+
+}  // namespace
+}  // namespace mvrcg
+
+using namespace mvrcg;
+
+// [[Rcpp::export(.core_version)]]
+std::string coreVersion() { return MVRCG_VERSION; }
+
+// The statistic names, as the columns of the statistics table name them.
+// [[Rcpp::export(.core_statistic_names)]]
+Rcpp::CharacterVector coreStatisticNames() {
+  std::string header = STATISTICS_HEADER;
+  header.pop_back();  // the line end
+  Rcpp::CharacterVector names;
+  std::size_t start = 0;
+  for (int column = 0; start <= header.size(); ++column) {
+    const std::size_t comma = std::min(header.find(',', start), header.size());
+    if (column >= 3) names.push_back(header.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return names;
+}
+
+// [[Rcpp::export(.core_sample)]]
+SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::NumericVector> seed,
+                double chains, double firstChainId) {
+  return guarded([&] {
+    std::optional<std::int64_t> given;
+    if (seed.isNotNull()) given = wholeNumber("seed", Rcpp::NumericVector(seed)[0]);
+    const ChainRequest request =
+        chainRequest(wholeNumber("n_vars", n), wholeNumber("its_between_samples", its),
+                     wholeNumber("n_samples", samples), given, wholeNumber("chains", chains),
+                     wholeNumber("first_chain_id", firstChainId));
+    const std::int32_t nodes = request.n;
+    checkMemory("the samples of " + counted(request.chains, "chain") + " x " +
+                    counted(request.samples, "sample"),
+                static_cast<std::uint64_t>(request.chains * request.samples), nodes,
+                4 * static_cast<std::uint64_t>(request.chains), sizeof(int));
+    Rcpp::IntegerVector graphs = graphArray(nodes, request.samples, request.chains);
+    int* cells = graphs.begin();
+    const R_xlen_t graphCells = static_cast<R_xlen_t>(nodes) * nodes;
+    const ChainFacts sampled =
+        sampleChains(request, [&](std::size_t k, std::int64_t i, const GraphView& graph) {
+          const R_xlen_t graphIndex = static_cast<R_xlen_t>(k) * request.samples + i;
+          putGraph(graph, nodes, cells + graphIndex * graphCells);
+        });
+    Rcpp::List run = runFacts(nodes, request.transitions, request.samples, sampled);
+    run.push_front(graphs, "graphs");
+    return run;
+  });
+}
+
+// The statistics of every graph of an n x n x ... array, as a matrix of one column per graph.
+// [[Rcpp::export(.core_statistics)]]
+SEXP coreStatistics(Rcpp::IntegerVector graphs) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graphs, 2);
+    const R_xlen_t count = graphsIn(dimensionsOf(graphs));
+    Rcpp::NumericMatrix values(STATISTIC_COUNT, count);
+    NodeCountLease lease(n);
+    for (R_xlen_t g = 0; g < count; ++g) {
+      const GraphStatistics statistics = graphStatistics(
+          graphAt(graphs.begin(), n, g, count == 1 ? "" : "graph " + std::to_string(g + 1) + ": "));
+      std::copy(statistics.begin(), statistics.end(), values.begin() + g * STATISTIC_COUNT);
+    }
+    return values;
+  });
+}
+
+// The graph checked, with its dimensions only.
+// [[Rcpp::export(.core_checked_graph)]]
+SEXP coreCheckedGraph(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    if (Rf_xlength(graph) != static_cast<R_xlen_t>(n) * n)
+      refuse(BindingErrorKind::Argument, "a graph must be an n x n matrix of edge codes");
+    Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
+    cells.attr("dim") = Rcpp::IntegerVector{n, n};
+    NodeCountLease lease(n);
+    putGraph(graphAt(graph.begin(), n, 0, ""), n, cells.begin());
+    return cells;
+  });
+}
+
+// [[Rcpp::export(.core_is_essential_graph)]]
+SEXP coreIsEssentialGraph(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    NodeCountLease lease(n);
+    return isEssentialGraph(graphAt(graph.begin(), n, 0, ""));
+  });
+}
+
+// [[Rcpp::export(.core_essential_graph_of)]]
+SEXP coreEssentialGraphOf(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    checkMemory("the essential graph", 1, n, 3, sizeof(int));
+    Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
+    cells.attr("dim") = Rcpp::IntegerVector{n, n};
+    NodeCountLease lease(n);
+    putGraph(essentialGraphOfChainGraph(graphAt(graph.begin(), n, 0, "")), n, cells.begin());
+    return cells;
+  });
+}
+
+// Every sample that all chains of the record have completed, with the record's facts.
+// [[Rcpp::export(.core_read_run)]]
+SEXP coreReadRun(std::string record) {
+  return guarded([&] {
+    RecordSamples samples(record);
+    const std::int32_t n = samples.nodes();
+    const std::int64_t perChain = samples.samplesPerChain();
+    checkMemory("the samples of " + counted(samples.chains(), "chain") + " x " +
+                    counted(perChain, "sample"),
+                static_cast<std::uint64_t>(samples.chains() * perChain), n, 2, sizeof(int));
+    Rcpp::IntegerVector graphs = graphArray(n, perChain, samples.chains());
+    for (int* out = graphs.begin(); nextSample(samples, out); out += static_cast<R_xlen_t>(n) * n) {
+    }
+    Rcpp::List run = factsOf(samples);
+    run.push_front(graphs, "graphs");
+    return run;
+  });
+}
+
+// A reader of the record's samples, one at a time.
+// [[Rcpp::export(.core_open_reader)]]
+SEXP coreOpenReader(std::string record) {
+  return guarded([&] {
+    Rcpp::XPtr<RecordSamples> reader(new RecordSamples(record), true);
+    return Rcpp::List::create(Rcpp::Named("reader") = reader,
+                              Rcpp::Named("facts") = factsOf(*reader));
+  });
+}
+
+// The next sample of the reader as list(chain, sample, graph), or NULL after the last.
+// [[Rcpp::export(.core_next_sample)]]
+SEXP coreNextSample(SEXP reader) {
+  return guarded([&]() -> SEXP {
+    Rcpp::XPtr<RecordSamples> samples(reader);
+    if (samples.get() == nullptr) refuse(BindingErrorKind::Argument, "the reader is closed");
+    const std::int32_t n = samples->nodes();
+    checkMemory("one sample", 1, n, 2, sizeof(int));
+    Rcpp::IntegerVector graph(static_cast<R_xlen_t>(n) * n);
+    graph.attr("dim") = Rcpp::IntegerVector{n, n};
+    const auto read = nextSample(*samples, graph.begin());
+    if (!read) return R_NilValue;
+    return Rcpp::List::create(Rcpp::Named("chain") = static_cast<double>(read->first),
+                              Rcpp::Named("sample") = static_cast<double>(read->second),
+                              Rcpp::Named("graph") = graph);
+  });
+}

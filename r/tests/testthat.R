@@ -1,0 +1,4 @@
+library(testthat)
+library(mvrcg)
+
+test_check("mvrcg")

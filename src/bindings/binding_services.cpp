@@ -1,0 +1,204 @@
+#include "bindings/binding_services.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <variant>
+
+#include "chain/chain.hpp"
+#include "chain/chain_samples.hpp"
+#include "chain/chain_seed.hpp"
+#include "chain/random_source.hpp"
+#include "common/physical_memory.hpp"
+#include "essential/essential_graph.hpp"
+#include "essential/semidirected_cycle.hpp"
+#include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
+#include "summary/sample_set.hpp"
+
+namespace mvrcg {
+
+void refuse(BindingErrorKind kind, std::string message) {
+  throw BindingError{kind, std::move(message)};
+}
+
+namespace {
+std::mutex nodeCountLock;
+}  // namespace
+
+NodeCountLease::NodeCountLease(std::int32_t n) : lock_(nodeCountLock) { nodeCount = n; }
+
+std::string counted(std::int64_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
+                          std::int64_t high) {
+  if (value < low || value > high)
+    refuse(BindingErrorKind::Argument, std::string(name) + " takes an integer from " +
+                                           std::to_string(low) + " to " + std::to_string(high) +
+                                           ", not " + std::to_string(value));
+  return value;
+}
+
+void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
+                 std::uint64_t working, std::uint64_t bytesPerCell) {
+  __extension__ using Wide = unsigned __int128;
+  const Wide cells = static_cast<Wide>(n) * static_cast<Wide>(n);
+  const Wide matrixBytes =
+      cells * sizeof(std::int32_t) + static_cast<Wide>(n) * sizeof(std::vector<std::int32_t>);
+  const Wide bytes = cells * graphs * bytesPerCell + matrixBytes * working;
+  const std::uint64_t memory = physicalMemory();
+  if (memory == 0 || bytes <= memory) return;
+  constexpr std::uint64_t MIB = 1024 * 1024;
+  const Wide needed = bytes / MIB;
+  refuse(BindingErrorKind::Memory,
+         what + " on " + std::to_string(n) + " nodes need " +
+             (needed > UINT64_MAX ? std::string("more than 2^64 bytes")
+                                  : std::to_string(static_cast<std::uint64_t>(needed)) + " MiB") +
+             ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine");
+}
+
+GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
+  if (hasSemidirectedCycle(graph))
+    refuse(BindingErrorKind::Data, "the graph is not a chain graph: it has a semi-directed cycle");
+  return essentialGraphOf(graph);
+}
+
+EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n) {
+  EdgeBounds edgeBounds;
+  for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
+    if (!bounds[k]) continue;
+    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
+    std::replace(keyword.begin(), keyword.end(), '-', '_');
+    edgeBounds.*EDGE_BOUND_NAMES[k].member =
+        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
+  }
+  if (const auto problem = boundsProblem(edgeBounds, n))
+    refuse(BindingErrorKind::Argument, *problem);
+  return edgeBounds;
+}
+
+ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
+                          std::optional<std::int64_t> seed, std::int64_t chains,
+                          std::int64_t firstChainId) {
+  if (n < 0)
+    refuse(BindingErrorKind::Argument, "n_vars must not be negative, got " + std::to_string(n));
+  ChainRequest request;
+  request.n = static_cast<std::int32_t>(checkedRange("n_vars", n, 0, INT32_MAX));
+  request.transitions =
+      static_cast<std::int32_t>(checkedRange("its_between_samples", its, 0, INT32_MAX));
+  request.samples = checkedRange("n_samples", samples, 0, INT32_MAX);
+  request.chains = checkedRange("chains", chains, 1, MAX_CHAINS);
+  request.firstChainId = static_cast<std::uint32_t>(
+      checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1)));
+  request.runSeed = static_cast<std::uint32_t>(
+      seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
+  return request;
+}
+
+namespace {
+struct ChainOutcome {
+  std::int64_t accepted = 0;
+  std::int64_t proposed = 0;
+  std::exception_ptr failure;
+};
+}  // namespace
+
+ChainFacts sampleChains(
+    const ChainRequest& request,
+    const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled) {
+  ChainFacts result;
+  result.runSeed = request.runSeed;
+  for (std::int64_t k = 0; k < request.chains; ++k) {
+    result.ids.push_back(request.firstChainId + static_cast<std::uint32_t>(k));
+    result.seeds.push_back(chainSeed(request.runSeed, result.ids.back()));
+  }
+  std::vector<ChainOutcome> outcomes(static_cast<std::size_t>(request.chains));
+  NodeCountLease lease(request.n);
+  auto chainThread = [&](std::size_t k) {
+    ChainOutcome& outcome = outcomes[k];
+    try {
+      CRandSource random(result.seeds[k]);
+      Chain chain(GraphMatrix(), request.bounds);
+      takeChainSamples(
+          chain, random, 0, request.samples, request.transitions, outcome.accepted,
+          outcome.proposed, [] { return false; }, [](bool) {},
+          [&](std::int64_t i, const GraphView& graph) { sampled(k, i, graph); });
+    } catch (...) {
+      outcome.failure = std::current_exception();
+    }
+  };
+  std::string threadProblem;
+  {
+    std::vector<std::jthread> threads;
+    try {
+      for (std::size_t k = 0; k < outcomes.size(); ++k) threads.emplace_back(chainThread, k);
+    } catch (const std::system_error& error) {
+      threadProblem = "cannot start a thread for each of " + counted(request.chains, "chain") +
+                      ": " + error.what();
+    }
+  }
+  if (!threadProblem.empty()) refuse(BindingErrorKind::System, threadProblem);
+  for (const ChainOutcome& outcome : outcomes) {
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    result.accepted.push_back(outcome.accepted);
+    result.proposed.push_back(outcome.proposed);
+  }
+  return result;
+}
+
+namespace {
+RunRecord recordAt(const std::string& path) {
+  auto read = readRunRecord(path);
+  if (const auto* why = std::get_if<std::string>(&read))
+    refuse(BindingErrorKind::Data, "cannot use the run record " + path + ": " + *why);
+  return std::get<RunRecord>(std::move(read));
+}
+}  // namespace
+
+RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
+  count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
+  // The files beside the record, also where the run named an absolute folder, so that a run
+  // collected from elsewhere (a cluster's scratch folder) is read where it is now.
+  std::string& savePath = record_.settings.savePath;
+  savePath = savePathBesideRecord(savePath.substr(savePath.rfind('/') + 1), recordPath);
+}
+
+ChainFacts RecordSamples::chainFacts() const {
+  ChainFacts facts;
+  facts.runSeed = record_.runSeed;
+  for (const ChainRecord& chain : record_.chains) {
+    facts.ids.push_back(chain.id);
+    facts.seeds.push_back(chain.seed);
+    facts.accepted.push_back(chain.progress.accepted);
+    facts.proposed.push_back(chain.progress.proposed);
+  }
+  return facts;
+}
+
+std::optional<std::pair<std::uint32_t, std::int64_t>> RecordSamples::next(
+    const std::function<void()>& clear,
+    const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& put) {
+  while (chain_ < record_.chains.size()) {
+    const std::uint32_t id = record_.chains[chain_].id;
+    if (!reader_) reader_.emplace(record_.settings, id, count_);
+    SampleRead read = reader_->next();
+    if (const auto* error = std::get_if<ReadError>(&read))
+      refuse(error->line == 0 ? BindingErrorKind::File : BindingErrorKind::Data, describe(*error));
+    if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
+      clear();
+      forEachEdgeCell(sample->graph, nodes(), put);
+      return std::pair{id, sample->index};
+    }
+    reader_.reset();
+    ++chain_;
+  }
+  return std::nullopt;
+}
+
+}  // namespace mvrcg

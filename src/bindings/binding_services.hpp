@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chain/target_set.hpp"
+#include "graph/graph_matrix.hpp"
+#include "graph/graph_view.hpp"
+#include "graph/sample_reader.hpp"
+#include "run/run_record.hpp"
+#include "run/sample_layout.hpp"
+
+namespace mvrcg {
+
+// What the language packages (the Python module, the R package) share over the library: the
+// checks of their arguments, the chains sampled into memory, the samples of a run record read
+// in turn. Each package turns a BindingError into an error of its language by its kind; the
+// message is the command line's.
+
+enum class BindingErrorKind {
+  Argument,  // an argument out of range
+  Data,      // a run record, sample or graph that is not what it must be
+  File,      // a file that cannot be read
+  Memory,    // a result that would not fit this machine's memory
+  System,    // the system refused a resource, such as a thread
+};
+
+struct BindingError {
+  BindingErrorKind kind;
+  std::string message;
+};
+
+[[noreturn]] void refuse(BindingErrorKind kind, std::string message);
+
+// Every routine of the library takes the node count from the process-wide nodeCount, so the
+// calls of a package take turns: a lease holds the lock and the count for one call.
+class NodeCountLease {
+ public:
+  explicit NodeCountLease(std::int32_t n);
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+};
+
+// "1 chain", "3 chains".
+std::string counted(std::int64_t count, const std::string& word);
+
+// `value` when it is from `low` to `high`, refused otherwise naming the argument `name`.
+std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
+                          std::int64_t high);
+
+// Refuses `graphs` graphs of `n` nodes at `bytesPerCell` bytes a cell that, with `working` more
+// graphs in the library's form, would not fit this machine's memory, before anything is
+// allocated; `what` names them in the message.
+void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
+                 std::uint64_t working, std::uint64_t bytesPerCell = 1);
+
+// The graph on n nodes (nodeCount is n) whose cell [a][b] is code(a, b), checked as a sample
+// file's rows are; `label` is put before the problem of a graph among several.
+template <typename Code>
+GraphMatrix graphFromCodes(std::int32_t n, const std::string& label, Code&& code) {
+  GraphMatrix graph;
+  for (std::int32_t a = 0; a < n; ++a)
+    for (std::int32_t b = 0; b < n; ++b) {
+      const std::int64_t value = code(a, b);
+      if (auto problem = cellCodeProblem(graph, a, b, value))
+        refuse(BindingErrorKind::Data, label + *problem);
+      graph[a][b] = static_cast<std::int32_t>(value);
+    }
+  return graph;
+}
+
+// The essential graph of `graph`, which is defined for chain graphs only: one with a
+// semi-directed cycle (a directed cycle, say) is refused, as its "essential graph" would be a
+// graph of no meaning.
+GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph);
+
+// put(a, b, code) for every cell of the graph that is not EDGE_NONE.
+template <typename Put>
+void forEachEdgeCell(const GraphView& graph, std::int32_t n, Put&& put) {
+  for (std::int32_t a = 0; a < n; ++a)
+    forEachNeighbour(graph, a, 0, [&](std::int32_t b, std::int32_t code) { put(a, b, code); });
+}
+
+// The run seed and, per chain, its id, its seed and its accepted and proposed transitions: of
+// chains sampled in memory, or of a run record.
+struct ChainFacts {
+  std::uint32_t runSeed = 0;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> seeds;
+  std::vector<std::int64_t> accepted;
+  std::vector<std::int64_t> proposed;
+};
+
+// The checked arguments of sampleChains(), in the library's types.
+struct ChainRequest {
+  std::int32_t n = 0;
+  std::int32_t transitions = 0;
+  std::int64_t samples = 0;
+  std::int64_t chains = 1;
+  std::uint32_t firstChainId = 0;
+  std::uint32_t runSeed = 0;
+  EdgeBounds bounds;  // a restricted target, as the sampler's --max-edges and the like
+};
+
+// The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected (the order
+// of EDGE_BOUND_NAMES, each absent or a whole number), as the packages name them; bounds whose
+// set the chain's moves do not connect on n nodes are refused with the sampler's message.
+EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n);
+
+// The arguments checked as the sampler checks its command line, named as the packages name them
+// (n_vars, its_between_samples, n_samples, chains, first_chain_id, seed); without a seed, the
+// seed is the calendar time in seconds, as the sampler's.
+ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
+                          std::optional<std::int64_t> seed, std::int64_t chains,
+                          std::int64_t firstChainId);
+
+// Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
+// empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
+// sampler writes it to a file. Takes the node count lease itself.
+ChainFacts sampleChains(
+    const ChainRequest& request,
+    const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled);
+
+// The samples of a run record's chains, chain after chain, one at a time and in any layout of
+// the run, as far as every chain has come (a stopped run's chains may have come unequally
+// far), as mvrcg-summary reads them; the files are looked for beside the record, wherever the
+// run wrote them.
+class RecordSamples {
+ public:
+  // A record that cannot be read or used is refused with the reader's message.
+  explicit RecordSamples(const std::string& recordPath);
+
+  const RunRecord& record() const { return record_; }
+  ChainFacts chainFacts() const;
+  std::int32_t nodes() const { return record_.settings.nVars; }
+  std::int64_t chains() const { return static_cast<std::int64_t>(record_.chains.size()); }
+  std::int64_t samplesPerChain() const { return count_; }
+
+  // The next sample with its chain id and index, put as forEachEdgeCell puts it, after
+  // clear() has emptied the caller's graph; nothing after the last. nodeCount must be nodes().
+  // A file that cannot be read is refused as a File error, one that is not a graph of the run
+  // as a Data error, with mvrcg-summary's message.
+  std::optional<std::pair<std::uint32_t, std::int64_t>> next(
+      const std::function<void()>& clear,
+      const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& put);
+
+ private:
+  RunRecord record_;
+  std::int64_t count_ = 0;
+  std::size_t chain_ = 0;
+  std::optional<ChainSampleReader> reader_;
+};
+
+}  // namespace mvrcg

@@ -1,0 +1,57 @@
+#include "run/output_folder.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "run/run_files.hpp"
+
+namespace mvrcg {
+
+std::string savePathFolder(const std::string& savePath) {
+  const std::size_t slash = savePath.rfind('/');
+  return slash == std::string::npos ? std::string() : savePath.substr(0, slash + 1);
+}
+
+std::optional<std::string> missingFolderProblem(const RunSettings& settings) {
+  const std::string folder = savePathFolder(settings.savePath);
+  if (folder.empty()) return std::nullopt;
+  struct stat status{};
+  if (::stat(folder.c_str(), &status) != 0) {
+    if (errno == ENOENT) return "the folder " + folder + " does not exist";
+    return "cannot use the folder " + folder + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(status.st_mode)) return folder + " is not a folder";
+  return std::nullopt;
+}
+
+std::optional<std::string> unwritableOutputProblem(const RunSettings& settings) {
+  const std::string folder = savePathFolder(settings.savePath);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+    return "cannot write in the folder " + (folder.empty() ? std::string(".") : folder) + ": " +
+           std::strerror(errno);
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    const std::uint32_t id = settings.firstChainId + k;
+    std::string paths[2];
+    if (settings.layout != SampleLayout::Files) paths[0] = sampleStreamPath(settings, id);
+    if (settings.statistics) paths[1] = statisticsTablePath(settings, id);
+    for (const std::string& path : paths)
+      if (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return "cannot write " + path + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> savePathWarning(const RunSettings& settings) {
+  const std::string& path = settings.savePath;
+  struct stat status{};
+  if (path.empty() || path.ends_with('/') || ::stat(path.c_str(), &status) != 0 ||
+      !S_ISDIR(status.st_mode))
+    return std::nullopt;
+  return "savePath \"" + path + "\" is a folder, but savePath is a prefix: the files are named " +
+         runRecordPath(settings) + " and so on; \"" + path + "/\" names the folder";
+}
+
+}  // namespace mvrcg

@@ -1,0 +1,184 @@
+#include "bindings/binding_services.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph/edge_list.hpp"
+#include "main/run.hpp"
+#include "support/graph_builder.hpp"
+#include "support/node_count.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace mvrcg {
+namespace {
+
+using testing::NodeCountScope;
+
+// The refusal that `call` raises, or nothing.
+std::optional<BindingError> refusalOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const BindingError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+TEST(ChainRequest, RefusesArgumentsOutOfRangeNamingThem) {
+  const std::optional<std::int64_t> none;
+  struct Case {
+    const char* label;
+    std::function<void()> call;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"negative n", [&] { chainRequest(-1, 1, 1, none, 1, 0); },
+       "n_vars must not be negative, got -1"},
+      {"too many nodes", [&] { chainRequest(std::int64_t{1} << 31, 1, 1, none, 1, 0); },
+       "n_vars takes an integer from 0 to 2147483647, not 2147483648"},
+      {"negative its", [&] { chainRequest(5, -2, 1, none, 1, 0); },
+       "its_between_samples takes an integer from 0 to 2147483647, not -2"},
+      {"no chain", [&] { chainRequest(5, 1, 1, none, 0, 0); },
+       "chains takes an integer from 1 to"},
+      {"ids past 2^32", [&] { chainRequest(5, 1, 1, none, 2, 4294967295); },
+       "first_chain_id takes an integer from 0 to 4294967294, not 4294967295"},
+      {"seed past 2^32", [&] { chainRequest(5, 1, 1, std::int64_t{1} << 32, 1, 0); },
+       "seed takes an integer from 0 to 4294967295, not 4294967296"},
+  };
+  for (const Case& c : cases) {
+    const auto refusal = refusalOf(c.call);
+    ASSERT_TRUE(refusal) << c.label;
+    EXPECT_EQ(refusal->kind, BindingErrorKind::Argument) << c.label;
+    EXPECT_NE(refusal->message.find(c.message), std::string::npos)
+        << c.label << ": " << refusal->message;
+  }
+  const ChainRequest request = chainRequest(6, 20, 30, 7, 3, 4);
+  EXPECT_EQ(request.n, 6);
+  EXPECT_EQ(request.transitions, 20);
+  EXPECT_EQ(request.samples, 30);
+  EXPECT_EQ(request.chains, 3);
+  EXPECT_EQ(request.firstChainId, 4u);
+  EXPECT_EQ(request.runSeed, 7u);
+}
+
+TEST(CheckMemory, RefusesWhatCannotFitBeforeAllocating) {
+  const auto refusal = refusalOf(
+      [] { checkMemory("the samples of " + counted(1, "chain"), 1u << 30, 1 << 20, 1); });
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, BindingErrorKind::Memory);
+  EXPECT_EQ(refusal->message.rfind("the samples of 1 chain on 1048576 nodes need ", 0), 0u)
+      << refusal->message;
+  EXPECT_FALSE(refusalOf([] { checkMemory("one sample", 1, 10, 2, 4); }));
+  EXPECT_EQ(counted(3, "sample"), "3 samples");
+}
+
+TEST(GraphFromCodes, ChecksEveryCellAsASampleFileIs) {
+  NodeCountScope scope(3);
+  const std::map<std::pair<int, int>, int> codes = {{{0, 1}, 1}, {{1, 0}, -1}, {{1, 2}, 3},
+                                                    {{2, 1}, 3}};
+  const auto code = [&](std::int32_t a, std::int32_t b) {
+    const auto found = codes.find({a, b});
+    return found == codes.end() ? 0 : found->second;
+  };
+  EXPECT_EQ(edgesOf(graphFromCodes(3, "", code)), "0->1, 1<->2");
+
+  const auto refusal = refusalOf([&] {
+    graphFromCodes(3, "graph 2: ", [&](std::int32_t a, std::int32_t b) {
+      return a == 2 && b == 1 ? 2 : code(a, b);
+    });
+  });
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, BindingErrorKind::Data);
+  EXPECT_EQ(refusal->message.rfind("graph 2: cell [2][1]", 0), 0u) << refusal->message;
+}
+
+TEST(EssentialGraphOfChainGraph, RefusesAGraphWithASemidirectedCycle) {
+  NodeCountScope scope(3);
+  const auto refusal =
+      refusalOf([] { essentialGraphOfChainGraph(testing::graphOf(3, "0->1, 1->2, 2->0")); });
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, BindingErrorKind::Data);
+  EXPECT_EQ(edgesOf(essentialGraphOfChainGraph(testing::graphOf(3, "0->1"))), "0-1");
+}
+
+// The graphs of sampleChains() as edge lists, per chain.
+std::vector<std::vector<std::string>> sampledEdges(const ChainRequest& request,
+                                                   ChainFacts& facts) {
+  std::vector<std::vector<std::string>> edges(
+      static_cast<std::size_t>(request.chains),
+      std::vector<std::string>(static_cast<std::size_t>(request.samples)));
+  facts = sampleChains(request, [&](std::size_t k, std::int64_t i, const GraphView& graph) {
+    edges[k][static_cast<std::size_t>(i)] = edgesOf(graph);
+  });
+  return edges;
+}
+
+TEST(RecordSamples, GiveTheSampledChainsOfTheSameSeedInEveryLayout) {
+  NodeCountScope scope(6);
+  ChainFacts sampled;
+  const auto expected = sampledEdges(chainRequest(6, 15, 25, 11, 2, 3), sampled);
+  EXPECT_EQ(sampled.ids, (std::vector<std::uint32_t>{3, 4}));
+  for (const char* layout : {"files", "stream", "stream.gz"}) {
+    testing::ScratchFolder folder(std::string("bindings-") + layout);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(run({"--seed", "11", "--chains", "2", "--chain-id", "3", "--layout", layout, "6",
+                   "15", "25", folder.path().string() + "/"},
+                  out, err),
+              0)
+        << err.str();
+    RecordSamples samples((folder.path() / "essCG.n6.it15.chain3-4.run.json").string());
+    EXPECT_EQ(samples.samplesPerChain(), 25);
+    const ChainFacts facts = samples.chainFacts();
+    EXPECT_EQ(facts.seeds, sampled.seeds) << layout;
+    EXPECT_EQ(facts.accepted, sampled.accepted) << layout;
+    GraphMatrix graph;
+    std::int64_t read = 0;
+    nodeCount = samples.nodes();
+    while (const auto next = samples.next([&] { graph = GraphMatrix(); },
+                                          [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+                                            graph[a][b] = code;
+                                          })) {
+      const std::size_t k = next->first - 3;
+      EXPECT_EQ(edgesOf(graph), expected[k][static_cast<std::size_t>(next->second)])
+          << layout << ", chain " << next->first << ", sample " << next->second;
+      ++read;
+    }
+    EXPECT_EQ(read, 50) << layout;
+  }
+}
+
+TEST(RecordSamples, RefuseABadRecordAndAMissingSampleByKind) {
+  NodeCountScope scope(4);
+  testing::ScratchFolder folder("bindings-refusals");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run({"--seed", "3", "4", "10", "3", folder.path().string() + "/"}, out, err), 0);
+  const std::string record = (folder.path() / "essCG.n4.it10.run.json").string();
+  std::filesystem::remove(folder.path() / "essCG.n4.it10.sample1.eNet");
+  RecordSamples samples(record);
+  nodeCount = samples.nodes();
+  const auto clear = [] {};
+  const auto put = [](std::int32_t, std::int32_t, std::int32_t) {};
+  EXPECT_TRUE(samples.next(clear, put));
+  const auto missing = refusalOf([&] { samples.next(clear, put); });
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->kind, BindingErrorKind::File);
+  EXPECT_NE(missing->message.find("cannot read"), std::string::npos) << missing->message;
+
+  const auto bad = refusalOf([&] { RecordSamples((folder.path() / "none.run.json").string()); });
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->kind, BindingErrorKind::Data);
+  EXPECT_EQ(bad->message.rfind("cannot use the run record ", 0), 0u) << bad->message;
+}
+
+}  // namespace
+}  // namespace mvrcg
