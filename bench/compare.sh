@@ -13,6 +13,10 @@
 #   REPEATS      timed runs of each program per size      (default 5)
 #   SEED         the --seed of every run                  (default 1)
 #   JOBS         parallel build jobs                      (default 6)
+#   TREE_OPTIONS options given to the working tree's sampler only, such as "--generator rand"
+#                                                         (default none)
+#   COMPARE      "files" to check that the sample files are byte-identical, "none" to time only,
+#                as for options that change the samples   (default files)
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -26,6 +30,8 @@ samples=${SAMPLES:-50}
 repeats=${REPEATS:-5}
 seed=${SEED:-1}
 jobs=${JOBS:-6}
+read -r -a tree_options <<< "${TREE_OPTIONS:-}"
+compare=${COMPARE:-files}
 
 tree=$(git rev-parse --show-toplevel)
 base_commit=$(git -C "$tree" rev-parse --verify "$base_rev^{commit}")
@@ -61,16 +67,18 @@ measure_rss=false
 if /usr/bin/time -f %M true >/dev/null 2>&1; then measure_rss=true; fi
 
 # One run into a fresh folder; prints "seconds kilobytes" (kilobytes 0 without /usr/bin/time).
+# run_once PROGRAM N OUT [OPTION...]
 run_once() {
   local program=$1 n=$2 out=$3
+  shift 3
   rm -rf "$out" && mkdir -p "$out"
   local start end rss=0
   start=$(date +%s.%N)
   if $measure_rss; then
-    rss=$( { /usr/bin/time -f %M "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" \
+    rss=$( { /usr/bin/time -f %M "$program" "$@" --seed "$seed" "$n" "$iterations" "$samples" "$out/" \
                >/dev/null; } 2>&1 | tail -n 1)
   else
-    "$program" --seed "$seed" "$n" "$iterations" "$samples" "$out/" >/dev/null
+    "$program" "$@" --seed "$seed" "$n" "$iterations" "$samples" "$out/" >/dev/null
   fi
   end=$(date +%s.%N)
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $rss"
@@ -82,14 +90,15 @@ printf '%-4s %12s %12s %9s %10s %10s %s\n' n base_s tree_s ratio base_kB tree_kB
 status=0
 for n in $sizes; do
   base_times=() tree_times=() base_rss=() tree_rss=() identical="identical"
+  [ "$compare" = files ] || identical="not compared"
   # Alternate the two programs, so that a change in the machine's load hits both alike.
   for ((r = 0; r < repeats; ++r)); do
     read -r t m < <(run_once "$base_sampler" "$n" "$scratch/base-out")
     base_times+=("$t") base_rss+=("$m")
-    read -r t m < <(run_once "$tree_sampler" "$n" "$scratch/tree-out")
+    read -r t m < <(run_once "$tree_sampler" "$n" "$scratch/tree-out" "${tree_options[@]}")
     tree_times+=("$t") tree_rss+=("$m")
     # The summary files hold the elapsed time; everything else must match byte for byte.
-    if ! diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
+    if [ "$compare" = files ] && ! diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
       identical="DIFFER"
       status=1
     fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the project needs, where missing: by default what building
-# and running the programs needs, and on request what the tests, the benchmarks or the Python
-# module need besides.
+# and running the programs needs (the compiler, CMake, zlib and Random123), and on request what
+# the tests, the benchmarks or the Python module need besides.
 #
 #   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--all]
 #
@@ -16,7 +16,8 @@
 set -euo pipefail
 
 usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--all]"
-run=(g++ cmake make zlib1g-dev libboost-dev)  # Boost: the exact counts of mvrcg-count
+run=(g++ cmake make zlib1g-dev librandom123-dev libboost-dev)  # Random123: the default generator,
+# Philox; Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
 r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat)
 test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")

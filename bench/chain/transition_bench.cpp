@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "chain/chain_seed.hpp"
 #include "chain/transition.hpp"
 #include "steady_chain.hpp"
 
@@ -29,6 +30,51 @@ void BM_TransitionChain(benchmark::State& state) {
   reportRate(state);
 }
 
+// The same step drawing from the default generator, Philox, from the same steady graph.
+void BM_TransitionChainPhilox(benchmark::State& state) {
+  const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
+  Chain chain = steady.chain;
+  PhiloxSource random(1, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
+  reportRate(state);
+}
+
+// A cheap source of independent draws, for telling the generator's cost from the chain's: the
+// outputs of splitmix64 taken modulo each count (the bias of the modulo is below 2^-57 here).
+class SplitMixSource final : public RandomSource {
+ public:
+  std::int32_t next() override { return static_cast<std::int32_t>(splitmix64(state_++) >> 33); }
+  std::int32_t below(std::int32_t choices) override {
+    return static_cast<std::int32_t>(splitmix64(state_++) % static_cast<std::uint64_t>(choices));
+  }
+
+ private:
+  std::uint64_t state_ = 1;
+};
+
+// The chain's step with every draw a virtual call, from each source: what the proposals of
+// independent draws cost against those of rand(), whatever the generator's own cost.
+template <typename Source>
+void virtualStepBenchmark(benchmark::State& state, Source own) {
+  const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
+  Chain chain = steady.chain;
+  RandomSource& random = own;
+  for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
+  reportRate(state);
+}
+void BM_TransitionVirtualRand(benchmark::State& state) { virtualStepBenchmark(state, steadyChain(static_cast<std::int32_t>(state.range(0))).random); }
+void BM_TransitionVirtualSplitMix(benchmark::State& state) { virtualStepBenchmark(state, SplitMixSource()); }
+void BM_TransitionVirtualPhilox(benchmark::State& state) { virtualStepBenchmark(state, PhiloxSource(1, 0)); }
+
+// One bounded draw among 20 of each generator, inline as the transition takes it.
+template <typename Source>
+void drawBenchmark(benchmark::State& state, Source random) {
+  for (auto _ : state) benchmark::DoNotOptimize(RandomSource::below(random, 20));
+  reportRate(state);
+}
+void BM_DrawRand(benchmark::State& state) { drawBenchmark(state, CRandSource(1)); }
+void BM_DrawPhilox(benchmark::State& state) { drawBenchmark(state, PhiloxSource(1, 0)); }
+
 // The reference above 512 nodes takes seconds for a few transitions.
 constexpr std::int32_t REFERENCE_LIMIT = 512;
 
@@ -42,6 +88,12 @@ void chainNodeCounts(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_TransitionReference)->Apply(referenceNodeCounts);
 BENCHMARK(BM_TransitionChain)->Apply(chainNodeCounts);
+BENCHMARK(BM_TransitionChainPhilox)->Apply(chainNodeCounts);
+BENCHMARK(BM_TransitionVirtualRand)->Arg(20)->Arg(64)->Arg(256);
+BENCHMARK(BM_TransitionVirtualSplitMix)->Arg(20)->Arg(64)->Arg(256);
+BENCHMARK(BM_TransitionVirtualPhilox)->Arg(20)->Arg(64)->Arg(256);
+BENCHMARK(BM_DrawRand);
+BENCHMARK(BM_DrawPhilox);
 
 }  // namespace
 }  // namespace mvrcg::bench

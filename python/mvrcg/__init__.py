@@ -35,7 +35,9 @@ class Samples:
 
     samples: int8 array, chains x samples x n x n, of edge codes
     accepted, proposed: the accepted and proposed transitions of each chain
-    seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed
+    seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed (the seed
+    of its rand() sequence; Philox keys each chain's stream by the run seed and its id)
+    generator: the random source the chains drew from, "philox" or "rand"
     """
 
     samples: numpy.ndarray
@@ -45,6 +47,7 @@ class Samples:
     chain_ids: typing.List[int]
     chain_seeds: typing.List[int]
     its_between_samples: int = 0
+    generator: str = "philox"
 
     @property
     def acceptance(self) -> float:
@@ -53,16 +56,19 @@ class Samples:
 
 
 def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
-           max_edges=None, max_degree=None, max_directed=None, max_undirected=None,
-           max_bidirected=None):
+           generator="philox", max_edges=None, max_degree=None, max_directed=None,
+           max_undirected=None, max_bidirected=None):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
 
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
-    FIRST_CHAIN_ID n its_between_samples n_samples PATH` writes. Without a seed, the seed is the
-    calendar time in seconds, which the result keeps. Raises MemoryError before allocating when
-    the samples would not fit this machine's memory (or when the allocation fails), ValueError
-    for an argument out of range, TypeError for one that is no integer (True and False too).
+    FIRST_CHAIN_ID --generator GENERATOR n its_between_samples n_samples PATH` writes: by default
+    from Philox, each chain its own stream; generator="rand" repeats the draws of the C
+    library's rand() of earlier versions (slightly biased, see docs/random-source.md). Without
+    a seed, the seed is the calendar time in seconds, which the result keeps. Raises MemoryError
+    before allocating when the samples would not fit this machine's memory (or when the
+    allocation fails), ValueError for an argument out of range or an unknown generator,
+    TypeError for one that is no integer (True and False too) or a generator that is no str.
 
     max_edges, max_degree, max_directed, max_undirected and max_bidirected restrict the chain
     to the essential graphs within those bounds, as the sampler's --max-edges and the like do;
@@ -75,9 +81,9 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     if seed is not None:
         seed = _whole("seed", seed)
     cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
-        n, its_between_samples, n_samples, seed, chains, first_chain_id,
+        n, its_between_samples, n_samples, seed, chains, first_chain_id, generator,
         _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
-    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples)
+    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, generator)
 
 
 def _whole(name, value):
@@ -113,11 +119,11 @@ def _record_path(record):
     return path
 
 
-def count(n, seed=1, threads=1, rel_error=0.01, share=None, max_edges=None, max_degree=None,
-          max_directed=None, max_undirected=None, max_bidirected=None):
+def count(n, seed=1, threads=1, rel_error=0.01, share=None, generator="philox", max_edges=None,
+          max_degree=None, max_directed=None, max_undirected=None, max_bidirected=None):
     """Estimates the number of essential graphs on n nodes (within the bounds given), or with
     share="no_bidirected" or "undirected_only" the share of them with that property, as
-    `mvrcg-count` does with the same seed, threads and rel_error.
+    `mvrcg-count` does with the same seed, threads, rel_error and generator.
 
     Returns a dict: estimate, standard_error, interval (the 95 % interval), levels (one dict
     per ratio: set, subset, ratio, standard_error, ess, transitions), transitions and, for a
@@ -126,7 +132,7 @@ def count(n, seed=1, threads=1, rel_error=0.01, share=None, max_edges=None, max_
     """
     n, seed, threads = (_whole(name, value) for name, value in (
         ("n", n), ("seed", seed), ("threads", threads)))
-    return _core.count(n, seed, threads, float(rel_error), share,
+    return _core.count(n, seed, threads, float(rel_error), share, generator,
                        _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
 
 

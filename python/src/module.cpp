@@ -225,7 +225,7 @@ py::dict diagnostics(const py::array_t<double, py::array::c_style | py::array::f
 
 // count(): the estimate of mvrcg-count with the same settings, as a dict.
 py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads, double relError,
-                     const std::optional<std::string>& shareName,
+                     const std::optional<std::string>& shareName, const std::string& generator,
                      const std::vector<std::optional<std::int64_t>>& bounds) {
   CountSettings settings;
   settings.n = static_cast<std::int32_t>(checkedRange("n", nVars, 0, 4096));
@@ -242,6 +242,11 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
              "share must be no_bidirected or undirected_only, got '" + *shareName + "'");
     settings.share = *share;
   }
+  const auto named = generatorNamed(generator);
+  if (!named)
+    refuse(PyExc_ValueError,
+           "generator must be " + generatorNames() + ", got '" + generator + "'");
+  settings.generator = *named;
   settings.bounds = edgeBoundsOf(bounds, settings.n);
   CountEstimate estimate;
   {
@@ -277,9 +282,10 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
-                       std::int64_t firstChainId,
+                       std::int64_t firstChainId, const std::string& generator,
                        const std::vector<std::optional<std::int64_t>>& bounds) {
-  ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId);
+  ChainRequest request =
+      chainRequest(nVars, its, nSamples, seed, chains, firstChainId, generator);
   request.bounds = edgeBoundsOf(bounds, request.n);
   const std::int32_t n = request.n;
   checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
@@ -320,6 +326,7 @@ py::dict factsOf(const RecordSamples& samples) {
   facts["layout"] = layoutName(record.settings.layout);
   facts["seed"] = record.runSeed;
   const ChainFacts chains = samples.chainFacts();
+  facts["generator"] = generatorName(chains.generator);
   facts["chain_ids"] = chains.ids;
   facts["chain_seeds"] = chains.seeds;
   facts["accepted"] = chains.accepted;
@@ -406,9 +413,9 @@ PYBIND11_MODULE(_core, module) {
   module.def("diagnose", &diagnostics, py::arg("draws"));
   module.def("sample", &sampleArrays, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
-             py::arg("bounds"));
+             py::arg("generator"), py::arg("bounds"));
   module.def("count", &countGraphs, py::arg("n"), py::arg("seed"), py::arg("threads"),
-             py::arg("rel_error"), py::arg("share"), py::arg("bounds"));
+             py::arg("rel_error"), py::arg("share"), py::arg("generator"), py::arg("bounds"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

@@ -39,6 +39,23 @@ def test_sample_gives_the_sampler_files_of_the_same_seed(run_sampler):
     assert not numpy.array_equal(run.samples[0], run.samples[1])
 
 
+@pytest.mark.parametrize("generator", ["philox", "rand"])
+def test_each_generator_gives_the_sampler_files_of_its_runs(run_sampler, generator):
+    record = run_sampler("--generator", generator, "--seed", 5, "--chains", 2, 5, 10, 20)
+    run = mvrcg.sample(5, 10, 20, seed=5, chains=2, generator=generator)
+    read, facts = mvrcg.read_run(record)
+    numpy.testing.assert_array_equal(run.samples, read)
+    assert run.generator == generator == facts["generator"] == json.loads(record.read_text())["generator"]
+    assert run.accepted == facts["accepted"]
+
+
+def test_the_default_generator_is_philox_and_differs_from_rand():
+    default = mvrcg.sample(5, 10, 20, seed=5)
+    assert default.generator == "philox"
+    numpy.testing.assert_array_equal(default.samples, mvrcg.sample(5, 10, 20, seed=5, generator="philox").samples)
+    assert not numpy.array_equal(default.samples, mvrcg.sample(5, 10, 20, seed=5, generator="rand").samples)
+
+
 def test_a_chain_is_the_same_alone_and_in_its_family():
     family = mvrcg.sample(6, 15, 20, seed=11, chains=4)
     alone = mvrcg.sample(6, 15, 20, seed=11, chains=1, first_chain_id=2)
@@ -89,6 +106,7 @@ def test_threads_of_different_node_counts_take_turns():
     (dict(seed=2**32), ValueError, "seed takes an integer from 0 to 4294967295, not 4294967296"),
     (dict(first_chain_id=2**32 - 1, chains=2), ValueError, "first_chain_id takes an integer from 0 to 4294967294"),
     (dict(n=200000, n_samples=100000), MemoryError, "more than the"),
+    (dict(generator="mt19937"), ValueError, "generator must be philox or rand, got 'mt19937'"),
     (dict(n=200000, n_samples=1, chains=1), MemoryError, "the samples of 1 chain x 1 sample on 200000 nodes need "),
     (dict(n=True), TypeError, "n must be an integer, not bool"),
     (dict(its_between_samples=False), TypeError, "its_between_samples must be an integer, not bool"),

@@ -85,7 +85,7 @@ EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, 
 
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
                           std::optional<std::int64_t> seed, std::int64_t chains,
-                          std::int64_t firstChainId) {
+                          std::int64_t firstChainId, std::string_view generator) {
   if (n < 0)
     refuse(BindingErrorKind::Argument, "n_vars must not be negative, got " + std::to_string(n));
   ChainRequest request;
@@ -98,6 +98,11 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
       checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1)));
   request.runSeed = static_cast<std::uint32_t>(
       seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
+  const auto named = generatorNamed(generator);
+  if (!named)
+    refuse(BindingErrorKind::Argument, "generator must be " + generatorNames() + ", got '" +
+                                           std::string(generator) + "'");
+  request.generator = *named;
   return request;
 }
 
@@ -114,6 +119,7 @@ ChainFacts sampleChains(
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled) {
   ChainFacts result;
   result.runSeed = request.runSeed;
+  result.generator = request.generator;
   for (std::int64_t k = 0; k < request.chains; ++k) {
     result.ids.push_back(request.firstChainId + static_cast<std::uint32_t>(k));
     result.seeds.push_back(chainSeed(request.runSeed, result.ids.back()));
@@ -123,12 +129,13 @@ ChainFacts sampleChains(
   auto chainThread = [&](std::size_t k) {
     ChainOutcome& outcome = outcomes[k];
     try {
-      CRandSource random(result.seeds[k]);
       Chain chain(GraphMatrix(), request.bounds);
-      takeChainSamples(
-          chain, random, 0, request.samples, request.transitions, outcome.accepted,
-          outcome.proposed, [] { return false; }, [](bool) {},
-          [&](std::int64_t i, const GraphView& graph) { sampled(k, i, graph); });
+      withSource(startState(request.generator, request.runSeed, result.ids[k]), [&](auto& random) {
+        takeChainSamples(
+            chain, random, 0, request.samples, request.transitions, outcome.accepted,
+            outcome.proposed, [] { return false; }, [](bool) {},
+            [&](std::int64_t i, const GraphView& graph) { sampled(k, i, graph); });
+      });
     } catch (...) {
       outcome.failure = std::current_exception();
     }
@@ -172,6 +179,7 @@ RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(r
 ChainFacts RecordSamples::chainFacts() const {
   ChainFacts facts;
   facts.runSeed = record_.runSeed;
+  facts.generator = record_.settings.generator;
   for (const ChainRecord& chain : record_.chains) {
     facts.ids.push_back(chain.id);
     facts.seeds.push_back(chain.seed);

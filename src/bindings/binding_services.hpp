@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain/generator.hpp"
 #include "chain/target_set.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
@@ -87,10 +88,11 @@ void forEachEdgeCell(const GraphView& graph, std::int32_t n, Put&& put) {
     forEachNeighbour(graph, a, 0, [&](std::int32_t b, std::int32_t code) { put(a, b, code); });
 }
 
-// The run seed and, per chain, its id, its seed and its accepted and proposed transitions: of
-// chains sampled in memory, or of a run record.
+// The run seed, the generator and, per chain, its id, its seed (of its rand() sequence) and its
+// accepted and proposed transitions: of chains sampled in memory, or of a run record.
 struct ChainFacts {
   std::uint32_t runSeed = 0;
+  Generator generator = DEFAULT_GENERATOR;
   std::vector<std::uint32_t> ids;
   std::vector<std::uint32_t> seeds;
   std::vector<std::int64_t> accepted;
@@ -99,6 +101,7 @@ struct ChainFacts {
 
 // The checked arguments of sampleChains(), in the library's types.
 struct ChainRequest {
+  Generator generator = DEFAULT_GENERATOR;
   std::int32_t n = 0;
   std::int32_t transitions = 0;
   std::int64_t samples = 0;
@@ -114,11 +117,12 @@ struct ChainRequest {
 EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n);
 
 // The arguments checked as the sampler checks its command line, named as the packages name them
-// (n_vars, its_between_samples, n_samples, chains, first_chain_id, seed); without a seed, the
-// seed is the calendar time in seconds, as the sampler's.
+// (n_vars, its_between_samples, n_samples, chains, first_chain_id, seed, generator); without a
+// seed, the seed is the calendar time in seconds, as the sampler's.
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
                           std::optional<std::int64_t> seed, std::int64_t chains,
-                          std::int64_t firstChainId);
+                          std::int64_t firstChainId,
+                          std::string_view generator = generatorName(DEFAULT_GENERATOR));
 
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
 // empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the

@@ -12,13 +12,20 @@ class Chain::Form {
  public:
   virtual ~Form() = default;
   virtual std::unique_ptr<Form> clone() const = 0;
-  virtual bool step(RandomSource& random) = 0;
-  virtual bool step(CRandSource& random) = 0;
+#define MVRCG_STEP(Source) virtual bool step(Source& random) = 0;
+  MVRCG_FOR_EACH_SOURCE(MVRCG_STEP)
+#undef MVRCG_STEP
   virtual GraphView view() const = 0;
   virtual void copyInto(GraphSnapshot::Graph& into) const = 0;
 };
 
 namespace {
+
+// A restricted chain moves through its target; the unrestricted one has none.
+#define MVRCG_FORM_STEP(Source)                                                              \
+  bool step(Source& random) override {                                                       \
+    return target_ ? tryTransition(live_, random, *target_) : tryTransition(live_, random); \
+  }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
 // need no virtual call.
@@ -30,17 +37,11 @@ class MaskForm final : public Chain::Form {
   }
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
-  bool step(RandomSource& random) override { return stepFrom(random); }
-  bool step(CRandSource& random) override { return stepFrom(random); }
+  MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
   GraphView view() const override { return GraphView(live_.masks); }
   void copyInto(GraphSnapshot::Graph& into) const override { into = live_.masks; }
 
  private:
-  template <typename Source>
-  bool stepFrom(Source& random) {
-    return target_ ? tryTransition(live_, random, *target_) : tryTransition(live_, random);
-  }
-
   FastLiveGraph<W> live_;
   std::optional<TargetSet> target_;
 };
@@ -53,10 +54,7 @@ class MatrixForm final : public Chain::Form {
   }
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
-  bool step(RandomSource& random) override {
-    return target_ ? tryTransition(live_, random, *target_) : tryTransition(live_, random);
-  }
-  bool step(CRandSource& random) override { return step(static_cast<RandomSource&>(random)); }
+  MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
   GraphView view() const override { return GraphView(live_); }
   void copyInto(GraphSnapshot::Graph& into) const override { into = live_; }
 
@@ -64,6 +62,8 @@ class MatrixForm final : public Chain::Form {
   GraphMatrix live_;
   std::optional<TargetSet> target_;
 };
+
+#undef MVRCG_FORM_STEP
 
 std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds) {
   if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, bounds);
@@ -96,9 +96,10 @@ Chain::Chain(Chain&&) noexcept = default;
 Chain& Chain::operator=(Chain&&) noexcept = default;
 Chain::~Chain() = default;
 
-bool Chain::step(RandomSource& random) { return form_->step(random); }
-
-bool Chain::step(CRandSource& random) { return form_->step(random); }
+#define MVRCG_CHAIN_STEP(Source) \
+  bool Chain::step(Source& random) { return form_->step(random); }
+MVRCG_FOR_EACH_SOURCE(MVRCG_CHAIN_STEP)
+#undef MVRCG_CHAIN_STEP
 
 GraphView Chain::view() const { return form_->view(); }
 

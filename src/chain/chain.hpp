@@ -58,10 +58,11 @@ class Chain {
   Chain& operator=(Chain&&) noexcept;
   ~Chain();
 
-  // One transition, drawing from `random`; true when the proposal was accepted.
-  bool step(RandomSource& random);
-  // The same; the sampling run's source, whose draws the fast transition then takes inline.
-  bool step(CRandSource& random);
+  // One transition, drawing from `random`; true when the proposal was accepted. For each
+  // generator's own type, whose draws the transition then takes inline.
+#define MVRCG_CHAIN_STEP(Source) bool step(Source& random);
+  MVRCG_FOR_EACH_SOURCE(MVRCG_CHAIN_STEP)
+#undef MVRCG_CHAIN_STEP
 
   // The live graph cell by cell, as the sample files record it, without a copy; valid until
   // the next step.

@@ -15,8 +15,8 @@ namespace mvrcg {
 // the only ones lost; `stepped(accepted)` hears of every step after the counts have grown. The sampler's
 // files and the Python module's arrays are both taken through this, so that one seed gives both
 // the same graphs.
-template <typename StopRequested, typename Stepped, typename Sampled>
-void takeChainSamples(Chain& chain, CRandSource& random, std::int64_t first, std::int64_t end,
+template <typename Source, typename StopRequested, typename Stepped, typename Sampled>
+void takeChainSamples(Chain& chain, Source& random, std::int64_t first, std::int64_t end,
                       std::int32_t transitions, std::int64_t& accepted, std::int64_t& proposed,
                       StopRequested&& stopRequested, Stepped&& stepped, Sampled&& sampled) {
   for (std::int64_t i = first; i < end; ++i) {

@@ -4,7 +4,8 @@
 
 namespace mvrcg {
 
-// The seed of chain `chainId` in the family of chains of the run seed `runSeed`. Chain 0 takes
+// The seed of the rand() sequence of chain `chainId` in the family of chains of the run seed
+// `runSeed` (under --generator rand; Philox keys a chain by the pair itself). Chain 0 takes
 // the run seed itself, so that it is the single-chain run of that seed. Every other chain takes
 // the low 32 bits of the first output of splitmix64 started from (runSeed << 32) | chainId: the
 // input is distinct for every pair, and the mix spreads neighbouring pairs such as (S, k) and

@@ -95,35 +95,27 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
     : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
 
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, RandomSource& random) {
-  Unrestricted everything;
-  return transition(live, random, everything);
-}
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                       \
+  template <std::size_t W>                                                         \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random) {                      \
+    Unrestricted everything;                                                       \
+    return transition(live, random, everything);                                   \
+  }                                                                                \
+  template <std::size_t W>                                                         \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, TargetSet& target) {   \
+    return transition(live, random, target);                                       \
+  }
+MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
+#undef MVRCG_DEFINE_FAST_TRANSITION
 
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, CRandSource& random) {
-  Unrestricted everything;
-  return transition(live, random, everything);
-}
-
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, RandomSource& random, TargetSet& target) {
-  return transition(live, random, target);
-}
-
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, CRandSource& random, TargetSet& target) {
-  return transition(live, random, target);
-}
-
-#define MVRCG_INSTANTIATE(W)                                           \
-  template class FastLiveGraph<W>;                                     \
-  template bool tryTransition<W>(FastLiveGraph<W>&, RandomSource&); \
-  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&);      \
-  template bool tryTransition<W>(FastLiveGraph<W>&, RandomSource&, TargetSet&); \
-  template bool tryTransition<W>(FastLiveGraph<W>&, CRandSource&, TargetSet&);
+#define MVRCG_INSTANTIATE_SOURCE(Source, W)                 \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&); \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, TargetSet&);
+#define MVRCG_INSTANTIATE(W) \
+  template class FastLiveGraph<W>;  \
+  MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
+#undef MVRCG_INSTANTIATE_SOURCE
 
 }  // namespace mvrcg

@@ -36,17 +36,19 @@ class FastLiveGraph {
 
 // tryTransition over the fast forms of the live graph: the same draws, the same decision and
 // the same cells written. Once the traces and lists have grown to their size, nothing is
-// allocated.
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, RandomSource& random);
-// The same, drawing from the C library's sequence without a virtual call per draw.
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, CRandSource& random);
+// allocated. Compiled for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws
+// without a virtual call.
+#define MVRCG_DECLARE_FAST_TRANSITION(Source) \
+  template <std::size_t W>                     \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_FAST_TRANSITION)
+#undef MVRCG_DECLARE_FAST_TRANSITION
 // The same restricted to `target`: a candidate outside it is rejected after the draws and
 // before the validity test, which it would not change; `target` hears of every accepted move.
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, RandomSource& random, TargetSet& target);
-template <std::size_t W>
-bool tryTransition(FastLiveGraph<W>& live, CRandSource& random, TargetSet& target);
+#define MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION(Source) \
+  template <std::size_t W>                                \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, TargetSet& target);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION)
+#undef MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION
 
 }  // namespace mvrcg

@@ -20,7 +20,7 @@ constexpr std::int32_t TYPE_WORD = 3;
 
 }  // namespace
 
-std::optional<std::string> generatorStateProblem(const GeneratorState& state) {
+std::optional<std::string> generatorStateProblem(const CRandState& state) {
   const auto inState = [&](std::int32_t position) { return position >= 1 && position <= DEGREE; };
   if (!inState(state.front) || !inState(state.rear) ||
       (state.rear - 1 + SEPARATION) % DEGREE != state.front - 1)
@@ -36,7 +36,7 @@ std::optional<std::string> generatorStateProblem(const GeneratorState& state) {
 
 // Seeding sets the generator's type, degree, separation and end, which every state of the
 // 128-byte buffer shares; the words and the two positions then place it in the sequence.
-CRandSource::CRandSource(const GeneratorState& state) : CRandSource(1u) {
+CRandSource::CRandSource(const CRandState& state) : CRandSource(1u) {
   if (data_.rand_deg != DEGREE || data_.rand_sep != SEPARATION)
     throw std::logic_error("the C library's 128-byte generator is not the one this state is for");
   if (const auto problem = generatorStateProblem(state)) throw std::invalid_argument(*problem);
@@ -46,8 +46,8 @@ CRandSource::CRandSource(const GeneratorState& state) : CRandSource(1u) {
   data_.rptr = base + state.rear;
 }
 
-GeneratorState CRandSource::exportState() const {
-  GeneratorState state;
+CRandState CRandSource::exportState() const {
+  CRandState state;
   std::memcpy(state.words.data(), state_.data(), state_.size());
   const auto* base = reinterpret_cast<const std::int32_t*>(state_.data());
   state.front = static_cast<std::int32_t>(data_.fptr - base);

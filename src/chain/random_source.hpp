@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
+
+#include <Random123/philox.h>
 
 namespace mvrcg {
 
@@ -19,13 +22,20 @@ class RandomSource {
   // The next value of the sequence, never negative.
   virtual std::int32_t next() = 0;
 
-  // One fresh draw among `choices` things: next() % choices, with no correction for bias.
-  std::int32_t below(std::int32_t choices) { return remainder(next(), choices); }
+  // One fresh draw among `choices` things (1 <= choices <= 2^31 - 1). By default next() %
+  // choices, with no correction for bias, as the C library's sequence is taken; a source that
+  // draws without bias says how.
+  virtual std::int32_t below(std::int32_t choices) { return remainder(next(), choices); }
 
-  // The same draw from a source whose type the caller knows, without a virtual call.
+  // The same draw from a source whose type the caller knows, without a virtual call: the
+  // source's own inline drawBelow where it has one.
   template <typename Source>
   static std::int32_t below(Source& source, std::int32_t choices) {
-    return remainder(source.next(), choices);
+    if constexpr (requires { source.drawBelow(choices); }) {
+      return source.drawBelow(choices);
+    } else {
+      return source.below(choices);
+    }
   }
 
   // value % divisor for value >= 0 and divisor >= 1. A division takes tens of cycles, and the
@@ -38,6 +48,23 @@ class RandomSource {
     const std::uint64_t fraction = RECIPROCALS[static_cast<std::size_t>(divisor)] *
                                    static_cast<std::uint32_t>(value);
     return static_cast<std::int32_t>((static_cast<Wide>(fraction) * static_cast<std::uint32_t>(divisor)) >> 64);
+  }
+
+  // One draw among `choices` things with every one exactly equally likely (Lemire's method),
+  // from the 32-bit words that `nextWord` yields: the word times `choices` spreads the 2^32
+  // words over the choices as the high half; the 2^32 mod choices words whose low half falls
+  // below that remainder would make some choices more likely by one word, so they are drawn
+  // again. The remainder is only computed when the low half is below `choices`, which for the
+  // chain's small counts is almost never.
+  template <typename NextWord>
+  static std::int32_t unbiasedBelow(std::int32_t choices, NextWord&& nextWord) {
+    const auto range = static_cast<std::uint32_t>(choices);
+    std::uint64_t product = std::uint64_t{nextWord()} * range;
+    if (static_cast<std::uint32_t>(product) < range) {
+      const std::uint32_t rejected = (0u - range) % range;
+      while (static_cast<std::uint32_t>(product) < rejected) product = std::uint64_t{nextWord()} * range;
+    }
+    return static_cast<std::int32_t>(product >> 32);
   }
 
  private:
@@ -53,12 +80,12 @@ class RandomSource {
 // Everything that fixes the rest of a CRandSource's sequence: its 128-byte state buffer as 32
 // words (the first tells the generator's type and the rear position, as glibc keeps it) and the
 // positions of the front and rear pointers within it, counted in words from the buffer's start.
-struct GeneratorState {
+struct CRandState {
   std::array<std::int32_t, 32> words{};
   std::int32_t front = 0;
   std::int32_t rear = 0;
 
-  bool operator==(const GeneratorState&) const = default;
+  bool operator==(const CRandState&) const = default;
 };
 
 // Why `state` is not one that a CRandSource can be in, or none: its front and rear must stand
@@ -66,7 +93,7 @@ struct GeneratorState {
 // of the 128-byte state, as seeding writes it; and its 31 working words must not all be even,
 // which no seed gives (a check of every seed) and which the generator keeps for ever, as its
 // low bits are a shift register that stays at zero: all words zero would draw 0 for ever.
-std::optional<std::string> generatorStateProblem(const GeneratorState& state);
+std::optional<std::string> generatorStateProblem(const CRandState& state);
 
 // Exactly the values that the C library's rand() yields after srand(seed), from a state of its
 // own, so that every chain can own one and a run is fixed by its seed alone.
@@ -78,10 +105,12 @@ class CRandSource final : public RandomSource {
 
   // The source that continues exactly where the exported one stood. Throws
   // std::invalid_argument, with generatorStateProblem's phrase, for a state it cannot be in.
-  explicit CRandSource(const GeneratorState& state);
+  explicit CRandSource(const CRandState& state);
 
-  GeneratorState exportState() const;
+  CRandState exportState() const;
 
+  // next() % choices, inline: the C library's sequence is taken as it always was.
+  std::int32_t drawBelow(std::int32_t choices) { return remainder(CRandSource::next(), choices); }
 
   // Inline, so that a caller that knows the type draws without a call: one step of the
   // additive feedback generator that initstate_r set up, as random_r takes it. The front entry
@@ -110,5 +139,80 @@ class CRandSource final : public RandomSource {
   alignas(std::int32_t) std::array<char, 128> state_{};
   random_data data_{};
 };
+
+// Everything that fixes the rest of a PhiloxSource's sequence: its key and how many 32-bit words
+// it has handed out.
+struct PhiloxState {
+  std::array<std::uint64_t, 2> key{};
+  std::uint64_t words = 0;
+
+  bool operator==(const PhiloxState&) const = default;
+};
+
+// The counter-based generator Philox4x64-10 of Random123: block b of the sequence is the
+// four-word bijection, under the key, of the counter (b, 0, 0, 0), handed out as eight 32-bit
+// words, each 64-bit word low half first. Distinct keys give independent sequences, so every
+// chain keys its own by its run seed and chain id and needs no seeding arithmetic; the position
+// is a single count, which makes the state small and exactly checkable.
+class PhiloxSource final : public RandomSource {
+ public:
+  // The sequence of the key (runSeed, chainId), from its start.
+  PhiloxSource(std::uint32_t runSeed, std::uint32_t chainId)
+      : key_{{runSeed, chainId}}, next_(blockAt(0)) {}
+
+  // The source that continues exactly where the exported one stood.
+  explicit PhiloxSource(const PhiloxState& state)
+      : key_{{state.key[0], state.key[1]}}, taken_(state.words) {
+    const std::uint64_t block = taken_ / WORDS_PER_BLOCK;
+    if (taken_ % WORDS_PER_BLOCK == 0) {
+      next_ = blockAt(block);
+    } else {
+      current_ = blockAt(block);
+      next_ = blockAt(block + 1);
+    }
+  }
+
+  PhiloxState exportState() const { return {{key_[0], key_[1]}, taken_}; }
+
+  // The next 32-bit word of the sequence. The words come from a block made one block earlier:
+  // a block takes ten dependent rounds of multiplications, which the chain would otherwise wait
+  // for at every eighth word, while the next one is made alongside the chain's own work.
+  std::uint32_t word() {
+    const std::uint64_t position = taken_ % WORDS_PER_BLOCK;
+    if (position == 0) {
+      current_ = next_;
+      next_ = blockAt(taken_ / WORDS_PER_BLOCK + 1);
+    }
+    ++taken_;
+    return static_cast<std::uint32_t>(current_[position / 2] >> (32 * (position % 2)));
+  }
+
+  // The top 31 bits of the next word.
+  std::int32_t next() override { return static_cast<std::int32_t>(word() >> 1); }
+
+  std::int32_t below(std::int32_t choices) override { return drawBelow(choices); }
+
+  std::int32_t drawBelow(std::int32_t choices) {
+    return unbiasedBelow(choices, [this] { return word(); });
+  }
+
+ private:
+  static constexpr std::uint64_t WORDS_PER_BLOCK = 8;
+  using Block = r123::Philox4x64::ctr_type;
+
+  Block blockAt(std::uint64_t block) const { return r123::Philox4x64()(Block{{block, 0, 0, 0}}, key_); }
+
+  r123::Philox4x64::key_type key_;
+  std::uint64_t taken_ = 0;
+  Block current_{};  // the block of the words being handed out
+  Block next_;       // the block after it
+};
+
+// Calls X(Source) for every source type that the transitions are compiled for: the virtual base,
+// whose every draw is a virtual call (for tests' scripted sources), and each generator's own
+// final type, whose draws are inline. Further arguments are passed on to X after the type.
+#define MVRCG_FOR_EACH_SOURCE(X, ...)                                               \
+  X(RandomSource __VA_OPT__(, ) __VA_ARGS__) X(CRandSource __VA_OPT__(, ) __VA_ARGS__) \
+  X(PhiloxSource __VA_OPT__(, ) __VA_ARGS__)
 
 }  // namespace mvrcg

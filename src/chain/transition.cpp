@@ -30,17 +30,18 @@ bool tryEdgeOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, std::in
   return true;
 }
 
-bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
-                          RandomSource& random, TargetSet* target) {
+template <typename Source>
+bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, Source& random,
+                          TargetSet* target) {
   std::vector<std::int32_t> neighbours;
   for (std::int32_t k = 0; k < nodeCount; ++k)
     if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
   if (neighbours.size() < 2) return false;
 
-  const std::int32_t drawCount = random.below(static_cast<std::int32_t>(neighbours.size())) + 1;
+  const std::int32_t drawCount = RandomSource::below(random, static_cast<std::int32_t>(neighbours.size())) + 1;
   std::vector<std::int32_t> drawn;
   for (std::int32_t d = 0; d < drawCount; ++d) {
-    const std::int32_t position = random.below(static_cast<std::int32_t>(neighbours.size()));
+    const std::int32_t position = RandomSource::below(random, static_cast<std::int32_t>(neighbours.size()));
     const std::int32_t z = neighbours[static_cast<std::size_t>(position)];
     if (markedCode(op, live[x][z]) == EDGE_NONE) return false;
     drawn.push_back(z);
@@ -61,7 +62,8 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x,
   return true;
 }
 
-bool transition(GraphMatrix& live, RandomSource& random, TargetSet* target) {
+template <typename Source>
+bool transition(GraphMatrix& live, Source& random, TargetSet* target) {
   if (nodeCount < 2) return false;
   const auto [x, y, op] = drawProposal(random);
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y, target);
@@ -70,12 +72,14 @@ bool transition(GraphMatrix& live, RandomSource& random, TargetSet* target) {
 
 }  // namespace
 
-bool tryTransition(GraphMatrix& live, RandomSource& random) {
-  return transition(live, random, nullptr);
-}
-
-bool tryTransition(GraphMatrix& live, RandomSource& random, TargetSet& target) {
-  return transition(live, random, &target);
-}
+#define MVRCG_DEFINE_TRANSITION(Source)                                         \
+  bool tryTransition(GraphMatrix& live, Source& random) {                        \
+    return transition(live, random, nullptr);                                    \
+  }                                                                              \
+  bool tryTransition(GraphMatrix& live, Source& random, TargetSet& target) {     \
+    return transition(live, random, &target);                                    \
+  }
+MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_TRANSITION)
+#undef MVRCG_DEFINE_TRANSITION
 
 }  // namespace mvrcg

@@ -27,10 +27,17 @@ template <typename Source>
 // One transition of the chain: draws x, y and an operator from `random`, builds the proposed
 // change on a copy of `live`, and writes it into `live` only if the copy is still an essential
 // graph. True exactly when `live` was changed. The order and number of draws fix the chain.
-bool tryTransition(GraphMatrix& live, RandomSource& random);
+// One overload for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws without
+// a virtual call.
+#define MVRCG_DECLARE_TRANSITION(Source) bool tryTransition(GraphMatrix& live, Source& random);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_TRANSITION)
+#undef MVRCG_DECLARE_TRANSITION
 
 // The same restricted to `target`: a candidate outside it is rejected after the draws and
 // before the validity test; `target` hears of every accepted move.
-bool tryTransition(GraphMatrix& live, RandomSource& random, TargetSet& target);
+#define MVRCG_DECLARE_RESTRICTED_TRANSITION(Source) \
+  bool tryTransition(GraphMatrix& live, Source& random, TargetSet& target);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_TRANSITION)
+#undef MVRCG_DECLARE_RESTRICTED_TRANSITION
 
 }  // namespace mvrcg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 #include <vector>
 
 #include "chain/chain.hpp"
@@ -26,17 +27,19 @@ std::int32_t valueOf(const GraphTally& tally, BoundMember member) {
 // The median of the statistic over a short run of one chain on `bounds`, to place the top of a
 // ladder where the bounded set's graphs are.
 std::int32_t pilotMedian(std::int32_t n, const EdgeBounds& bounds, BoundMember member,
-                         std::uint32_t seed) {
+                         Generator generator, std::uint32_t seed) {
   constexpr std::int32_t DRAWS = 4096;
   Chain chain(GraphMatrix(), bounds);
-  CRandSource random(seed);
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
-  for (std::int64_t t = 0; t < std::int64_t{DRAWS} * thinning; ++t) chain.step(random);
   std::vector<std::int32_t> values;
-  for (std::int32_t d = 0; d < DRAWS; ++d) {
-    for (std::int32_t t = 0; t < thinning; ++t) chain.step(random);
-    values.push_back(valueOf(graphTally(chain.view(), n), member));
-  }
+  LevelSource source = levelSource(generator, seed, 0);
+  std::visit([&](auto& random) {
+    for (std::int64_t t = 0; t < std::int64_t{DRAWS} * thinning; ++t) chain.step(random);
+    for (std::int32_t d = 0; d < DRAWS; ++d) {
+      for (std::int32_t t = 0; t < thinning; ++t) chain.step(random);
+      values.push_back(valueOf(graphTally(chain.view(), n), member));
+    }
+  }, source);
   std::nth_element(values.begin(), values.begin() + DRAWS / 2, values.end());
   return values[DRAWS / 2];
 }
@@ -97,7 +100,8 @@ CountEstimate estimateCount(const CountSettings& settings) {
   std::vector<EdgeBounds> ladder{settings.bounds};
   std::uint32_t pilots = 0;
   const auto pilot = [&](BoundMember member) {
-    return pilotMedian(n, ladder.back(), member, levelSeed(~settings.seed, pilots++));
+    return pilotMedian(n, ladder.back(), member, settings.generator,
+                       levelSeed(~settings.seed, pilots++));
   };
   if (settings.share == Share::None) {
     descend(ladder, &EdgeBounds::maxEdges, std::max(2, pilot(&EdgeBounds::maxEdges)), 2, n);
@@ -111,6 +115,7 @@ CountEstimate estimateCount(const CountSettings& settings) {
   const std::size_t factors = ladder.size() - 1;
   RatioSettings ratio;
   ratio.chains = settings.threads;
+  ratio.generator = settings.generator;
   ratio.relativeError = settings.relativeError / std::sqrt(static_cast<double>(std::max<std::size_t>(factors, 1)));
   double logProduct = 0.0;
   double logVariance = 0.0;

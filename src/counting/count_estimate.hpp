@@ -23,6 +23,7 @@ struct CountSettings {
   EdgeBounds bounds;
   Share share = Share::None;
   std::uint32_t seed = 0;
+  Generator generator = DEFAULT_GENERATOR;
   unsigned threads = 1;         // chains per level, one thread each
   double relativeError = 0.01;  // of the whole estimate, split evenly over its factors
 };

@@ -25,6 +25,7 @@ constexpr std::int32_t MAX_NODES = 4096;
 
 const char* const USAGE =
     "Usage: mvrcg-count [--seed S] [--threads T] [--rel-error R] [--share NAME]\n"
+    "                   [--generator philox|rand]\n"
     "                   [--max-edges M] [--max-degree D] [--max-directed K]\n"
     "                   [--max-undirected K] [--max-bidirected K] n\n";
 
@@ -43,6 +44,7 @@ const char* const HELP =
     "  --threads T     chains per level, one thread each (1 to 1024; default: every core)\n"
     "  --rel-error R   the relative standard error aimed at (default 0.01), split evenly over\n"
     "                  the levels; each level runs until its share is reached\n"
+    "  --generator G   draw from G as mvrcg-sampler does: \"philox\" (the default) or \"rand\"\n"
     "  --share NAME    the share of the graphs with no bidirected edge (no_bidirected), or with\n"
     "                  undirected edges only (undirected_only), instead of a count\n"
     "  --max-edges M, --max-degree D, --max-directed K, --max-undirected K, --max-bidirected K\n"
@@ -96,6 +98,11 @@ std::variant<CountSettings, std::string> parse(const std::vector<std::string>& a
       if (value.empty() || *end != '\0' || !(r > 0.0 && r < 1.0))
         return "--rel-error takes a number between 0 and 1, not '" + value + "'";
       settings.relativeError = r;
+    } else if (argument == "--generator") {
+      const auto generator = generatorNamed(value);
+      if (!generator)
+        return "--generator takes " + generatorNames() + ", not '" + value + "'";
+      settings.generator = *generator;
     } else if (argument == "--share") {
       const auto share = shareNamed(value);
       if (!share) return "--share takes no_bidirected or undirected_only, not '" + value + "'";
@@ -184,6 +191,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
   out << "transitions: " << estimate.transitions << "\n";
   out << "threads: " << settings.threads << "\n";
+  out << "generator: " << generatorName(settings.generator) << "\n";
   out << "time: " << number(seconds, "%.3g") << " s\n" << std::flush;
   return 0;
 }

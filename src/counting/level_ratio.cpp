@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "chain/chain.hpp"
@@ -25,9 +26,10 @@ constexpr std::size_t MAX_BLOCKS = 8192;
 
 // One chain of the level with its own random source and its draws so far.
 struct LevelChain {
-  LevelChain(const EdgeBounds& outer, std::uint32_t seed) : chain(GraphMatrix(), outer), random(seed) {}
+  LevelChain(const EdgeBounds& outer, Generator generator, std::uint32_t seed, std::uint32_t k)
+      : chain(GraphMatrix(), outer), random(levelSource(generator, seed, k)) {}
   Chain chain;
-  CRandSource random;
+  LevelSource random;
   std::vector<double> blocks;  // the mean indicator of each block of draws
   double blockSum = 0.0;
   std::int64_t inBlock = 0;
@@ -35,19 +37,27 @@ struct LevelChain {
 
 }  // namespace
 
+LevelSource levelSource(Generator generator, std::uint32_t seed, std::uint32_t chainId) {
+  if (generator == Generator::Rand)
+    return LevelSource(std::in_place_type<CRandSource>, chainSeed(seed, chainId));
+  return LevelSource(std::in_place_type<PhiloxSource>, seed, chainId);
+}
+
 LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const EdgeBounds& inner,
                               const RatioSettings& settings) {
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
   std::vector<LevelChain> chains;
   for (unsigned k = 0; k < std::max(settings.chains, 1u); ++k)
-    chains.emplace_back(outer, chainSeed(settings.seed, k));
+    chains.emplace_back(outer, settings.generator, settings.seed, k);
   LevelRatio result{outer, inner};
   std::int64_t blockSize = 1;
   std::int64_t transitionsPerChain = 0;
   const auto runRound = [&](std::int64_t draws, bool keep) {
     const auto work = [&](LevelChain& c) {
       for (std::int64_t d = 0; d < draws; ++d) {
-        for (std::int32_t t = 0; t < thinning; ++t) c.chain.step(c.random);
+        std::visit([&](auto& random) {
+          for (std::int32_t t = 0; t < thinning; ++t) c.chain.step(random);
+        }, c.random);
         if (!keep) continue;
         c.blockSum += withinBounds(inner, graphTally(c.chain.view(), n)) ? 1.0 : 0.0;
         if (++c.inBlock < blockSize) continue;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
+#include "chain/generator.hpp"
+#include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 
 namespace mvrcg {
@@ -18,9 +21,15 @@ struct LevelRatio {
   std::int64_t transitions = 0;  // over all chains, warm-ups included
 };
 
+// The source of chain `chainId` of the seed `seed` in the generator's own type, as the sampler's
+// chain of that id would draw: Philox keyed by the pair, or rand() from chainSeed(seed, chainId).
+using LevelSource = std::variant<PhiloxSource, CRandSource>;
+LevelSource levelSource(Generator generator, std::uint32_t seed, std::uint32_t chainId);
+
 // How one ratio is estimated.
 struct RatioSettings {
-  std::uint32_t seed = 0;  // the level's seed: chain k takes chainSeed(seed, k)
+  std::uint32_t seed = 0;  // the level's seed: chain k draws as chain k of this run seed would
+  Generator generator = DEFAULT_GENERATOR;
   unsigned chains = 1;     // one thread each
   double relativeError = 0.01;  // the standard error aimed at, relative to the ratio
   // The longest run, in transitions per chain, at which the estimate is taken whatever its

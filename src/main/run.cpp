@@ -23,7 +23,7 @@
 #include "chain/chain.hpp"
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
-#include "chain/random_source.hpp"
+#include "chain/generator.hpp"
 #include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
@@ -359,28 +359,29 @@ class SampleHandoff {
 // and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress) {
-  CRandSource random(run.start.generator);
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
   if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
   // Counts on through the transitions of the sample under way.
   ChainProgress next = run.start;
-  takeChainSamples(
-      run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-      next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
-      [&](bool accepted) {
-        if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
-        run.liveProposed.store(next.proposed, std::memory_order_relaxed);
-      },
-      [&](std::int64_t i, const GraphView& graph) {
-        ++next.samplesCompleted;
-        ++next.samplesWritten;
-        next.generator = random.exportState();
-        if (handoff)
-          handoff->put(i, next, run.chain);
-        else
-          output.write(i, next, graph);
-      });
+  withSource(run.start.generator, [&](auto& random) {
+    takeChainSamples(
+        run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
+        next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
+        [&](bool accepted) {
+          if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
+          run.liveProposed.store(next.proposed, std::memory_order_relaxed);
+        },
+        [&](std::int64_t i, const GraphView& graph) {
+          ++next.samplesCompleted;
+          ++next.samplesWritten;
+          next.generator = random.exportState();
+          if (handoff)
+            handoff->put(i, next, run.chain);
+          else
+            output.write(i, next, graph);
+        });
+  });
   if (handoff) handoff->close();
   output.finish();
 }
@@ -691,7 +692,7 @@ RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string
     ChainRecord chain;
     chain.id = settings.firstChainId + k;
     chain.seed = chainSeed(record.runSeed, chain.id);
-    chain.progress.generator = CRandSource(chain.seed).exportState();
+    chain.progress.generator = startState(settings.generator, record.runSeed, chain.id);
     record.chains.push_back(chain);
   }
   return record;

@@ -21,7 +21,7 @@ std::optional<std::string> continuationProblem(const RunRecord& record) {
     if (progress.proposed != progress.samplesCompleted * transitionsPerSample ||
         progress.accepted > progress.proposed)
       return which + " has counts that do not fit together";
-    if (const auto problem = generatorStateProblem(progress.generator))
+    if (const auto problem = sourceStateProblem(progress.generator, record.runSeed, chain.id))
       return which + ": " + *problem;
   }
   return std::nullopt;

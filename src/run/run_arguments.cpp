@@ -132,6 +132,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       ++next;
       continue;
     }
+    if (argument == "--generator" || argument.rfind("--generator=", 0) == 0) {
+      if (argument == "--generator" && next + 1 >= arguments.size())
+        return OptionError{"--generator needs a value"};
+      const std::string name = argument == "--generator" ? arguments[++next] : argument.substr(12);
+      const auto generator = generatorNamed(name);
+      if (!generator)
+        return OptionError{"--generator takes " + generatorNames() + ", not '" + name + "'"};
+      settings.generator = *generator;
+      numericOptions = true;
+      ++next;
+      continue;
+    }
     if (argument == "--resume" || argument.rfind("--resume=", 0) == 0) {
       if (argument == "--resume" && next + 1 >= arguments.size())
         return OptionError{"--resume needs a value"};
@@ -206,6 +218,7 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--quiet] [--layout files|stream|stream.gz] [--statistics]\n"
+         "                     [--generator philox|rand]\n"
          "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
          "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
@@ -221,8 +234,8 @@ std::string helpText() {
          "  --seed N      seed the run with N (0 to 4294967295) instead of the clock, so that\n"
          "                the run can be repeated exactly\n"
          "  --chains K    run K independent chains (1 to 4096) at once, one thread each;\n"
-         "                chain 0 is seeded with N itself, every other chain with a mix of\n"
-         "                N and its chain id, and puts \".chain<id>\" in its file names\n"
+         "                each draws from its own stream of N and its chain id, and every\n"
+         "                chain but 0 puts \".chain<id>\" in its file names\n"
          "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
          "                started with ids 0 to K-1 write what one --chains K run writes\n"
          "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
@@ -230,6 +243,10 @@ std::string helpText() {
          "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
          "  --statistics  write per chain a table of each sample's edge counts and\n"
          "                indicators as the run goes (.statistics.csv)\n"
+         "  --generator G draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+         "                its own stream keyed by N and its chain id, every choice unbiased;\n"
+         "                \"rand\" the C library's rand() taken modulo each count, which\n"
+         "                repeats the draws of earlier versions but is slightly biased\n"
          "  --max-edges M, --max-degree D, --max-directed K, --max-undirected K,\n"
          "  --max-bidirected K  sample uniformly only the essential graphs with at most M\n"
          "                edges, D neighbours per node, K edges of that kind: the same chain,\n"

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "chain/generator.hpp"
 #include "chain/target_set.hpp"
 #include "run/layout_name.hpp"
 
@@ -32,6 +33,7 @@ struct RunSettings {
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
+  Generator generator = DEFAULT_GENERATOR;    // --generator
   EdgeBounds bounds;                          // --max-edges and the like: a restricted target
   bool quiet = false;  // --quiet: of standard output only the ratio and time lines
   // One line per count below zero, which runs as zero.

@@ -94,8 +94,8 @@ RunStatus statusNamed(const Field& field) {
 
 // The words as 32-bit numbers and the positions as words of the 32-word buffer; whether they
 // make a state that the generator can be in is for the resume to check.
-GeneratorState generatorIn(const Field& field) {
-  GeneratorState state;
+CRandState cRandStateIn(const Field& field) {
+  CRandState state;
   const Field words = field["words"];
   require(words.count() == state.words.size(),
           words.path() + ": expected 32 words, got " + std::to_string(words.count()));
@@ -107,7 +107,54 @@ GeneratorState generatorIn(const Field& field) {
   return state;
 }
 
-RunRecord recordIn(const Field& json) {
+// The key as two 32-bit numbers (a run seed and a chain id) and the count of words taken;
+// whether the key is the chain's own is for the resume to check.
+PhiloxState philoxStateIn(const Field& field) {
+  PhiloxState state;
+  const Field key = field["key"];
+  require(key.count() == state.key.size(),
+          key.path() + ": expected 2 numbers, got " + std::to_string(key.count()));
+  for (std::size_t k = 0; k < state.key.size(); ++k)
+    state.key[k] = static_cast<std::uint64_t>(key[k].integer(0, LARGEST_UINT32));
+  state.words = static_cast<std::uint64_t>(field["words"].integer(0, LARGEST_INT64));
+  return state;
+}
+
+SourceState sourceStateIn(Generator generator, const Field& field) {
+  if (generator == Generator::Philox) return philoxStateIn(field);
+  return cRandStateIn(field);
+}
+
+// A record without a generator was written before there was a choice, when every run drew
+// from the C library's rand(); one with a generator must name the one its arguments choose.
+Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
+  const JsonValue* member = record.find("generator");
+  if (member == nullptr) return Generator::Rand;
+  const Field field(*member, "generator");
+  const auto generator = generatorNamed(field.text());
+  require(generator.has_value(), "generator: unknown generator " + jsonQuoted(field.text()) +
+                                     ", expected " + generatorNames());
+  require(*generator == settings.generator, "the generator does not match the arguments");
+  return *generator;
+}
+
+void writeSourceState(JsonWriter& json, const CRandState& state) {
+  json.key("words").beginArray();
+  for (const std::int32_t word : state.words) json.number(word);
+  json.endArray();
+  json.key("front").number(state.front);
+  json.key("rear").number(state.rear);
+}
+
+void writeSourceState(JsonWriter& json, const PhiloxState& state) {
+  json.key("key").beginArray();
+  for (const std::uint64_t word : state.key) json.number(static_cast<std::int64_t>(word));
+  json.endArray();
+  json.key("words").number(static_cast<std::int64_t>(state.words));
+}
+
+RunRecord recordIn(const JsonValue& value) {
+  const Field json(value, "");
   require(json["program"].text() == "mvrcg-sampler", "not written by mvrcg-sampler");
   require(json["recordFormat"].integer(INT64_MIN, LARGEST_INT64) == 1,
           "a record format this version does not know");
@@ -118,6 +165,7 @@ RunRecord recordIn(const Field& json) {
   const auto* settings = std::get_if<RunSettings>(&commandLine);
   require(settings != nullptr, "its arguments are not those of a run");
   record.settings = *settings;
+  record.settings.generator = generatorIn(value, *settings);
   record.runSeed = static_cast<std::uint32_t>(json["seed"].integer(0, LARGEST_UINT32));
   record.seedFromClock = json["seedFromClock"].truth();
   require(record.seedFromClock != settings->seed.has_value() &&
@@ -162,7 +210,7 @@ RunRecord recordIn(const Field& json) {
     progress.proposed = chain["proposed"].integer(0, LARGEST_INT64);
     require(record.status != RunStatus::Complete || progress.samplesCompleted == samplesDue,
             which + " is not complete in a complete run");
-    progress.generator = generatorIn(chain["generator"]);
+    progress.generator = sourceStateIn(record.settings.generator, chain["generator"]);
     if (settings->layout != SampleLayout::Files)
       progress.streamBytes = chain["streamBytes"].integer(0, LARGEST_INT64);
     if (settings->statistics)
@@ -194,6 +242,7 @@ std::string runRecordText(const RunRecord& record) {
   json.key("elapsedMilliseconds").number(record.elapsedMilliseconds);
   if (record.status == RunStatus::Stopped) json.key("stopReason").string(record.stopReason);
   json.key("layout").string(std::string(layoutName(settings.layout)));
+  json.key("generator").string(std::string(generatorName(settings.generator)));
   if (settings.bounds.any()) {
     json.key("bounds").beginObject();
     for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
@@ -212,11 +261,7 @@ std::string runRecordText(const RunRecord& record) {
     json.key("accepted").number(progress.accepted);
     json.key("proposed").number(progress.proposed);
     json.key("generator").beginObject();
-    json.key("words").beginArray();
-    for (const std::int32_t word : progress.generator.words) json.number(word);
-    json.endArray();
-    json.key("front").number(progress.generator.front);
-    json.key("rear").number(progress.generator.rear);
+    std::visit([&](const auto& state) { writeSourceState(json, state); }, progress.generator);
     json.endObject();
     json.key("samplePathPrefix").string(samples.prefix);
     json.key("samplePathSuffix").string(samples.suffix);
@@ -242,7 +287,7 @@ std::optional<FileError> writeRunRecord(const RunRecord& record) {
 
 std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
   try {
-    return recordIn(Field(parseJson(text), ""));
+    return recordIn(parseJson(text));
   } catch (const BadRecord& error) {
     return std::string(error.what());
   } catch (const JsonSyntaxError& error) {

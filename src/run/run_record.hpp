@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "chain/random_source.hpp"
+#include "chain/generator.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_arguments.hpp"
 
@@ -20,7 +20,7 @@ struct ChainProgress {
   std::int64_t samplesWritten = 0;  // the same: a sample that cannot be written stops the run
   std::int64_t accepted = 0;
   std::int64_t proposed = 0;
-  GeneratorState generator;
+  SourceState generator;  // of the run's generator
   // The lengths of the chain's stream and statistics table that hold those samples: a resumed
   // run cuts them back to these.
   std::int64_t streamBytes = 0;

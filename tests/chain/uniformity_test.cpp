@@ -81,7 +81,7 @@ double chiSquareCritical(double degrees, double tail) {
 // over the `graphs` numbers.
 template <typename NumberOf>
 void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf) {
-  CRandSource random(SEED);
+  PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
     return numberOf(chain.graph());

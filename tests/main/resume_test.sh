@@ -25,17 +25,19 @@ waitForProgress() {
   return 1
 }
 
-# interrupt NAME SIGNAL CHAINS SEED [LAYOUT [BOUNDS...]]: starts the run, interrupts it with
+# interrupt NAME SIGNAL CHAINS SEED [LAYOUT [GENERATOR [BOUNDS...]]]: starts the run, interrupts it with
 # SIGNAL, resumes it (and interrupts each resumed run the same way) until it completes, then
-# compares it with the uninterrupted run of the same seed and layout (with its statistics tables
-# for a stream), both restricted to the bounds given (options such as --max-edges 3).
+# compares it with the uninterrupted run of the same seed, layout and generator (with its
+# statistics tables for a stream). With OLDER set, each record is first made one of a version
+# that knew no generator: neither the option among its arguments nor the generator member.
+# BOUNDS (options such as --max-edges 3) restrict both runs alike.
 interrupt() {
-  local name=$1 signal=$2 chains=$3 seed=$4 layout=${5:-files}
-  shift $(($# < 5 ? $# : 5))
-  local options=(--seed "$seed" --chains "$chains" "$@")
+  local name=$1 signal=$2 chains=$3 seed=$4 layout=${5:-files} generator=${6:-philox}
+  shift $(($# < 6 ? $# : 6))
+  local options=(--seed "$seed" --chains "$chains" --generator "$generator" "$@")
   [ "$layout" = files ] || options+=(--layout "$layout" --statistics)
   local settings=("${options[@]}" 10 3000 $((chains == 1 ? 1600 : 1000)))
-  local whole="whole-$seed-$chains-$layout$(echo "$*" | tr -c 'a-z0-9' '_')"
+  local whole="whole-$seed-$chains-$layout-$generator$(echo "$*" | tr -c 'a-z0-9' '_')"
   mkdir -p "$whole" "$name"
   [ -e "$whole.out" ] || "$sampler" "${settings[@]}" "$whole/" > "$whole.out"
   "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
@@ -54,6 +56,10 @@ interrupt() {
   record=$(ls "$name"/*.run.json)
   local resumes=0
   while :; do
+    if [ -n "${OLDER:-}" ]; then
+      sed -i -e '/^  "generator": /d' -e '/^    "--generator",$/{N;d}' "$record"
+      check "$name: the record is one without a generator" test -z "$(grep -e '"--generator"' -e '^  "generator"' "$record")"
+    fi
     "$sampler" --resume "$record" >> "$name.resumed.out" 2> "$name.resumed.err" &
     pid=$!
     if [ "$resumes" -lt 2 ] && waitForProgress "$name" "$pid"; then kill "-$signal" "$pid" 2> /dev/null; fi
@@ -90,7 +96,10 @@ for round in $(seq 1 "$rounds"); do
   interrupt "kill-3-$round" KILL 3 "$seed"
   interrupt "kill-stream-2-$round" KILL 2 "$seed" stream
   interrupt "int-gzip-1-$round" INT 1 "$seed" stream.gz
-  interrupt "term-bounded-2-$round" TERM 2 "$seed" stream --max-edges 4 --max-bidirected 1
+  interrupt "kill-rand-2-$round" KILL 2 "$seed" files rand
+  # A record of a version before the generator could be chosen resumes as the rand run it was.
+  OLDER=1 interrupt "int-older-1-$round" INT 1 "$seed" files rand
+  interrupt "term-bounded-2-$round" TERM 2 "$seed" stream philox --max-edges 4 --max-bidirected 1
   check "the bounded run's record keeps its bounds" grep -q '"maxEdges": 4' "term-bounded-2-$round"/*.run.json
   if [ "$round" -gt 1 ] || [ "$rounds" -gt 1 ]; then
     interrupt "term-3-$round" TERM 3 "$seed"
@@ -109,14 +118,22 @@ check "resume of a run with all its samples completes it" test $? -eq 0
 check "its leftovers are removed" test ! -e left/essCG.n3.it5.sample7.eNet.~mvrcg-partial-AbC123 -a ! -e left/essCG.n3.it5.run.json.~mvrcg-partial-x1y2z3
 check "other files stay" test -e left/other.~mvrcg-partial-AbC123 -a -e left/essCG.n3.it5.run.json.tmp-backup
 
+# stoppedRun FOLDER [OPTION...]: a run of seed 9 into FOLDER, stopped by SIGTERM once its
+# record counts samples.
+stoppedRun() {
+  local folder=$1
+  shift
+  mkdir "$folder"
+  "$sampler" "$@" --seed 9 4 3000 4000 "$folder/" > /dev/null 2> "$folder.err" &
+  local pid=$!
+  check "$folder: the run counts samples" waitForProgress "$folder" "$pid"
+  kill -TERM "$pid"
+  wait "$pid"
+  check "$folder: the run stopped" test $? -eq 143
+}
+
 # Refusals: the record must describe its run and match the files on disk.
-mkdir refuse
-"$sampler" --seed 9 4 3000 4000 refuse/ > /dev/null 2> refuse.err &
-pid=$!
-check "refused run counts samples" waitForProgress refuse "$pid"
-kill -TERM "$pid"
-wait "$pid"
-check "refused run stopped" test $? -eq 143
+stoppedRun refuse --generator rand
 record=refuse/essCG.n4.it3000.run.json
 refused() {  # refused LABEL STATUS MESSAGE-PATTERN COMMAND...
   local label=$1 status=$2 pattern=$3; shift 3
@@ -160,9 +177,22 @@ edit "elapsed time past any clock" 's/"elapsedMilliseconds": [0-9]*/"elapsedMill
 edit "a NUL byte in a path" 's|"refuse/|"refuse\\u0000/|g' "an argument holds a NUL byte"
 edit "cut record" '$d' "not JSON: line [0-9]*, column 1 (byte [0-9]*): the text ends, expected ',' or '}'"
 edit "member missing" '/"accepted"/d' "the member chains\[0\].accepted is missing"
+edit "a rand record naming philox" 's/"generator": "rand"/"generator": "philox"/' "the generator does not match the arguments"
 cp saved.json "$record"
 "$sampler" --resume "$record" > /dev/null 2>&1
 check "the restored record resumes" test $? -eq 0
 refused "complete run" 0 "is complete: nothing to resume" "$sampler" --resume "$record"
+
+# The default generator's state: its key must be the chain's own, its count a count.
+stoppedRun philox
+record=philox/essCG.n4.it3000.run.json
+cp "$record" saved.json
+edit "another chain's key" '/"key": \[/{n;n;s/0/1/}' "chain 0: the generator's key is not the run seed 9 and the chain id 0"
+edit "a count below zero" 's/"words": \([0-9]\)/"words": -\1/' "chains\[0\].generator.words: expected a whole number from 0 to 9223372036854775807, got -"
+edit "an unknown generator" 's/"generator": "philox"/"generator": "mt19937"/' "generator: unknown generator \"mt19937\", expected philox or rand"
+edit "a rand state" 's/"key": \[/"front": 1, "rear": 4, "wordz": [/' "the member chains\[0\].generator.key is missing"
+cp saved.json "$record"
+"$sampler" --resume "$record" > /dev/null 2>&1
+check "the restored philox record resumes" test $? -eq 0
 
 finish

@@ -371,15 +371,17 @@ TEST_F(Run, ReportsTheWholeRunAndEveryChain) {
   EXPECT_TRUE(samplesIn("k", "essCG.n5.it10.sample").empty());
 }
 
+// With rand, every chain of a family is the single run of its own seed, as the record tells it.
 TEST_F(Run, RecordHoldsWhatRepeatsTheRunAndFindsItsFiles) {
-  ASSERT_EQ(runIn("clock", {"--chains", "2", "5", "10", "30", ""}), 0);
+  ASSERT_EQ(runIn("clock", {"--generator", "rand", "--chains", "2", "5", "10", "30", ""}), 0);
   const auto record = recordIn("clock", "essCG.n5.it10.chain0-1.run.json");
   EXPECT_EQ(record["program"].string(), "mvrcg-sampler");
   EXPECT_EQ(record["version"].string(), MVRCG_VERSION);
+  EXPECT_EQ(record["generator"].string(), "rand");
   const std::string savePath = (folder_ / "clock").string() + "/";
-  ASSERT_EQ(record["arguments"].size(), 6u);
-  EXPECT_EQ(record["arguments"][1].string(), "2");
-  EXPECT_EQ(record["arguments"][5].string(), savePath);
+  ASSERT_EQ(record["arguments"].size(), 8u);
+  EXPECT_EQ(record["arguments"][3].string(), "2");
+  EXPECT_EQ(record["arguments"][7].string(), savePath);
   EXPECT_EQ(record["n_vars"].number(), 5);
   EXPECT_EQ(record["n_itsBetweenSamples"].number(), 10);
   EXPECT_EQ(record["n_samples"].number(), 30);
@@ -403,11 +405,13 @@ TEST_F(Run, RecordHoldsWhatRepeatsTheRunAndFindsItsFiles) {
   EXPECT_EQ(found, 60u);
 
   // The recorded seeds repeat the run, and chain 1 is the single run of its own seed.
-  ASSERT_EQ(runIn("again", {"--seed", std::to_string(runSeed), "--chains", "2", "5", "10", "30", ""}), 0);
+  ASSERT_EQ(runIn("again", {"--generator", "rand", "--seed", std::to_string(runSeed), "--chains",
+                            "2", "5", "10", "30", ""}),
+            0);
   EXPECT_EQ(samplesIn("again"), samplesIn("clock"));
   EXPECT_FALSE(recordIn("again", "essCG.n5.it10.chain0-1.run.json")["seedFromClock"].boolean());
-  ASSERT_EQ(runIn("one", {"--seed", std::to_string(record["chains"][1]["seed"].number()), "5", "10",
-                          "30", ""}),
+  ASSERT_EQ(runIn("one", {"--generator", "rand", "--seed",
+                          std::to_string(record["chains"][1]["seed"].number()), "5", "10", "30", ""}),
             0);
   const auto one = samplesIn("one");
   const auto chainOne = samplesIn("clock", "essCG.n5.it10.chain1.");
@@ -433,8 +437,14 @@ TEST_F(Run, RecordHoldsWhatResumingNeedsAndReadsBackAsWritten) {
     ratio << "Percentage of successful transitions in chain " << c << ": "
           << static_cast<double>(chain["accepted"].number()) / 300.0 << "\n";
     EXPECT_NE(out_.str().find(ratio.str()), std::string::npos) << ratio.str();
-    EXPECT_EQ(chain["generator"]["words"].size(), 32u);
+    // Philox keyed by the run seed and the chain id, having handed out at least the three
+    // words of every proposal's x, y and operator.
+    EXPECT_EQ(chain["generator"]["key"].size(), 2u);
+    EXPECT_EQ(chain["generator"]["key"][0].number(), 8);
+    EXPECT_EQ(chain["generator"]["key"][1].number(), static_cast<std::int64_t>(c));
+    EXPECT_GE(chain["generator"]["words"].number(), 3 * 300);
   }
+  EXPECT_EQ(json["generator"].string(), "philox");
   const auto read = readRunRecord(path);
   ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
   EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), readFile(path));

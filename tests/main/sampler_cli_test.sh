@@ -20,12 +20,13 @@ check "last sample" test -s out/essCG.n5.it10.sample249.eNet
 check "summary" test -s out/EssentialGraphGenerationSummary.n5.i10.txt
 check "run record" grep -q '"seed": 11,' out/essCG.n5.it10.run.json
 
-# The chain itself, pinned: the README's example run gives this last sample and this ratio. The
-# reference and the fast transition share the proposal's draws, so a change there would pass
-# every test that compares them with each other; it cannot pass this one.
+# The chain itself, pinned. The reference and the fast transition share the proposal's draws, so
+# a change there would pass every test that compares them with each other; it cannot pass these.
+# With --generator rand: the runs of the C library's rand() as they always were, which must never
+# change.
 mkdir golden
-"$sampler" --seed 42 5 10 250 golden/ > golden.out 2> /dev/null
-check "the example run's last sample" diff - golden/essCG.n5.it10.sample249.eNet <<'END'
+"$sampler" --generator rand --seed 42 5 10 250 golden/ > golden.out 2> /dev/null
+check "rand: the example run's last sample" diff - golden/essCG.n5.it10.sample249.eNet <<'END'
 V0,V1,V2,V3,V4
 0,1,0,0,1
 -1,0,1,3,0
@@ -33,15 +34,38 @@ V0,V1,V2,V3,V4
 0,3,0,0,3
 -1,0,0,3,0
 END
-check "the example run's ratio" grep -qx 'Percentage of successful transitions: 0.0528' golden.out
+check "rand: the example run's ratio" grep -qx 'Percentage of successful transitions: 0.0528' golden.out
 mkdir golden-chains
-"$sampler" --seed 42 --chains 3 5 10 250 golden-chains/ > golden-chains.out 2> /dev/null
-check "the example family's ratios" diff - <(grep '^Percentage' golden-chains.out) <<'END'
+"$sampler" --generator rand --seed 42 --chains 3 5 10 250 golden-chains/ > golden-chains.out 2> /dev/null
+check "rand: the example family's ratios" diff - <(grep '^Percentage' golden-chains.out) <<'END'
 Percentage of successful transitions: 0.0649333
 Percentage of successful transitions in chain 0: 0.0528
 Percentage of successful transitions in chain 1: 0.0704
 Percentage of successful transitions in chain 2: 0.0716
 END
+
+# The default generator's runs, the README's example among them: the one place to pin them
+# anew when the default generator changes.
+mkdir default-golden
+"$sampler" --seed 42 5 10 250 default-golden/ > default-golden.out 2> /dev/null
+check "default: the example run's last sample" diff - default-golden/essCG.n5.it10.sample249.eNet <<'END'
+V0,V1,V2,V3,V4
+0,1,0,0,0
+-1,0,1,-1,0
+0,-1,0,0,-1
+0,1,0,0,0
+0,0,1,0,0
+END
+check "default: the example run's ratio" grep -qx 'Percentage of successful transitions: 0.0896' default-golden.out
+mkdir default-chains
+"$sampler" --seed 42 --chains 3 5 10 250 default-chains/ > default-chains.out 2> /dev/null
+check "default: the example family's ratios" diff - <(grep '^Percentage' default-chains.out) <<'END'
+Percentage of successful transitions: 0.0842667
+Percentage of successful transitions in chain 0: 0.0896
+Percentage of successful transitions in chain 1: 0.1004
+Percentage of successful transitions in chain 2: 0.0628
+END
+check "default and rand differ" test "$(cat default-golden/essCG.n5.it10.sample249.eNet)" != "$(cat golden/essCG.n5.it10.sample249.eNet)"
 
 mkdir chains
 "$sampler" --seed 11 --chains 4 5 10 25 chains/ > chains.out 2> chains.err
@@ -111,7 +135,7 @@ check "quiet writes the same files" diff -r --exclude='*.txt' --exclude='*.json'
 check "quiet keeps the errors" test -s quiet-missing.err -a ! -s quiet-missing.out
 mkdir quiet-chains
 "$sampler" --quiet --seed 42 --chains 3 5 10 250 quiet-chains/ > quiet-chains.out
-check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' golden-chains.out) <(grep -v '^Calculation' quiet-chains.out)
+check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' default-chains.out) <(grep -v '^Calculation' quiet-chains.out)
 
 # Bytes that are not UTF-8 in a path: the record stays strict JSON and gives them back.
 mkdir odd

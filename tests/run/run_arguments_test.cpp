@@ -150,6 +150,24 @@ TEST(ParseCommandLine, ReadsTheBoundsOfARestrictedTarget) {
       parseCommandLine({"--resume", "r.json", "--max-edges", "3"})));
 }
 
+TEST(ParseCommandLine, ReadsTheGenerator) {
+  const struct {
+    std::vector<std::string> arguments;
+    Generator generator;
+  } cases[] = {
+      {{"3", "1", "1", "o"}, Generator::Philox},
+      {{"--generator", "rand", "3", "1", "1", "o"}, Generator::Rand},
+      {{"--generator=philox", "3", "1", "1", "o"}, Generator::Philox},
+      {{"--generator=rand", "--seed", "4", "3", "1", "1", "o"}, Generator::Rand},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseCommandLine(c.arguments);
+    const auto* settings = std::get_if<RunSettings>(&parsed);
+    ASSERT_NE(settings, nullptr) << c.arguments[0];
+    EXPECT_EQ(settings->generator, c.generator) << c.arguments[0];
+  }
+}
+
 TEST(ParseCommandLine, RefusesBadOptions) {
   const struct {
     std::vector<std::string> arguments;
@@ -173,6 +191,14 @@ TEST(ParseCommandLine, RefusesBadOptions) {
        "--chain-id takes an integer from 0 to 4294967295, not '-1'"},
       {{"--chain-id", "4294967295", "--chains", "2", "3", "1", "1", "o"},
        "--chain-id 4294967295 with --chains 2 goes past the largest chain id 4294967295"},
+      {{"--generator", "mt19937", "3", "1", "1", "o"},
+       "--generator takes philox or rand, not 'mt19937'"},
+      {{"--generator=", "3", "1", "1", "o"}, "--generator takes philox or rand, not ''"},
+      {{"--generator"}, "--generator needs a value"},
+      // The record holds the generator of the run it resumes.
+      {{"--generator", "rand", "--resume", "r.json"},
+       "--resume takes no other arguments than --progress, --no-progress or --quiet: the run "
+       "record holds them"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);

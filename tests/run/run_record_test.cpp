@@ -13,22 +13,29 @@
 namespace mvrcg {
 namespace {
 
-// The record of chain 0 of `--seed 9 4 3 10 out/`, stopped after four samples.
-RunRecord stoppedRecord() {
+// The record of chain 0 of `--seed 9 4 3 10 out/`, stopped after four samples, with the
+// default generator or, with `rand`, of `--generator rand --seed 9 4 3 10 out/`.
+RunRecord stoppedRecord(Generator generator = Generator::Philox) {
   RunRecord record;
   record.arguments = {"--seed", "9", "4", "3", "10", "out/"};
+  if (generator == Generator::Rand) record.arguments.insert(record.arguments.begin(), {"--generator", "rand"});
   record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
   record.runSeed = 9;
   record.status = RunStatus::Stopped;
   record.elapsedMilliseconds = 1234;
   ChainRecord chain;
   chain.seed = chainSeed(9, 0);
-  CRandSource random(chain.seed);
-  for (int draw = 0; draw < 40; ++draw) random.next();
-  chain.progress = {4, 4, 2, 12, random.exportState()};
+  chain.progress = {4, 4, 2, 12, startState(generator, 9, 0)};
+  withSource(chain.progress.generator, [&](auto& random) {
+    for (int draw = 0; draw < 40; ++draw) random.next();
+    chain.progress.generator = random.exportState();
+  });
   record.chains.push_back(chain);
   return record;
 }
+
+CRandState& randState(RunRecord& record) { return std::get<CRandState>(record.chains[0].progress.generator); }
+PhiloxState& philoxState(RunRecord& record) { return std::get<PhiloxState>(record.chains[0].progress.generator); }
 
 // The text with its first `from` replaced by `to`.
 std::string edited(std::string text, const std::string& from, const std::string& to) {
@@ -44,10 +51,29 @@ std::string whyRefused(const std::string& text) {
 }
 
 TEST(RunRecord, ReadsBackWhatItWrites) {
-  const RunRecord record = stoppedRecord();
-  const auto read = runRecordFromText(runRecordText(record));
+  for (const Generator generator : {Generator::Philox, Generator::Rand}) {
+    const RunRecord record = stoppedRecord(generator);
+    const auto read = runRecordFromText(runRecordText(record));
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), runRecordText(record));
+    EXPECT_EQ(std::get<RunRecord>(read).settings.generator, generator);
+    EXPECT_EQ(std::get<RunRecord>(read).chains[0].progress.generator,
+              record.chains[0].progress.generator);
+  }
+}
+
+// Records written before the generator could be chosen name none, and their chains drew from
+// rand(): they are read as rand runs, so that they resume as they were.
+TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
+  const RunRecord record = stoppedRecord(Generator::Rand);
+  std::string older = edited(runRecordText(record), "\"generator\": \"rand\",\n  ", "");
+  older = edited(older, "\"--generator\",\n    \"rand\",\n    ", "");
+  const auto read = runRecordFromText(older);
   ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
-  EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), runRecordText(record));
+  const RunRecord& taken = std::get<RunRecord>(read);
+  EXPECT_EQ(taken.settings.generator, Generator::Rand);
+  EXPECT_EQ(taken.chains[0].progress.generator, record.chains[0].progress.generator);
+  EXPECT_EQ(continuationProblem(taken), std::nullopt);
 }
 
 // The bounds of a restricted run stand in the record beside its arguments, which must agree.
@@ -70,9 +96,11 @@ TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
 // Every refusal names the place and what was expected there, in the record's own terms.
 TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
   const std::string good = runRecordText(stoppedRecord());
+  const std::string rand = runRecordText(stoppedRecord(Generator::Rand));
   // The line of the record's last characters, which grows with every member it holds.
   const std::string lastLine = std::to_string(std::count(good.begin(), good.end(), '\n') + 1);
-  const std::string front = "\"front\": " + std::to_string(stoppedRecord().chains[0].progress.generator.front);
+  RunRecord randRecord = stoppedRecord(Generator::Rand);
+  const std::string front = "\"front\": " + std::to_string(randState(randRecord).front);
   const struct {
     const char* label;
     std::string text;
@@ -96,12 +124,22 @@ TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
        "not JSON: line 13, column 13 (byte 171): a number with a leading zero"},
       {"a fraction", edited(good, "\"n_vars\": 4,", "\"n_vars\": 4.0,"),
        "not JSON: line 13, column 14 (byte 172): a fraction or exponent, expected a whole number"},
-      {"a position past 32 bits", edited(good, front, "\"front\": 4294967297"),
+      {"a position past 32 bits", edited(rand, front, "\"front\": 4294967297"),
        "chains[0].generator.front: expected a whole number from 0 to 31, got 4294967297"},
-      {"a word past 32 bits", edited(good, "\"words\": [\n          3,", "\"words\": [\n            2147483648,"),
+      {"a word past 32 bits", edited(rand, "\"words\": [\n          3,", "\"words\": [\n            2147483648,"),
        "chains[0].generator.words[0]: expected a whole number from -2147483648 to 2147483647, got 2147483648"},
-      {"31 words", edited(good, "\"words\": [\n          3,", "\"words\": ["),
+      {"31 words", edited(rand, "\"words\": [\n          3,", "\"words\": ["),
        "chains[0].generator.words: expected 32 words, got 31"},
+      {"a rand state for philox", edited(rand, "\"generator\": \"rand\"", "\"generator\": \"philox\""),
+       "the generator does not match the arguments"},
+      {"an unknown generator", edited(good, "\"generator\": \"philox\"", "\"generator\": \"mt19937\""),
+       "generator: unknown generator \"mt19937\", expected philox or rand"},
+      {"a philox count below zero", edited(good, "\"words\": 40", "\"words\": -40"),
+       "chains[0].generator.words: expected a whole number from 0 to 9223372036854775807, got -40"},
+      {"a philox key of three", edited(good, "\"key\": [", "\"key\": [\n          7,"),
+       "chains[0].generator.key: expected 2 numbers, got 3"},
+      {"a philox key past 32 bits", edited(good, "\"key\": [\n          9,", "\"key\": [\n          4294967296,"),
+       "chains[0].generator.key[0]: expected a whole number from 0 to 4294967295, got 4294967296"},
       {"negative time", edited(good, "\"elapsedMilliseconds\": 1234", "\"elapsedMilliseconds\": -1"),
        "elapsedMilliseconds: expected a whole number from 0 to 9223372036854775807, got -1"},
       {"more samples than the run", edited(good, "\"samplesCompleted\": 4", "\"samplesCompleted\": 11"),
@@ -133,11 +171,14 @@ TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
 // What a record says of its chains must be a place that the run can continue from.
 TEST(ContinuationProblem, RefusesWhatNoRunCanContinueFrom) {
   EXPECT_EQ(continuationProblem(stoppedRecord()), std::nullopt);
-  const auto changed = [](auto change) {
-    RunRecord record = stoppedRecord();
+  EXPECT_EQ(continuationProblem(stoppedRecord(Generator::Rand)), std::nullopt);
+  const auto changedWith = [](Generator generator, auto change) {
+    RunRecord record = stoppedRecord(generator);
     change(record);
     return record;
   };
+  const auto changed = [&](auto change) { return changedWith(Generator::Philox, change); };
+  const auto changedRand = [&](auto change) { return changedWith(Generator::Rand, change); };
   const struct {
     const char* label;
     RunRecord record;
@@ -150,12 +191,17 @@ TEST(ContinuationProblem, RefusesWhatNoRunCanContinueFrom) {
       {"an elapsed time that would overflow",
        changed([](RunRecord& r) { r.elapsedMilliseconds = INT64_MAX; }),
        "elapsedMilliseconds 9223372036854775807 is more than a century"},
-      {"a generator of zeros", changed([](RunRecord& r) {
-         for (std::size_t k = 1; k < 32; ++k) r.chains[0].progress.generator.words[k] = 0;
+      {"a generator of zeros", changedRand([](RunRecord& r) {
+         for (std::size_t k = 1; k < 32; ++k) randState(r).words[k] = 0;
        }),
        "chain 0: the generator's words are all even, which no seed gives"},
-      {"a generator out of place", changed([](RunRecord& r) { r.chains[0].progress.generator.front = 30; }),
+      {"a generator out of place", changedRand([](RunRecord& r) { randState(r).front = 30; }),
        "chain 0: generator positions out of place"},
+      // Another chain's or another run's stream would repeat or mirror another chain's draws.
+      {"a philox key of another chain", changed([](RunRecord& r) { philoxState(r).key[1] = 1; }),
+       "chain 0: the generator's key is not the run seed 9 and the chain id 0"},
+      {"a philox key of another seed", changed([](RunRecord& r) { philoxState(r).key[0] = 10; }),
+       "chain 0: the generator's key is not the run seed 9 and the chain id 0"},
   };
   for (const auto& c : cases) EXPECT_EQ(continuationProblem(c.record), c.problem) << c.label;
 }

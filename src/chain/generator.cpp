@@ -1,0 +1,42 @@
+#include "chain/generator.hpp"
+
+#include "chain/chain_seed.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+constexpr std::string_view NAMES[] = {"philox", "rand"};
+
+}  // namespace
+
+std::string_view generatorName(Generator generator) { return NAMES[static_cast<std::size_t>(generator)]; }
+
+std::optional<Generator> generatorNamed(std::string_view name) {
+  for (std::size_t k = 0; k < std::size(NAMES); ++k)
+    if (name == NAMES[k]) return static_cast<Generator>(k);
+  return std::nullopt;
+}
+
+std::string generatorNames() { return std::string(NAMES[0]) + " or " + std::string(NAMES[1]); }
+
+Generator generatorOf(const SourceState& state) {
+  return std::holds_alternative<PhiloxState>(state) ? Generator::Philox : Generator::Rand;
+}
+
+SourceState startState(Generator generator, std::uint32_t runSeed, std::uint32_t chainId) {
+  if (generator == Generator::Philox) return PhiloxSource(runSeed, chainId).exportState();
+  return CRandSource(chainSeed(runSeed, chainId)).exportState();
+}
+
+std::optional<std::string> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
+                                              std::uint32_t chainId) {
+  if (const auto* rand = std::get_if<CRandState>(&state)) return generatorStateProblem(*rand);
+  const auto& philox = std::get<PhiloxState>(state);
+  if (philox.key != PhiloxState{{runSeed, chainId}, 0}.key)
+    return "the generator's key is not the run seed " + std::to_string(runSeed) +
+           " and the chain id " + std::to_string(chainId);
+  return std::nullopt;
+}
+
+}  // namespace mvrcg
