@@ -17,7 +17,7 @@ import typing
 import numpy
 
 from . import _core
-from ._core import STATISTICS, __version__, diagnose, essential_graph_of, is_essential_graph, statistics
+from ._core import STATISTICS, __version__, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
     "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "count", "diagnose",
@@ -38,6 +38,8 @@ class Samples:
     seed: the run seed; chain_ids and chain_seeds: each chain's id and its own seed (the seed
     of its rand() sequence; Philox keys each chain's stream by the run seed and its id)
     generator: the random source the chains drew from, "philox" or "rand"
+    target: for a run with target_ess, its last check: target_ess, reached, samples (per chain,
+    as many as `samples` holds), warmup_found, warmup, thin, kept, least_ess, largest_rhat
     """
 
     samples: numpy.ndarray
@@ -48,6 +50,7 @@ class Samples:
     chain_seeds: typing.List[int]
     its_between_samples: int = 0
     generator: str = "philox"
+    target: typing.Optional[dict] = None
 
     @property
     def acceptance(self) -> float:
@@ -56,10 +59,18 @@ class Samples:
 
 
 def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
-           generator="philox", max_edges=None, max_degree=None, max_directed=None,
-           max_undirected=None, max_bidirected=None):
+           generator="philox", target_ess=None, kernel="local", max_edges=None,
+           max_degree=None, max_directed=None, max_undirected=None, max_bidirected=None):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
+
+    With target_ess=N the run is planned as `mvrcg-sampler --target-ess N` plans it: it stops
+    at the first check where the samples after the warm-up it finds, at the spacing it finds,
+    are worth N independent ones in every statistic (R-hat at most 1.01), or at n_samples; the
+    result then holds the samples up to there, and `target` what was decided (the kept samples
+    are samples[:, warmup::thin]).
+
+    kernel: "local" (the default) or "mixed", as mvrcg-sampler --kernel.
 
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
     FIRST_CHAIN_ID --generator GENERATOR n its_between_samples n_samples PATH` writes: by default
@@ -80,10 +91,40 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
             ("chains", chains), ("first_chain_id", first_chain_id)))
     if seed is not None:
         seed = _whole("seed", seed)
-    cells, accepted, proposed, run_seed, ids, seeds = _core.sample(
-        n, its_between_samples, n_samples, seed, chains, first_chain_id, generator,
-        _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
-    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples, generator)
+    if target_ess is not None:
+        target_ess = _whole("target_ess", target_ess)
+    cells, accepted, proposed, run_seed, ids, seeds, target = _core.sample(
+        n, its_between_samples, n_samples, seed, chains, first_chain_id, generator, target_ess,
+        kernel, _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
+    if target is not None:
+        cells = numpy.ascontiguousarray(cells[:, :target["samples"]])
+    return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples,
+                   generator, target)
+
+
+def diagnose(draws, warmup=0):
+    """The summary's diagnostics of a chains x samples array of one statistic's draws: a dict
+    of mean, mcse, ess_bulk, rhat and iat (the autocorrelation time in draws), None where
+    undefined, and warmup, the draws dropped from the front of every chain first.
+
+    warmup: a number of draws, or "auto" to find it as mvrcg-summary --warmup auto does (MSER-5
+    on every chain, the latest end); then warmup_resolved is False where the end found reaches
+    the half of the draws that MSER-5 may drop: the chains may not have settled, and too few
+    draws are left to tell."""
+    draws = numpy.asarray(draws, dtype=float)
+    resolved = True
+    if isinstance(warmup, str):
+        if warmup != "auto":
+            raise ValueError(f'warmup must be a number of draws or "auto", not {warmup!r}')
+        warmup, resolved = _core.warmup_end(draws)
+    elif not isinstance(warmup, (int, numpy.integer)) or isinstance(warmup, bool) or warmup < 0:
+        raise ValueError(f'warmup must be a number of draws or "auto", not {warmup!r}')
+    if draws.ndim == 2 and warmup >= draws.shape[1]:
+        raise ValueError(f"warmup {warmup} drops every one of the {draws.shape[1]} draws of each chain")
+    result = _core.diagnose(draws[:, warmup:] if draws.ndim == 2 else draws)
+    result["warmup"] = int(warmup)
+    result["warmup_resolved"] = resolved
+    return result
 
 
 def _whole(name, value):

@@ -17,6 +17,8 @@
 #include "bindings/binding_services.hpp"
 #include "counting/chain_graph_count.hpp"
 #include "counting/count_estimate.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "diagnostics/warmup.hpp"
 #include "essential/validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
@@ -26,7 +28,6 @@
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 #include "run/sample_stream.hpp"
-#include "summary/diagnostics.hpp"
 #include "summary/statistics.hpp"
 
 namespace py = pybind11;
@@ -207,19 +208,35 @@ py::array_t<double> statisticsOf(const py::object& array) {
   return result;
 }
 
-py::dict diagnostics(const py::array_t<double, py::array::c_style | py::array::forcecast>& draws) {
+using DrawsArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+ChainDraws chainDrawsOf(const DrawsArray& draws) {
   if (draws.ndim() != 2 || draws.shape(0) < 1 || draws.shape(1) < 1)
     refuse(PyExc_ValueError, "draws must be a chains x samples array with at least one chain of "
                              "at least one draw");
   ChainDraws chains(static_cast<std::size_t>(draws.shape(0)));
   for (py::ssize_t c = 0; c < draws.shape(0); ++c)
     chains[static_cast<std::size_t>(c)].assign(draws.data(c, 0), draws.data(c, 0) + draws.shape(1));
-  const Diagnostics d = diagnose(chains);
+  return chains;
+}
+
+// warmup_end(): the latest MSER-5 end of the chains' series, and whether each was resolved.
+py::tuple warmupEnd(const DrawsArray& draws) {
+  const ChainDraws chains = chainDrawsOf(draws);
+  std::vector<const std::vector<double>*> series;
+  for (const auto& chain : chains) series.push_back(&chain);
+  const WarmupEnd end = latestWarmupEnd(series);
+  return py::make_tuple(end.draws, end.resolved);
+}
+
+py::dict diagnostics(const DrawsArray& draws) {
+  const Diagnostics d = diagnose(chainDrawsOf(draws));
   py::dict result;
   result["mean"] = d.mean;
   result["mcse"] = d.mcse ? py::object(py::float_(*d.mcse)) : py::object(py::none());
   result["ess_bulk"] = d.essBulk ? py::object(py::float_(*d.essBulk)) : py::object(py::none());
   result["rhat"] = d.rhat ? py::object(py::float_(*d.rhat)) : py::object(py::none());
+  result["iat"] = d.iat ? py::object(py::float_(*d.iat)) : py::object(py::none());
   return result;
 }
 
@@ -283,9 +300,10 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
 py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
                        std::int64_t firstChainId, const std::string& generator,
+                       std::optional<std::int64_t> targetEss, const std::string& kernel,
                        const std::vector<std::optional<std::int64_t>>& bounds) {
-  ChainRequest request =
-      chainRequest(nVars, its, nSamples, seed, chains, firstChainId, generator);
+  ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId, generator);
+  planRequest(request, targetEss, kernel);
   request.bounds = edgeBoundsOf(bounds, request.n);
   const std::int32_t n = request.n;
   checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
@@ -302,8 +320,24 @@ py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
       copyCells(graph, n, cells + (static_cast<std::int64_t>(k) * nSamples + i) * graphCells);
     });
   }
+  py::object target = py::none();
+  if (sampled.target) {
+    const TargetCheck& check = *sampled.target;
+    py::dict facts;
+    facts["target_ess"] = *targetEss;
+    facts["reached"] = check.reached;
+    facts["samples"] = check.samples;
+    facts["warmup_found"] = check.warmupFound;
+    facts["warmup"] = check.warmup;
+    facts["thin"] = check.thin;
+    facts["kept"] = check.kept;
+    facts["least_ess"] = check.leastEss ? py::object(py::float_(*check.leastEss)) : py::object(py::none());
+    facts["largest_rhat"] =
+        check.largestRhat ? py::object(py::float_(*check.largestRhat)) : py::object(py::none());
+    target = facts;
+  }
   return py::make_tuple(samples, sampled.accepted, sampled.proposed, sampled.runSeed, sampled.ids,
-                        sampled.seeds);
+                        sampled.seeds, target);
 }
 
 // The next sample of `samples` into the n x n int8 `cells`.
@@ -411,9 +445,10 @@ PYBIND11_MODULE(_core, module) {
   module.def("essential_graph_of", &essentialOf, py::arg("graph"));
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
+  module.def("warmup_end", &warmupEnd, py::arg("draws"));
   module.def("sample", &sampleArrays, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
-             py::arg("generator"), py::arg("bounds"));
+             py::arg("generator"), py::arg("target_ess"), py::arg("kernel"), py::arg("bounds"));
   module.def("count", &countGraphs, py::arg("n"), py::arg("seed"), py::arg("threads"),
              py::arg("rel_error"), py::arg("share"), py::arg("generator"), py::arg("bounds"));
   module.def("read_run", &readRun, py::arg("record"));

@@ -71,6 +71,28 @@ def test_diagnose():
         mvrcg.diagnose(numpy.ones(8))
 
 
+def test_diagnose_finds_the_warm_up():
+    # Four chains that start at 10 and fall to a level of 0 after 400 draws: the whole climb is
+    # dropped, and of the level after it at most a few per cent (the latest of four chains).
+    rng = numpy.random.default_rng(3)
+    draws = rng.normal(size=(4, 5000))
+    draws[:, :400] += 10.0
+    found = mvrcg.diagnose(draws, warmup="auto")
+    assert found["warmup_resolved"]
+    assert 400 <= found["warmup"] <= 600
+    by_hand = mvrcg.diagnose(draws[:, found["warmup"]:])
+    for key in ("mean", "mcse", "ess_bulk", "rhat", "iat"):
+        assert found[key] == by_hand[key]
+    assert mvrcg.diagnose(draws, warmup=400)["mean"] == pytest.approx(draws[:, 400:].mean())
+    assert mvrcg.diagnose(draws)["warmup"] == 0
+    # Still falling at the end: the end found reaches half of the draws.
+    falling = numpy.tile(numpy.arange(1000.0, 0.0, -1.0), (2, 1))
+    assert not mvrcg.diagnose(falling, warmup="auto")["warmup_resolved"]
+    for wrong in ("Auto", -1, 1.5, 5000):
+        with pytest.raises(ValueError):
+            mvrcg.diagnose(draws, warmup=wrong)
+
+
 def test_any_integer_type_and_layout_is_taken_as_its_codes():
     cells = graph(4, [(0, 1, TO), (1, 2, BIDIRECTED), (2, 3, UNDIRECTED)])
     expected = mvrcg.statistics(cells)

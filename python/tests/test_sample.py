@@ -39,6 +39,37 @@ def test_sample_gives_the_sampler_files_of_the_same_seed(run_sampler):
     assert not numpy.array_equal(run.samples[0], run.samples[1])
 
 
+def test_target_ess_plans_the_run_as_the_sampler_does(run_sampler):
+    # Five nodes, a small target: the run stops at a check before n_samples, with the samples and
+    # the decision of mvrcg-sampler --target-ess of the same seed.
+    record = run_sampler("--seed", 3, "--chains", 2, "--target-ess", 300, 5, 10, 100000)
+    run = mvrcg.sample(5, 10, 100000, seed=3, chains=2, target_ess=300)
+    target = run.target
+    assert target["reached"] and target["target_ess"] == 300
+    assert target["samples"] < 100000 and run.samples.shape == (2, target["samples"], 5, 5)
+    assert target["least_ess"] >= 300 and target["largest_rhat"] <= 1.01
+    stored = json.loads(record.read_text())["targetEss"]
+    assert (stored["checkedAt"], stored["warmup"], stored["thin"], stored["kept"]) == (
+        target["samples"], target["warmup"], target["thin"], target["kept"])
+    read, _ = mvrcg.read_run(record)
+    numpy.testing.assert_array_equal(run.samples, read)
+    # The kept samples are worth the target in every statistic.
+    kept = mvrcg.statistics(run.samples[:, target["warmup"]::target["thin"]])
+    for s in range(len(mvrcg.STATISTICS)):
+        assert mvrcg.diagnose(kept[:, :, s])["ess_bulk"] >= 300
+    assert mvrcg.sample(5, 10, 50, seed=3, target_ess=10 ** 6).target["reached"] is False
+
+
+def test_kernel_gives_the_sampler_files_of_the_same_kernel(run_sampler):
+    record = run_sampler("--seed", 4, "--chains", 2, "--kernel", "mixed", 5, 20, 40)
+    read, _ = mvrcg.read_run(record)
+    mixed = mvrcg.sample(5, 20, 40, seed=4, chains=2, kernel="mixed")
+    numpy.testing.assert_array_equal(mixed.samples, read)
+    local = mvrcg.sample(5, 20, 40, seed=4, chains=2)
+    assert not numpy.array_equal(local.samples, mixed.samples)
+    numpy.testing.assert_array_equal(local.samples, mvrcg.sample(5, 20, 40, seed=4, chains=2, kernel="local").samples)
+    with pytest.raises(ValueError, match='kernel takes "local" or "mixed", not "fast"'):
+        mvrcg.sample(5, 20, 40, seed=4, kernel="fast")
 @pytest.mark.parametrize("generator", ["philox", "rand"])
 def test_each_generator_gives_the_sampler_files_of_its_runs(run_sampler, generator):
     record = run_sampler("--generator", generator, "--seed", 5, "--chains", 2, 5, 10, 20)
@@ -114,6 +145,7 @@ def test_threads_of_different_node_counts_take_turns():
     (dict(chains="2"), TypeError, "chains must be an integer, not str"),
     (dict(seed=True), TypeError, "seed must be an integer, not bool"),
     (dict(first_chain_id=None), TypeError, "first_chain_id must be an integer, not NoneType"),
+    (dict(target_ess=0), ValueError, "target_ess takes an integer from 1 to 100000000, not 0"),
 ])
 def test_refused_arguments(arguments, error, message):
     given = dict(n=4, its_between_samples=10, n_samples=5, seed=1)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <exception>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,8 +17,10 @@
 #include "common/physical_memory.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
+#include "graph/edge_counts.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
+#include "run/target_plan.hpp"
 #include "summary/sample_set.hpp"
 
 namespace mvrcg {
@@ -114,6 +117,17 @@ struct ChainOutcome {
 };
 }  // namespace
 
+void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
+                 std::string_view kernel) {
+  if (targetEss) request.targetEss = checkedRange("target_ess", *targetEss, 1, 100000000);
+  if (kernel == "mixed") {
+    request.kernel = Kernel::Mixed;
+  } else if (kernel != "local") {
+    refuse(BindingErrorKind::Argument,
+           "kernel takes \"local\" or \"mixed\", not \"" + std::string(kernel) + "\"");
+  }
+}
+
 ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled) {
@@ -125,19 +139,32 @@ ChainFacts sampleChains(
     result.seeds.push_back(chainSeed(request.runSeed, result.ids.back()));
   }
   std::vector<ChainOutcome> outcomes(static_cast<std::size_t>(request.chains));
+  std::optional<TargetPlan> plan;
+  if (request.targetEss)
+    plan.emplace(static_cast<double>(*request.targetEss), request.samples,
+                 std::vector<std::vector<EdgeStatistics>>(static_cast<std::size_t>(request.chains)));
+  std::stop_source failed;  // a failing chain releases the others from the plan's checks
   NodeCountLease lease(request.n);
   auto chainThread = [&](std::size_t k) {
     ChainOutcome& outcome = outcomes[k];
     try {
-      Chain chain(GraphMatrix(), request.bounds);
+      Chain chain(GraphMatrix(), request.bounds, request.kernel);
+      bool planEnded = false;
       withSource(startState(request.generator, request.runSeed, result.ids[k]), [&](auto& random) {
         takeChainSamples(
             chain, random, 0, request.samples, request.transitions, outcome.accepted,
-            outcome.proposed, [] { return false; }, [](bool) {},
-            [&](std::int64_t i, const GraphView& graph) { sampled(k, i, graph); });
+            outcome.proposed, [&] { return planEnded; }, [](bool) {},
+            [&](std::int64_t i, const GraphView& graph) {
+              sampled(k, i, graph);
+              if (plan) {
+                plan->sampleTaken(k, edgeStatistics(edgeCounts(graph)));
+                planEnded = !plan->goOn(i + 1, failed.get_token());
+              }
+            });
       });
     } catch (...) {
       outcome.failure = std::current_exception();
+      failed.request_stop();
     }
   };
   std::string threadProblem;
@@ -156,6 +183,7 @@ ChainFacts sampleChains(
     result.accepted.push_back(outcome.accepted);
     result.proposed.push_back(outcome.proposed);
   }
+  if (plan) result.target = plan->lastCheck();
   return result;
 }
 
@@ -169,6 +197,9 @@ RunRecord recordAt(const std::string& path) {
 }  // namespace
 
 RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
+  if (record_.settings.layout == SampleLayout::None)
+    refuse(BindingErrorKind::Data, "the run of " + recordPath +
+                                       " keeps no graphs (layout none), only its statistics tables");
   count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
   // The files beside the record, also where the run named an absolute folder, so that a run
   // collected from elsewhere (a cluster's scratch folder) is read where it is now.

@@ -5,11 +5,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chain/generator.hpp"
 #include "chain/target_set.hpp"
+#include "chain/operator_table.hpp"
+#include "diagnostics/ess_target.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/sample_reader.hpp"
@@ -97,6 +100,8 @@ struct ChainFacts {
   std::vector<std::uint32_t> seeds;
   std::vector<std::int64_t> accepted;
   std::vector<std::int64_t> proposed;
+  // Of chains sampled with a target ESS: the last check, which ended them.
+  std::optional<TargetCheck> target;
 };
 
 // The checked arguments of sampleChains(), in the library's types.
@@ -109,6 +114,9 @@ struct ChainRequest {
   std::uint32_t firstChainId = 0;
   std::uint32_t runSeed = 0;
   EdgeBounds bounds;  // a restricted target, as the sampler's --max-edges and the like
+  Kernel kernel = Kernel::Local;
+  // As mvrcg-sampler --target-ess: the chains meet at its checks and stop where it is reached.
+  std::optional<std::int64_t> targetEss;
 };
 
 // The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected (the order
@@ -124,9 +132,16 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
                           std::int64_t firstChainId,
                           std::string_view generator = generatorName(DEFAULT_GENERATOR));
 
+// The target ESS (1 to 100000000, or none) and the kernel by its name ("local" or "mixed", as
+// the sampler's --target-ess and --kernel) into `request`, checked and named as the packages
+// name them (target_ess, kernel).
+void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
+                 std::string_view kernel);
+
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
 // empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
-// sampler writes it to a file. Takes the node count lease itself.
+// sampler writes it to a file (with a target ESS: up to the check that reached it, or all).
+// Takes the node count lease itself.
 ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled);

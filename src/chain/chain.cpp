@@ -22,9 +22,10 @@ class Chain::Form {
 namespace {
 
 // A restricted chain moves through its target; the unrestricted one has none.
-#define MVRCG_FORM_STEP(Source)                                                              \
-  bool step(Source& random) override {                                                       \
-    return target_ ? tryTransition(live_, random, *target_) : tryTransition(live_, random); \
+#define MVRCG_FORM_STEP(Source)                                              \
+  bool step(Source& random) override {                                       \
+    return target_ ? tryTransition(live_, random, kernel_, *target_)        \
+                   : tryTransition(live_, random, kernel_);                 \
   }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
@@ -32,7 +33,8 @@ namespace {
 template <std::size_t W>
 class MaskForm final : public Chain::Form {
  public:
-  MaskForm(const GraphMatrix& start, const EdgeBounds& bounds) : live_(start) {
+  MaskForm(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
+      : live_(start), kernel_(kernel) {
     if (bounds.any()) target_.emplace(bounds, GraphView(start), nodeCount);
   }
 
@@ -43,13 +45,15 @@ class MaskForm final : public Chain::Form {
 
  private:
   FastLiveGraph<W> live_;
+  Kernel kernel_;
   std::optional<TargetSet> target_;
 };
 
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  MatrixForm(const GraphMatrix& start, const EdgeBounds& bounds) : live_(copyGraph(start)) {
+  MatrixForm(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
+      : live_(copyGraph(start)), kernel_(kernel) {
     if (bounds.any()) target_.emplace(bounds, GraphView(start), nodeCount);
   }
 
@@ -60,15 +64,17 @@ class MatrixForm final : public Chain::Form {
 
  private:
   GraphMatrix live_;
+  Kernel kernel_;
   std::optional<TargetSet> target_;
 };
 
 #undef MVRCG_FORM_STEP
 
-std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds) {
-  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, bounds);
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds,
+                                    Kernel kernel) {
+  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, bounds, kernel);
   return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(start, bounds);
+    return std::make_unique<MaskForm<W>>(start, bounds, kernel);
   });
 }
 
@@ -79,11 +85,12 @@ constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
 
 }  // namespace
 
-Chain::Chain() : Chain(GraphMatrix()) {}
+Chain::Chain(Kernel kernel) : Chain(GraphMatrix(), kernel) {}
 
-Chain::Chain(const GraphMatrix& start) : form_(formOf(start, EdgeBounds{})) {}
+Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, EdgeBounds{}, kernel)) {}
 
-Chain::Chain(const GraphMatrix& start, const EdgeBounds& bounds) : form_(formOf(start, bounds)) {}
+Chain::Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
+    : form_(formOf(start, bounds, kernel)) {}
 
 Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 #include "graph/graph_matrix.hpp"
@@ -41,16 +42,16 @@ class GraphSnapshot {
 // mask form, the matrix with the reference transition.
 class Chain {
  public:
-  // Starts from the empty graph on nodeCount nodes.
-  Chain();
+  // Starts from the empty graph on nodeCount nodes, its transitions drawn by `kernel`.
+  explicit Chain(Kernel kernel = Kernel::Local);
 
-  // Continues from `start`, a graph on nodeCount nodes that the chain reached before.
-  explicit Chain(const GraphMatrix& start);
+  // Continues from `start`, a valid essential graph on nodeCount nodes.
+  explicit Chain(const GraphMatrix& start, Kernel kernel = Kernel::Local);
 
   // The chain restricted to the essential graphs within `bounds`, from `start` within them: the
   // same draws, with every candidate outside the bounds rejected. Without a bound, the chain
   // above.
-  Chain(const GraphMatrix& start, const EdgeBounds& bounds);
+  Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel = Kernel::Local);
 
   Chain(const Chain& other);
   Chain& operator=(const Chain& other);

@@ -65,14 +65,19 @@ struct Unrestricted {
 };
 
 template <std::size_t W, typename Source, typename Target>
-bool transition(FastLiveGraph<W>& live, Source& random, Target& target) {
+bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel, Target& target) {
   if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
   Proposal<W> proposal(x, live.writes);
   if (op < OP_ADD_ARROWHEADS) {
     const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
     if (edgeCode(live.masks, x, y) != edgeOp.appliesWhen) return false;
     proposal.add(y, edgeOp.appliesWhen, edgeOp.writes);
+  } else if (op > OP_REMOVE_ARROWHEADS) {
+    const std::int32_t before = edgeCode(live.masks, x, y);
+    const std::int32_t after = pairChangeCode(op, before);
+    if (after == EDGE_NONE) return false;
+    proposal.add(y, before, after);
   } else if (!drawArrowheadChanges(live.masks, op, x, random, proposal)) {
     return false;
   }
@@ -95,22 +100,22 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
     : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
 
-#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                       \
-  template <std::size_t W>                                                         \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random) {                      \
-    Unrestricted everything;                                                       \
-    return transition(live, random, everything);                                   \
-  }                                                                                \
-  template <std::size_t W>                                                         \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random, TargetSet& target) {   \
-    return transition(live, random, target);                                       \
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                                \
+  template <std::size_t W>                                                                  \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {               \
+    Unrestricted everything;                                                                \
+    return transition(live, random, kernel, everything);                                    \
+  }                                                                                         \
+  template <std::size_t W>                                                                  \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target) { \
+    return transition(live, random, kernel, target);                                        \
   }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
 #undef MVRCG_DEFINE_FAST_TRANSITION
 
-#define MVRCG_INSTANTIATE_SOURCE(Source, W)                 \
-  template bool tryTransition<W>(FastLiveGraph<W>&, Source&); \
-  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, TargetSet&);
+#define MVRCG_INSTANTIATE_SOURCE(Source, W)                         \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel); \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel, TargetSet&);
 #define MVRCG_INSTANTIATE(W) \
   template class FastLiveGraph<W>;  \
   MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 #include "essential/fast_validity.hpp"
@@ -37,17 +38,17 @@ class FastLiveGraph {
 // tryTransition over the fast forms of the live graph: the same draws, the same decision and
 // the same cells written. Once the traces and lists have grown to their size, nothing is
 // allocated. Compiled for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws
-// without a virtual call.
+// without a virtual call. `kernel` picks the operators drawn from.
 #define MVRCG_DECLARE_FAST_TRANSITION(Source) \
   template <std::size_t W>                     \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random);
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local);
 MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_FAST_TRANSITION)
 #undef MVRCG_DECLARE_FAST_TRANSITION
 // The same restricted to `target`: a candidate outside it is rejected after the draws and
 // before the validity test, which it would not change; `target` hears of every accepted move.
 #define MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION(Source) \
   template <std::size_t W>                                \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random, TargetSet& target);
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target);
 MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION)
 #undef MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION
 

@@ -63,21 +63,31 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
 }
 
 template <typename Source>
-bool transition(GraphMatrix& live, Source& random, TargetSet* target) {
+bool transition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet* target) {
   if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random);
+  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y, target);
-  return tryArrowheadOperator(live, op, x, random, target);
+  if (op <= OP_REMOVE_ARROWHEADS) return tryArrowheadOperator(live, op, x, random, target);
+  const std::int32_t after = pairChangeCode(op, live[x][y]);
+  if (after == EDGE_NONE) return false;
+  const EdgeWrite write{y, live[x][y], after};
+  if (!admitted(target, x, &write, 1)) return false;
+  GraphMatrix candidate = copyGraph(live);
+  setEdge(candidate, x, y, after);
+  if (!isEssentialGraph(candidate)) return false;
+  setEdge(live, x, y, after);
+  accepted(target, x, &write, 1);
+  return true;
 }
 
 }  // namespace
 
-#define MVRCG_DEFINE_TRANSITION(Source)                                         \
-  bool tryTransition(GraphMatrix& live, Source& random) {                        \
-    return transition(live, random, nullptr);                                    \
-  }                                                                              \
-  bool tryTransition(GraphMatrix& live, Source& random, TargetSet& target) {     \
-    return transition(live, random, &target);                                    \
+#define MVRCG_DEFINE_TRANSITION(Source)                                                     \
+  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel) {                     \
+    return transition(live, random, kernel, nullptr);                                       \
+  }                                                                                          \
+  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& target) {  \
+    return transition(live, random, kernel, &target);                                       \
   }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_TRANSITION)
 #undef MVRCG_DEFINE_TRANSITION

@@ -9,7 +9,7 @@
 #include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace mvrcg {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "graph/graph_matrix.hpp"
@@ -21,5 +23,15 @@ struct EdgeCounts {
 };
 
 EdgeCounts edgeCounts(const GraphView& graph);
+
+// The same as six numbers, in the order of the statistics table's columns and the summary's
+// rows: undirected, directed and bidirected edges, adjacencies, and the two indicators as 1 or 0.
+inline constexpr std::size_t EDGE_STATISTIC_COUNT = 6;
+using EdgeStatistics = std::array<double, EDGE_STATISTIC_COUNT>;
+inline EdgeStatistics edgeStatistics(const EdgeCounts& counts) {
+  return {static_cast<double>(counts.undirected), static_cast<double>(counts.directed),
+          static_cast<double>(counts.bidirected), static_cast<double>(counts.adjacencies),
+          counts.noBidirected() ? 1.0 : 0.0,      counts.undirectedOnly() ? 1.0 : 0.0};
+}
 
 }  // namespace mvrcg

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <new>
@@ -26,6 +27,7 @@
 #include "chain/generator.hpp"
 #include "common/physical_memory.hpp"
 #include "common/program_messages.hpp"
+#include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
@@ -40,6 +42,7 @@
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
+#include "run/target_plan.hpp"
 
 namespace mvrcg {
 
@@ -149,9 +152,9 @@ std::int64_t samplesDue(const RunSettings& settings) {
 // the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
   ChainRun(const ChainRecord& record, const GraphMatrix& live, const EdgeBounds& bounds,
-           ChainOutput output)
+           Kernel kernel, ChainOutput output)
       : output(std::move(output)),
-        chain(live, bounds),
+        chain(live, bounds, kernel),
         start(record.progress),
         liveAccepted(record.progress.accepted),
         liveProposed(record.progress.proposed) {}
@@ -261,7 +264,7 @@ class Doze {
 class SampleHandoff {
  public:
   SampleHandoff(const Chain& chain, SampleOutput& output)
-      : slots_(SLOTS, Slot{0, {}, GraphSnapshot(chain)}), output_(output), writer_([this] { drain(); }) {}
+      : slots_(SLOTS, Slot{0, ChainProgress(), GraphSnapshot(chain)}), output_(output), writer_([this] { drain(); }) {}
   SampleHandoff(const SampleHandoff&) = delete;
   SampleHandoff& operator=(const SampleHandoff&) = delete;
   ~SampleHandoff() {
@@ -358,16 +361,21 @@ class SampleHandoff {
 // sample written is flushed before the chain ends, unless a write fails: the chain then ends,
 // and the record keeps its last synced sample.
 void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress) {
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
   if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
-  // Counts on through the transitions of the sample under way.
+  // Counts on through the transitions of the sample under way. The last sample's text (layout
+  // none) is the output's to set at a flush, not copied along with every sample.
   ChainProgress next = run.start;
+  next.lastSample.clear();
+  // A planned run's chains meet at its checks, and all end at the one that reaches the target.
+  bool planEnded = plan && !plan->goOn(next.samplesCompleted, stop);
   withSource(run.start.generator, [&](auto& random) {
     takeChainSamples(
         run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
-        next.accepted, next.proposed, [&] { return output.failed() || stop.stop_requested(); },
+        next.accepted, next.proposed,
+        [&] { return planEnded || output.failed() || stop.stop_requested(); },
         [&](bool accepted) {
           if (accepted) run.liveAccepted.store(next.accepted, std::memory_order_relaxed);
           run.liveProposed.store(next.proposed, std::memory_order_relaxed);
@@ -380,6 +388,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
             handoff->put(i, next, run.chain);
           else
             output.write(i, next, graph);
+          if (plan) {
+            plan->sampleTaken(index, edgeStatistics(edgeCounts(graph)));
+            planEnded = !plan->goOn(i + 1, stop);
+          }
         });
   });
   if (handoff) handoff->close();
@@ -388,10 +400,10 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
 
 // The body of a chain's thread: whatever ends the chain, the main thread hears of it.
 void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,
-                 const RunSettings& settings, RunProgress& progress) {
+                 const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   std::exception_ptr failure;
   try {
-    takeSamples(stop, run, index, settings, progress);
+    takeSamples(stop, run, index, settings, progress, plan);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -410,9 +422,11 @@ constexpr auto RECORD_INTERVAL = std::chrono::milliseconds(50);
 // signal or a failed write, until every chain has ended.
 class Supervisor {
  public:
-  Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Stopwatch& stopwatch,
-             const StopSignals& signals, bool showProgress, std::ostream& out, std::ostream& err)
+  Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const TargetPlan* plan,
+             const Stopwatch& stopwatch, const StopSignals& signals, bool showProgress,
+             std::ostream& out, std::ostream& err)
       : record_(record),
+        plan_(plan),
         chains_(chains),
         stopwatch_(stopwatch),
         signals_(signals),
@@ -483,6 +497,8 @@ class Supervisor {
   // Writes the record; a failure to write it is a failed write like any other. True if written.
   bool writeRecord(RunStatus status) {
     record_.status = status;
+    if (plan_)
+      if (auto check = plan_->lastCheck()) record_.targetCheck = std::move(check);
     record_.elapsedMilliseconds = stopwatch_.milliseconds();
     const auto error = writeRunRecord(record_);
     if (error) {
@@ -531,6 +547,7 @@ class Supervisor {
   }
 
   RunRecord& record_;
+  const TargetPlan* plan_;
   std::deque<ChainRun>& chains_;
   std::vector<ChainProgress> flushed_;  // the chains' progress as of their last flush
   const Stopwatch& stopwatch_;
@@ -561,7 +578,7 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
     const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
-    chains.emplace_back(record.chains[k], start, record.settings.bounds,
+    chains.emplace_back(record.chains[k], start, record.settings.bounds, record.settings.kernel,
                         std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;
@@ -569,8 +586,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
 
 // Runs one thread per chain under the supervisor until every chain has ended; false when the
 // threads cannot be started.
-bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor& supervisor,
-               std::ostream& err) {
+bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, TargetPlan* plan,
+               Supervisor& supervisor, std::ostream& err) {
   std::vector<ChainProgress> start;
   for (const auto& chain : record.chains) start.push_back(chain.progress);
   RunProgress progress(std::move(start));
@@ -582,7 +599,7 @@ bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, Supervisor
     try {
       for (std::size_t k = 0; k < chains.size(); ++k)
         threads.emplace_back(chainThread, std::ref(chains[k]), k, std::cref(record.settings),
-                             std::ref(progress));
+                             std::ref(progress), plan);
     } catch (const std::system_error& error) {
       reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
                            " chains: " + error.what());
@@ -621,6 +638,30 @@ int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cau
   return status;
 }
 
+// What a run planned to a precision came to at its last check: "Target ESS N reached after S
+// samples per chain: ..." or "Target ESS N not reached in S samples per chain: ...", with the
+// warm-up, the spacing, the samples kept and the least ESS and largest R-hat of the statistics.
+std::string targetLine(std::uint32_t target, const TargetCheck& check) {
+  std::ostringstream line;
+  line << "Target ESS " << target << (check.reached ? " reached after " : " not reached in ")
+       << check.samples << " samples per chain: warm-up ";
+  if (check.warmupFound)
+    line << check.warmup;
+  else
+    line << "not found (at least half of the samples)";
+  line << ", --thin " << check.thin << " (" << check.kept << " samples kept per chain)";
+  if (check.leastEss)
+    line << ", least bulk ESS " << static_cast<std::int64_t>(*check.leastEss) << " ("
+         << STATISTIC_COLUMNS[check.leastEssStatistic] << ")";
+  if (check.largestRhat) {
+    char rhat[32];
+    std::snprintf(rhat, sizeof rhat, "%.3f", *check.largestRhat);
+    line << ", largest R-hat " << rhat << " (" << STATISTIC_COLUMNS[check.largestRhatStatistic]
+         << ")";
+  }
+  return line.str();
+}
+
 // The end of a run whose every sample is safe: the ratio lines and the time, the summary files
 // and the record that says "complete".
 int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch& stopwatch,
@@ -634,6 +675,8 @@ int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch&
                        chain.progress.proposed)
           << std::endl;
   out << timeLine(stopwatch) << std::endl;
+  if (record.settings.targetEss && record.targetCheck)
+    out << targetLine(*record.settings.targetEss, *record.targetCheck) << std::endl;
 
   for (const auto& chain : record.chains)
     if (const auto error = writeTextFile(
@@ -668,17 +711,39 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
   }
   chatter << "=>Done" << std::endl;
 
-  Supervisor supervisor(record, chains, stopwatch, signals, progressShown(settings.progress),
-                        chatter, err);
+  // A planned run looks at every sample so far: a resumed one reads them back.
+  std::optional<TargetPlan> plan;
+  if (settings.targetEss) {
+    std::vector<std::vector<EdgeStatistics>> taken;
+    for (const ChainRecord& chain : record.chains) {
+      ChainStatisticsReader reader(settings, chain.id, chain.progress.samplesCompleted);
+      auto& values = taken.emplace_back();
+      for (std::int64_t i = 0; i < chain.progress.samplesCompleted; ++i) {
+        auto read = reader.next();
+        if (const auto* why = std::get_if<std::string>(&read)) {
+          reportError(err, *why);
+          return 1;
+        }
+        values.push_back(std::get<SampleStatistics>(read).values);
+      }
+    }
+    plan.emplace(*settings.targetEss, std::max(settings.nSamples, 0), std::move(taken));
+  }
+
+  Supervisor supervisor(record, chains, plan ? &*plan : nullptr, stopwatch, signals,
+                        progressShown(settings.progress), chatter, err);
   // Before any sample, so that a run killed even now can be resumed; a folder that takes no
   // record is refused before anything is computed.
   if (!supervisor.writeRecord(RunStatus::Running)) return 1;
-  if (!runChains(chains, record, supervisor, err)) return 1;
+  if (!runChains(chains, record, plan ? &*plan : nullptr, supervisor, err)) return 1;
 
   if (const auto& failure = supervisor.failedWrite())
     return reportStop(supervisor, record, "a failed write", describe(*failure), 1, err);
   const int signal = signals.received();
-  if (signal != 0 && RunTotals::of(record).completed < samplesDue(settings))
+  const bool reached = record.targetCheck && record.targetCheck->reached;
+  const std::int64_t due =
+      reached ? std::int64_t{settings.chains} * record.targetCheck->samples : samplesDue(settings);
+  if (signal != 0 && RunTotals::of(record).completed < due)
     return reportStop(supervisor, record, signalName(signal), signalName(signal),
                       stoppedStatus(signal), err);
   return reportCompletion(supervisor, record, stopwatch, chatter, out, err);
@@ -686,7 +751,7 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
 
 // The record of a new run: every chain at its start, with the generator of its seed.
 RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string>& arguments) {
-  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}};
+  RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}, {}};
   record.runSeed = settings.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     ChainRecord chain;
@@ -713,6 +778,34 @@ void removeLeftovers(const RunSettings& settings) {
     const std::string path = folder + entry.path().filename().string();
     if (isLeftoverOfRun(settings, path)) std::filesystem::remove(entry.path(), error);
   }
+}
+
+// --start RECORD: for each chain of the run, the last sample of the chain of the same id in the
+// earlier run of RECORD, found beside it in whatever layout it kept, checked to be a valid
+// essential graph on the run's nodes; or why there is none. nodeCount must be the run's n_vars.
+std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings) {
+  auto read = readRunRecord(*settings.startRecord);
+  if (const auto* why = std::get_if<std::string>(&read)) return *why;
+  RunRecord earlier = std::get<RunRecord>(std::move(read));
+  if (earlier.settings.nVars != settings.nVars)
+    return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
+           std::to_string(settings.nVars);
+  earlier.settings.savePath = savePathBesideRecord(earlier.settings.savePath, *settings.startRecord);
+  std::vector<GraphMatrix> graphs;
+  for (std::uint32_t k = 0; k < settings.chains; ++k) {
+    const std::uint32_t id = settings.firstChainId + k;
+    const auto chain = std::find_if(earlier.chains.begin(), earlier.chains.end(),
+                                    [&](const ChainRecord& c) { return c.id == id; });
+    if (chain == earlier.chains.end()) return "its run has no chain " + std::to_string(id);
+    if (chain->progress.samplesCompleted == 0)
+      return "chain " + std::to_string(id) + " of its run has no sample yet";
+    auto graph = lastCountedSample(earlier.settings, *chain);
+    if (const auto* error = std::get_if<ReadError>(&graph))
+      return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
+    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds)) return *problem;
+    graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
+  }
+  return graphs;
 }
 
 // --resume: the run of the record, checked against the files on disk, from its chains' last
@@ -759,8 +852,24 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   removeLeftovers(settings);
   nodeCount = settings.nVars;
   // Every check reads only what the record counts, before a stream or table is cut back to it.
+  // A chain without a sample yet stands where it started: on the empty graph, or with --start
+  // on the earlier run's last sample.
+  std::vector<GraphMatrix> startGraphs;
+  if (settings.startRecord &&
+      std::any_of(record.chains.begin(), record.chains.end(),
+                  [](const ChainRecord& c) { return c.progress.samplesCompleted == 0; })) {
+    auto graphs = startGraphsOf(settings);
+    if (const auto* why = std::get_if<std::string>(&graphs))
+      return refuse("cannot start from " + *settings.startRecord + ": " + *why);
+    startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
+  }
   std::vector<GraphMatrix> liveGraphs;
-  for (const auto& chain : record.chains) {
+  for (std::size_t k = 0; k < record.chains.size(); ++k) {
+    const ChainRecord& chain = record.chains[k];
+    if (chain.progress.samplesCompleted == 0 && !startGraphs.empty()) {
+      liveGraphs.push_back(std::move(startGraphs[k]));
+      continue;
+    }
     auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<ReadError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
@@ -834,7 +943,16 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   removeLeftovers(settings);
   try {
     nodeCount = settings.nVars;
-    return sample(freshRecord(settings, arguments), {}, signals, out, err);
+    std::vector<GraphMatrix> startGraphs;
+    if (settings.startRecord) {
+      auto graphs = startGraphsOf(settings);
+      if (const auto* why = std::get_if<std::string>(&graphs)) {
+        reportError(err, "cannot start from " + *settings.startRecord + ": " + *why);
+        return 1;
+      }
+      startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
+    }
+    return sample(freshRecord(settings, arguments), std::move(startGraphs), signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
     return 1;

@@ -1,5 +1,6 @@
 #include "run/chain_output.hpp"
 
+#include <charconv>
 #include <iterator>
 
 #include "graph/decimal_text.hpp"
@@ -61,12 +62,65 @@ std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
     if (auto error = statistics_->flush()) return error;
   progress.streamBytes = samples_->flushedBytes();
   progress.statisticsBytes = statistics_ ? statistics_->flushedLength() : 0;
+  progress.lastSample = samples_->flushedLastSample();
   return std::nullopt;
 }
 
 std::optional<FileError> ChainOutput::syncFlushed() {
   if (auto error = samples_->syncFlushed()) return error;
   return statistics_ ? statistics_->syncFlushed() : std::nullopt;
+}
+
+ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::uint32_t chainId,
+                                             std::int64_t count)
+    : chainId_(chainId), count_(count) {
+  if (settings.layout == SampleLayout::None) {
+    tablePath_ = statisticsTablePath(settings, chainId);
+    table_.open(tablePath_);
+  } else {
+    graphs_.emplace(settings, chainId, count);
+  }
+}
+
+std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
+  if (graphs_) {
+    SampleRead sample = graphs_->next();
+    if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
+    GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
+    const EdgeStatistics values = edgeStatistics(edgeCounts(graph));
+    return SampleStatistics{values, std::move(graph)};
+  }
+  const auto problem = [&](const std::string& what) {
+    return tablePath_ + ": line " + std::to_string(line_) + ": " + what;
+  };
+  if (!table_) return "cannot read " + tablePath_;
+  std::string text;
+  if (line_ == 0) {
+    ++line_;
+    if (!std::getline(table_, text) || text + "\n" != STATISTICS_HEADER)
+      return problem("not the header of a statistics table");
+  }
+  ++line_;
+  if (read_ >= count_ || !std::getline(table_, text))
+    return tablePath_ + ": it ends after " + std::to_string(read_) + " samples, expected " +
+           std::to_string(count_);
+  std::int64_t fields[9];
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (std::size_t k = 0; k < std::size(fields); ++k) {
+    const auto [ptr, ec] = std::from_chars(at, end, fields[k]);
+    if (ec != std::errc() || (k + 1 < std::size(fields) ? ptr == end || *ptr != ',' : ptr != end))
+      return problem("expected 9 whole numbers separated by commas");
+    at = ptr + 1;
+  }
+  if (fields[0] != chainId_ || fields[1] != read_)
+    return problem("expected the row of chain " + std::to_string(chainId_) + ", sample " +
+                   std::to_string(read_));
+  ++read_;
+  SampleStatistics sample{{}, std::nullopt};
+  for (std::size_t s = 0; s < EDGE_STATISTIC_COUNT; ++s)
+    sample.values[s] = static_cast<double>(fields[3 + s]);
+  return sample;
 }
 
 }  // namespace mvrcg

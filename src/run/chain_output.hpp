@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 
+#include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/text_file.hpp"
@@ -20,6 +23,11 @@ namespace mvrcg {
 inline constexpr const char* STATISTICS_HEADER =
     "chain,sample,transitions,undirected,directed,bidirected,adjacencies,no_bidirected,"
     "no_directed_no_bidirected\n";
+
+// The columns of the six statistics in the header, in the order of edgeStatistics.
+inline constexpr const char* STATISTIC_COLUMNS[EDGE_STATISTIC_COUNT] = {
+    "undirected", "directed", "bidirected", "adjacencies", "no_bidirected",
+    "no_directed_no_bidirected"};
 
 // Appends the row of sample `index` of chain `chainId`.
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
@@ -47,6 +55,33 @@ class ChainOutput {
   std::uint32_t id_;
   std::unique_ptr<SampleWriter> samples_;
   std::optional<AppendFile> statistics_;
+};
+
+struct SampleStatistics {
+  EdgeStatistics values;
+  std::optional<GraphMatrix> graph;
+};
+
+// The statistics of a chain's first `count` samples one at a time: from its graphs in the run's
+// layout, or, for a run that keeps none (layout none), from the rows of its statistics table,
+// checked strictly: the header, nine whole numbers a row, the chain's id, the sample indices in
+// order. An error names the file (and the line) and ends the reading.
+class ChainStatisticsReader {
+ public:
+  ChainStatisticsReader(const RunSettings& settings, std::uint32_t chainId, std::int64_t count);
+
+  // The next sample's statistics (and its graph, where the run keeps graphs), or why they
+  // cannot be read.
+  std::variant<SampleStatistics, std::string> next();
+
+ private:
+  std::uint32_t chainId_;
+  std::int64_t count_;
+  std::optional<ChainSampleReader> graphs_;
+  std::string tablePath_;
+  std::ifstream table_;
+  std::int64_t line_ = 0;
+  std::int64_t read_ = 0;
 };
 
 }  // namespace mvrcg

@@ -6,7 +6,7 @@ namespace mvrcg {
 
 namespace {
 
-constexpr std::string_view NAMES[] = {"files", "stream", "stream.gz"};
+constexpr std::string_view NAMES[] = {"files", "stream", "stream.gz", "none"};
 
 }  // namespace
 

@@ -29,6 +29,7 @@ constexpr NumericOption OPTIONS[] = {
     {"--seed", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.seed = v; }},
     {"--chains", 1, MAX_CHAINS, [](RunSettings& s, std::uint32_t v) { s.chains = v; }},
     {"--chain-id", 0, LARGEST_ID, [](RunSettings& s, std::uint32_t v) { s.firstChainId = v; }},
+    {"--target-ess", 1, 100000000, [](RunSettings& s, std::uint32_t v) { s.targetEss = v; }},
     {"--max-edges", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxEdges>},
     {"--max-degree", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxDegree>},
     {"--max-directed", 0, LARGEST_BOUND, storeBound<&EdgeBounds::maxDirected>},
@@ -126,8 +127,33 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       const std::string name = argument == "--layout" ? arguments[++next] : argument.substr(9);
       const auto layout = layoutNamed(name);
       if (!layout)
-        return OptionError{"--layout takes files, stream or stream.gz, not '" + name + "'"};
+        return OptionError{"--layout takes files, stream, stream.gz or none, not '" + name + "'"};
       settings.layout = *layout;
+      numericOptions = true;
+      ++next;
+      continue;
+    }
+    if (argument == "--kernel" || argument.rfind("--kernel=", 0) == 0) {
+      if (argument == "--kernel" && next + 1 >= arguments.size())
+        return OptionError{"--kernel needs a value"};
+      const std::string name = argument == "--kernel" ? arguments[++next] : argument.substr(9);
+      if (name == "local") {
+        settings.kernel = Kernel::Local;
+      } else if (name == "mixed") {
+        settings.kernel = Kernel::Mixed;
+      } else {
+        return OptionError{"--kernel takes local or mixed, not '" + name + "'"};
+      }
+      numericOptions = true;
+      ++next;
+      continue;
+    }
+    if (argument == "--start" || argument.rfind("--start=", 0) == 0) {
+      if (argument == "--start" && next + 1 >= arguments.size())
+        return OptionError{"--start needs a value"};
+      settings.startRecord = argument == "--start" ? arguments[++next] : argument.substr(8);
+      if (settings.startRecord->empty())
+        return OptionError{"--start needs a run record, not an empty name"};
       numericOptions = true;
       ++next;
       continue;
@@ -183,6 +209,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (const std::string* option = optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
+  if (settings.layout == SampleLayout::None && !settings.statistics)
+    return OptionError{"--layout none keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
     const char* name;
@@ -217,8 +245,9 @@ std::optional<OptionError> readNumericOption(std::string_view name, std::string_
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--quiet] [--layout files|stream|stream.gz] [--statistics]\n"
-         "                     [--generator philox|rand]\n"
+         "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
+         "                     [--generator philox|rand] [--target-ess N] [--start RECORD]\n"
+         "                     [--kernel local|mixed]\n"
          "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
          "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
@@ -238,9 +267,20 @@ std::string helpText() {
          "                chain but 0 puts \".chain<id>\" in its file names\n"
          "  --chain-id J  number this run's chains from J (default 0), so that K processes\n"
          "                started with ids 0 to K-1 write what one --chains K run writes\n"
+         "  --target-ess N  stop once every statistic's samples are worth N independent\n"
+         "                ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
+         "                warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
+         "                or at n_samples; the record keeps the decisions\n"
+         "  --kernel K    the proposals of a transition: \"local\" (the default) one of eight\n"
+         "                local changes at a drawn pair; \"mixed\" also reversing a directed\n"
+         "                edge or switching directed <-> bidirected; both keep the uniform law\n"
+         "  --start RECORD  start each chain from the last sample of the chain of the same\n"
+         "                id of the earlier run of RECORD (any layout), an essential graph\n"
+         "                on the same nodes, instead of the empty graph\n"
          "  --layout L    keep the samples as L: \"files\" (the default) one matrix file per\n"
          "                sample; \"stream\" per chain one file of one line per sample\n"
-         "                (.samples.txt); \"stream.gz\" the same gzip-compressed\n"
+         "                (.samples.txt); \"stream.gz\" the same gzip-compressed; \"none\"\n"
+         "                no graphs at all, only the table of --statistics, which it needs\n"
          "  --statistics  write per chain a table of each sample's edge counts and\n"
          "                indicators as the run goes (.statistics.csv)\n"
          "  --generator G draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"

@@ -9,6 +9,7 @@
 
 #include "chain/generator.hpp"
 #include "chain/target_set.hpp"
+#include "chain/operator_table.hpp"
 #include "run/layout_name.hpp"
 
 namespace mvrcg {
@@ -35,6 +36,11 @@ struct RunSettings {
   bool statistics = false;                    // --statistics: a statistics table per chain
   Generator generator = DEFAULT_GENERATOR;    // --generator
   EdgeBounds bounds;                          // --max-edges and the like: a restricted target
+  // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
+  std::optional<std::uint32_t> targetEss;
+  Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel
+  // --start RECORD: each chain starts from the last sample of its namesake in that earlier run.
+  std::optional<std::string> startRecord;
   bool quiet = false;  // --quiet: of standard output only the ratio and time lines
   // One line per count below zero, which runs as zero.
   std::vector<std::string> warnings;

@@ -1,12 +1,14 @@
 #include "run/run_record.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
 #include "chain/chain_seed.hpp"
 #include "graph/whole_file.hpp"
 #include "run/json_reader.hpp"
+#include "run/chain_output.hpp"
 #include "run/json_writer.hpp"
 #include "run/run_files.hpp"
 
@@ -47,6 +49,10 @@ class Field {
     return {elements[index], path};
   }
 
+  bool has(const char* name) const {
+    as<JsonValue::Object>("an object");
+    return value_.find(name) != nullptr;
+  }
   std::size_t count() const { return as<JsonValue::Array>("an array")->size(); }
   const std::string& path() const { return path_; }
   const std::string& text() const { return *as<std::string>("a string"); }
@@ -187,6 +193,20 @@ RunRecord recordIn(const JsonValue& value) {
   record.status = statusNamed(json["status"]);
   record.elapsedMilliseconds = json["elapsedMilliseconds"].integer(0, LARGEST_INT64);
 
+  if (settings->targetEss && json.has("targetEss")) {
+    const Field plan = json["targetEss"];
+    TargetCheck check;
+    check.samples = plan["checkedAt"].integer(0, std::max(settings->nSamples, 0));
+    check.warmupFound = plan["warmupFound"].truth();
+    check.warmup = plan["warmup"].integer(0, check.samples);
+    check.thin = plan["thin"].integer(1, LARGEST_INT64);
+    check.kept = plan["kept"].integer(0, check.samples);
+    check.reached = plan["reached"].truth();
+    record.targetCheck = check;
+  }
+  // A run planned to a precision is complete where it reached its target.
+  const bool reached = record.targetCheck && record.targetCheck->reached;
+
   const Field chains = json["chains"];
   require(chains.count() == settings->chains, "not one entry for each chain of the arguments");
   const std::int64_t samplesDue = std::max(settings->nSamples, 0);
@@ -208,11 +228,14 @@ RunRecord recordIn(const JsonValue& value) {
     progress.samplesWritten = chain["samplesWritten"].integer(0, progress.samplesCompleted);
     progress.accepted = chain["accepted"].integer(0, LARGEST_INT64);
     progress.proposed = chain["proposed"].integer(0, LARGEST_INT64);
-    require(record.status != RunStatus::Complete || progress.samplesCompleted == samplesDue,
+    require(record.status != RunStatus::Complete ||
+                progress.samplesCompleted == (reached ? record.targetCheck->samples : samplesDue),
             which + " is not complete in a complete run");
     progress.generator = sourceStateIn(record.settings.generator, chain["generator"]);
-    if (settings->layout != SampleLayout::Files)
+    if (isStream(settings->layout))
       progress.streamBytes = chain["streamBytes"].integer(0, LARGEST_INT64);
+    if (settings->layout == SampleLayout::None && progress.samplesCompleted > 0)
+      progress.lastSample = chain["lastSample"].text();
     if (settings->statistics)
       progress.statisticsBytes = chain["statisticsBytes"].integer(0, LARGEST_INT64);
     record.chains.push_back(entry);
@@ -242,6 +265,28 @@ std::string runRecordText(const RunRecord& record) {
   json.key("elapsedMilliseconds").number(record.elapsedMilliseconds);
   if (record.status == RunStatus::Stopped) json.key("stopReason").string(record.stopReason);
   json.key("layout").string(std::string(layoutName(settings.layout)));
+  if (settings.targetEss && record.targetCheck) {
+    const TargetCheck& check = *record.targetCheck;
+    json.key("targetEss").beginObject();
+    json.key("target").number(*settings.targetEss);
+    json.key("checkedAt").number(check.samples);
+    json.key("warmupFound").boolean(check.warmupFound);
+    json.key("warmup").number(check.warmup);
+    json.key("thin").number(check.thin);
+    json.key("kept").number(check.kept);
+    if (check.leastEss) {
+      json.key("leastEss").number(static_cast<std::int64_t>(*check.leastEss));
+      json.key("leastEssStatistic").string(STATISTIC_COLUMNS[check.leastEssStatistic]);
+    }
+    if (check.largestRhat) {
+      char rhat[32];
+      std::snprintf(rhat, sizeof rhat, "%.4f", *check.largestRhat);
+      json.key("largestRhat").string(rhat);
+      json.key("largestRhatStatistic").string(STATISTIC_COLUMNS[check.largestRhatStatistic]);
+    }
+    json.key("reached").boolean(check.reached);
+    json.endObject();
+  }
   json.key("generator").string(std::string(generatorName(settings.generator)));
   if (settings.bounds.any()) {
     json.key("bounds").beginObject();
@@ -265,10 +310,12 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
     json.key("samplePathPrefix").string(samples.prefix);
     json.key("samplePathSuffix").string(samples.suffix);
-    if (settings.layout != SampleLayout::Files) {
+    if (isStream(settings.layout)) {
       json.key("streamPath").string(sampleStreamPath(settings, chain.id));
       json.key("streamBytes").number(progress.streamBytes);
     }
+    if (settings.layout == SampleLayout::None && progress.samplesCompleted > 0)
+      json.key("lastSample").string(progress.lastSample);
     if (settings.statistics) {
       json.key("statisticsPath").string(statisticsTablePath(settings, chain.id));
       json.key("statisticsBytes").number(progress.statisticsBytes);

@@ -9,6 +9,7 @@
 
 #include "chain/generator.hpp"
 #include "graph/text_file.hpp"
+#include "diagnostics/ess_target.hpp"
 #include "run/run_arguments.hpp"
 
 namespace mvrcg {
@@ -25,6 +26,9 @@ struct ChainProgress {
   // run cuts them back to these.
   std::int64_t streamBytes = 0;
   std::int64_t statisticsBytes = 0;
+  // Layout none, which keeps no graphs: the matrix text of the last sample, from which a
+  // resumed chain goes on.
+  std::string lastSample{};
 };
 
 // What the run record tells about one chain of the run.
@@ -47,6 +51,9 @@ struct RunRecord {
   std::int64_t elapsedMilliseconds = 0;  // wall time of all sessions of the run so far
   std::string stopReason;                // why a stopped run stopped: a signal or a failed write
   std::vector<ChainRecord> chains;
+  // --target-ess: the last check of the samples, if one was made. Read back are its sample
+  // count, warm-up, spacing, kept samples and whether the target was reached.
+  std::optional<TargetCheck> targetCheck;
 };
 
 // The record as JSON. Its "recordFormat" number grows when a member changes meaning; readers

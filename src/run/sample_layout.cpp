@@ -56,10 +56,49 @@ class StreamSampleWriter final : public SampleWriter {
   AppendFile file_;
 };
 
+// Layout none: no graph is written; the last one is copied (its edges only, row by row) and
+// its text made at a flush only, for the record.
+class NoSampleWriter final : public SampleWriter {
+ public:
+  NoSampleWriter(std::int32_t nodes, std::string lastSample)
+      : last_(nodes), flushed_(std::move(lastSample)) {}
+
+  std::optional<FileError> append(std::int64_t, const GraphView& graph) override {
+    const std::int32_t n = last_.nodes();
+    for (std::int32_t a = 0; a < n; ++a) std::fill(last_[a], last_[a] + n, EDGE_NONE);
+    Neighbour found[64];
+    for (std::int32_t a = 0; a < n; ++a) {
+      for (std::int32_t from = a + 1;;) {
+        const std::int32_t count = graph.neighbours(a, from, found, 64);
+        for (std::int32_t k = 0; k < count; ++k) setEdge(last_, a, found[k].node, found[k].code);
+        if (count < 64) break;
+        from = found[count - 1].node + 1;
+      }
+    }
+    unflushed_ = true;
+    return std::nullopt;
+  }
+  std::optional<FileError> flush() override {
+    if (unflushed_) flushed_ = matrixText(last_);
+    unflushed_ = false;
+    return std::nullopt;
+  }
+  std::int64_t flushedBytes() const override { return 0; }
+  std::optional<FileError> syncFlushed() override { return std::nullopt; }
+  std::string flushedLastSample() const override { return flushed_; }
+
+ private:
+  GraphMatrix last_;
+  bool unflushed_ = false;
+  std::string flushed_;
+};
+
 }  // namespace
 
 std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
                                                                         const ChainRecord& chain) {
+  if (settings.layout == SampleLayout::None)
+    return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
   if (settings.layout == SampleLayout::Files) {
     SamplePathPattern paths = samplePathPattern(settings, chain.id);
     const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,8 +116,7 @@ std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const Ru
 ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t chainId,
                                      std::int64_t count)
     : settings_(settings), chainId_(chainId), count_(count) {
-  if (settings.layout != SampleLayout::Files)
-    stream_.emplace(sampleStreamPath(settings, chainId), chainId);
+  if (isStream(settings.layout)) stream_.emplace(sampleStreamPath(settings, chainId), chainId);
 }
 
 ChainSampleReader::ChainSampleReader(ChainSampleReader&&) noexcept = default;
@@ -129,6 +167,10 @@ ReadError notTheCounted(const std::string& path, std::int64_t bytes, const std::
 std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
                                                        const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
+  if (settings.layout == SampleLayout::None) {
+    if (count == 0) return GraphMatrix();
+    return parseMatrixText(chain.progress.lastSample, runRecordPath(settings), settings.nVars);
+  }
   if (settings.layout == SampleLayout::Files) {
     if (count == 0) return GraphMatrix();
     ReadResult graph = readSampleFile(

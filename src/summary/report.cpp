@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "summary/sample_set.hpp"
+
 namespace mvrcg {
 
 std::string formatted(std::optional<double> value, const char* format) {
@@ -39,16 +41,51 @@ std::optional<double> independentHits(const StatisticSummary& summary) {
          std::max(1.0, *summary.diagnostics.iat);
 }
 
-std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries) {
+const StatisticSummary* slowestStatistic(const std::vector<StatisticSummary>& summaries) {
   const StatisticSummary* slowest = nullptr;
   for (const StatisticSummary& summary : summaries)
     if (suggestedTransitions(summary) &&
         (!slowest || *suggestedTransitions(summary) > *suggestedTransitions(*slowest)))
       slowest = &summary;
+  return slowest;
+}
+
+std::int64_t thinFor(double transitions, std::int64_t transitionsPerSample) {
+  return std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(std::ceil(transitions / static_cast<double>(transitionsPerSample))));
+}
+
+std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries,
+                                       std::int64_t transitionsPerSample) {
+  const StatisticSummary* slowest = slowestStatistic(summaries);
   if (!slowest) return std::nullopt;
-  return "note: near-independent samples of every statistic take n_itsBetweenSamples of about " +
-         formatted(suggestedTransitions(*slowest), "%.0f") + " (suggested_its of " +
-         slowest->name + ", the slowest)";
+  const double suggested = *suggestedTransitions(*slowest);
+  std::string line =
+      "note: near-independent samples of every statistic take n_itsBetweenSamples of about " +
+      formatted(suggested, "%.0f") + " (suggested_its of " + slowest->name + ", the slowest)";
+  if (transitionsPerSample > 0)
+    line += ", or --thin " + std::to_string(thinFor(suggested, transitionsPerSample)) +
+            " for this run";
+  return line;
+}
+
+std::optional<std::string> thinningLine(const std::vector<StatisticSummary>& summaries,
+                                        std::int64_t thin, std::int64_t transitionsPerSample) {
+  const StatisticSummary* slowest = slowestStatistic(summaries);
+  if (thin <= 1 || !slowest) return std::nullopt;
+  const SampleSelection every{0, thin};
+  const std::string kept = "note: the kept samples (" + selectionText(every) + ")";
+  const double iat = *slowest->diagnostics.iat;
+  if (iat <= NEAR_INDEPENDENT_IAT)
+    return kept + " are near-independent in every statistic (iat at most " +
+           formatted(NEAR_INDEPENDENT_IAT, "%.1f") + " kept samples)";
+  std::string line = kept + " are not near-independent: " + slowest->name + " has an iat of " +
+                     formatted(iat, "%.1f") + " kept samples";
+  if (transitionsPerSample > 0)
+    line += "; --thin " +
+            std::to_string(thinFor(*suggestedTransitions(*slowest), transitionsPerSample)) +
+            " makes them so";
+  return line;
 }
 
 Table summaryTable(const std::vector<StatisticSummary>& summaries, NumberStyle style) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace mvrcg {
 
@@ -69,10 +69,33 @@ inline constexpr double ESS_LIMIT = 400.0;
 // needs, as for a binomial count.
 inline constexpr double MIN_INDEPENDENT_HITS = 10.0;
 
+// The statistic with the largest suggestedTransitions; none where no statistic has one.
+const StatisticSummary* slowestStatistic(const std::vector<StatisticSummary>& summaries);
+
+// The --thin K of the summary that keeps samples `transitions` apart in a run that writes one
+// every `transitionsPerSample` transitions: transitions over transitionsPerSample, rounded up.
+std::int64_t thinFor(double transitions, std::int64_t transitionsPerSample);
+
 // "note: near-independent samples of every statistic take n_itsBetweenSamples of about N
-// (suggested_its of STATISTIC, the slowest)": the largest suggestion; none where no statistic
-// has one.
-std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries);
+// (suggested_its of STATISTIC, the slowest), or --thin K for this run": the largest suggestion;
+// the --thin part (thinFor) only where the run has transitions between samples. None where no
+// statistic has a suggestion.
+std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries,
+                                       std::int64_t transitionsPerSample);
+
+// Kept samples count as near-independent where every statistic's autocorrelation time is at
+// most this many kept samples: for autocorrelations that fall geometrically, consecutive kept
+// samples are then correlated by less than 0.1 (the spacing that suggested_its gives leaves 0.02,
+// an autocorrelation time of 1.04).
+inline constexpr double NEAR_INDEPENDENT_IAT = 1.2;
+
+// After thinning by `thin` > 1, whether the kept samples are near-independent:
+// "note: the kept samples (every K-th) are near-independent in every statistic (iat at most
+// 1.2 kept samples)", or "note: the kept samples (every K-th) are not near-independent:
+// STATISTIC has an iat of X kept samples; --thin M makes them so". None without thinning or
+// where no statistic has an autocorrelation time.
+std::optional<std::string> thinningLine(const std::vector<StatisticSummary>& summaries,
+                                        std::int64_t thin, std::int64_t transitionsPerSample);
 
 // An indicator's hits or misses, whichever are fewer, over its autocorrelation time (at least
 // 1): about how many independent draws they are worth. None for a statistic that is not an

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <utility>
 
+#include "run/chain_output.hpp"
 #include "run/output_folder.hpp"
 #include "run/run_files.hpp"
 #include "run/sample_layout.hpp"
@@ -61,7 +62,7 @@ std::optional<std::uint64_t> addressSpaceLeft() {
 
 SampleSet sampleSetOfRun(const RunSettings& settings) {
   return {settings, idsFrom(settings.firstChainId, settings.chains), settings.nSamples,
-          std::nullopt};
+          std::nullopt, std::nullopt, std::nullopt};
 }
 
 SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath) {
@@ -73,7 +74,10 @@ SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPa
     samples = std::min(samples, chain.progress.samplesCompleted);
     ids.push_back(chain.id);
   }
-  return {beside, ids, samples, record.runSeed};
+  SampleSet set{beside, ids, samples, record.runSeed, std::nullopt, record.settings.targetEss};
+  if (record.targetCheck && record.targetCheck->warmupFound)
+    set.planned = SampleSelection{record.targetCheck->warmup, record.targetCheck->thin};
+  return set;
 }
 
 namespace {
@@ -118,7 +122,8 @@ std::int64_t SampleSelection::keptOf(std::int64_t samples) const {
 
 std::string selectionText(const SampleSelection& selection) {
   std::string text;
-  if (selection.warmup > 0) text = "warm-up " + std::to_string(selection.warmup);
+  if (selection.warmup > 0)
+    text = "warm-up " + std::to_string(selection.warmup) + (selection.warmupFound ? " by MSER-5" : "");
   if (selection.thin > 1) {
     const std::int64_t k = selection.thin;
     const std::int64_t units = k % 10;
@@ -160,19 +165,19 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
            std::to_string(set.samplesPerChain) + " samples of each chain";
   std::vector<ChainStatistics> chains;
   // Reads the chain's samples up to its `count`-th kept one into its series.
-  const auto read = [&](ChainSampleReader& reader, ChainStatistics& chain,
+  const auto read = [&](ChainStatisticsReader& source, ChainStatistics& chain,
                         std::int64_t count) -> std::optional<std::string> {
     for (std::int64_t k = 0; k < count; ++k) {
       const std::int64_t skips =
           chain.series.front().empty() ? selection.warmup : selection.thin - 1;
       for (std::int64_t s = 0; s <= skips; ++s) {
-        SampleRead sample = reader.next();
-        if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
+        auto sample = source.next();
+        if (const auto* error = std::get_if<std::string>(&sample)) return *error;
         if (s < skips) continue;
-        GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
-        const GraphStatistics values = graphStatistics(graph);
+        SampleStatistics& read = std::get<SampleStatistics>(sample);
+        const EdgeStatistics& values = read.values;
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
-        chain.lastGraph = std::move(graph);
+        if (read.graph) chain.lastGraph = std::move(*read.graph);
       }
     }
     return std::nullopt;
@@ -180,7 +185,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
   // Nothing after the last kept sample is read.
   const std::int64_t toRead = selection.sampleNumber(kept - 1) + 1;
   for (std::size_t c = 0; c < set.chainIds.size(); ++c) {
-    ChainSampleReader reader(set.settings, set.chainIds[c], toRead);
+    ChainStatisticsReader reader(set.settings, set.chainIds[c], toRead);
     ChainStatistics& chain = chains.emplace_back();
     chain.chainId = static_cast<std::int32_t>(set.chainIds[c]);
     if (c == 0) {

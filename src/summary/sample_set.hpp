@@ -14,6 +14,21 @@
 
 namespace mvrcg {
 
+// Which samples of each chain count: the first `warmup` are dropped, then every `thin`-th is
+// kept, starting with the first after the warm-up.
+struct SampleSelection {
+  std::int64_t warmup = 0;
+  std::int64_t thin = 1;
+  // Whether the warm-up was found from the samples rather than given.
+  bool warmupFound = false;
+
+  // How many of a chain's first `samples` samples are kept.
+  std::int64_t keptOf(std::int64_t samples) const;
+  // The sample number of the k-th kept sample.
+  std::int64_t sampleNumber(std::int64_t kept) const { return warmup + kept * thin; }
+  bool dropsSamples() const { return warmup > 0 || thin > 1; }
+};
+
 // Everything the summary reads: graphs on settings.nVars nodes, from the chains `chainIds` of
 // the run with these settings, in its layout (settings.layout), each of `samplesPerChain`
 // samples as far as the run claims. The claim sizes nothing: the samples are read one at a
@@ -23,6 +38,9 @@ struct SampleSet {
   std::vector<std::uint32_t> chainIds;
   std::int64_t samplesPerChain = 0;
   std::optional<std::uint32_t> seed;  // the run's seed, where it is known
+  // A run planned to a precision (--target-ess): the warm-up and spacing of its last check.
+  std::optional<SampleSelection> planned;
+  std::optional<std::uint32_t> targetEss;
 };
 
 // The samples that a sampler run with these settings wrote: chains firstChainId and on.
@@ -39,20 +57,8 @@ std::optional<std::string> runFoundBeside(const RunSettings& settings);
 // record as it was read at `recordPath`.
 SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath);
 
-// Which samples of each chain count: the first `warmup` are dropped, then every `thin`-th is
-// kept, starting with the first after the warm-up.
-struct SampleSelection {
-  std::int64_t warmup = 0;
-  std::int64_t thin = 1;
-
-  // How many of a chain's first `samples` samples are kept.
-  std::int64_t keptOf(std::int64_t samples) const;
-  // The sample number of the k-th kept sample.
-  std::int64_t sampleNumber(std::int64_t kept) const { return warmup + kept * thin; }
-  bool dropsSamples() const { return warmup > 0 || thin > 1; }
-};
-
-// "warm-up 100, every 2nd sample", either part only where it drops samples; empty for none.
+// "warm-up 100, every 2nd sample" ("warm-up 100 by MSER-5, ..." for a warm-up found), either
+// part only where it drops samples; empty for none.
 std::string selectionText(const SampleSelection& selection);
 
 // One chain's statistics: for each statistic, its value in every kept sample, in sample order;

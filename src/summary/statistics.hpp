@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
@@ -29,7 +30,8 @@ constexpr bool isIndicator(Statistic statistic) {
 
 // Edge counts of each kind, adjacencies, and the indicators (1 or 0) of a graph without
 // bidirected edges and of a graph with undirected edges only.
-using GraphStatistics = std::array<double, STATISTIC_COUNT>;
+using GraphStatistics = EdgeStatistics;
+static_assert(STATISTIC_COUNT == EDGE_STATISTIC_COUNT);
 GraphStatistics graphStatistics(const GraphMatrix& graph);
 
 }  // namespace mvrcg

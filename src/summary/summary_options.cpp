@@ -19,7 +19,7 @@ constexpr Bounds NODE_BOUNDS = {0, "n_vars takes a whole number of at least 0"};
 constexpr Bounds ITERATION_BOUNDS = {std::numeric_limits<std::int32_t>::min(),
                                      "n_itsBetweenSamples takes a whole number"};
 constexpr Bounds SAMPLE_BOUNDS = {1, "n_samples takes a whole number of at least 1"};
-constexpr Bounds WARMUP_BOUNDS = {0, "--warmup takes a whole number of at least 0"};
+constexpr Bounds WARMUP_BOUNDS = {0, "--warmup takes auto or a whole number of at least 0"};
 constexpr Bounds THIN_BOUNDS = {1, "--thin takes a whole number of at least 1"};
 
 std::variant<std::int32_t, OptionError> numberOf(std::string_view text, const Bounds& bounds) {
@@ -53,7 +53,14 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
     target = std::get<std::int32_t>(number);
     return std::nullopt;
   };
-  if (name == "--warmup") return whole(settings.selection.warmup, WARMUP_BOUNDS);
+  if (name == "--warmup") {
+    settings.findWarmup = value == "auto";
+    if (settings.findWarmup) {
+      settings.selection.warmup = 0;
+      return std::nullopt;
+    }
+    return whole(settings.selection.warmup, WARMUP_BOUNDS);
+  }
   if (name == "--thin") return whole(settings.selection.thin, THIN_BOUNDS);
   if (name == "--csv") {
     settings.csvPath = value;
@@ -66,7 +73,7 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
   } else if (name == "--layout") {
     const std::optional<SampleLayout> layout = layoutNamed(value);
     if (!layout)
-      return OptionError{"--layout takes files, stream or stream.gz, not '" + value + "'"};
+      return OptionError{"--layout takes files, stream, stream.gz or none, not '" + value + "'"};
     settings.run.layout = *layout;
   } else if (name == "--trace-statistic") {
     const std::optional<Statistic> statistic = statisticNamed(value);
@@ -164,7 +171,7 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 
 std::string summaryUsageText() {
   return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J]\n"
-         "                     [--layout files|stream|stream.gz]\n"
+         "                     [--layout files|stream|stream.gz|none]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
          "       mvrcg-summary --help | --version\n";
@@ -189,10 +196,12 @@ std::string summaryHelpText() {
          "                  (default 1)\n"
          "  --chain-id J    the first chain to read (default 0)\n"
          "  --layout L      how the run kept its samples, as the sampler's --layout: files\n"
-         "                  (the default), stream or stream.gz\n"
+         "                  (the default), stream, stream.gz or none (the statistics tables)\n"
          "  --record FILE   read the chains that the sampler's run record FILE names, in its\n"
          "                  layout, as far as every one of them has come\n"
-         "  --warmup N      drop the first N samples of each chain (default 0)\n"
+         "  --warmup N      drop the first N samples of each chain (default 0); auto: find\n"
+         "                  the end of the warm-up from the samples, by MSER-5 on every\n"
+         "                  statistic of every chain, and drop up to the latest of them\n"
          "  --thin K        then keep every K-th sample (default 1)\n"
          "  --csv FILE      also write the table as CSV to FILE\n"
          "  --trace FILE    write a trace plot and a histogram of one statistic per sample as\n"

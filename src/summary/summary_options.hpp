@@ -20,6 +20,8 @@ struct SummarySettings {
   // Instead of the four arguments: the run record, which names every chain of the run.
   std::optional<std::string> recordPath;
   SampleSelection selection;
+  // --warmup auto: the warm-up is found from the samples (MSER-5) instead of given.
+  bool findWarmup = false;
   std::optional<std::string> csvPath;
   std::optional<std::string> tracePath;
   std::optional<std::string> htmlPath;  // the report page

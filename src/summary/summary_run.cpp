@@ -1,11 +1,15 @@
 #include "summary/summary_run.hpp"
 
+#include <atomic>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <optional>
 
+#include "diagnostics/diagnostics.hpp"
+#include "diagnostics/warmup.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_files.hpp"
-#include "summary/diagnostics.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/html_report.hpp"
 #include "summary/report.hpp"
@@ -23,15 +27,19 @@ void reportError(std::ostream& err, const std::string& message) {
   err << PROGRAM << ": " << message << std::endl;
 }
 
+// The statistics diagnosed at once, each on a thread of its own: each takes a few copies of its
+// draws (which BYTES_PER_KEPT_SAMPLE allows for), and the results do not depend on how many.
+constexpr std::size_t DIAGNOSED_AT_ONCE = 6;
+
 std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains,
                                         const std::optional<ExactValues>& exact,
                                         std::int64_t transitionsPerDraw) {
-  std::vector<StatisticSummary> summaries;
-  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
+  std::vector<StatisticSummary> summaries(STATISTIC_COUNT);
+  const auto summariseStatistic = [&](std::size_t s) {
     const auto statistic = static_cast<Statistic>(s);
     ChainDraws draws;
     for (const auto& chain : chains) draws.push_back(chain.series[s]);
-    StatisticSummary& summary = summaries.emplace_back();
+    StatisticSummary& summary = summaries[s];
     summary.name = STATISTIC_NAMES[s];
     summary.diagnostics = diagnose(draws);
     if (exact) summary.exact = exactMean(*exact, statistic).value();
@@ -44,8 +52,36 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
       summary.hits = hits;
     }
     summary.transitionsPerDraw = transitionsPerDraw;
+  };
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t s; (s = next++) < STATISTIC_COUNT;) summariseStatistic(s);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    // Where no thread can be started, the work is all done here.
+    try {
+      for (std::size_t k = 1; k < DIAGNOSED_AT_ONCE; ++k) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
   }
   return summaries;
+}
+
+// --warmup auto: the latest MSER-5 end over every statistic of every chain, in kept samples,
+// dropped from the front of every series; the selection then names it in samples of the run.
+WarmupEnd dropFoundWarmup(std::vector<ChainStatistics>& chains, SampleSelection& selection) {
+  std::vector<const std::vector<double>*> all;
+  for (const ChainStatistics& chain : chains)
+    for (const std::vector<double>& series : chain.series) all.push_back(&series);
+  const WarmupEnd latest = latestWarmupEnd(all);
+  for (ChainStatistics& chain : chains)
+    for (std::vector<double>& series : chain.series)
+      series.erase(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(latest.draws));
+  selection.warmup = static_cast<std::int64_t>(latest.draws) * selection.thin;
+  selection.warmupFound = true;
+  return latest;
 }
 
 std::string plural(std::size_t count, const std::string& word) {
@@ -80,27 +116,52 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const SampleSet& set = std::get<SampleSet>(found);
   // The program's one setting of the count, now that the run names it.
   nodeCount = set.settings.nVars;
-  const auto read = readChains(set, settings.selection, memoryAvailable());
+  // A planned run's record brings the warm-up and spacing it chose, unless others are asked for.
+  SampleSelection selection = settings.selection;
+  const bool planned = set.planned && !settings.findWarmup && !selection.dropsSamples();
+  if (planned) selection = *set.planned;
+  auto read = readChains(set, selection, memoryAvailable());
   if (const auto* why = std::get_if<std::string>(&read)) {
     reportError(err, *why);
     if (!settings.recordPath)
       if (const auto hint = runFoundBeside(settings.run)) reportError(err, "hint: " + *hint);
     return 1;
   }
-  const auto& chains = std::get<std::vector<ChainStatistics>>(read);
+  auto& chains = std::get<std::vector<ChainStatistics>>(read);
+  std::optional<WarmupEnd> warmupEnd;
+  if (settings.findWarmup) warmupEnd = dropFoundWarmup(chains, selection);
   const std::size_t samplesPerChain = chains.front().series.front().size();
   const std::int64_t transitionsPerDraw =
-      static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * settings.selection.thin;
+      static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * selection.thin;
   const std::optional<ExactValues> exact = exactValues(set.settings.nVars, set.settings.bounds);
   const std::vector<StatisticSummary> summaries = summarise(chains, exact, transitionsPerDraw);
 
   const std::string heading =
       "Summary of " + plural(chains.size(), "chain") + ", " + plural(samplesPerChain, "sample") +
-      " per chain" +
-      (settings.selection.dropsSamples() ? " (" + selectionText(settings.selection) + ")" : "") +
+      " per chain" + (selection.dropsSamples() ? " (" + selectionText(selection) + ")" : "") +
       ", graphs on " + plural(static_cast<std::size_t>(set.settings.nVars), "node");
   std::vector<std::string> notes = warningLines(summaries, samplesPerChain);
-  if (const auto spacing = spacingLine(summaries)) notes.push_back(*spacing);
+  if (warmupEnd) {
+    notes.push_back("note: warm-up of " +
+                    plural(static_cast<std::size_t>(selection.warmup), "sample") +
+                    " per chain found by MSER-5 (the latest end over every statistic of every "
+                    "chain)");
+    if (!warmupEnd->resolved)
+      notes.push_back(
+          "warning: the warm-up found reaches the half of the samples that MSER-5 may drop: the "
+          "chains may not have settled, and the " +
+          std::to_string(samplesPerChain) +
+          " samples kept per chain are too few to tell; run longer");
+  }
+  if (planned)
+    notes.push_back("note: the warm-up and spacing that the run chose for --target-ess " +
+                    std::to_string(*set.targetEss) + " (--warmup " +
+                    std::to_string(selection.warmup) + " --thin " +
+                    std::to_string(selection.thin) + "; give --warmup or --thin for others)");
+  const std::int64_t transitionsPerSample = set.settings.nItsBetweenSamples;
+  if (const auto spacing = spacingLine(summaries, transitionsPerSample)) notes.push_back(*spacing);
+  if (const auto thinning = thinningLine(summaries, selection.thin, transitionsPerSample))
+    notes.push_back(*thinning);
   out << heading << "\n" << alignedText(summaryTable(summaries, NumberStyle::Rounded));
   for (const std::string& line : notes) out << line << "\n";
   out << std::flush;
@@ -119,7 +180,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   title.transitionsBetweenSamples = set.settings.nItsBetweenSamples;
   title.chains = chains.size();
   title.seed = set.seed;
-  title.selection = settings.selection;
+  title.selection = selection;
   if (settings.tracePath) save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
   if (settings.htmlPath)
     save(*settings.htmlPath, htmlReport({heading, title, summaries, exact, notes}, chains));

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace mvrcg {
 

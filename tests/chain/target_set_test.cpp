@@ -103,7 +103,7 @@ TEST(TargetSet, RefusesBoundsThatCutTheEmptyGraphOff) {
 // The restricted chain takes the same draws as the unrestricted one from the same graph, and
 // makes its move exactly when that move is accepted and lands within the bounds: checked step
 // by step against an unrestricted chain started afresh from the restricted chain's graph, for
-// the mask form (through Chain) and for the reference transition.
+// the mask form (through Chain) and for the reference transition, with either kernel.
 TEST(TargetSet, RestrictedChainIsTheChainWithOutsideCandidatesRejected) {
   std::vector<EdgeBounds> boundsList;
   boundsList.push_back(edgesAtMost(3));
@@ -116,10 +116,11 @@ TEST(TargetSet, RestrictedChainIsTheChainWithOutsideCandidatesRejected) {
   kinds.maxUndirected = 2;
   kinds.maxEdges = 6;
   boundsList.push_back(kinds);
+  for (const Kernel kernel : {Kernel::Local, Kernel::Mixed})
   for (const std::int32_t n : {4, 7, 70}) {
     for (const EdgeBounds& bounds : boundsList) {
       const testing::NodeCountScope nodeCountScope(n);
-      Chain restricted(GraphMatrix(), bounds);
+      Chain restricted(GraphMatrix(), bounds, kernel);
       GraphMatrix reference;
       TargetSet referenceTarget(bounds, GraphView(reference), n);
       CRandSource random(17);
@@ -128,13 +129,13 @@ TEST(TargetSet, RestrictedChainIsTheChainWithOutsideCandidatesRejected) {
       const int steps = n > 10 ? 1500 : 4000;
       for (int step = 0; step < steps; ++step) {
         const GraphMatrix before = restricted.graph();
-        Chain free(before);
+        Chain free(before, kernel);
         CRandSource freeRandom = random;
         const bool freeAccepted = free.step(freeRandom);
         const bool expected = freeAccepted && withinBounds(bounds, graphTally(free.view(), n));
         ASSERT_EQ(restricted.step(random), expected) << n << " step " << step << " " << edgesOf(before);
         ASSERT_EQ(restricted.graph(), expected ? free.graph() : before) << n << " step " << step;
-        ASSERT_EQ(tryTransition(reference, referenceRandom, referenceTarget), expected) << step;
+        ASSERT_EQ(tryTransition(reference, referenceRandom, kernel, referenceTarget), expected) << step;
         ASSERT_EQ(reference, restricted.graph()) << n << " step " << step;
         CRandSource next = random;
         CRandSource referenceNext = referenceRandom;

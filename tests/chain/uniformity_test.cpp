@@ -1,5 +1,4 @@
-// The chain's visits on four nodes, against the uniform distribution over all essential graphs,
-// and a restricted chain's on five, against the uniform distribution over its set.
+// The chain's visits on four nodes, against the uniform distribution over all essential graphs.
 //
 // The proposal is symmetric and the acceptance is Metropolis with ratio 1, so the chain's
 // stationary distribution is uniform over the essential graphs it can reach. Draws taken far
@@ -20,32 +19,28 @@
 // 0.1% level.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <unordered_map>
 #include <vector>
 
 #include "chain/chain.hpp"
 #include "chain/random_source.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "enumeration/equivalence_classes.hpp"
 #include "essential/essential_graph.hpp"
 #include "graph/edge_counts.hpp"
-#include "summary/diagnostics.hpp"
 #include "support/graph_enumeration.hpp"
 #include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
 
-constexpr std::int32_t NODES = 4;
 constexpr std::uint32_t SEED = 20240807;
 constexpr long BURN_IN = 10000;
-constexpr long PILOT = 2000000;
 constexpr long LAG_STEP = 100;
 constexpr double EXCESS_LIMIT = 0.5;
-// Expected visits of each graph: well above the 5 that the chi-square approximation asks for.
-constexpr long DRAWS_PER_GRAPH = 25;
 
 // The graph as a number: its pair codes in ascending pair order, as digits in base 5.
 std::int32_t keyOf(const GraphMatrix& graph) {
@@ -55,12 +50,14 @@ std::int32_t keyOf(const GraphMatrix& graph) {
   return key;
 }
 
-// Numbers the essential graphs of all MVR chain graphs on NODES nodes: the number of each
+// Numbers the essential graphs of all MVR chain graphs on `nodes` nodes: the number of each
 // graph's key, or -1 for a key that is no essential graph.
-std::vector<std::int32_t> essentialGraphNumbers(std::int32_t& count) {
-  std::vector<std::int32_t> numbers(15625, -1);
+std::vector<std::int32_t> essentialGraphNumbers(std::int32_t nodes, std::int32_t& count) {
+  std::size_t keys = 1;
+  for (std::int32_t pair = 0; pair < nodes * (nodes - 1) / 2; ++pair) keys *= 5;
+  std::vector<std::int32_t> numbers(keys, -1);
   count = 0;
-  testing::forEachChainGraph(NODES, [&](const GraphMatrix& chainGraph) {
+  testing::forEachChainGraph(nodes, [&](const GraphMatrix& chainGraph) {
     std::int32_t& number = numbers[static_cast<std::size_t>(keyOf(essentialGraphOf(chainGraph)))];
     if (number < 0) number = count++;
   });
@@ -76,11 +73,15 @@ double chiSquareCritical(double degrees, double tail) {
   return degrees * std::pow(1.0 - h + z * std::sqrt(h), 3.0);
 }
 
-// Runs `chain` (on nodeCount nodes) past its burn-in and takes its thinned draws, numbered by
-// `numberOf` (below 0: a graph outside the set, a failure), against the uniform distribution
-// over the `graphs` numbers.
+// The chain of `kernel` on `nodes` nodes visits every essential graph (in its pilot stretch of
+// consecutive states or among its draws), and its draws, taken `thinning` apart as the pilot
+// stretch finds it, pass the chi-square test against uniform at 0.1 %, with `drawsPerGraph`
+// expected visits of each graph (at least the 5 that the approximation asks for).
+// The test of any chain over a set of `graphs` graphs, numbered by `numberOf` (below 0: a graph
+// outside the set, a failure).
 template <typename NumberOf>
-void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf) {
+void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf, long pilotLength,
+                         long drawsPerGraph) {
   PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
@@ -88,55 +89,68 @@ void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf) {
   };
 
   stepTo(BURN_IN);
-  std::vector<std::int32_t> pilot(PILOT);
-  for (long i = 0; i < PILOT; ++i) {
+  std::vector<std::int32_t> pilot(static_cast<std::size_t>(pilotLength));
+  for (long i = 0; i < pilotLength; ++i) {
     pilot[static_cast<std::size_t>(i)] = stepTo(1);
-    ASSERT_GE(pilot[static_cast<std::size_t>(i)], 0) << "left the set at " << i;
+    ASSERT_GE(pilot[static_cast<std::size_t>(i)], 0) << "left the essential graphs at " << i;
   }
   const auto excess = [&](long lag) {
     long same = 0;
-    for (long i = 0; i + lag < PILOT; ++i)
+    for (long i = 0; i + lag < pilotLength; ++i)
       same += pilot[static_cast<std::size_t>(i)] == pilot[static_cast<std::size_t>(i + lag)];
-    return graphs * static_cast<double>(same) / static_cast<double>(PILOT - lag) - 1.0;
+    return graphs * static_cast<double>(same) / static_cast<double>(pilotLength - lag) - 1.0;
   };
   long thinning = LAG_STEP;
   while (excess(thinning) > EXCESS_LIMIT) {
     thinning += LAG_STEP;
-    ASSERT_LT(thinning, PILOT / 100) << "the chain mixes too slowly to test in this time";
+    ASSERT_LT(thinning, pilotLength / 100) << "the chain mixes too slowly to test in this time";
   }
 
-  const long draws = DRAWS_PER_GRAPH * graphs;
+  const long draws = drawsPerGraph * graphs;
   std::vector<long> visits(static_cast<std::size_t>(graphs), 0);
+  std::vector<bool> seen(static_cast<std::size_t>(graphs), false);
+  for (const std::int32_t number : pilot) seen[static_cast<std::size_t>(number)] = true;
   for (long d = 0; d < draws; ++d) {
     const std::int32_t number = stepTo(thinning);
-    ASSERT_GE(number, 0) << "left the set";
+    ASSERT_GE(number, 0) << "left the essential graphs";
     ++visits[static_cast<std::size_t>(number)];
+    seen[static_cast<std::size_t>(number)] = true;
   }
   const double expected = static_cast<double>(draws) / graphs;
   double chiSquare = 0.0;
-  long unvisited = 0;
-  for (long v : visits) {
+  for (long v : visits)
     chiSquare +=
         (static_cast<double>(v) - expected) * (static_cast<double>(v) - expected) / expected;
-    unvisited += v == 0;
-  }
+  const auto unvisited = std::count(seen.begin(), seen.end(), false);
   const double critical = chiSquareCritical(graphs - 1.0, 0.001);
-  std::cout << graphs << " graphs, thinning " << thinning << " (e = " << excess(thinning) << "), "
-            << draws << " draws, chi-square " << chiSquare << " against " << critical
+  std::cout << graphs << " essential graphs, thinning " << thinning << " (e = " << excess(thinning)
+            << "), " << draws << " draws, chi-square " << chiSquare << " against " << critical
             << " at 0.1%\n";
   EXPECT_EQ(unvisited, 0);
   EXPECT_LT(chiSquare, critical);
 }
 
-TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
+void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long drawsPerGraph) {
   std::int32_t graphs = 0;
-  const std::vector<std::int32_t> numbers = essentialGraphNumbers(graphs);
+  const testing::NodeCountScope nodeCountScope(nodes);
+  const std::vector<std::int32_t> numbers = essentialGraphNumbers(nodes, graphs);
   ASSERT_GT(graphs, 0);
-  const testing::NodeCountScope nodeCountScope(NODES);
-  Chain chain;
-  expectUniformVisits(chain, graphs, [&](const GraphMatrix& graph) {
-    return numbers[static_cast<std::size_t>(keyOf(graph))];
-  });
+  Chain chain(kernel);
+  expectUniformVisits(
+      chain, graphs,
+      [&](const GraphMatrix& graph) { return numbers[static_cast<std::size_t>(keyOf(graph))]; },
+      pilotLength, drawsPerGraph);
+}
+
+TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
+  checkUniformity(4, Kernel::Local, 2000000, 25);
+}
+
+// The mixed kernel's two more operators keep the same law: on four nodes, and on five, whose
+// 14869 essential graphs take a run of millions of draws.
+TEST(ChainUniformity, MixedKernelVisitsEveryEssentialGraphEquallyOften) {
+  checkUniformity(4, Kernel::Mixed, 2000000, 25);
+  checkUniformity(5, Kernel::Mixed, 2000000, 8);
 }
 
 // A restricted chain on five nodes, against the uniform distribution over the essential graphs
@@ -166,10 +180,13 @@ TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
       numbers.emplace(c.essentialGraph, static_cast<std::int32_t>(numbers.size()));
     }
     Chain chain(GraphMatrix(), bounds);
-    expectUniformVisits(chain, static_cast<std::int32_t>(numbers.size()), [&](const GraphMatrix& graph) {
-      const auto found = numbers.find(enumeration::indexOf(graph));
-      return found == numbers.end() ? -1 : found->second;
-    });
+    expectUniformVisits(
+        chain, static_cast<std::int32_t>(numbers.size()),
+        [&](const GraphMatrix& graph) {
+          const auto found = numbers.find(enumeration::indexOf(graph));
+          return found == numbers.end() ? -1 : found->second;
+        },
+        2000000, 25);
   }
 }
 

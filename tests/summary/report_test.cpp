@@ -35,10 +35,31 @@ TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
 }
 
 TEST(SpacingLine, NamesTheLargestSuggestion) {
-  EXPECT_EQ(spacingLine(SUMMARIES),
+  EXPECT_EQ(spacingLine(SUMMARIES, 0),
             "note: near-independent samples of every statistic take n_itsBetweenSamples of about "
             "12500 (suggested_its of stuck, the slowest)");
-  EXPECT_FALSE(spacingLine({SUMMARIES[1]}).has_value());
+  // As the --thin of a run with 300 transitions between samples: 12500 / 300, rounded up.
+  EXPECT_EQ(spacingLine(SUMMARIES, 300),
+            "note: near-independent samples of every statistic take n_itsBetweenSamples of about "
+            "12500 (suggested_its of stuck, the slowest), or --thin 42 for this run");
+  EXPECT_FALSE(spacingLine({SUMMARIES[1]}, 300).has_value());
+}
+
+// After thinning: near-independent where the slowest statistic's iat is at most 1.2 kept
+// samples, else the --thin that makes the samples so (12500 transitions over 5 per sample).
+TEST(ThinningLine, SaysWhetherTheKeptSamplesAreNearIndependent) {
+  EXPECT_FALSE(thinningLine(SUMMARIES, 1, 5).has_value());
+  EXPECT_EQ(thinningLine(SUMMARIES, 2, 5),
+            "note: the kept samples (every 2nd sample) are not near-independent: stuck has an iat "
+            "of 625.0 kept samples; --thin 2500 makes them so");
+  const std::vector<StatisticSummary> fast = {SUMMARIES[0], SUMMARIES[3]};
+  EXPECT_EQ(thinningLine(fast, 3, 5),
+            "note: the kept samples (every 3rd sample) are not near-independent: adjacencies has "
+            "an iat of 2.5 kept samples; --thin 10 makes them so");
+  EXPECT_EQ(thinningLine({SUMMARIES[3]}, 3, 5),
+            "note: the kept samples (every 3rd sample) are near-independent in every statistic "
+            "(iat at most 1.2 kept samples)");
+  EXPECT_FALSE(thinningLine({SUMMARIES[1]}, 3, 5).has_value());
 }
 
 TEST(SuggestedTransitions, IsTwiceTheAutocorrelationTimeInTransitionsRoundedUp) {

@@ -68,6 +68,7 @@ TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
     const auto parsed = parseSummaryCommandLine(c.arguments);
     const auto* settings = std::get_if<SummarySettings>(&parsed);
     ASSERT_NE(settings, nullptr) << c.label << ": " << std::get<OptionError>(parsed).message;
+    EXPECT_FALSE(settings->findWarmup) << c.label;
     EXPECT_EQ(settings->selection.warmup, c.warmup) << c.label;
     EXPECT_EQ(settings->selection.thin, c.thin) << c.label;
     EXPECT_EQ(settings->run.layout, c.layout) << c.label;
@@ -84,6 +85,29 @@ TEST(ParseSummaryCommandLine, ReadsTheChainsOfARunAsTheSamplerNumbersThem) {
   const auto defaults = parseSummaryCommandLine({"5", "1", "2", "o"});
   EXPECT_EQ(std::get<SummarySettings>(defaults).run.chains, 1u);
   EXPECT_EQ(std::get<SummarySettings>(defaults).run.firstChainId, 0u);
+}
+
+// --warmup auto asks for the warm-up to be found; the last --warmup given counts.
+TEST(ParseSummaryCommandLine, ReadsAWarmUpToBeFound) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool find;
+    std::int64_t warmup;
+  } cases[] = {{{"--warmup", "auto", "5", "1", "2", "o"}, true, 0},
+               {{"--warmup=auto", "--thin", "3", "--record", "r.run.json"}, true, 0},
+               {{"--warmup", "7", "--warmup", "auto", "5", "1", "2", "o"}, true, 0},
+               {{"--warmup", "auto", "--warmup", "7", "5", "1", "2", "o"}, false, 7}};
+  for (const auto& c : cases) {
+    const auto parsed = parseSummaryCommandLine(c.arguments);
+    const auto* settings = std::get_if<SummarySettings>(&parsed);
+    ASSERT_NE(settings, nullptr) << c.arguments[1];
+    EXPECT_EQ(settings->findWarmup, c.find) << c.arguments[1];
+    EXPECT_EQ(settings->selection.warmup, c.warmup) << c.arguments[1];
+  }
+  const auto wrong = parseSummaryCommandLine({"--warmup", "Auto", "5", "1", "2", "o"});
+  ASSERT_TRUE(std::holds_alternative<OptionError>(wrong));
+  EXPECT_EQ(std::get<OptionError>(wrong).message,
+            "--warmup takes auto or a whole number of at least 0, not 'Auto'");
 }
 
 TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
@@ -106,12 +130,12 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
       {{"--chains"}, "--chains needs a value"},
       {{"--chain-id", "4294967295", "--chains", "2", "5", "10", "250", "o"},
        "--chain-id with --chains goes past the largest chain id"},
-      {{"--warmup", "-1", "5", "10", "250", "o"}, "--warmup takes a whole number of at least 0, not '-1'"},
-      {{"--warmup", "1e3", "5", "10", "250", "o"}, "--warmup takes a whole number of at least 0, not '1e3'"},
+      {{"--warmup", "-1", "5", "10", "250", "o"}, "--warmup takes auto or a whole number of at least 0, not '-1'"},
+      {{"--warmup", "1e3", "5", "10", "250", "o"}, "--warmup takes auto or a whole number of at least 0, not '1e3'"},
       {{"--warmup"}, "--warmup needs a value"},
       {{"--thin", "0", "5", "10", "250", "o"}, "--thin takes a whole number of at least 1, not '0'"},
       {{"--thin="}, "--thin needs a value"},
-      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes files, stream or stream.gz, not 'tar'"},
+      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes files, stream, stream.gz or none, not 'tar'"},
       {{"--trace-statistic", "edges", "5", "10", "250", "o"},
        "--trace-statistic takes one of 'undirected edges', 'directed edges', 'bidirected edges', "
        "'adjacencies', 'no bidirected edge', 'no directed and no bidirected edge', not 'edges'"},

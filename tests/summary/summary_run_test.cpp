@@ -320,6 +320,71 @@ TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
             "mvrcg-summary: --warmup 30 drops every one of the 30 samples of each chain\n");
 }
 
+// Four chains on two nodes, each holding the bidirected edge for its first `warmup` samples and
+// then switching at random between no edge and an undirected one: every statistic settles at
+// that sample, which --warmup auto finds (MSER-5, to within a tenth) and drops from every chain.
+TEST_F(Summary, FindsTheWarmUpAndDropsIt) {
+  const std::int32_t its = 10;
+  const int warmup = 300;
+  RunSettings settings = runOf(2, its, 3000, prefix_);
+  settings.layout = SampleLayout::Stream;
+  std::mt19937_64 engine(5);
+  std::bernoulli_distribution coin(0.5);
+  for (std::uint32_t chain = 0; chain < 4; ++chain) {
+    std::vector<GraphMatrix> graphs;
+    for (int i = 0; i < settings.nSamples; ++i)
+      graphs.push_back(testing::graphOf(2, i < warmup ? "0<->1" : coin(engine) ? "0-1" : ""));
+    writeChain(settings, chain, graphs);
+  }
+  const std::string csv = prefix_ + "s.csv";
+  ASSERT_EQ(summarise({"--warmup", "auto", "--layout", "stream", "--chains", "4", "--csv", csv,
+                       "2", std::to_string(its), "3000", prefix_}),
+            0)
+      << err_.str();
+  const std::vector<std::string> lines = linesOf(out_.str());
+  int found = 0;
+  ASSERT_EQ(std::sscanf(lines[0].c_str(), "Summary of 4 chains, %*d samples per chain (warm-up %d by MSER-5), graphs on 2 nodes", &found), 1) << lines[0];
+  EXPECT_NEAR(found, warmup, warmup / 10);
+  EXPECT_EQ(lines[0], "Summary of 4 chains, " + std::to_string(3000 - found) +
+                          " samples per chain (warm-up " + std::to_string(found) +
+                          " by MSER-5), graphs on 2 nodes");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "note: warm-up of " + std::to_string(found) +
+                          " samples per chain found by MSER-5 (the latest end over every "
+                          "statistic of every chain)"),
+            lines.end());
+  // Not one bidirected edge is kept, and the estimates are those of the same samples dropped
+  // by hand.
+  const std::string byHand = prefix_ + "h.csv";
+  ASSERT_EQ(summarise({"--warmup", std::to_string(found), "--layout", "stream", "--chains", "4",
+                       "--csv", byHand, "2", std::to_string(its), "3000", prefix_}),
+            0);
+  EXPECT_EQ(readFile(csv), readFile(byHand));
+  const std::vector<std::string> row = fieldsOf(linesOf(readFile(csv))[1 + STAT_BIDIRECTED], ',');
+  EXPECT_EQ(row[1], "0");
+
+  // Chains that never settle, losing an undirected edge every 7 samples: the warm-up found
+  // reaches half of the samples, which is said.
+  const char* PAIRS[] = {"0-1", "0-2", "0-3", "1-2", "1-3", "2-3"};
+  for (std::uint32_t chain = 0; chain < 4; ++chain) {
+    std::vector<GraphMatrix> graphs;
+    for (int i = 0; i < 40; ++i) {
+      std::string edges;
+      for (int k = 0; k < 6 - i / 7; ++k) edges += std::string(k > 0 ? ", " : "") + PAIRS[k];
+      graphs.push_back(testing::graphOf(4, edges));
+    }
+    writeChain(runOf(4, its, 40, prefix_), chain, graphs);
+  }
+  ASSERT_EQ(summarise({"--warmup", "auto", "--chains", "4", "4", std::to_string(its), "40",
+                       prefix_}),
+            0);
+  EXPECT_NE(out_.str().find("warning: the warm-up found reaches the half of the samples that "
+                            "MSER-5 may drop: the chains may not have settled, and the 20 "
+                            "samples kept per chain are too few to tell; run longer\n"),
+            std::string::npos)
+      << out_.str();
+}
+
 // A two-state chain that switches with probability p at each sample is AR(1)-like with
 // phi = 1 - 2p: its autocorrelation time is (1 + phi) / (1 - phi) samples, and that of every
 // K-th sample (1 + phi^K) / (1 - phi^K), which the summary reports in transitions.
@@ -359,6 +424,32 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
     EXPECT_NEAR(column("iat") / expected, 1.0, 0.1) << "thin " << thin;
     EXPECT_EQ(column("suggested_its"), std::ceil(2.0 * column("iat"))) << "thin " << thin;
   }
+  // The largest suggestion as the --thin of this run; after thinning, whether the kept samples
+  // are near-independent: the switching chain has phi = 0.6, so every 8th sample is (0.6^8 =
+  // 0.017, an iat of 1.03), every 2nd not (iat 2.1).
+  const auto noteOn = [&](std::int64_t thin) {
+    EXPECT_EQ(summarise({"--thin", std::to_string(thin), "--layout", "stream", "--chains", "4",
+                         "2", std::to_string(its), "3000", prefix_}),
+              0);
+    std::string notes;
+    for (const std::string& line : linesOf(out_.str()))
+      if (line.rfind("note: ", 0) == 0) notes += line + "\n";
+    return notes;
+  };
+  const std::string suggestion = noteOn(2);
+  int suggested = 0;
+  int thin = 0;
+  const std::size_t at = suggestion.find("take n_itsBetweenSamples of about ");
+  ASSERT_NE(at, std::string::npos) << suggestion;
+  ASSERT_EQ(std::sscanf(suggestion.c_str() + at, "take n_itsBetweenSamples of about %d (suggested_its of %*[a-z ], the slowest), or --thin %d for this run", &suggested, &thin), 2) << suggestion;
+  EXPECT_EQ(thin, (suggested + its - 1) / its);
+  EXPECT_NE(suggestion.find("note: the kept samples (every 2nd sample) are not near-independent: "),
+            std::string::npos)
+      << suggestion;
+  EXPECT_NE(suggestion.find("makes them so"), std::string::npos) << suggestion;
+  EXPECT_NE(noteOn(8).find("note: the kept samples (every 8th sample) are near-independent in "
+                           "every statistic (iat at most 1.2 kept samples)"),
+            std::string::npos);
 }
 
 // Two graphs of 40 with a bidirected edge: the share without one rests on two misses.

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "support/markup.hpp"
 
 namespace mvrcg {

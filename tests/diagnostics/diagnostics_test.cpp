@@ -1,10 +1,12 @@
-#include "summary/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+
+#include "diagnostics/autocovariance.hpp"
 
 namespace mvrcg {
 namespace {
@@ -58,21 +60,30 @@ TEST(NormalQuantile, InvertsTheDistributionFunction) {
   EXPECT_DOUBLE_EQ(normalQuantile(0.5), 0.0);
 }
 
+// Every lag, and the first lags alone, where the series is cut into blocks of a power of two at
+// least as long as the lags: block ends inside and at the end of the series, lags up to a block.
 TEST(Autocovariance, MatchesTheDirectSum) {
-  for (std::size_t n : {1u, 2u, 7u, 64u, 100u}) {
+  const struct {
+    std::size_t n;
+    std::size_t lags;
+  } cases[] = {{1, 1},   {2, 2},   {7, 7},    {64, 64},  {100, 100}, {100, 1},
+               {100, 3}, {100, 8}, {100, 33}, {128, 64}, {1000, 64}, {1000, 999}, {5, 10}};
+  for (const auto& c : cases) {
     std::vector<double> series;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < c.n; ++i)
       series.push_back(std::sin(1.7 * double(i)) + 0.01 * double(i * i % 13));
     double mean = 0.0;
-    for (double v : series) mean += v / double(n);
-    const std::vector<double> gamma = autocovariance(series);
-    ASSERT_EQ(gamma.size(), n);
-    for (std::size_t t = 0; t < n; ++t) {
+    for (double v : series) mean += v / double(c.n);
+    const std::vector<double> gamma = autocovariance(series, c.lags);
+    ASSERT_EQ(gamma.size(), std::min(c.n, c.lags)) << c.n << " " << c.lags;
+    for (std::size_t t = 0; t < gamma.size(); ++t) {
       double direct = 0.0;
-      for (std::size_t i = 0; i + t < n; ++i) direct += (series[i] - mean) * (series[i + t] - mean);
-      EXPECT_NEAR(gamma[t], direct / double(n), 1e-12) << "n " << n << " lag " << t;
+      for (std::size_t i = 0; i + t < c.n; ++i)
+        direct += (series[i] - mean) * (series[i + t] - mean);
+      EXPECT_NEAR(gamma[t], direct / double(c.n), 1e-12) << "n " << c.n << " lag " << t;
     }
   }
+  EXPECT_EQ(autocovariance({1.0, 2.0, 4.0}), autocovariance({1.0, 2.0, 4.0}, 3));
 }
 
 TEST(SplitChains, DropsTheMiddleDrawOfAnOddLength) {

@@ -43,10 +43,7 @@ ChainDraws splitChains(const ChainDraws& chains);
 
 // Each draw replaced by the normal quantile of its fractional rank among all draws of all
 // chains, (r - 3/8) / (S + 1/4), ties sharing their average rank.
-ChainDraws rankNormalized(const ChainDraws& chains);
-
-// gamma(t) = (1/N) sum_i (x_i - mean)(x_{i+t} - mean) for t = 0 .. N-1, computed by FFT.
-std::vector<double> autocovariance(const std::vector<double>& series);
+ChainDraws rankNormalized(ChainDraws chains);
 
 // Integrated autocorrelation time tau = 1 + 2 sum_t rho(t), in draws, of chains of at least two
 // draws that are not all equal: Geyer's initial monotone sequence over the multi-chain

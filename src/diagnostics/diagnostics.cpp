@@ -1,0 +1,311 @@
+#include "diagnostics/diagnostics.hpp"
+
+#include "diagnostics/autocovariance.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <numeric>
+#include <optional>
+#include <utility>
+
+namespace mvrcg {
+
+namespace {
+
+double meanOf(const std::vector<double>& values) {
+  return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+// Sample variance with the n - 1 denominator.
+double varianceOf(const std::vector<double>& values) {
+  const double mean = meanOf(values);
+  double sum = 0.0;
+  for (double v : values) sum += (v - mean) * (v - mean);
+  return sum / static_cast<double>(values.size() - 1);
+}
+
+std::vector<double> pooled(const ChainDraws& chains) {
+  std::vector<double> all;
+  for (const auto& chain : chains) all.insert(all.end(), chain.begin(), chain.end());
+  return all;
+}
+
+double pooledMean(const ChainDraws& chains) {
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (const auto& chain : chains) {
+    sum = std::accumulate(chain.begin(), chain.end(), sum);
+    count += chain.size();
+  }
+  return sum / static_cast<double>(count);
+}
+
+// Sample variance of all draws together, with the n - 1 denominator.
+double pooledVariance(const ChainDraws& chains) {
+  const double mean = pooledMean(chains);
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (const auto& chain : chains) {
+    for (double v : chain) sum += (v - mean) * (v - mean);
+    count += chain.size();
+  }
+  return sum / static_cast<double>(count - 1);
+}
+
+bool allEqual(const ChainDraws& chains) {
+  const double first = chains.front().front();
+  for (const auto& chain : chains)
+    for (double v : chain)
+      if (v != first) return false;
+  return true;
+}
+
+// Each draw's distance from the median of all draws, which turns a difference in spread
+// between chains into a difference in location that R-hat sees.
+ChainDraws folded(const ChainDraws& chains) {
+  std::vector<double> all = pooled(chains);
+  const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+  std::nth_element(all.begin(), middle, all.end());
+  const double median =
+      all.size() % 2 == 1 ? *middle : (*middle + *std::max_element(all.begin(), middle)) / 2.0;
+  ChainDraws result = chains;
+  for (auto& chain : result)
+    for (double& v : chain) v = std::abs(v - median);
+  return result;
+}
+
+}  // namespace
+
+double normalQuantile(double p) {
+  // By symmetry from the lower half, where p keeps its precision: 1 - p is exact for p >= 0.5,
+  // while P(Z <= x) - p near 1 would cancel most digits of the upper tail.
+  if (p > 0.5) return -normalQuantile(1.0 - p);
+  // Acklam's rational approximations (relative error below 1.2e-9), then one Halley step on
+  // the exact distribution function, which brings the result to full double precision.
+  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
+                                 -2.759285104469687e+02, 1.383577518672690e+02,
+                                 -3.066479806614716e+01, 2.506628277459239e+00};
+  static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
+                                 -1.556989798598866e+02, 6.680131188771972e+01,
+                                 -1.328068155288572e+01};
+  static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
+                                 -2.400758277161838e+00, -2.549732539343734e+00,
+                                 4.374664141464968e+00,  2.938163982698783e+00};
+  static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
+                                 2.445134137142996e+00, 3.754408661907416e+00};
+  double x;
+  if (p < 0.02425) {
+    const double q = std::sqrt(-2.0 * std::log(p));
+    x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
+  } else {
+    const double q = p - 0.5;
+    const double r = q * q;
+    x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+        (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1.0);
+  }
+  const double error = 0.5 * std::erfc(-x / std::numbers::sqrt2) - p;
+  const double u = error * std::sqrt(2.0 * std::numbers::pi) * std::exp(x * x / 2.0);
+  return x - u / (1.0 + x * u / 2.0);
+}
+
+ChainDraws splitChains(const ChainDraws& chains) {
+  ChainDraws halves;
+  for (const auto& chain : chains) {
+    const std::size_t half = chain.size() / 2;
+    halves.emplace_back(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(half));
+    halves.emplace_back(chain.end() - static_cast<std::ptrdiff_t>(half), chain.end());
+  }
+  return halves;
+}
+
+namespace {
+
+// The distinct values of all draws in increasing order, each with how often it occurs. Graph
+// statistics take few values, which a short sorted table collects in one pass; draws of many
+// values are sorted instead.
+struct ValueCounts {
+  std::vector<double> values;
+  std::vector<std::size_t> counts;
+};
+
+ValueCounts valueCounts(const ChainDraws& chains) {
+  constexpr std::size_t MOST_VALUES_TABLED = 256;
+  ValueCounts table;
+  std::size_t last = 0;  // the previous draw's entry: successive draws of a chain often agree
+  for (const auto& chain : chains) {
+    for (double v : chain) {
+      if (last < table.values.size() && table.values[last] == v) {
+        ++table.counts[last];
+        continue;
+      }
+      const auto at = std::lower_bound(table.values.begin(), table.values.end(), v);
+      const auto index = static_cast<std::size_t>(at - table.values.begin());
+      last = index;
+      if (at != table.values.end() && *at == v) {
+        ++table.counts[index];
+        continue;
+      }
+      if (table.values.size() == MOST_VALUES_TABLED) {
+        std::vector<double> sorted = pooled(chains);
+        std::sort(sorted.begin(), sorted.end());
+        table = {};
+        for (std::size_t first = 0; first < sorted.size();) {
+          std::size_t last = first;
+          while (last + 1 < sorted.size() && sorted[last + 1] == sorted[first]) ++last;
+          table.values.push_back(sorted[first]);
+          table.counts.push_back(last - first + 1);
+          first = last + 1;
+        }
+        return table;
+      }
+      table.values.insert(at, v);
+      table.counts.insert(table.counts.begin() + static_cast<std::ptrdiff_t>(index), 1);
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+ChainDraws rankNormalized(ChainDraws chains) {
+  const ValueCounts table = valueCounts(chains);
+  std::size_t total = 0;
+  for (std::size_t count : table.counts) total += count;
+  // One quantile per run of ties, at their average rank.
+  std::vector<double> quantiles;
+  std::size_t below = 0;
+  for (std::size_t count : table.counts) {
+    const double rank = static_cast<double>(below) + static_cast<double>(count + 1) / 2.0;
+    quantiles.push_back(
+        normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
+    below += count;
+  }
+  std::size_t last = 0;
+  for (auto& chain : chains) {
+    for (double& v : chain) {
+      if (table.values[last] != v)
+        last = static_cast<std::size_t>(
+            std::lower_bound(table.values.begin(), table.values.end(), v) - table.values.begin());
+      v = quantiles[last];
+    }
+  }
+  return chains;
+}
+
+namespace {
+
+// The between- and within-chain parts of the pooled variance estimate.
+struct VarianceParts {
+  double within;  // W: mean of the chains' sample variances
+  double plus;    // var+ = (N - 1) / N * W + B / N
+};
+
+VarianceParts varianceParts(const ChainDraws& chains) {
+  const double n = static_cast<double>(chains.front().size());
+  std::vector<double> means;
+  double within = 0.0;
+  for (const auto& chain : chains) {
+    means.push_back(meanOf(chain));
+    within += varianceOf(chain);
+  }
+  within /= static_cast<double>(chains.size());
+  const double betweenOverN = chains.size() > 1 ? varianceOf(means) : 0.0;
+  return {within, (n - 1.0) / n * within + betweenOverN};
+}
+
+// Geyer's initial monotone sequence over the autocorrelations rho(t) = 1 - (W - gamma(t)) / var+
+// of chains of `n` draws, from the mean autocovariances of the lags computed so far; none when
+// the sum needs a lag beyond them. For a reversible chain the sums of adjacent pairs of
+// autocorrelations are positive and decreasing, so pairs are added while positive, each capped
+// by the one before. The first pair always counts; the last lags, each estimated from a few
+// products only, are never looked at.
+std::optional<double> initialMonotoneSum(const std::vector<double>& meanAutocovariance,
+                                         const VarianceParts& parts, std::size_t n) {
+  // Every lag is there once lags == n, so the sum always ends then.
+  const std::size_t lags = meanAutocovariance.size();
+  const auto rho = [&](std::size_t t) {
+    return t == 0 ? 1.0 : 1.0 - (parts.within - meanAutocovariance[t]) / parts.plus;
+  };
+  double even = 1.0;
+  double odd = rho(1);
+  double pairSum = 0.0;
+  double cap = std::numeric_limits<double>::infinity();
+  std::size_t t = 0;
+  bool stoppingPairCounts = true;
+  while (t + 5 < n && even + odd > 0.0) {
+    cap = std::min(cap, even + odd);
+    pairSum += cap;
+    t += 2;
+    if (t + 1 >= lags) return std::nullopt;
+    even = rho(t);
+    odd = rho(t + 1);
+    stoppingPairCounts = even + odd >= 0.0;
+  }
+  // The first half of the pair at which the sum stopped is added as well, as Stan and its
+  // successors do: it cuts the variance of the estimate for chains that alternate.
+  const double lastHalf = stoppingPairCounts || even > 0.0 ? even : 0.0;
+  return t == 0 ? -1.0 + 2.0 * (even + odd) : -1.0 + 2.0 * pairSum + lastHalf;
+}
+
+// The lags computed first; each further round takes eight times as many.
+constexpr std::size_t FIRST_LAGS = 1024;
+
+}  // namespace
+
+double integratedAutocorrelationTime(const ChainDraws& chains) {
+  const std::size_t n = chains.front().size();
+  const double total = static_cast<double>(n * chains.size());
+  const VarianceParts parts = varianceParts(chains);
+  // Only the lags up to where the sum stops are needed, and that is rarely more than a few
+  // autocorrelation times: they are computed in rounds of growing length, each in time
+  // proportional to the draws times the logarithm of its lags.
+  for (std::size_t lags = std::min(n, FIRST_LAGS);; lags = std::min(n, 8 * lags)) {
+    std::vector<double> meanAutocovariance(lags, 0.0);
+    for (const auto& chain : chains) {
+      const std::vector<double> gamma = autocovariance(chain, lags);
+      for (std::size_t t = 0; t < lags; ++t) meanAutocovariance[t] += gamma[t];
+    }
+    for (double& g : meanAutocovariance) g /= static_cast<double>(chains.size());
+    if (const auto sum = initialMonotoneSum(meanAutocovariance, parts, n))
+      return std::max(*sum, 1.0 / std::log10(total));
+  }
+}
+
+double effectiveSampleSize(const ChainDraws& chains) {
+  return static_cast<double>(chains.size() * chains.front().size()) /
+         integratedAutocorrelationTime(chains);
+}
+
+double basicRhat(const ChainDraws& chains) {
+  const VarianceParts parts = varianceParts(chains);
+  if (parts.within == 0.0) return std::numeric_limits<double>::infinity();
+  return std::sqrt(parts.plus / parts.within);
+}
+
+Diagnostics diagnose(const ChainDraws& chains) {
+  Diagnostics result;
+  result.mean = pooledMean(chains);
+  if (chains.front().size() < MIN_DRAWS_PER_CHAIN || allEqual(chains)) return result;
+
+  // Each working copy of the draws is released before the next is made: the summary diagnoses
+  // several statistics of long runs at once.
+  {
+    ChainDraws halves = splitChains(chains);
+    result.iat = integratedAutocorrelationTime(halves);
+    const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
+    result.mcse = std::sqrt(pooledVariance(chains) / ess);
+    const ChainDraws bulk = rankNormalized(std::move(halves));
+    result.essBulk = effectiveSampleSize(bulk);
+    result.rhat = basicRhat(bulk);
+  }
+  // Folding two values about their midpoint leaves one value, with no spread to compare.
+  if (ChainDraws tail = splitChains(folded(chains)); !allEqual(tail))
+    result.rhat = std::max(*result.rhat, basicRhat(rankNormalized(std::move(tail))));
+  return result;
+}
+
+}  // namespace mvrcg

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "diagnostics/ess_target.hpp"
+#include "graph/edge_counts.hpp"
+
+namespace mvrcg {
+
+// The chains of a run planned to a precision (--target-ess N): each keeps the statistics of its
+// samples here, and at every check (nextTargetCheck) every chain waits until all have reached
+// it; the last to arrive looks at the samples of all of them (checkTarget), and all go on, or
+// all stop there when the target is reached. A chain never runs past a check before it is
+// decided, so what the run writes depends on its samples alone, never on the threads' timing.
+class TargetPlan {
+ public:
+  // For chains whose samples so far have the statistics `taken` (one list per chain; empty for
+  // a new run), of a run of `samples` samples per chain at most.
+  TargetPlan(double targetEss, std::int64_t samples, std::vector<std::vector<EdgeStatistics>> taken);
+
+  // Chain `chain` took its next sample, with these statistics.
+  void sampleTaken(std::size_t chain, const EdgeStatistics& values);
+
+  // A chain stands at `completed` samples: at a check it waits for the other chains and the
+  // decision. False when the chain is to take no more samples: the target is reached, or a stop
+  // was asked for while it waited.
+  bool goOn(std::int64_t completed, const std::stop_token& stop);
+
+  // The last check made, if any.
+  std::optional<TargetCheck> lastCheck() const;
+
+ private:
+  // With the lock held, every chain at nextCheck_.
+  void decide();
+
+  double targetEss_;
+  std::int64_t samples_;
+  std::vector<std::vector<EdgeStatistics>> taken_;
+  mutable std::mutex mutex_;
+  std::condition_variable_any decided_;
+  std::int64_t nextCheck_;
+  std::size_t waiting_ = 0;
+  std::int64_t decisions_ = 0;
+  std::optional<TargetCheck> last_;
+};
+
+}  // namespace mvrcg
