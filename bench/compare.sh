@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds BASE_REV and the working tree in Release, runs the sampler of both on the same
-# arguments for a few sizes, checks that every sample file is byte-identical, and prints the
-# median wall time of each, their ratio, and the median peak memory (largest resident set,
-# from /usr/bin/time) of each; a run's peak varies by some tens of kB from one run to the next.
+# arguments for a few sizes and sample layouts, checks that every file they write is
+# byte-identical, and prints the median wall time of each, their ratio, the transitions per
+# second of each at the median, and the median peak memory (largest resident set, from
+# /usr/bin/time) of each; a run's peak varies by some tens of kB from one run to the next.
 #
 #   bench/compare.sh BASE_REV
 #
@@ -12,6 +13,8 @@
 #   SAMPLES      n_samples                                (default 50)
 #   REPEATS      timed runs of each program per size      (default 5)
 #   SEED         the --seed of every run                  (default 1)
+#   LAYOUTS      the --layout of the runs, each in turn   (default "files")
+#   OPTIONS      further options of every run             (default none; e.g. --statistics)
 #   JOBS         parallel build jobs                      (default 6)
 #   TREE_OPTIONS options given to the working tree's sampler only, such as "--generator rand"
 #                                                         (default none)
@@ -29,6 +32,8 @@ iterations=${ITERATIONS:-20000}
 samples=${SAMPLES:-50}
 repeats=${REPEATS:-5}
 seed=${SEED:-1}
+layouts=${LAYOUTS:-files}
+read -r -a options <<< "${OPTIONS:-}"
 jobs=${JOBS:-6}
 read -r -a tree_options <<< "${TREE_OPTIONS:-}"
 compare=${COMPARE:-files}
@@ -67,18 +72,19 @@ measure_rss=false
 if /usr/bin/time -f %M true >/dev/null 2>&1; then measure_rss=true; fi
 
 # One run into a fresh folder; prints "seconds kilobytes" (kilobytes 0 without /usr/bin/time).
-# run_once PROGRAM N OUT [OPTION...]
+# run_once PROGRAM N OUT LAYOUT [OPTION...]
 run_once() {
-  local program=$1 n=$2 out=$3
-  shift 3
+  local program=$1 n=$2 out=$3 layout=$4
+  shift 4
   rm -rf "$out" && mkdir -p "$out"
   local start end rss=0
+  local arguments=(--seed "$seed" --layout "$layout" ${options[@]+"${options[@]}"} "$n" "$iterations"
+                   "$samples" "$out/")
   start=$(date +%s.%N)
   if $measure_rss; then
-    rss=$( { /usr/bin/time -f %M "$program" "$@" --seed "$seed" "$n" "$iterations" "$samples" "$out/" \
-               >/dev/null; } 2>&1 | tail -n 1)
+    rss=$( { /usr/bin/time -f %M "$program" "$@" "${arguments[@]}" >/dev/null; } 2>&1 | tail -n 1)
   else
-    "$program" "$@" --seed "$seed" "$n" "$iterations" "$samples" "$out/" >/dev/null
+    "$program" "$@" "${arguments[@]}" >/dev/null
   fi
   end=$(date +%s.%N)
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $rss"
@@ -86,16 +92,18 @@ run_once() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-4s %12s %12s %9s %10s %10s %s\n' n base_s tree_s ratio base_kB tree_kB files
+printf '%-4s %-9s %10s %10s %6s %12s %12s %9s %9s %s\n' n layout base_s tree_s ratio \
+  base_trans/s tree_trans/s base_kB tree_kB files
 status=0
 for n in $sizes; do
+for layout in $layouts; do
   base_times=() tree_times=() base_rss=() tree_rss=() identical="identical"
   [ "$compare" = files ] || identical="not compared"
   # Alternate the two programs, so that a change in the machine's load hits both alike.
   for ((r = 0; r < repeats; ++r)); do
-    read -r t m < <(run_once "$base_sampler" "$n" "$scratch/base-out")
+    read -r t m < <(run_once "$base_sampler" "$n" "$scratch/base-out" "$layout")
     base_times+=("$t") base_rss+=("$m")
-    read -r t m < <(run_once "$tree_sampler" "$n" "$scratch/tree-out" "${tree_options[@]}")
+    read -r t m < <(run_once "$tree_sampler" "$n" "$scratch/tree-out" "$layout" ${tree_options[@]+"${tree_options[@]}"})
     tree_times+=("$t") tree_rss+=("$m")
     # The summary files hold the elapsed time; everything else must match byte for byte.
     if [ "$compare" = files ] && ! diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
@@ -106,8 +114,11 @@ for n in $sizes; do
   base_median=$(printf '%s\n' "${base_times[@]}" | median)
   tree_median=$(printf '%s\n' "${tree_times[@]}" | median)
   ratio=$(awk -v a="$base_median" -v b="$tree_median" 'BEGIN { print a / b }')
-  printf '%-4s %12.4f %12.4f %9.1f %10s %10s %s\n' "$n" "$base_median" "$tree_median" "$ratio" \
+  per_second() { awk -v t="$1" -v k="$((iterations * samples))" 'BEGIN { printf "%.0f", k / t }'; }
+  printf '%-4s %-9s %10.4f %10.4f %6.3f %12s %12s %9s %9s %s\n' "$n" "$layout" "$base_median" \
+    "$tree_median" "$ratio" "$(per_second "$base_median")" "$(per_second "$tree_median")" \
     "$(printf '%s\n' "${base_rss[@]}" | median)" "$(printf '%s\n' "${tree_rss[@]}" | median)" \
-    "$(find "$scratch/tree-out" -name '*.eNet' | wc -l) $identical"
+    "$(find "$scratch/tree-out" -type f | wc -l) $identical"
+done
 done
 exit $status

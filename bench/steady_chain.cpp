@@ -18,10 +18,9 @@ constexpr int STEPS_BETWEEN_GRAPHS = 997;
 
 const SteadyChain& steadyChain(std::int32_t n) {
   static std::map<std::int32_t, SteadyChain> chains;
-  nodeCount = n;
   auto found = chains.find(n);
   if (found == chains.end()) {
-    SteadyChain steady{Chain(), CRandSource(SEED)};
+    SteadyChain steady{Chain(n), CRandSource(SEED)};
     for (std::int64_t t = 0; t < burnIn(n); ++t) steady.chain.step(steady.random);
     found = chains.emplace(n, std::move(steady)).first;
   }
@@ -38,7 +37,6 @@ const std::vector<GraphMatrix>& steadyGraphs(std::int32_t n, std::size_t count) 
       graphs.push_back(walk.chain.graph());
     }
   }
-  nodeCount = n;
   return graphs;
 }
 

@@ -23,11 +23,11 @@ struct SteadyChain {
   CRandSource random;
 };
 
-// Sets nodeCount to `n` and returns the steady chain on n nodes, burnt in once per process.
+// The steady chain on n nodes, burnt in once per process.
 const SteadyChain& steadyChain(std::int32_t n);
 
-// Sets nodeCount to `n` and returns `count` live graphs of the steady chain, taken far enough
-// apart to differ; taken once per process.
+// `count` live graphs of the steady chain on n nodes, taken far enough apart to differ; taken
+// once per process.
 const std::vector<GraphMatrix>& steadyGraphs(std::int32_t n, std::size_t count);
 
 // The same graphs, each with one pair set to another random code: candidates like those the

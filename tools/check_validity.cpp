@@ -48,8 +48,7 @@ struct Item {
   bool expected;
 };
 
-// Decides items 0 to count - 1 on `threads` threads. Every decision only reads nodeCount, which
-// stays fixed while the threads run.
+// Decides items 0 to count - 1 on `threads` threads.
 Comparison compare(std::uint64_t count, unsigned threads,
                    const std::function<Item(std::uint64_t)>& item,
                    const std::function<bool(GraphIndex)>& decide) {
@@ -93,22 +92,20 @@ GraphIndex oneCodeChanged(GraphIndex index, std::uint64_t change) {
   return index - digit * place + replacement * place;
 }
 
-bool validityOf(GraphIndex index) { return isEssentialGraph(graphAt(index)); }
-
-void printExamples(const char* what, const std::vector<GraphIndex>& graphs) {
+void printExamples(std::int32_t nodes, const char* what, const std::vector<GraphIndex>& graphs) {
   for (std::size_t i = 0; i < std::min(graphs.size(), EXAMPLES); ++i)
-    std::cout << what << " (graph " << graphs[i] << "):\n" << matrixText(graphAt(graphs[i]));
+    std::cout << what << " (graph " << graphs[i] << "):\n" << matrixText(graphAt(nodes, graphs[i]));
 }
 
 // One line of figures, then the first few disagreements in matrix text.
-bool report(const std::string& label, const char* expectedName, const char* accepted,
-            const Comparison& c) {
+bool report(std::int32_t nodes, const std::string& label, const char* expectedName,
+            const char* accepted, const Comparison& c) {
   std::cout << label << ": " << c.tested << " tested, " << c.expected << " " << expectedName << ", "
             << c.accepted << " " << accepted << ", " << c.acceptedUnexpectedly.size() << " "
             << accepted << " but not " << expectedName << ", " << c.rejectedUnexpectedly.size()
             << " " << expectedName << " but not " << accepted << "\n";
-  printExamples("not expected", c.acceptedUnexpectedly);
-  printExamples("missed", c.rejectedUnexpectedly);
+  printExamples(nodes, "not expected", c.acceptedUnexpectedly);
+  printExamples(nodes, "missed", c.rejectedUnexpectedly);
   return c.agrees();
 }
 
@@ -128,7 +125,6 @@ int main(int argc, char** argv) {
   const unsigned workers = std::get<tools::ToolArguments>(parsed).threads;
 
   const auto start = std::chrono::steady_clock::now();
-  nodeCount = nodes;
   std::cout << "nodes: " << nodes << "\n";
   bool agrees = true;
 
@@ -142,9 +138,10 @@ int main(int argc, char** argv) {
               << "\n";
   }
   auto isEssential = [&](GraphIndex index) { return isEssentialGraphAmong(classes, index); };
+  auto validityOf = [&](GraphIndex index) { return isEssentialGraph(graphAt(nodes, index)); };
 
   if (nodes <= MAX_FULL_NODES) {
-    agrees &= report("all graphs", "essential", "accepted",
+    agrees &= report(nodes, "all graphs", "essential", "accepted",
                      compare(
                          graphCount(nodes), workers,
                          [&](std::uint64_t i) {
@@ -152,7 +149,7 @@ int main(int argc, char** argv) {
                          },
                          validityOf));
   } else if (enumerated) {
-    agrees &= report("essential graphs", "essential", "accepted",
+    agrees &= report(nodes, "essential graphs", "essential", "accepted",
                      compare(
                          classes.size(), workers,
                          [&](std::uint64_t i) {
@@ -165,7 +162,7 @@ int main(int argc, char** argv) {
       const GraphIndex index = oneCodeChanged(classes[i / changes].essentialGraph, i % changes);
       return Item{index, isEssential(index)};
     };
-    agrees &= report("one-pair changes of essential graphs", "essential", "accepted",
+    agrees &= report(nodes, "one-pair changes of essential graphs", "essential", "accepted",
                      compare(classes.size() * changes, workers, changed, validityOf));
   }
 
@@ -173,10 +170,10 @@ int main(int argc, char** argv) {
   auto undirected = [&](std::uint64_t s) {
     return Item{undirectedGraphIndex(nodes, s), isChordal(nodes, s)};
   };
-  agrees &= report("all-undirected graphs", "chordal", "accepted",
+  agrees &= report(nodes, "all-undirected graphs", "chordal", "accepted",
                    compare(skeletons, workers, undirected, validityOf));
   if (enumerated) {
-    agrees &= report("all-undirected graphs in the enumeration", "chordal", "essential",
+    agrees &= report(nodes, "all-undirected graphs in the enumeration", "chordal", "essential",
                      compare(skeletons, workers, undirected, isEssential));
   }
 

@@ -111,9 +111,10 @@ bool chosen(const Request& request, std::int64_t index) {
 // drawn without and with both arrowheads.
 std::string dotText(const GraphMatrix& graph) {
   std::string text = "digraph sample {\n";
-  for (std::int32_t a = 0; a < nodeCount; ++a) text += "  " + std::to_string(a) + ";\n";
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) {
+  const std::int32_t n = graph.nodes();
+  for (std::int32_t a = 0; a < n; ++a) text += "  " + std::to_string(a) + ";\n";
+  for (std::int32_t a = 0; a < n; ++a)
+    for (std::int32_t b = a + 1; b < n; ++b) {
       const std::int32_t cell = graph[a][b];
       if (cell == EDGE_NONE) continue;
       const std::int32_t from = cell == EDGE_FROM ? b : a;
@@ -133,10 +134,9 @@ int convert(const Request& request, std::ostream& err) {
     return 1;
   };
   auto read = readRunRecord(request.record);
-  if (const auto* why = std::get_if<std::string>(&read))
-    return fail("cannot read the run record " + request.record + ": " + *why);
+  if (const auto* why = std::get_if<FileError>(&read))
+    return fail("cannot read the run record " + why->path + ": " + why->message);
   const RunRecord& record = std::get<RunRecord>(read);
-  nodeCount = record.settings.nVars;
   RunSettings output = record.settings;
   output.savePath = request.prefix;
   bool found = false;
@@ -160,7 +160,7 @@ int convert(const Request& request, std::ostream& err) {
     ChainSampleReader samples(record.settings, chain.id, chain.progress.samplesCompleted);
     for (;;) {
       SampleRead sample = samples.next();
-      if (const auto* error = std::get_if<ReadError>(&sample)) return fail(describe(*error));
+      if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
       const auto& [index, graph] = std::get<NumberedGraph>(sample);
       if (!chosen(request, index)) continue;

@@ -30,7 +30,7 @@ void printList(std::int32_t n, unsigned threads, const EdgeBounds& bounds, std::
   const std::vector<enumeration::EquivalenceClass> classes =
       enumeration::equivalenceClasses(n, threads);
   for (const enumeration::EquivalenceClass& c : classes) {
-    const GraphMatrix graph = enumeration::graphAt(c.essentialGraph);
+    const GraphMatrix graph = enumeration::graphAt(n, c.essentialGraph);
     if (withinBounds(bounds, graphTally(GraphView(graph), n))) out << edgesOf(graph) << '\n';
   }
 }
@@ -49,7 +49,6 @@ int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, s
   const auto parsed = readCommandLine(command, arguments, out, err);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const auto& [n, threads, flags, bounds] = std::get<ToolArguments>(parsed);
-  nodeCount = n;
   if (flags.contains(LIST)) {
     printList(n, threads, bounds, out);
   } else {

@@ -62,12 +62,9 @@ void runOver(benchmark::State& state, const std::vector<GraphMatrix>& graphs,
 
 bool validity(GraphMatrix& graph) { return isEssentialGraph(graph); }
 
-// The candidates near chain states on state.range(0) nodes, with nodeCount set for them.
+// The candidates near chain states on state.range(0) nodes.
 const Candidates& candidatesFor(const benchmark::State& state) {
-  const Candidates& candidates =
-      candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
-  nodeCount = static_cast<std::int32_t>(state.range(0));
-  return candidates;
+  return candidatesNearChainStates(static_cast<std::int32_t>(state.range(0)));
 }
 
 // The whole validity test on every candidate, with the share of dead ends among them.
@@ -105,8 +102,7 @@ enum Shape : std::int64_t {
 
 GraphMatrix shape(Shape kind) {
   constexpr std::int32_t N = 64;
-  nodeCount = N;
-  GraphMatrix graph;
+  GraphMatrix graph(N);
   auto undirected = [&](std::int32_t a, std::int32_t b) { setEdge(graph, a, b, EDGE_UNDIRECTED); };
   // The clique takes the high nodes, so that the small shape is met first and the elimination
   // has to sweep past it.

@@ -5,8 +5,9 @@ graphs drawn as SVG pictures (as on mvrcg-summary's report page) or as networkx 
 A graph is an n x n numpy array of edge codes, cell [a, b] telling the edge a-b as seen from a:
 0 none, 1 a -> b, -1 b -> a, 2 a - b, 3 a <-> b (cell [b, a] holds the partner code).
 
-Every routine takes the node count of its graphs in turn: calls from several Python threads
-run one at a time (the chains of one sample() call still run on threads of their own).
+Every routine releases the GIL while it works, and every graph carries its own node count, so
+calls from several Python threads run at once, whatever their node counts (the chains of one
+sample() call also run on threads of their own).
 """
 
 import dataclasses
@@ -40,6 +41,7 @@ class Samples:
     generator: the random source the chains drew from, "philox" or "rand"
     target: for a run with target_ess, its last check: target_ess, reached, samples (per chain,
     as many as `samples` holds), warmup_found, warmup, thin, kept, least_ess, largest_rhat
+    started, finished: time.monotonic() when the chains started and when all had finished
     """
 
     samples: numpy.ndarray
@@ -51,6 +53,8 @@ class Samples:
     its_between_samples: int = 0
     generator: str = "philox"
     target: typing.Optional[dict] = None
+    started: float = 0.0
+    finished: float = 0.0
 
     @property
     def acceptance(self) -> float:
@@ -77,7 +81,7 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     from Philox, each chain its own stream; generator="rand" repeats the draws of the C
     library's rand() of earlier versions (slightly biased, see docs/random-source.md). Without
     a seed, the seed is the calendar time in seconds, which the result keeps. Raises MemoryError
-    before allocating when the samples would not fit this machine's memory (or when the
+    before allocating when the samples would not fit the memory available (or when the
     allocation fails), ValueError for an argument out of range or an unknown generator,
     TypeError for one that is no integer (True and False too) or a generator that is no str.
 
@@ -93,13 +97,13 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
         seed = _whole("seed", seed)
     if target_ess is not None:
         target_ess = _whole("target_ess", target_ess)
-    cells, accepted, proposed, run_seed, ids, seeds, target = _core.sample(
+    cells, accepted, proposed, run_seed, ids, seeds, target, (started, finished) = _core.sample(
         n, its_between_samples, n_samples, seed, chains, first_chain_id, generator, target_ess,
         kernel, _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
     if target is not None:
         cells = numpy.ascontiguousarray(cells[:, :target["samples"]])
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples,
-                   generator, target)
+                   generator, target, started, finished)
 
 
 def diagnose(draws, warmup=0):

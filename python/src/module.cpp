@@ -113,7 +113,7 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
   return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>(array);
 }
 
-// The graph of the n x n codes at `cells` (nodeCount is n), checked as a sample file's rows are.
+// The graph of the n x n codes at `cells`, checked as a sample file's rows are.
 GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string& which) {
   return graphFromCodes(n, which, [&](std::int32_t a, std::int32_t b) {
     return cells[std::int64_t{a} * n + b];
@@ -151,7 +151,6 @@ py::array_t<std::int8_t> graphResult(const py::object& array, const char* what, 
   const std::int64_t* data = cells.data();
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
     copyCells(transform(graphOf(data, n, "")), n, out);
   }
   return result;
@@ -169,7 +168,6 @@ std::string graphDrawing(const py::object& array, const std::string& caption) {
   checkMemory("the graph", 1, n, 1);
   const std::int64_t* data = cells.data();
   py::gil_scoped_release released;
-  NodeCountLease lease(n);
   return graphSvg(graphOf(data, n, ""), caption);
 }
 
@@ -178,7 +176,6 @@ bool isEssential(const py::object& array) {
   const std::int32_t n = nodesOf(cells);
   const std::int64_t* data = cells.data();
   py::gil_scoped_release released;
-  NodeCountLease lease(n);
   return isEssentialGraph(graphOf(data, n, ""));
 }
 
@@ -198,7 +195,6 @@ py::array_t<double> statisticsOf(const py::object& array) {
   const std::int64_t* data = cells.data();
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
     for (py::ssize_t g = 0; g < graphs; ++g) {
       const GraphStatistics values =
           graphStatistics(graphOf(data + g * std::int64_t{n} * n, n, graphLabel(g, graphs)));
@@ -268,7 +264,6 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
   CountEstimate estimate;
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(settings.n);
     estimate = estimateCount(settings);
   }
   py::list levels;
@@ -337,7 +332,7 @@ py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     target = facts;
   }
   return py::make_tuple(samples, sampled.accepted, sampled.proposed, sampled.runSeed, sampled.ids,
-                        sampled.seeds, target);
+                        sampled.seeds, target, py::make_tuple(sampled.started, sampled.finished));
 }
 
 // The next sample of `samples` into the n x n int8 `cells`.
@@ -384,7 +379,6 @@ py::tuple readRun(const std::string& recordPath) {
   std::int8_t* out = cells.mutable_data();
   {
     py::gil_scoped_release released;
-    NodeCountLease lease(n);
     for (; nextSample(*samples, out); out += std::int64_t{n} * n) {
     }
   }
@@ -410,7 +404,6 @@ class RunReader {
     std::optional<std::pair<std::uint32_t, std::int64_t>> read;
     {
       py::gil_scoped_release released;
-      NodeCountLease lease(n);
       read = nextSample(*samples_, cells);
     }
     if (!read) throw py::stop_iteration();

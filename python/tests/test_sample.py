@@ -112,7 +112,7 @@ def test_empty_shapes():
     assert none.samples.shape == (2, 0, 5, 5) and none.proposed == [0, 0]
 
 
-def test_threads_of_different_node_counts_take_turns():
+def test_threads_of_different_node_counts_give_the_arrays_of_each_alone():
     expected = {n: mvrcg.sample(n, 20, 30, seed=n).samples for n in (3, 6, 9)}
     results = {}
 
@@ -127,6 +127,32 @@ def test_threads_of_different_node_counts_take_turns():
     for n, runs in results.items():
         for r in runs:
             numpy.testing.assert_array_equal(r, expected[n])
+
+
+def test_threads_of_different_node_counts_sample_at_the_same_time():
+    # Long enough calls that both are under way together wherever the threads are scheduled.
+    arguments = {6: (6, 20000, 100), 9: (9, 20000, 100)}
+    alone = {n: mvrcg.sample(*a, seed=n) for n, a in arguments.items()}
+    together = {}
+    start = threading.Barrier(len(arguments))
+
+    def work(n):
+        start.wait()
+        together[n] = mvrcg.sample(*arguments[n], seed=n)
+
+    threads = [threading.Thread(target=work, args=(n,)) for n in arguments]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for n in arguments:
+        numpy.testing.assert_array_equal(together[n].samples, alone[n].samples)
+        assert together[n].accepted == alone[n].accepted
+    # The moments are taken inside each call, after it has released the GIL: calls that took
+    # turns would have one finish before the other starts.
+    six, nine = together[6], together[9]
+    assert six.started < six.finished and nine.started < nine.finished
+    assert six.started < nine.finished and nine.started < six.finished
 
 
 @pytest.mark.parametrize("arguments, error, message", [

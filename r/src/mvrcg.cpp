@@ -146,7 +146,6 @@ Rcpp::List factsOf(const RecordSamples& samples) {
 std::optional<std::pair<std::uint32_t, std::int64_t>> nextSample(RecordSamples& samples,
                                                                  int* cells) {
   const std::int32_t n = samples.nodes();
-  NodeCountLease lease(n);
   return samples.next([&] { std::fill(cells, cells + static_cast<R_xlen_t>(n) * n, 0); },
                       [&](std::int32_t a, std::int32_t b, std::int32_t code) {
                         cells[a + static_cast<R_xlen_t>(b) * n] = code;
@@ -212,7 +211,6 @@ SEXP coreStatistics(Rcpp::IntegerVector graphs) {
     const std::int32_t n = checkedCodes(graphs, 2);
     const R_xlen_t count = graphsIn(dimensionsOf(graphs));
     Rcpp::NumericMatrix values(STATISTIC_COUNT, count);
-    NodeCountLease lease(n);
     for (R_xlen_t g = 0; g < count; ++g) {
       const GraphStatistics statistics = graphStatistics(
           graphAt(graphs.begin(), n, g, count == 1 ? "" : "graph " + std::to_string(g + 1) + ": "));
@@ -231,7 +229,6 @@ SEXP coreCheckedGraph(Rcpp::IntegerVector graph) {
       refuse(BindingErrorKind::Argument, "a graph must be an n x n matrix of edge codes");
     Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
     cells.attr("dim") = Rcpp::IntegerVector{n, n};
-    NodeCountLease lease(n);
     putGraph(graphAt(graph.begin(), n, 0, ""), n, cells.begin());
     return cells;
   });
@@ -241,7 +238,6 @@ SEXP coreCheckedGraph(Rcpp::IntegerVector graph) {
 SEXP coreIsEssentialGraph(Rcpp::IntegerVector graph) {
   return guarded([&] {
     const std::int32_t n = checkedCodes(graph, 2);
-    NodeCountLease lease(n);
     return isEssentialGraph(graphAt(graph.begin(), n, 0, ""));
   });
 }
@@ -253,7 +249,6 @@ SEXP coreEssentialGraphOf(Rcpp::IntegerVector graph) {
     checkMemory("the essential graph", 1, n, 3, sizeof(int));
     Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
     cells.attr("dim") = Rcpp::IntegerVector{n, n};
-    NodeCountLease lease(n);
     putGraph(essentialGraphOfChainGraph(graphAt(graph.begin(), n, 0, "")), n, cells.begin());
     return cells;
   });

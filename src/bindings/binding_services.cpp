@@ -1,6 +1,7 @@
 #include "bindings/binding_services.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -14,7 +15,7 @@
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
-#include "common/physical_memory.hpp"
+#include "common/memory_budget.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "graph/edge_counts.hpp"
@@ -28,12 +29,6 @@ namespace mvrcg {
 void refuse(BindingErrorKind kind, std::string message) {
   throw BindingError{kind, std::move(message)};
 }
-
-namespace {
-std::mutex nodeCountLock;
-}  // namespace
-
-NodeCountLease::NodeCountLease(std::int32_t n) : lock_(nodeCountLock) { nodeCount = n; }
 
 std::string counted(std::int64_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -50,20 +45,13 @@ std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low
 
 void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
                  std::uint64_t working, std::uint64_t bytesPerCell) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide cells = static_cast<Wide>(n) * static_cast<Wide>(n);
-  const Wide matrixBytes =
-      cells * sizeof(std::int32_t) + static_cast<Wide>(n) * sizeof(std::vector<std::int32_t>);
-  const Wide bytes = cells * graphs * bytesPerCell + matrixBytes * working;
-  const std::uint64_t memory = physicalMemory();
-  if (memory == 0 || bytes <= memory) return;
-  constexpr std::uint64_t MIB = 1024 * 1024;
-  const Wide needed = bytes / MIB;
-  refuse(BindingErrorKind::Memory,
-         what + " on " + std::to_string(n) + " nodes need " +
-             (needed > UINT64_MAX ? std::string("more than 2^64 bytes")
-                                  : std::to_string(static_cast<std::uint64_t>(needed)) + " MiB") +
-             ", more than the " + std::to_string(memory / MIB) + " MiB of memory of this machine");
+  const ByteCount cells = static_cast<ByteCount>(n) * static_cast<ByteCount>(n);
+  const ByteCount matrix =
+      sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(static_cast<std::int32_t>(n));
+  if (auto problem = memoryProblem(what + " on " + std::to_string(n) + " nodes",
+                                   cells * graphs * bytesPerCell + matrix * working,
+                                   memoryAvailable()))
+    refuse(BindingErrorKind::Memory, *problem);
 }
 
 GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
@@ -115,6 +103,11 @@ struct ChainOutcome {
   std::int64_t proposed = 0;
   std::exception_ptr failure;
 };
+
+// Seconds on the steady clock.
+double monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
@@ -144,11 +137,10 @@ ChainFacts sampleChains(
     plan.emplace(static_cast<double>(*request.targetEss), request.samples,
                  std::vector<std::vector<EdgeStatistics>>(static_cast<std::size_t>(request.chains)));
   std::stop_source failed;  // a failing chain releases the others from the plan's checks
-  NodeCountLease lease(request.n);
   auto chainThread = [&](std::size_t k) {
     ChainOutcome& outcome = outcomes[k];
     try {
-      Chain chain(GraphMatrix(), request.bounds, request.kernel);
+      Chain chain(GraphMatrix(request.n), request.bounds, request.kernel);
       bool planEnded = false;
       withSource(startState(request.generator, request.runSeed, result.ids[k]), [&](auto& random) {
         takeChainSamples(
@@ -168,6 +160,7 @@ ChainFacts sampleChains(
     }
   };
   std::string threadProblem;
+  result.started = monotonicSeconds();
   {
     std::vector<std::jthread> threads;
     try {
@@ -177,6 +170,7 @@ ChainFacts sampleChains(
                       ": " + error.what();
     }
   }
+  result.finished = monotonicSeconds();
   if (!threadProblem.empty()) refuse(BindingErrorKind::System, threadProblem);
   for (const ChainOutcome& outcome : outcomes) {
     if (outcome.failure) std::rethrow_exception(outcome.failure);
@@ -190,8 +184,8 @@ ChainFacts sampleChains(
 namespace {
 RunRecord recordAt(const std::string& path) {
   auto read = readRunRecord(path);
-  if (const auto* why = std::get_if<std::string>(&read))
-    refuse(BindingErrorKind::Data, "cannot use the run record " + path + ": " + *why);
+  if (const auto* why = std::get_if<FileError>(&read))
+    refuse(BindingErrorKind::Data, "cannot use the run record " + why->path + ": " + why->message);
   return std::get<RunRecord>(std::move(read));
 }
 }  // namespace
@@ -227,7 +221,7 @@ std::optional<std::pair<std::uint32_t, std::int64_t>> RecordSamples::next(
     const std::uint32_t id = record_.chains[chain_].id;
     if (!reader_) reader_.emplace(record_.settings, id, count_);
     SampleRead read = reader_->next();
-    if (const auto* error = std::get_if<ReadError>(&read))
+    if (const auto* error = std::get_if<FileError>(&read))
       refuse(error->line == 0 ? BindingErrorKind::File : BindingErrorKind::Data, describe(*error));
     if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
       clear();

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,16 +40,6 @@ struct BindingError {
 
 [[noreturn]] void refuse(BindingErrorKind kind, std::string message);
 
-// Every routine of the library takes the node count from the process-wide nodeCount, so the
-// calls of a package take turns: a lease holds the lock and the count for one call.
-class NodeCountLease {
- public:
-  explicit NodeCountLease(std::int32_t n);
-
- private:
-  std::lock_guard<std::mutex> lock_;
-};
-
 // "1 chain", "3 chains".
 std::string counted(std::int64_t count, const std::string& word);
 
@@ -59,16 +48,17 @@ std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low
                           std::int64_t high);
 
 // Refuses `graphs` graphs of `n` nodes at `bytesPerCell` bytes a cell that, with `working` more
-// graphs in the library's form, would not fit this machine's memory, before anything is
-// allocated; `what` names them in the message.
+// graphs in the library's form, would not fit the memory available, before anything is
+// allocated, as the sampler decides it (memoryProblem); `what` names them in the message.
 void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
                  std::uint64_t working, std::uint64_t bytesPerCell = 1);
 
-// The graph on n nodes (nodeCount is n) whose cell [a][b] is code(a, b), checked as a sample
-// file's rows are; `label` is put before the problem of a graph among several.
+// The graph on n nodes whose cell [a][b] is code(a, b), checked as a sample file's rows are;
+// `label` is put before the problem of a graph among several. Every graph carries its own node
+// count, so calls on graphs of different sizes, from several threads of a package, run at once.
 template <typename Code>
 GraphMatrix graphFromCodes(std::int32_t n, const std::string& label, Code&& code) {
-  GraphMatrix graph;
+  GraphMatrix graph(n);
   for (std::int32_t a = 0; a < n; ++a)
     for (std::int32_t b = 0; b < n; ++b) {
       const std::int64_t value = code(a, b);
@@ -94,6 +84,10 @@ void forEachEdgeCell(const GraphView& graph, std::int32_t n, Put&& put) {
 // The run seed, the generator and, per chain, its id, its seed (of its rand() sequence) and its
 // accepted and proposed transitions: of chains sampled in memory, or of a run record.
 struct ChainFacts {
+  // Of chains sampled in memory: the steady-clock seconds (CLOCK_MONOTONIC, the clock of
+  // Python's time.monotonic()) at which they started and at which all had finished.
+  double started = 0;
+  double finished = 0;
   std::uint32_t runSeed = 0;
   Generator generator = DEFAULT_GENERATOR;
   std::vector<std::uint32_t> ids;
@@ -141,7 +135,6 @@ void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
 // empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
 // sampler writes it to a file (with a target ESS: up to the check that reached it, or all).
-// Takes the node count lease itself.
 ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled);
@@ -162,7 +155,7 @@ class RecordSamples {
   std::int64_t samplesPerChain() const { return count_; }
 
   // The next sample with its chain id and index, put as forEachEdgeCell puts it, after
-  // clear() has emptied the caller's graph; nothing after the last. nodeCount must be nodes().
+  // clear() has emptied the caller's graph; nothing after the last.
   // A file that cannot be read is refused as a File error, one that is not a graph of the run
   // as a Data error, with mvrcg-summary's message.
   std::optional<std::pair<std::uint32_t, std::int64_t>> next(

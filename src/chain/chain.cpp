@@ -1,6 +1,7 @@
 #include "chain/chain.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "chain/fast_transition.hpp"
@@ -35,8 +36,9 @@ class MaskForm final : public Chain::Form {
  public:
   MaskForm(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
       : live_(start), kernel_(kernel) {
-    if (bounds.any()) target_.emplace(bounds, GraphView(start), nodeCount);
+    if (bounds.any()) target_.emplace(bounds, GraphView(start), start.nodes());
   }
+  MaskForm(NodeIndex n, Kernel kernel) : live_(n), kernel_(kernel) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
   MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
@@ -52,9 +54,9 @@ class MaskForm final : public Chain::Form {
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  MatrixForm(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
-      : live_(copyGraph(start)), kernel_(kernel) {
-    if (bounds.any()) target_.emplace(bounds, GraphView(start), nodeCount);
+  MatrixForm(GraphMatrix start, const EdgeBounds& bounds, Kernel kernel)
+      : live_(std::move(start)), kernel_(kernel) {
+    if (bounds.any()) target_.emplace(bounds, GraphView(live_), live_.nodes());
   }
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
@@ -72,20 +74,25 @@ class MatrixForm final : public Chain::Form {
 
 std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds,
                                     Kernel kernel) {
-  if (nodeCount > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, bounds, kernel);
-  return withMaskWidth(nodeCount, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
+  if (start.nodes() > MASK_GRAPH_MAX_NODES)
+    return std::make_unique<MatrixForm>(start, bounds, kernel);
+  return withMaskWidth(start.nodes(), [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
     return std::make_unique<MaskForm<W>>(start, bounds, kernel);
   });
 }
 
-// Rows of node sets per node: the live graph (3), the two traces' collider steps (4), and the
-// validity test's workspace (3 for the rebuilt graph, 2 for the cycle test and the orientation,
-// 1 for the differing pairs).
-constexpr std::uint64_t MASK_ROWS_PER_NODE = 13;
+// The empty graph's form, made without a matrix of it, which on many nodes would take more
+// memory than the mask form itself.
+std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
+  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n), EdgeBounds{}, kernel);
+  return withMaskWidth(n, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
+    return std::make_unique<MaskForm<W>>(n, kernel);
+  });
+}
 
 }  // namespace
 
-Chain::Chain(Kernel kernel) : Chain(GraphMatrix(), kernel) {}
+Chain::Chain(std::int32_t n, Kernel kernel) : form_(emptyFormOf(n, kernel)) {}
 
 Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, EdgeBounds{}, kernel)) {}
 
@@ -110,9 +117,9 @@ MVRCG_FOR_EACH_SOURCE(MVRCG_CHAIN_STEP)
 
 GraphView Chain::view() const { return form_->view(); }
 
-void Chain::copyGraph(GraphSnapshot& snapshot) const { form_->copyInto(snapshot.graph_); }
+void Chain::copyInto(GraphSnapshot& snapshot) const { form_->copyInto(snapshot.graph_); }
 
-GraphSnapshot::GraphSnapshot(const Chain& chain) { chain.copyGraph(*this); }
+GraphSnapshot::GraphSnapshot(const Chain& chain) { chain.copyInto(*this); }
 
 GraphView GraphSnapshot::view() const {
   return std::visit([](const auto& graph) { return GraphView(graph); }, graph_);
@@ -120,30 +127,27 @@ GraphView GraphSnapshot::view() const {
 
 GraphMatrix Chain::graph() const {
   const GraphView cells = view();
-  GraphMatrix matrix;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
+  GraphMatrix matrix(cells.nodes());
+  for (std::int32_t a = 0; a < cells.nodes(); ++a)
     forEachNeighbour(cells, a, 0, [&](std::int32_t b, std::int32_t code) { matrix[a][b] = code; });
   return matrix;
 }
 
-std::uint64_t chainMebibytes(std::int32_t n) {
-  // In 128 bits: four matrices of 2^31 rows take about 2^66 bytes.
-  __extension__ using Wide = unsigned __int128;
-  const auto nodes = static_cast<Wide>(n < 0 ? 0 : n);
-  Wide bytes = 0;
-  if (n > MASK_GRAPH_MAX_NODES) {
-    // The live graph, the candidate, the working copy and the rebuilt essential graph of the
-    // reference transition, each a row array of vectors of 4-byte cells.
-    bytes = 4 * (nodes * nodes * sizeof(std::int32_t) + nodes * sizeof(std::vector<std::int32_t>));
-  } else {
-    const std::uint64_t setBytes = 8 * maskWidthFor(n);
-    // Besides the rows: per node an event of each trace, an edge write, a component number and
-    // an entry of the search path.
-    bytes = nodes * (MASK_ROWS_PER_NODE * setBytes + 2 * (setBytes + 12) + sizeof(EdgeWrite) +
-                     2 * sizeof(NodeIndex));
-  }
-  constexpr Wide MIB = 1024 * 1024;
-  return static_cast<std::uint64_t>((bytes + MIB - 1) / MIB);
+ByteCount chainBytes(std::int32_t n) {
+  if (n < 0) return 0;
+  // The live graph, and the candidate, the working copy and the rebuilt essential graph of the
+  // reference transition.
+  if (n > MASK_GRAPH_MAX_NODES)
+    return sizeof(Chain) + sizeof(MatrixForm) + 3 * sizeof(GraphMatrix) + 4 * GraphMatrix::allocatedBytes(n);
+  return withMaskWidth(n, [&]<std::size_t W>() -> ByteCount {
+    return sizeof(Chain) + sizeof(MaskForm<W>) + FastLiveGraph<W>::allocatedBytes(n);
+  });
+}
+
+ByteCount GraphSnapshot::allocatedBytes(std::int32_t n) {
+  if (n < 0) return 0;
+  if (n > MASK_GRAPH_MAX_NODES) return GraphMatrix::allocatedBytes(n);
+  return withMaskWidth(n, [&]<std::size_t W>() -> ByteCount { return MaskGraph<W>::allocatedBytes(n); });
 }
 
 }  // namespace mvrcg

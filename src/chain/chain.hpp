@@ -7,6 +7,7 @@
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
+#include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/mask_graph.hpp"
@@ -25,6 +26,9 @@ class GraphSnapshot {
 
   GraphView view() const;
 
+  // What a snapshot of a chain on n nodes allocates.
+  static ByteCount allocatedBytes(std::int32_t n);
+
   using Graph = std::variant<GraphMatrix MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_MASK_GRAPH_ALTERNATIVE)>;
 
  private:
@@ -37,15 +41,16 @@ class GraphSnapshot {
 // One Markov chain over essential graphs: its live graph, moved by tryTransition. The sampling
 // run drives chains only through this type.
 //
-// The live graph is kept in one form only: the mask form of the width that nodeCount needs,
+// The live graph is kept in one form only: the mask form of the width that its node count needs,
 // with the trace of its essential graph, on which the fast transition runs; beyond the widest
 // mask form, the matrix with the reference transition.
 class Chain {
  public:
-  // Starts from the empty graph on nodeCount nodes, its transitions drawn by `kernel`.
-  explicit Chain(Kernel kernel = Kernel::Local);
+  // Starts from the empty graph on n nodes, its transitions drawn by `kernel`.
+  explicit Chain(std::int32_t n, Kernel kernel = Kernel::Local);
 
-  // Continues from `start`, a valid essential graph on nodeCount nodes.
+  // Continues from `start`, a valid essential graph that the chain reached before; the chain's
+  // graphs have start's node count.
   explicit Chain(const GraphMatrix& start, Kernel kernel = Kernel::Local);
 
   // The chain restricted to the essential graphs within `bounds`, from `start` within them: the
@@ -70,7 +75,7 @@ class Chain {
   GraphView view() const;
 
   // Copies the live graph into `snapshot`.
-  void copyGraph(GraphSnapshot& snapshot) const;
+  void copyInto(GraphSnapshot& snapshot) const;
 
   // A matrix copy of the live graph.
   GraphMatrix graph() const;
@@ -82,9 +87,8 @@ class Chain {
   std::unique_ptr<Form> form_;
 };
 
-// The memory that one chain's graphs and working storage take at n nodes, in the form the chain
-// keeps at that n, in MiB rounded up; lists that grow with the number of edges are counted at
-// one entry per node. Exact for every n >= 0: a little over 2^46 MiB at most.
-std::uint64_t chainMebibytes(std::int32_t n);
+// The bytes that one chain's graphs and working storage take at n nodes, in the form the chain
+// keeps at that n; lists that grow with the number of edges are counted at one entry per node.
+ByteCount chainBytes(std::int32_t n);
 
 }  // namespace mvrcg

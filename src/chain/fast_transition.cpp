@@ -66,8 +66,9 @@ struct Unrestricted {
 
 template <std::size_t W, typename Source, typename Target>
 bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel, Target& target) {
-  if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
+  const NodeIndex n = live.masks.nodes();
+  if (n < 2) return false;
+  const auto [x, y, op] = drawProposal(random, n, operatorCount(kernel));
   Proposal<W> proposal(x, live.writes);
   if (op < OP_ADD_ARROWHEADS) {
     const EdgeOperator& edgeOp = EDGE_OPERATORS[op];
@@ -84,8 +85,8 @@ bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel, Target& t
   if (!target.admits(x, live.writes.data(), live.writes.size())) return false;
   // The candidate is made in place and turned back on rejection, instead of a copy.
   proposal.makeIn(live.masks);
-  if (!isEssentialGraph(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
-                        live.workspace)) {
+  if (!isEssentialGraphAfter(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
+                             live.workspace)) {
     proposal.undoIn(live.masks);
     return false;
   }
@@ -98,7 +99,13 @@ bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel, Target& t
 
 template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(const GraphMatrix& live)
-    : masks(maskGraphOf<W>(live)), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>()} {}
+    : masks(maskGraphOf<W>(live)),
+      workspace(live.nodes()),
+      traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(live.nodes())} {}
+
+template <std::size_t W>
+FastLiveGraph<W>::FastLiveGraph(NodeIndex n)
+    : masks(n), workspace(n), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(n)} {}
 
 #define MVRCG_DEFINE_FAST_TRANSITION(Source)                                                \
   template <std::size_t W>                                                                  \

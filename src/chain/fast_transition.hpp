@@ -20,6 +20,15 @@ class FastLiveGraph {
  public:
   // From a live graph, which like every state of a chain is a valid essential graph.
   explicit FastLiveGraph(const GraphMatrix& live);
+  // From the empty graph on n nodes, without a matrix of it.
+  explicit FastLiveGraph(NodeIndex n);
+
+  // What the forms of a live graph on n nodes allocate; the proposal's list is counted at one
+  // change per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return MaskGraph<W>::allocatedBytes(n) + ValidityWorkspace<W>::allocatedBytes(n) +
+           2 * EssentialGraphTrace<W>::allocatedBytes(n) + static_cast<ByteCount>(n) * sizeof(EdgeWrite);
+  }
 
   MaskGraph<W> masks;
 

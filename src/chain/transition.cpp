@@ -34,7 +34,7 @@ template <typename Source>
 bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, Source& random,
                           TargetSet* target) {
   std::vector<std::int32_t> neighbours;
-  for (std::int32_t k = 0; k < nodeCount; ++k)
+  for (std::int32_t k = 0; k < live.nodes(); ++k)
     if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
   if (neighbours.size() < 2) return false;
 
@@ -64,8 +64,8 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
 
 template <typename Source>
 bool transition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet* target) {
-  if (nodeCount < 2) return false;
-  const auto [x, y, op] = drawProposal(random, operatorCount(kernel));
+  if (live.nodes() < 2) return false;
+  const auto [x, y, op] = drawProposal(random, live.nodes(), operatorCount(kernel));
   if (op < OP_ADD_ARROWHEADS) return tryEdgeOperator(live, op, x, y, target);
   if (op <= OP_REMOVE_ARROWHEADS) return tryArrowheadOperator(live, op, x, random, target);
   const std::int32_t after = pairChangeCode(op, live[x][y]);

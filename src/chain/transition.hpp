@@ -9,19 +9,19 @@
 
 namespace mvrcg {
 
-// The draws that open every transition on two nodes or more: x, then y until it differs from
-// x, then the operator number.
+// The draws that open every transition on n >= 2 nodes: x, then y until it differs from x, then
+// the operator number.
 struct ProposalDraw {
   std::int32_t x;
   std::int32_t y;
   std::int32_t op;
 };
 template <typename Source>
-[[gnu::always_inline]] inline ProposalDraw drawProposal(Source& random,
+[[gnu::always_inline]] inline ProposalDraw drawProposal(Source& random, std::int32_t n,
                                                         std::int32_t operators = OPERATOR_COUNT) {
-  const std::int32_t x = RandomSource::below(random, nodeCount);
-  std::int32_t y = RandomSource::below(random, nodeCount);
-  while (y == x) y = RandomSource::below(random, nodeCount);
+  const std::int32_t x = RandomSource::below(random, n);
+  std::int32_t y = RandomSource::below(random, n);
+  while (y == x) y = RandomSource::below(random, n);
   return {x, y, RandomSource::below(random, operators)};
 }
 

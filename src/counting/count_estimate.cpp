@@ -29,7 +29,7 @@ std::int32_t valueOf(const GraphTally& tally, BoundMember member) {
 std::int32_t pilotMedian(std::int32_t n, const EdgeBounds& bounds, BoundMember member,
                          Generator generator, std::uint32_t seed) {
   constexpr std::int32_t DRAWS = 4096;
-  Chain chain(GraphMatrix(), bounds);
+  Chain chain(GraphMatrix(n), bounds);
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
   std::vector<std::int32_t> values;
   LevelSource source = levelSource(generator, seed, 0);

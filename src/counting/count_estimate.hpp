@@ -49,7 +49,7 @@ std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds);
 // The estimate, by ladders of bounds whose every set the chain's moves connect (boundsProblem).
 // The levels are chosen from a short run on the bounded set: edge bounds from its median edge
 // count down to 2 (a count), bidirected bounds from its median down to 0, then for
-// undirected_only directed bounds the same way (a share). nodeCount must be settings.n.
+// undirected_only directed bounds the same way (a share).
 CountEstimate estimateCount(const CountSettings& settings);
 
 }  // namespace mvrcg

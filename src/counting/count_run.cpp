@@ -147,7 +147,6 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     reportProblem(err, PROGRAM, *problem);
     return USAGE_ERROR_STATUS;
   }
-  nodeCount = settings.n;
   const auto start = std::chrono::steady_clock::now();
   const CountEstimate estimate = estimateCount(settings);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

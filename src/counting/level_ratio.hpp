@@ -44,7 +44,7 @@ struct RatioSettings {
 // run. The standard error is that of the mean indicator: the variance of equal blocks of draws
 // over the blocks' multi-chain effective sample size (integratedAutocorrelationTime, which takes
 // the chains' spread about each other into account); the ESS reported is p (1 - p) over it.
-// nodeCount must be n; `outer` must be connected under the chain's moves.
+// `outer` must be connected under the chain's moves.
 LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const EdgeBounds& inner,
                               const RatioSettings& settings);
 

@@ -39,13 +39,13 @@ GraphIndex undirectedGraphIndex(std::int32_t n, std::uint64_t skeleton) {
 
 GraphIndex indexOf(const GraphMatrix& graph) {
   std::vector<std::int32_t> codes;
-  for (const auto [a, b] : pairsOf(nodeCount)) codes.push_back(graph[a][b]);
+  for (const auto [a, b] : pairsOf(graph.nodes())) codes.push_back(graph[a][b]);
   return indexOfCodes(codes);
 }
 
-GraphMatrix graphAt(GraphIndex index) {
-  GraphMatrix graph;
-  for (const auto [a, b] : pairsOf(nodeCount)) {
+GraphMatrix graphAt(std::int32_t n, GraphIndex index) {
+  GraphMatrix graph(n);
+  for (const auto [a, b] : pairsOf(n)) {
     setEdge(graph, a, b, EDGE_CODES[index % EDGE_CODES.size()]);
     index /= EDGE_CODES.size();
   }

@@ -38,8 +38,9 @@ GraphIndex indexOfCodes(const std::vector<std::int32_t>& codes);
 // The index of the graph on n nodes whose edges are the skeleton's, all undirected.
 GraphIndex undirectedGraphIndex(std::int32_t n, std::uint64_t skeleton);
 
-// Both take the node count from nodeCount, which must not exceed MAX_INDEXED_NODES.
+// The index of a graph on at most MAX_INDEXED_NODES nodes, and the graph on n such nodes of an
+// index.
 GraphIndex indexOf(const GraphMatrix& graph);
-GraphMatrix graphAt(GraphIndex index);
+GraphMatrix graphAt(std::int32_t n, GraphIndex index);
 
 }  // namespace mvrcg::enumeration

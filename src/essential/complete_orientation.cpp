@@ -12,14 +12,15 @@ using NodeList = std::vector<std::int32_t>;
 // `blockOf` receives each node's block number.
 std::vector<NodeList> bidirectedBlocks(const GraphMatrix& graph, NodeList& blockOf) {
   std::vector<NodeList> blocks;
-  blockOf.assign(static_cast<std::size_t>(nodeCount), -1);
-  for (std::int32_t start = 0; start < nodeCount; ++start) {
+  const std::int32_t n = graph.nodes();
+  blockOf.assign(static_cast<std::size_t>(n), -1);
+  for (std::int32_t start = 0; start < n; ++start) {
     if (blockOf[start] >= 0) continue;
     const auto block = static_cast<std::int32_t>(blocks.size());
     NodeList members{start};
     blockOf[start] = block;
     for (std::size_t next = 0; next < members.size(); ++next) {
-      for (std::int32_t k = 0; k < nodeCount; ++k) {
+      for (std::int32_t k = 0; k < n; ++k) {
         if (graph[members[next]][k] == EDGE_BIDIRECTED && blockOf[k] < 0) {
           blockOf[k] = block;
           members.push_back(k);
@@ -36,14 +37,15 @@ std::vector<NodeList> bidirectedBlocks(const GraphMatrix& graph, NodeList& block
 // collider at its members. Its edges to placed blocks already carry tails at its members.
 bool canComeLast(const GraphMatrix& working, const NodeList& members, const NodeList& blockOf,
                  const std::vector<bool>& placed) {
+  const std::int32_t n = working.nodes();
   for (const std::int32_t s : members) {
     const std::int32_t* row = working[s];
-    for (std::int32_t k = 0; k < nodeCount; ++k)
+    for (std::int32_t k = 0; k < n; ++k)
       if (row[k] == EDGE_TO && !placed[static_cast<std::size_t>(blockOf[k])]) return false;
-    for (std::int32_t y = 0; y < nodeCount; ++y) {
+    for (std::int32_t y = 0; y < n; ++y) {
       if (row[y] != EDGE_UNDIRECTED) continue;
       // y -> s is new: every other arrowhead at s, old or new, must come from a neighbour of y.
-      for (std::int32_t w = 0; w < nodeCount; ++w) {
+      for (std::int32_t w = 0; w < n; ++w) {
         const bool arrowheadAtS = hasArrowheadAtRowNode(row[w]) || row[w] == EDGE_UNDIRECTED;
         if (w != y && arrowheadAtS && working[y][w] == EDGE_NONE) return false;
       }
@@ -73,8 +75,9 @@ bool orientCompletely(GraphMatrix& working) {
   const std::vector<NodeList> blocks = bidirectedBlocks(working, blockOf);
   // An undirected or directed edge inside a block closes a cycle with the block's bidirected
   // path, whichever way it points.
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) {
+  const std::int32_t n = working.nodes();
+  for (std::int32_t a = 0; a < n; ++a) {
+    for (std::int32_t b = a + 1; b < n; ++b) {
       const std::int32_t cell = working[a][b];
       if (blockOf[a] == blockOf[b] && cell != EDGE_NONE && cell != EDGE_BIDIRECTED) return false;
     }
@@ -88,7 +91,7 @@ bool orientCompletely(GraphMatrix& working) {
       ++last;
     if (last == blocks.size()) return false;
     for (const std::int32_t s : blocks[last])
-      for (std::int32_t y = 0; y < nodeCount; ++y)
+      for (std::int32_t y = 0; y < n; ++y)
         if (working[s][y] == EDGE_UNDIRECTED) setEdge(working, y, s, EDGE_TO);
     placed[last] = true;
   }

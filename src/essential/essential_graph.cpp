@@ -8,11 +8,12 @@ namespace {
 
 using NodeList = std::vector<std::int32_t>;
 
-// The nodes j of `row`, ascending, whose cell passes `keep`.
+// The nodes j of row i, ascending, whose cell passes `keep`.
 template <typename Keep>
-void collectRow(const std::int32_t* row, NodeList& list, Keep keep) {
+void collectRow(const GraphMatrix& graph, std::int32_t i, NodeList& list, Keep keep) {
+  const std::int32_t* row = graph[i];
   list.clear();
-  for (std::int32_t j = 0; j < nodeCount; ++j)
+  for (std::int32_t j = 0; j < graph.nodes(); ++j)
     if (keep(row[j])) list.push_back(j);
 }
 
@@ -21,8 +22,8 @@ bool isAdjacent(std::int32_t cell) { return cell != EDGE_NONE; }
 
 void putColliderArrowheads(const GraphMatrix& input, GraphMatrix& result) {
   NodeList into;
-  for (std::int32_t i = 0; i < nodeCount; ++i) {
-    collectRow(input[i], into, hasArrowheadAtRowNode);
+  for (std::int32_t i = 0; i < input.nodes(); ++i) {
+    collectRow(input, i, into, hasArrowheadAtRowNode);
     if (into.size() < 2) continue;
     for (const std::int32_t x : into) {
       for (const std::int32_t y : into) {
@@ -40,9 +41,9 @@ bool sweepRuleA(GraphMatrix& result) {
   bool changed = false;
   NodeList undirected;
   NodeList into;
-  for (std::int32_t i = 0; i < nodeCount; ++i) {
-    collectRow(result[i], undirected, isUndirected);
-    collectRow(result[i], into, hasArrowheadAtRowNode);
+  for (std::int32_t i = 0; i < result.nodes(); ++i) {
+    collectRow(result, i, undirected, isUndirected);
+    collectRow(result, i, into, hasArrowheadAtRowNode);
     for (const std::int32_t u : undirected) {
       for (const std::int32_t k : into) {
         if (result[u][k] == EDGE_NONE) {
@@ -62,9 +63,9 @@ bool sweepRuleB(GraphMatrix& result) {
   bool changed = false;
   NodeList outOf;
   NodeList into;
-  for (std::int32_t i = 0; i < nodeCount; ++i) {
-    collectRow(result[i], outOf, hasArrowheadAtColumnNode);
-    collectRow(result[i], into, hasArrowheadAtRowNode);
+  for (std::int32_t i = 0; i < result.nodes(); ++i) {
+    collectRow(result, i, outOf, hasArrowheadAtColumnNode);
+    collectRow(result, i, into, hasArrowheadAtRowNode);
     for (const std::int32_t x : outOf) {
       for (const std::int32_t k : into) {
         if (k == x) continue;
@@ -86,9 +87,9 @@ bool sweepRuleC(GraphMatrix& result) {
   bool changed = false;
   NodeList neighbours;
   NodeList undirected;
-  for (std::int32_t i = 0; i < nodeCount; ++i) {
-    collectRow(result[i], neighbours, isAdjacent);
-    collectRow(result[i], undirected, isUndirected);
+  for (std::int32_t i = 0; i < result.nodes(); ++i) {
+    collectRow(result, i, neighbours, isAdjacent);
+    collectRow(result, i, undirected, isUndirected);
     for (const std::int32_t x : undirected) {
       for (const std::int32_t y : undirected) {
         if (y == x || !hasArrowheadAtRowNode(result[y][x])) continue;
@@ -118,9 +119,10 @@ void addArrowheadAt(GraphMatrix& graph, std::int32_t a, std::int32_t b) {
 }
 
 GraphMatrix essentialGraphOf(const GraphMatrix& graph) {
-  GraphMatrix result;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = 0; b < nodeCount; ++b)
+  const std::int32_t n = graph.nodes();
+  GraphMatrix result(n);
+  for (std::int32_t a = 0; a < n; ++a)
+    for (std::int32_t b = 0; b < n; ++b)
       result[a][b] = graph[a][b] != EDGE_NONE ? EDGE_UNDIRECTED : EDGE_NONE;
 
   putColliderArrowheads(graph, result);

@@ -25,14 +25,6 @@ MaskGraph<W> essentialGraphOf(const MaskGraph<W>& graph);
 template <std::size_t W>
 bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes);
 
-// For a graph without a semi-directed cycle, what orientCompletely returns on a copy of
-// matrixOf(graph): whether its undirected edges can be oriented without a new unshielded
-// collider and without a semi-directed cycle. (A graph with such a cycle may still orient
-// without one, when the orientation turns the cycle's undirected edges against it; the
-// validity test rejects it before it gets here.)
-template <std::size_t W>
-bool orientsCompletely(const MaskGraph<W>& graph);
-
 template <std::size_t W>
 bool isEssentialGraph(const MaskGraph<W>& candidate);
 
@@ -53,10 +45,16 @@ struct EssentialGraphTrace {
     bool operator==(const Event&) const = default;
   };
 
-  // Of the graph on nodeCount nodes without arrowheads.
-  EssentialGraphTrace()
-      : colliderHeadAt(static_cast<std::size_t>(nodeCount)),
-        colliderHeadAway(static_cast<std::size_t>(nodeCount)) {}
+  // Of a graph on n nodes without arrowheads.
+  explicit EssentialGraphTrace(NodeIndex n)
+      : colliderHeadAt(static_cast<std::size_t>(n)),
+        colliderHeadAway(static_cast<std::size_t>(n)) {}
+
+  // What the trace of a graph on n nodes allocates: the collider step's two sets per node, and
+  // the lists that grow with the changes, counted at one event and one sweep per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return static_cast<ByteCount>(n) * (2 * sizeof(NodeSet<W>) + sizeof(Event) + sizeof(NodeSet<W>));
+  }
 
   NodeSets<W> colliderHeadAt;  // the collider step's arrowheads, as in MaskGraph
   NodeSets<W> colliderHeadAway;
@@ -102,15 +100,40 @@ struct LocalChange {
   std::int32_t arrowheadsGained = 0;   // arrowheads of the candidate less those of the live graph
 };
 
-// The storage that the validity test works in, sized once for nodeCount nodes, so that a test
-// allocates nothing once the traces have grown to their size. Every row that a call reads it
-// writes first, except those of `rebuilt` and of the candidate trace's collider step, which
-// the local test keeps from call to call so as to rewrite only the rows that can differ, and
-// the live graph's elimination steps `placedAt`: a workspace serves one chain, with its live
-// trace and candidate trace, throughout, and a candidate that passes becomes its live graph.
+// The scratch of the cycle test: the chain components, with the heads of the directed edges
+// that leave them, by component number; each node's component number; the search path.
 template <std::size_t W>
-struct ValidityWorkspace {
-  ValidityWorkspace();
+struct CycleScratch {
+  explicit CycleScratch(NodeIndex n)
+      : components(static_cast<std::size_t>(n)),
+        leaving(static_cast<std::size_t>(n)),
+        componentOf(static_cast<std::size_t>(n)) {}
+
+  // Two sets and two node numbers per node, the search path counted at its longest.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return static_cast<ByteCount>(n) * (2 * sizeof(NodeSet<W>) + 2 * sizeof(NodeIndex));
+  }
+
+  NodeSets<W> components;
+  NodeSets<W> leaving;
+  std::vector<NodeIndex> componentOf;
+  std::vector<NodeIndex> path;
+};
+
+// The scratch of the comparison with the essential graph, which the local test keeps from call
+// to call so as to rewrite only the rows that can differ.
+template <std::size_t W>
+struct RebuildScratch {
+  explicit RebuildScratch(NodeIndex n)
+      : rebuilt(n),
+        rebuiltStale(firstNodes<W>(n)),
+        colliderStale(firstNodes<W>(n)),
+        differingPairs(static_cast<std::size_t>(n)) {}
+
+  // The rebuilt graph and a set of differing pairs per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return MaskGraph<W>::allocatedBytes(n) + static_cast<ByteCount>(n) * sizeof(NodeSet<W>);
+  }
 
   // The essential graph being rebuilt. Outside `rebuiltStale`, its rows hold the live graph's
   // adjacencies and the arrowheads of its collider step.
@@ -118,30 +141,63 @@ struct ValidityWorkspace {
   NodeSet<W> rebuiltStale;
   // The rows of the collider step in which the candidate trace may differ from the live trace.
   NodeSet<W> colliderStale;
-  // The cycle test's chain components: their members and the heads of the directed edges that
-  // leave them, by component number; each node's number; the search path of numbers. The
-  // complete orientation keeps its blocks, each node's block and the list of blocks able to
-  // come last in the first, third and fourth.
-  NodeSets<W> components;
-  NodeSets<W> leaving;
-  std::vector<NodeIndex> componentOf;
-  std::vector<NodeIndex> path;
-  NodeSets<W> differingPairs;    // all empty between calls
+  NodeSets<W> differingPairs;  // all empty between calls
+};
+
+// The scratch of the elimination: the blocks of the component under way, each node's block,
+// the blocks found able to come last; and, kept from call to call, the steps of the live
+// graph's eliminations.
+template <std::size_t W>
+struct EliminationScratch {
+  static constexpr NodeIndex NOT_PLACED = -1;
+
+  explicit EliminationScratch(NodeIndex n)
+      : blocks(static_cast<std::size_t>(n)),
+        blockOf(static_cast<std::size_t>(n)),
+        placedAt(static_cast<std::size_t>(n), NOT_PLACED),
+        candidatePlacedAt(static_cast<std::size_t>(n), NOT_PLACED) {}
+
+  // A set and four node numbers per node, the list of able blocks counted at its longest.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return static_cast<ByteCount>(n) * (sizeof(NodeSet<W>) + 4 * sizeof(NodeIndex));
+  }
+
+  NodeSets<W> blocks;
+  std::vector<NodeIndex> blockOf;
+  std::vector<NodeIndex> able;
   // For the live graph's chain components with an undirected edge whose elimination is known:
   // the step at which each node's block was placed by an elimination that orients its
-  // component, or NOT_PLACED. A changed component whose blocks stay as they were first tries
-  // that order, testing again only the blocks that read a changed pair. The candidate's steps
-  // go to `candidatePlacedAt`, and take the live ones' place when the candidate passes.
-  static constexpr NodeIndex NOT_PLACED = -1;
+  // component, or NOT_PLACED. A changed component that keeps its blocks takes that order again.
+  // The candidate's steps go to `candidatePlacedAt`, and take the live ones' place when the
+  // candidate passes.
   std::vector<NodeIndex> placedAt;
   std::vector<NodeIndex> candidatePlacedAt;
 };
 
-// isEssentialGraph(candidate), found faster from what the live graph is known to be and from
-// its trace. `candidateTrace` receives the candidate's trace, complete when the result is true.
+// The storage that the validity test works in, sized once for a chain's n nodes, so that a test
+// allocates nothing once the traces have grown to their size: each stage's scratch of its own.
+// A workspace serves one chain, with its live trace and candidate trace, throughout, and a
+// candidate that passes becomes its live graph.
 template <std::size_t W>
-bool isEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
-                      const EssentialGraphTrace<W>& liveTrace, EssentialGraphTrace<W>& candidateTrace,
-                      ValidityWorkspace<W>& workspace);
+struct ValidityWorkspace {
+  explicit ValidityWorkspace(NodeIndex n) : cycles(n), rebuild(n), elimination(n) {}
+
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return CycleScratch<W>::allocatedBytes(n) + RebuildScratch<W>::allocatedBytes(n) +
+           EliminationScratch<W>::allocatedBytes(n);
+  }
+
+  CycleScratch<W> cycles;
+  RebuildScratch<W> rebuild;
+  EliminationScratch<W> elimination;
+};
+
+// isEssentialGraph(candidate) for a candidate made from the live graph by `change`, found faster
+// from what the live graph is known to be and from its trace. `candidateTrace` receives the
+// candidate's trace, complete when the result is true.
+template <std::size_t W>
+bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                           const EssentialGraphTrace<W>& liveTrace,
+                           EssentialGraphTrace<W>& candidateTrace, ValidityWorkspace<W>& workspace);
 
 }  // namespace mvrcg

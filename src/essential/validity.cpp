@@ -15,7 +15,7 @@ namespace {
 bool hasWitness(const GraphMatrix& working, std::int32_t middle, std::int32_t other) {
   const std::int32_t* middleRow = working[middle];
   const std::int32_t* otherRow = working[other];
-  for (std::int32_t k = 0; k < nodeCount; ++k)
+  for (std::int32_t k = 0; k < working.nodes(); ++k)
     if (hasArrowheadAtRowNode(middleRow[k]) && otherRow[k] == EDGE_NONE) return true;
   return false;
 }
@@ -23,15 +23,16 @@ bool hasWitness(const GraphMatrix& working, std::int32_t middle, std::int32_t ot
 }  // namespace
 
 bool orientGreedily(GraphMatrix& working) {
-  // Over one call the queue takes at most nodeCount start nodes plus one entry per undirected
+  // Over one call the queue takes at most one entry per node plus one entry per undirected
   // edge; it is read from `head` on, first in first out.
   std::vector<std::int32_t> queue;
   std::size_t head = 0;
-  for (std::int32_t s = 0; s < nodeCount; ++s) {
+  const std::int32_t n = working.nodes();
+  for (std::int32_t s = 0; s < n; ++s) {
     queue.push_back(s);
     while (head < queue.size()) {
       const std::int32_t b = queue[head++];
-      for (std::int32_t j = 0; j < nodeCount; ++j) {
+      for (std::int32_t j = 0; j < n; ++j) {
         if (working[b][j] != EDGE_UNDIRECTED) continue;
         queue.push_back(j);
         if (!hasWitness(working, j, b)) {

@@ -41,7 +41,7 @@ void appendEdges(std::string& text, const GraphView& graph) {
   char buffer[ROOM];
   char* at = buffer;
   bool any = false;
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
+  for (std::int32_t a = 0; a < graph.nodes(); ++a) {
     // The row's node is formatted once and copied whole before each of its edges.
     char rowNode[12];
     const auto rowLength = static_cast<std::size_t>(putNode(rowNode, a) - rowNode);

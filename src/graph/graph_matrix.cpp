@@ -7,8 +7,6 @@
 
 namespace mvrcg {
 
-GraphMatrix::GraphMatrix() : GraphMatrix(nodeCount) {}
-
 GraphMatrix::GraphMatrix(std::int32_t nodes) : nodes_(nodes) {
   // Rows are allocated and cleared one after another, each its own allocation.
   const auto n = static_cast<std::size_t>(nodes);
@@ -18,9 +16,8 @@ GraphMatrix::GraphMatrix(std::int32_t nodes) : nodes_(nodes) {
 
 #ifdef MVRCG_CHECKS
 std::size_t GraphMatrix::checkedRow(std::int32_t row) const {
-  if (nodes_ != nodeCount || row < 0 || row >= nodes_) {
-    std::fprintf(stderr, "GraphMatrix: row %d of a graph on %d nodes used with nodeCount %d\n",
-                 row, nodes_, nodeCount);
+  if (row < 0 || row >= nodes_) {
+    std::fprintf(stderr, "GraphMatrix: row %d of a graph on %d nodes\n", row, nodes_);
     std::abort();
   }
   return static_cast<std::size_t>(row);

@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace mvrcg {
+#include "common/memory_budget.hpp"
 
-// The number of nodes of every graph in the process. It is set once from the command line
-// before the first graph exists; all graph routines take both dimensions from it.
-inline std::int32_t nodeCount = 0;
+namespace mvrcg {
 
 // Edge codes. Cell [a][b] describes the edge a-b as seen from a; its partner [b][a] is fixed by
 // it: 0 with 0, 1 with -1, 2 with 2, 3 with 3.
@@ -26,27 +24,32 @@ constexpr bool hasArrowheadAtColumnNode(std::int32_t cell) {
   return cell == EDGE_TO || cell == EDGE_BIDIRECTED;
 }
 
-// A mixed graph on nodeCount nodes: one separately allocated row of nodeCount cells per node.
+// A mixed graph on nodes() nodes: one separately allocated row of nodes() cells per node.
 // Copying is a deep copy (row array, then rows in ascending order); destruction releases every
 // row and then the row array, so no path can leak a graph.
 //
-// A graph keeps the node count it was made with. Built with MVRCG_CHECKS (debug builds and the
-// test preset), every row access checks it against nodeCount and the row against it, so that a
-// graph used after nodeCount changed, or read on another count, stops the process at once.
+// A graph carries its own node count, and every routine over it takes both dimensions from it
+// (where the chain's design reads one count for the whole process), so that graphs of different
+// sizes live side by side, in one thread or several. Built with MVRCG_CHECKS (debug builds and
+// the test preset), every row access checks the row against that count.
 class GraphMatrix {
  public:
-  // The empty graph on nodeCount nodes.
-  GraphMatrix();
-  // The empty graph on `nodes` nodes, for readers that make graphs before nodeCount is theirs.
+  // The empty graph on `nodes` nodes.
   explicit GraphMatrix(std::int32_t nodes);
 
   std::int32_t nodes() const { return nodes_; }
 
+  // What a graph on n nodes allocates: its row array and its rows.
+  static constexpr ByteCount allocatedBytes(std::int32_t n) {
+    const auto rows = static_cast<ByteCount>(n < 0 ? 0 : n);
+    return rows * sizeof(std::vector<std::int32_t>) + rows * rows * sizeof(std::int32_t);
+  }
+
   std::int32_t* operator[](std::int32_t row) { return rows_[checkedRow(row)].data(); }
   const std::int32_t* operator[](std::int32_t row) const { return rows_[checkedRow(row)].data(); }
 
-  // Cell [a][b] by the graph's own node count, whatever nodeCount is: for the readers, which
-  // build graphs of the count they are asked for.
+  // Cell [a][b], bounds-checked in every build (std::out_of_range): for the readers, which
+  // place cells that their input names.
   std::int32_t& at(std::int32_t a, std::int32_t b) { return rows_.at(index(a)).at(index(b)); }
   std::int32_t at(std::int32_t a, std::int32_t b) const { return rows_.at(index(a)).at(index(b)); }
 

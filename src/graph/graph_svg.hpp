@@ -10,7 +10,7 @@ namespace mvrcg {
 // 0 .. n-1 on a circle, clockwise from the top, each edge a straight line between two nodes with
 // an arrowhead at the head of a directed edge, at both ends of a bidirected one (dashed) and at
 // neither of an undirected one, a legend of the three kinds below, and `caption`, where given,
-// above. It reads the cells by the graph's own node count, whatever nodeCount is.
+// above, on the graph's own node count.
 //
 // Every edge is a group of class "edge" and of its kind ("edge directed", "edge undirected",
 // "edge bidirected") with data-a and data-b for its nodes (data-a the tail of a directed edge);

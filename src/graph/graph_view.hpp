@@ -24,7 +24,7 @@ inline std::int32_t neighboursOf(const GraphMatrix& graph, std::int32_t a, std::
                                  Neighbour* out, std::int32_t room) {
   const std::int32_t* row = graph[a];
   std::int32_t count = 0;
-  for (std::int32_t b = from; b < nodeCount && count < room; ++b)
+  for (std::int32_t b = from; b < graph.nodes() && count < room; ++b)
     if (row[b] != EDGE_NONE) out[count++] = {b, row[b]};
   return count;
 }
@@ -37,7 +37,7 @@ using CodeCounts = std::array<std::int32_t, 5>;
 inline CodeCounts codeCountsOf(const GraphMatrix& graph, std::int32_t a, std::int32_t from) {
   const std::int32_t* row = graph[a];
   CodeCounts counts{};
-  for (std::int32_t b = from; b < nodeCount; ++b)
+  for (std::int32_t b = from; b < graph.nodes(); ++b)
     if (row[b] >= EDGE_FROM && row[b] <= EDGE_BIDIRECTED && row[b] != EDGE_NONE) ++counts[row[b] + 1];
   return counts;
 }
@@ -59,26 +59,30 @@ CodeCounts codeCountsIn(const void* graph, std::int32_t a, std::int32_t from) {
 }
 }  // namespace detail
 
-// A read-only look at the cells of a graph on nodeCount nodes in whatever form it is kept (a
+// A read-only look at the cells of a graph in whatever form it is kept (a
 // GraphMatrix, a chain's mask form), for the writers, without a copy: cell by cell, or row by
 // row through the neighbours, which a sparse graph in mask form gives without touching the
 // empty cells. The graph must outlive the view and not change while it is read.
 class GraphView {
  public:
-  // Any form with edgeCode(form, a, b), neighboursOf(form, a, from, out, room) and
-  // codeCountsOf(form, a, from) overloads.
+  // Any form with a nodes() member and edgeCode(form, a, b), neighboursOf(form, a, from, out,
+  // room) and codeCountsOf(form, a, from) overloads.
   template <typename Graph>
   explicit GraphView(const Graph& graph)
-      : graph_(&graph),
+      : nodes_(graph.nodes()),
+        graph_(&graph),
         code_(&detail::cellOf<Graph>),
         neighbours_(&detail::neighboursIn<Graph>),
         codeCounts_(&detail::codeCountsIn<Graph>) {}
   // A matrix is looked at as it stands wherever a view is asked for.
   GraphView(const GraphMatrix& graph)  // NOLINT(google-explicit-constructor)
-      : graph_(&graph),
+      : nodes_(graph.nodes()),
+        graph_(&graph),
         code_(&detail::cellOf<GraphMatrix>),
         neighbours_(&detail::neighboursIn<GraphMatrix>),
         codeCounts_(&detail::codeCountsIn<GraphMatrix>) {}
+
+  std::int32_t nodes() const { return nodes_; }
 
   std::int32_t edgeCode(std::int32_t a, std::int32_t b) const { return code_(graph_, a, b); }
 
@@ -92,6 +96,7 @@ class GraphView {
   CodeCounts codeCounts(std::int32_t a, std::int32_t from) const { return codeCounts_(graph_, a, from); }
 
  private:
+  std::int32_t nodes_;
   const void* graph_;
   std::int32_t (*code_)(const void*, std::int32_t, std::int32_t);
   std::int32_t (*neighbours_)(const void*, std::int32_t, std::int32_t, Neighbour*, std::int32_t);

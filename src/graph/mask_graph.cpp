@@ -4,10 +4,11 @@ namespace mvrcg {
 
 template <std::size_t W>
 MaskGraph<W> maskGraphOf(const GraphMatrix& graph) {
-  MaskGraph<W> masks;
-  for (NodeIndex a = 0; a < nodeCount; ++a) {
+  const NodeIndex n = graph.nodes();
+  MaskGraph<W> masks(n);
+  for (NodeIndex a = 0; a < n; ++a) {
     const auto a_ = static_cast<std::size_t>(a);
-    for (NodeIndex b = 0; b < nodeCount; ++b) {
+    for (NodeIndex b = 0; b < n; ++b) {
       const std::int32_t cell = graph[a][b];
       if (cell != EDGE_NONE) insertNode(masks.adjacent[a_], b);
       if (hasArrowheadAtRowNode(cell)) insertNode(masks.headAt[a_], b);
@@ -19,9 +20,10 @@ MaskGraph<W> maskGraphOf(const GraphMatrix& graph) {
 
 template <std::size_t W>
 GraphMatrix matrixOf(const MaskGraph<W>& graph) {
-  GraphMatrix matrix;
-  for (NodeIndex a = 0; a < nodeCount; ++a)
-    for (NodeIndex b = 0; b < nodeCount; ++b) matrix[a][b] = edgeCode(graph, a, b);
+  const NodeIndex n = graph.nodes();
+  GraphMatrix matrix(n);
+  for (NodeIndex a = 0; a < n; ++a)
+    for (NodeIndex b = 0; b < n; ++b) matrix[a][b] = edgeCode(graph, a, b);
   return matrix;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 
@@ -22,7 +23,7 @@ using NodeIndex = std::int32_t;
 // A set of nodes as W words of 64 bits, bit v % 64 of word v / 64 standing for node v. The
 // mask forms come in a few widths, each a template argument, so that every set operation is a
 // loop of known length over words; the width of a graph's rows is the smallest of
-// MASK_WIDTHS that holds nodeCount nodes. Bits at nodeCount and above stay clear in every set
+// MASK_WIDTHS that holds its nodes. Bits at the node count and above stay clear in every set
 // that stands for nodes of the graph.
 template <std::size_t W>
 struct NodeSet {
@@ -63,7 +64,7 @@ inline constexpr std::array<std::size_t, 12> MASK_WIDTHS = {1,   2,   4,   8,   
 #define MVRCG_FOR_EACH_MASK_WIDTH(X) \
   X(1) X(2) X(4) X(8) X(16) X(32) X(64) X(128) X(256) X(512) X(1024) X(2048)
 
-// The largest nodeCount whose graphs fit a mask form.
+// The largest node count whose graphs fit a mask form.
 inline constexpr std::int32_t MASK_GRAPH_MAX_NODES = static_cast<std::int32_t>(64 * MASK_WIDTHS.back());
 
 // The words per row that a graph of n nodes takes: the smallest width of MASK_WIDTHS that holds
@@ -232,7 +233,7 @@ template <std::size_t W, typename Test>
   return false;
 }
 
-// One set per node of the graph, rows 0 to nodeCount - 1.
+// One set per node of the graph, rows 0 to n - 1.
 template <std::size_t W>
 using NodeSets = std::vector<NodeSet<W>>;
 
@@ -241,13 +242,22 @@ using NodeSets = std::vector<NodeSet<W>>;
 //   b in adjacent[a]  <=> [a][b] != 0
 //   b in headAt[a]    <=> [a][b] is -1 or 3 (an arrowhead at a)
 //   b in headAway[a]  <=> [a][b] is 1 or 3  (an arrowhead at b), i.e. a in headAt[b]
+//
+// The node count is the number of rows, which every routine over the form reads from it.
 template <std::size_t W>
 struct MaskGraph {
-  // The empty graph on nodeCount nodes.
-  MaskGraph()
-      : adjacent(static_cast<std::size_t>(nodeCount)),
-        headAt(static_cast<std::size_t>(nodeCount)),
-        headAway(static_cast<std::size_t>(nodeCount)) {}
+  // The empty graph on n <= 64 W nodes.
+  explicit MaskGraph(NodeIndex n)
+      : adjacent(static_cast<std::size_t>(n)),
+        headAt(static_cast<std::size_t>(n)),
+        headAway(static_cast<std::size_t>(n)) {}
+
+  NodeIndex nodes() const { return static_cast<NodeIndex>(adjacent.size()); }
+
+  // What a graph on n nodes allocates: three sets per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return 3 * static_cast<ByteCount>(n) * sizeof(NodeSet<W>);
+  }
 
   NodeSets<W> adjacent;
   NodeSets<W> headAt;
@@ -256,7 +266,7 @@ struct MaskGraph {
   bool operator==(const MaskGraph&) const = default;
 };
 
-// The mask form of a matrix on nodeCount <= 64 W nodes with the pair invariant.
+// The mask form of a matrix on at most 64 W nodes with the pair invariant.
 template <std::size_t W>
 MaskGraph<W> maskGraphOf(const GraphMatrix& graph);
 

@@ -5,9 +5,9 @@
 namespace mvrcg {
 
 std::string matrixText(const GraphView& graph) {
-  const std::int32_t n = nodeCount;
+  const std::int32_t n = graph.nodes();
   std::string text;
-  text.reserve(static_cast<std::size_t>(n) * (3 * static_cast<std::size_t>(n) + 8));
+  text.reserve(static_cast<std::size_t>(matrixTextBytes(n)));
   for (std::int32_t k = 0; k < n; ++k) {
     if (k > 0) text += ',';
     text += 'V';

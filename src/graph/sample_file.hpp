@@ -13,6 +13,13 @@ namespace mvrcg {
 // every line ended by "\n". A graph of no nodes has an empty header line.
 std::string matrixText(const GraphView& graph);
 
+// The room that matrixText takes for a graph on n nodes: a code and a comma per cell, a little
+// more per row.
+constexpr ByteCount matrixTextBytes(std::int32_t n) {
+  const auto rows = static_cast<ByteCount>(n < 0 ? 0 : n);
+  return rows * (3 * rows + 8);
+}
+
 // Writes the matrix text of `graph` to the file at `path`, replacing any file of that name.
 std::optional<FileError> saveGraph(const GraphView& graph, const std::string& path);
 

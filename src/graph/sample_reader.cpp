@@ -128,14 +128,9 @@ std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_
   return std::nullopt;
 }
 
-std::string describe(const ReadError& error) {
-  if (error.line == 0) return "cannot read " + error.path + ": " + error.message;
-  return error.path + ":" + std::to_string(error.line) + ": " + error.message;
-}
-
 ReadResult parseMatrixText(std::string_view text, const std::string& path, std::int32_t nodes) {
   const auto fail = [&](std::size_t line, std::string message) {
-    return ReadError{path, line, std::move(message)};
+    return FileError{FileAccess::Read, path, line, std::move(message)};
   };
   const auto split = linesOf(text);
   if (const auto* unended = std::get_if<std::size_t>(&split))
@@ -162,8 +157,7 @@ ReadResult parseMatrixText(std::string_view text, const std::string& path, std::
 
 ReadResult readSampleFile(const std::string& path, std::int32_t nodes) {
   auto text = readWholeFile(path);
-  if (const auto* unreadable = std::get_if<UnreadableFile>(&text))
-    return ReadError{path, 0, unreadable->reason};
+  if (auto* unreadable = std::get_if<FileError>(&text)) return std::move(*unreadable);
   return parseMatrixText(std::get<std::string>(text), path, nodes);
 }
 

@@ -7,27 +7,19 @@
 #include <string_view>
 #include <variant>
 
+#include "common/file_error.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
-
-// Why a sample file could not be taken as a graph: the file, the line (counted from 1, the
-// header; 0 when the file itself could not be read) and what is wrong there.
-struct ReadError {
-  std::string path;
-  std::size_t line = 0;
-  std::string message;
-};
-
-// "PATH:LINE: MESSAGE", or "cannot read PATH: REASON" for a file that could not be read.
-std::string describe(const ReadError& error);
 
 // What is wrong with `code` in cell [a][b] of a graph read row by row, whose cells before [a][b]
 // are in `graph`: not an edge code, not 0 on the diagonal, or not the partner of [b][a].
 std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a,
                                            std::int32_t b, std::int64_t code);
 
-using ReadResult = std::variant<GraphMatrix, ReadError>;
+// A graph read, or why not: the line counted from 1, the header, or 0 when the file itself
+// could not be read.
+using ReadResult = std::variant<GraphMatrix, FileError>;
 
 // The graph on `nodes` nodes (which must not be negative) whose matrix text is `text`, read
 // strictly: the header must name exactly the nodes V0 .. V(nodes-1), every line must end with a

@@ -33,8 +33,6 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-FileError fileErrorFromErrno(const std::string& path) { return FileError{path, std::strerror(errno)}; }
-
 bool writeAll(int descriptor, const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
@@ -48,9 +46,9 @@ bool writeAll(int descriptor, const char* data, std::size_t size) {
 
 std::optional<FileError> syncFolderOf(const std::string& path) {
   const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return fileErrorFromErrno(path);
+  if (folder < 0) return writeErrorFromErrno(path);
   std::optional<FileError> error;
-  if (::fsync(folder) != 0) error = fileErrorFromErrno(path);
+  if (::fsync(folder) != 0) error = writeErrorFromErrno(path);
   ::close(folder);
   return error;
 }
@@ -61,22 +59,18 @@ std::optional<FileError> writeTextFile(const std::string& path, std::string_view
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int descriptor = mkostemp(name.data(), O_CLOEXEC);
-  if (descriptor < 0) return fileErrorFromErrno(path);
+  if (descriptor < 0) return writeErrorFromErrno(path);
   temporary = name.data();
 
   std::optional<FileError> error;
   if (fchmod(descriptor, creationMode()) != 0 || !writeAll(descriptor, text.data(), text.size()) ||
       (durability == Durability::Synced && ::fsync(descriptor) != 0))
-    error = fileErrorFromErrno(path);
-  if (::close(descriptor) != 0 && !error) error = fileErrorFromErrno(path);
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = fileErrorFromErrno(path);
+    error = writeErrorFromErrno(path);
+  if (::close(descriptor) != 0 && !error) error = writeErrorFromErrno(path);
+  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = writeErrorFromErrno(path);
   if (error) ::unlink(temporary.c_str());
   if (!error && durability == Durability::Synced) error = syncFolderOf(path);
   return error;
-}
-
-std::string describe(const FileError& error) {
-  return "cannot write " + error.path + ": " + error.reason;
 }
 
 }  // namespace mvrcg

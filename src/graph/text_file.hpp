@@ -4,16 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_error.hpp"
+
 namespace mvrcg {
-
-// Why writing an output file failed, with the path it concerns, ready for standard error.
-struct FileError {
-  std::string path;
-  std::string reason;
-};
-
-// The error of the last failed call on `path`, from errno.
-FileError fileErrorFromErrno(const std::string& path);
 
 // The folder that holds the file at `path` (or the file whose name starts with `path`): "." for
 // a name without a folder, "/" for one at the root.
@@ -43,8 +36,5 @@ bool writeAll(int descriptor, const char* data, std::size_t size);
 // Flushes the folder that holds `path` to stable storage, so that a name created or renamed in
 // it survives a power loss.
 std::optional<FileError> syncFolderOf(const std::string& path);
-
-// "cannot write PATH: REASON", the one form in which output failures reach standard error.
-std::string describe(const FileError& error);
 
 }  // namespace mvrcg

@@ -3,15 +3,12 @@
 #include <string>
 #include <variant>
 
+#include "common/file_error.hpp"
+
 namespace mvrcg {
 
-// Why a file could not be read: the system's reason, as strerror gives it.
-struct UnreadableFile {
-  std::string reason;
-};
-
-// The whole content of the file at `path`. A folder, which opens but cannot be read, is
-// refused like a missing file.
-std::variant<std::string, UnreadableFile> readWholeFile(const std::string& path);
+// The whole content of the file at `path`, or why it could not be read (the system's reason,
+// at line 0). A folder, which opens but cannot be read, is refused like a missing file.
+std::variant<std::string, FileError> readWholeFile(const std::string& path);
 
 }  // namespace mvrcg

@@ -25,10 +25,11 @@
 #include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/generator.hpp"
-#include "common/physical_memory.hpp"
+#include "common/memory_budget.hpp"
 #include "common/program_messages.hpp"
 #include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
+#include "graph/sample_file.hpp"
 #include "graph/sample_reader.hpp"
 #include "graph/text_file.hpp"
 #include "main/progress_line.hpp"
@@ -54,33 +55,9 @@ void reportError(std::ostream& err, const std::string& message) {
   reportProblem(err, PROGRAM, message);
 }
 
-// Up to this many nodes a chain's samples go through a SampleHandoff: its ring of graph copies
-// (one-word rows) stays below HANDOFF_MEBIBYTES, and writing a sample costs as much as a few
-// transitions.
+// Up to this many nodes a chain's samples go through a SampleHandoff, whose ring of graph
+// copies (one-word rows) is small, and writing a sample costs as much as a few transitions.
 constexpr std::int32_t HANDOFF_MAX_NODES = 64;
-constexpr std::uint64_t HANDOFF_MEBIBYTES = 2;
-
-// Refuses a node count whose graphs cannot exist or cannot fit this machine's memory, before
-// anything is allocated.
-std::optional<std::string> nodeCountProblem(std::int32_t nVars, std::uint32_t chains) {
-  if (nVars < 0) return "n_vars must not be negative, got " + std::to_string(nVars);
-  const std::uint64_t perChain =
-      chainMebibytes(nVars) + (nVars <= HANDOFF_MAX_NODES ? HANDOFF_MEBIBYTES : 0);
-  const std::uint64_t bytes = physicalMemory();
-  if (bytes == 0) return std::nullopt;
-  constexpr std::uint64_t MIB = 1024 * 1024;
-  const std::uint64_t memory = bytes / MIB;
-  if (perChain <= memory / chains) return std::nullopt;
-  // In 128 bits: some 2^46 MiB per chain times up to 2^32 chains.
-  __extension__ using Wide = unsigned __int128;
-  std::string needed;
-  for (Wide rest = static_cast<Wide>(perChain) * chains; needed.empty() || rest > 0; rest /= 10)
-    needed.insert(needed.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
-  return "n_vars " + std::to_string(nVars) + " needs " + needed + " MiB for " +
-         (chains == 1 ? std::string("its graphs") :
-                        "the graphs of " + std::to_string(chains) + " chains") +
-         ", more than the " + std::to_string(memory) + " MiB of memory of this machine";
-}
 
 // Elapsed wall time: a monotonic clock in 64-bit milliseconds, so that runs of weeks neither
 // wrap nor count processor time only. A resumed run counts on from its earlier sessions.
@@ -284,7 +261,7 @@ class SampleHandoff {
     Slot& slot = slots_[at % SLOTS];
     slot.index = i;
     slot.after = after;
-    chain.copyGraph(slot.graph);
+    chain.copyInto(slot.graph);
     put_.store(at + 1, std::memory_order_release);
     if (writerDoze_.asleep() && at + 1 - taken_.load(std::memory_order_acquire) >= HALF)
       writerDoze_.wake();
@@ -295,6 +272,11 @@ class SampleHandoff {
   void close() {
     stopWriter();
     if (failure_) std::rethrow_exception(failure_);
+  }
+
+  // The bytes that the ring of a chain on n nodes takes.
+  static ByteCount ringBytes(std::int32_t n) {
+    return SLOTS * (sizeof(Slot) + GraphSnapshot::allocatedBytes(n));
   }
 
  private:
@@ -355,6 +337,22 @@ class SampleHandoff {
   std::thread writer_;
 };
 
+// Refuses a node count whose graphs cannot exist or cannot fit the memory available, before
+// anything is allocated: per chain its graphs and working storage, the sample hand-off's ring,
+// a sample's matrix text in the per-sample files, and a live graph read back on resuming.
+std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
+  const std::int32_t n = settings.nVars;
+  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
+  ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
+  if (n <= HANDOFF_MAX_NODES) perChain += sizeof(SampleHandoff) + SampleHandoff::ringBytes(n);
+  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
+  if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
+  const std::uint32_t chains = settings.chains;
+  return memoryProblem("the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") +
+                           " on " + std::to_string(n) + " nodes",
+                       perChain * chains, memoryAvailable());
+}
+
 // The samples of one chain from where it stands, which depend on nothing but its seed. A stop,
 // asked for after a signal or a failed write, ends the chain before its next transition; the
 // transitions since its last sample are then dropped, as the record does not hold them. Every
@@ -364,7 +362,7 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
                  const RunSettings& settings, RunProgress& progress, TargetPlan* plan) {
   SampleOutput output(run, index, progress);
   std::optional<SampleHandoff> handoff;
-  if (nodeCount <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
+  if (settings.nVars <= HANDOFF_MAX_NODES) handoff.emplace(run.chain, output);
   // Counts on through the transitions of the sample under way. The last sample's text (layout
   // none) is the output's to set at a flush, not copied along with every sample.
   ChainProgress next = run.start;
@@ -577,7 +575,8 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
   for (std::size_t k = 0; k < record.chains.size(); ++k) {
     auto output = ChainOutput::open(record.settings, record.chains[k]);
     if (auto* error = std::get_if<FileError>(&output)) return *error;
-    const GraphMatrix start = liveGraphs.empty() ? GraphMatrix() : std::move(liveGraphs[k]);
+    const GraphMatrix start =
+        liveGraphs.empty() ? GraphMatrix(record.settings.nVars) : std::move(liveGraphs[k]);
     chains.emplace_back(record.chains[k], start, record.settings.bounds, record.settings.kernel,
                         std::move(std::get<ChainOutput>(output)));
   }
@@ -699,7 +698,7 @@ int sample(RunRecord record, std::vector<GraphMatrix> liveGraphs,
   // A stream without a buffer drops what it is given.
   std::ostream chatter(settings.quiet ? nullptr : out.rdbuf());
   chatter << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
-      << " nr of Essential MVR-CGs with " << nodeCount << " number of nodes" << std::endl;
+      << " nr of Essential MVR-CGs with " << settings.nVars << " number of nodes" << std::endl;
 
   const Stopwatch stopwatch(record.elapsedMilliseconds);
   chatter << "Initializing";
@@ -782,10 +781,10 @@ void removeLeftovers(const RunSettings& settings) {
 
 // --start RECORD: for each chain of the run, the last sample of the chain of the same id in the
 // earlier run of RECORD, found beside it in whatever layout it kept, checked to be a valid
-// essential graph on the run's nodes; or why there is none. nodeCount must be the run's n_vars.
+// essential graph on the run's nodes; or why there is none.
 std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings) {
   auto read = readRunRecord(*settings.startRecord);
-  if (const auto* why = std::get_if<std::string>(&read)) return *why;
+  if (const auto* why = std::get_if<FileError>(&read)) return why->message;
   RunRecord earlier = std::get<RunRecord>(std::move(read));
   if (earlier.settings.nVars != settings.nVars)
     return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
@@ -800,7 +799,7 @@ std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSetti
     if (chain->progress.samplesCompleted == 0)
       return "chain " + std::to_string(id) + " of its run has no sample yet";
     auto graph = lastCountedSample(earlier.settings, *chain);
-    if (const auto* error = std::get_if<ReadError>(&graph))
+    if (const auto* error = std::get_if<FileError>(&graph))
       return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
     if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds)) return *problem;
     graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
@@ -819,10 +818,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   // Read once to find the run and its lock, and again under the lock: a process that held it
   // may have moved the record on in the meantime.
   std::optional<RunLock> lock;
-  std::variant<RunRecord, std::string> read = std::string();
+  std::variant<RunRecord, FileError> read = FileError{FileAccess::Read, request.recordPath, 0, ""};
   for (int pass = 0; pass < 2; ++pass) {
     read = readRunRecord(request.recordPath);
-    if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+    if (const auto* why = std::get_if<FileError>(&read)) return refuse(why->message);
     const RunRecord& record = std::get<RunRecord>(read);
     if (record.status == RunStatus::Complete) {
       // A kill between the last record write and the end leaves the lock file, which goes now
@@ -846,11 +845,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   record.settings.progress = request.progress;
   record.settings.quiet = request.quiet;
   const RunSettings& settings = record.settings;
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, true)) return refuse(*problem);
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
 
   removeLeftovers(settings);
-  nodeCount = settings.nVars;
   // Every check reads only what the record counts, before a stream or table is cut back to it.
   // A chain without a sample yet stands where it started: on the empty graph, or with --start
   // on the earlier run's last sample.
@@ -871,7 +869,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       continue;
     }
     auto graph = lastCountedSample(settings, chain);
-    if (const auto* error = std::get_if<ReadError>(&graph))
+    if (const auto* error = std::get_if<FileError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
                     describe(*error));
     if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
@@ -928,7 +926,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     reportError(err, why);
     return 1;
   };
-  if (const auto problem = nodeCountProblem(settings.nVars, settings.chains)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, false)) return refuse(*problem);
   if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
     reportError(err, *problem + " (see --help)");
     return USAGE_ERROR_STATUS;
@@ -942,7 +940,6 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
   removeLeftovers(settings);
   try {
-    nodeCount = settings.nVars;
     std::vector<GraphMatrix> startGraphs;
     if (settings.startRecord) {
       auto graphs = startGraphsOf(settings);

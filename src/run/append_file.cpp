@@ -15,7 +15,7 @@ namespace mvrcg {
 namespace {
 
 FileError zipError(const std::string& path, int code) {
-  return FileError{path, std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
+  return FileError{FileAccess::Write, path, 0, std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
 }
 
 }  // namespace
@@ -55,19 +55,19 @@ std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, st
                                                      std::string_view header) {
   const int flags = O_WRONLY | O_CLOEXEC | (length == 0 ? O_CREAT | O_TRUNC : 0);
   const int descriptor = ::open(path.c_str(), flags, 0666);
-  if (descriptor < 0) return fileErrorFromErrno(path);
+  if (descriptor < 0) return writeErrorFromErrno(path);
   AppendFile file(path, descriptor, length, compression);
   file.folderSynced_ = length != 0;
   if (length != 0) {
     struct stat status{};
-    if (::fstat(descriptor, &status) != 0) return fileErrorFromErrno(path);
+    if (::fstat(descriptor, &status) != 0) return writeErrorFromErrno(path);
     if (status.st_size < length)
-      return FileError{path, "it holds " + std::to_string(status.st_size) +
+      return FileError{FileAccess::Write, path, 0, "it holds " + std::to_string(status.st_size) +
                                  " bytes, fewer than the " + std::to_string(length) +
                                  " that the run record counts"};
-    if (::ftruncate(descriptor, length) != 0) return fileErrorFromErrno(path);
+    if (::ftruncate(descriptor, length) != 0) return writeErrorFromErrno(path);
   }
-  if (::lseek(descriptor, length, SEEK_SET) < 0) return fileErrorFromErrno(path);
+  if (::lseek(descriptor, length, SEEK_SET) < 0) return writeErrorFromErrno(path);
   file.pending_.reserve(BUFFER_BYTES + BUFFER_BYTES / 4);
   if (length == 0) file.pending_ += header;
   file.unflushed_ = !file.pending_.empty();
@@ -75,7 +75,7 @@ std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, st
 }
 
 std::optional<FileError> AppendFile::writeOut(const char* data, std::size_t size) {
-  if (!writeAll(descriptor_, data, size)) return fileErrorFromErrno(path_);
+  if (!writeAll(descriptor_, data, size)) return writeErrorFromErrno(path_);
   length_ += static_cast<std::int64_t>(size);
   return std::nullopt;
 }
@@ -114,7 +114,7 @@ std::optional<FileError> AppendFile::flush() {
 }
 
 std::optional<FileError> AppendFile::syncFlushed() {
-  if (::fdatasync(descriptor_) != 0) return fileErrorFromErrno(path_);
+  if (::fdatasync(descriptor_) != 0) return writeErrorFromErrno(path_);
   if (!folderSynced_) {
     if (auto error = syncFolderOf(path_)) return error;
     folderSynced_ = true;

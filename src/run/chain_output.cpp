@@ -85,7 +85,7 @@ ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::u
 std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
   if (graphs_) {
     SampleRead sample = graphs_->next();
-    if (const auto* error = std::get_if<ReadError>(&sample)) return describe(*error);
+    if (const auto* error = std::get_if<FileError>(&sample)) return describe(*error);
     GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
     const EdgeStatistics values = edgeStatistics(edgeCounts(graph));
     return SampleStatistics{values, std::move(graph)};

@@ -22,7 +22,7 @@ std::optional<std::string> continuationProblem(const RunRecord& record);
 
 // Why `live`, read back from the last sample file of chain `chainId`, cannot be the live graph
 // that the chain continues from, or none: the chain only ever stands on valid essential graphs
-// within the run's bounds. nodeCount must be the run's n_vars.
+// within the run's bounds.
 std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live,
                                             const EdgeBounds& bounds);
 

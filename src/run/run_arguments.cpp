@@ -189,8 +189,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       if (next + 1 >= arguments.size()) return OptionError{std::string(name) + " needs a value"};
       value = arguments[++next];
     }
-    bool known = false;
-    if (auto error = readNumericOption(name, *value, settings, known)) return *error;
+    if (auto error = readNumericOption(name, *value, settings)) return *error;
     numericOptions = true;
     ++next;
   }
@@ -230,10 +229,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
-                                             RunSettings& settings, bool& known) {
+                                             RunSettings& settings) {
   const NumericOption* option = findOption(name);
-  known = option != nullptr;
-  if (!known) return OptionError{"unknown option '" + std::string(name) + "'"};
+  if (option == nullptr) return OptionError{"unknown option '" + std::string(name) + "'"};
   const auto number = parseNumber(value, *option);
   if (!number)
     return OptionError{std::string(name) + " takes an integer from " +

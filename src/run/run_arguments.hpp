@@ -70,10 +70,10 @@ using CommandLine =
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Reads the whole number of a numeric run option ("--seed", "--chains", "--chain-id", the bounds
-// "--max-edges" and the like) into
-// `settings`; an error names a bad value. False in `known` for any other name.
+// "--max-edges" and the like) into `settings`; an error names a bad value, or any other name as
+// unknown.
 std::optional<OptionError> readNumericOption(std::string_view name, std::string_view value,
-                                             RunSettings& settings, bool& known);
+                                             RunSettings& settings);
 
 // The usage text of --help, options included.
 std::string helpText();

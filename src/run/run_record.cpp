@@ -132,10 +132,14 @@ SourceState sourceStateIn(Generator generator, const Field& field) {
 }
 
 // A record without a generator was written before there was a choice, when every run drew
-// from the C library's rand(); one with a generator must name the one its arguments choose.
+// from the C library's rand() (its arguments have gained that choice, see recordIn); one with a
+// generator must name the one its arguments choose.
 Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
   const JsonValue* member = record.find("generator");
-  if (member == nullptr) return Generator::Rand;
+  if (member == nullptr) {
+    require(settings.generator == Generator::Rand, "the generator does not match the arguments");
+    return Generator::Rand;
+  }
   const Field field(*member, "generator");
   const auto generator = generatorNamed(field.text());
   require(generator.has_value(), "generator: unknown generator " + jsonQuoted(field.text()) +
@@ -166,6 +170,10 @@ RunRecord recordIn(const JsonValue& value) {
           "a record format this version does not know");
   RunRecord record;
   const Field arguments = json["arguments"];
+  // The arguments of a record from before the choice of generator name none, yet its chains drew
+  // from rand(): they gain "--generator rand" in front, so that the record a resume writes says
+  // what it ran and reads back (a later choice in the arguments still wins, and is refused).
+  if (value.find("generator") == nullptr) record.arguments = {"--generator", "rand"};
   for (std::size_t k = 0; k < arguments.count(); ++k) record.arguments.push_back(arguments[k].text());
   const CommandLine commandLine = parseCommandLine(record.arguments);
   const auto* settings = std::get_if<RunSettings>(&commandLine);
@@ -342,11 +350,13 @@ std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
   }
 }
 
-std::variant<RunRecord, std::string> readRunRecord(const std::string& path) {
+std::variant<RunRecord, FileError> readRunRecord(const std::string& path) {
   auto text = readWholeFile(path);
-  if (const auto* unreadable = std::get_if<UnreadableFile>(&text))
-    return "cannot read it: " + unreadable->reason;
-  return runRecordFromText(std::get<std::string>(text));
+  if (const auto* unreadable = std::get_if<FileError>(&text))
+    return FileError{FileAccess::Read, path, 0, "cannot read it: " + unreadable->message};
+  auto record = runRecordFromText(std::get<std::string>(text));
+  if (auto* why = std::get_if<std::string>(&record)) return FileError{FileAccess::Read, path, 0, std::move(*why)};
+  return std::get<RunRecord>(std::move(record));
 }
 
 }  // namespace mvrcg

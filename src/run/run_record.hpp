@@ -66,11 +66,12 @@ std::optional<FileError> writeRunRecord(const RunRecord& record);
 // The record in the file at `path`, checked to be complete and consistent in itself: every
 // member of the kind and within the range it must have, its arguments giving its settings, and
 // every chain with the seed and file names that the settings make and no more samples than they
-// ask for. Otherwise why not, in a phrase that names the member (or the line and column of
-// text that is not JSON) and what was expected there.
-std::variant<RunRecord, std::string> readRunRecord(const std::string& path);
+// ask for. Otherwise why not: an error at line 0 whose message is a phrase that names the
+// member (or the line and column of text that is not JSON) and what was expected there, or
+// says "cannot read it" and why, for the callers to put in their own context.
+std::variant<RunRecord, FileError> readRunRecord(const std::string& path);
 
-// The same for the text of a record.
+// The same for the text of a record, with the phrase alone.
 std::variant<RunRecord, std::string> runRecordFromText(std::string_view text);
 
 }  // namespace mvrcg

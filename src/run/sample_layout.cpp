@@ -31,7 +31,7 @@ class FileSampleWriter final : public SampleWriter {
   std::optional<FileError> flush() override { return std::nullopt; }
   std::int64_t flushedBytes() const override { return 0; }
   std::optional<FileError> syncFlushed() override {
-    if (::syncfs(folder_) != 0) return fileErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
+    if (::syncfs(folder_) != 0) return writeErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
     return std::nullopt;
   }
 
@@ -102,7 +102,7 @@ std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const Ru
   if (settings.layout == SampleLayout::Files) {
     SamplePathPattern paths = samplePathPattern(settings, chain.id);
     const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return fileErrorFromErrno(paths.prefix);
+    if (folder < 0) return writeErrorFromErrno(paths.prefix);
     return std::make_unique<FileSampleWriter>(std::move(paths), folder);
   }
   const auto compression = settings.layout == SampleLayout::StreamGzip ? AppendFile::Compression::Gzip
@@ -116,7 +116,8 @@ std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const Ru
 ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t chainId,
                                      std::int64_t count)
     : settings_(settings), chainId_(chainId), count_(count) {
-  if (isStream(settings.layout)) stream_.emplace(sampleStreamPath(settings, chainId), chainId);
+  if (isStream(settings.layout))
+    stream_.emplace(sampleStreamPath(settings, chainId), settings.nVars, chainId);
 }
 
 ChainSampleReader::ChainSampleReader(ChainSampleReader&&) noexcept = default;
@@ -129,13 +130,13 @@ SampleRead ChainSampleReader::next() {
     ReadResult graph =
         readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
                        settings_.nVars);
-    if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
     return NumberedGraph{index, std::move(std::get<GraphMatrix>(graph))};
   }
   SampleRead sample = stream_->next();
   if (std::holds_alternative<EndOfSamples>(sample)) {
     read_ = count_;
-    return ReadError{sampleStreamPath(settings_, chainId_), 0,
+    return FileError{FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
                      "it ends after " + std::to_string(index) + " samples, expected " +
                          std::to_string(count_)};
   }
@@ -146,17 +147,17 @@ namespace {
 
 // The length of the file at `path`, or why it is shorter than `counted` bytes, the length the
 // run record counts of it.
-std::optional<ReadError> shorterThanCounted(const std::string& path, std::int64_t counted) {
+std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted) {
   struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return ReadError{path, 0, std::strerror(errno)};
+  if (::stat(path.c_str(), &status) != 0) return readErrorFromErrno(path);
   if (status.st_size >= counted) return std::nullopt;
-  return ReadError{path, 0, "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+  return FileError{FileAccess::Read, path, 0, "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
                                 std::to_string(counted) + " that the run record counts"};
 }
 
-ReadError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
+FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
                         std::int64_t counted, const char* what) {
-  return ReadError{path, 0,
+  return FileError{FileAccess::Read, path, 0,
                    "its first " + std::to_string(bytes) + " bytes, the length that the run record " +
                        "counts, hold " + held + " " + what + ", not the " +
                        std::to_string(counted) + " it counts"};
@@ -164,19 +165,19 @@ ReadError notTheCounted(const std::string& path, std::int64_t bytes, const std::
 
 }  // namespace
 
-std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settings,
+std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
                                                        const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   if (settings.layout == SampleLayout::None) {
-    if (count == 0) return GraphMatrix();
+    if (count == 0) return GraphMatrix(settings.nVars);
     return parseMatrixText(chain.progress.lastSample, runRecordPath(settings), settings.nVars);
   }
   if (settings.layout == SampleLayout::Files) {
-    if (count == 0) return GraphMatrix();
+    if (count == 0) return GraphMatrix(settings.nVars);
     ReadResult graph = readSampleFile(
         samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
         settings.nVars);
-    if (auto* error = std::get_if<ReadError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
     return std::move(std::get<GraphMatrix>(graph));
   }
   // Whatever lies after the counted length (lines, or part of a gzip member, written after the
@@ -184,15 +185,15 @@ std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settin
   const std::string path = sampleStreamPath(settings, chain.id);
   const std::int64_t bytes = chain.progress.streamBytes;
   if (bytes == 0) {
-    if (count == 0) return GraphMatrix();
+    if (count == 0) return GraphMatrix(settings.nVars);
     return notTheCounted(path, 0, "no", count, "samples");
   }
   if (auto error = shorterThanCounted(path, bytes)) return std::move(*error);
-  SampleStreamReader reader(path, chain.id, bytes);
-  GraphMatrix last;
+  SampleStreamReader reader(path, settings.nVars, chain.id, bytes);
+  GraphMatrix last(settings.nVars);
   for (std::int64_t read = 0;; ++read) {
     SampleRead sample = reader.next();
-    if (auto* error = std::get_if<ReadError>(&sample)) return std::move(*error);
+    if (auto* error = std::get_if<FileError>(&sample)) return std::move(*error);
     if (std::holds_alternative<EndOfSamples>(sample)) {
       if (read != count) return notTheCounted(path, bytes, std::to_string(read), count, "samples");
       return last;
@@ -202,7 +203,7 @@ std::variant<GraphMatrix, ReadError> lastCountedSample(const RunSettings& settin
   }
 }
 
-std::optional<ReadError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
                                             std::string_view header) {
   if (!settings.statistics) return std::nullopt;
   const std::string path = statisticsTablePath(settings, chain.id);
@@ -214,7 +215,7 @@ std::optional<ReadError> countedRowsProblem(const RunSettings& settings, const C
   }
   if (auto error = shorterThanCounted(path, bytes)) return error;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return ReadError{path, 0, std::strerror(errno)};
+  if (descriptor < 0) return readErrorFromErrno(path);
   std::string start;
   std::int64_t lines = 0;
   char last = '\n';
@@ -231,9 +232,9 @@ std::optional<ReadError> countedRowsProblem(const RunSettings& settings, const C
     left -= got;
   }
   ::close(descriptor);
-  if (start != header) return ReadError{path, 1, "expected the header of a statistics table"};
+  if (start != header) return FileError{FileAccess::Read, path, 1, "expected the header of a statistics table"};
   if (last != '\n')
-    return ReadError{path, static_cast<std::size_t>(lines + 1),
+    return FileError{FileAccess::Read, path, static_cast<std::size_t>(lines + 1),
                      "expected a line end at the length that the run record counts"};
   if (lines - 1 != count) return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
   return std::nullopt;

@@ -23,10 +23,10 @@ namespace {
 
 constexpr std::size_t READ_BYTES = 1 << 16;
 
-// The longest line a graph on nodeCount nodes can have: every pair with "<->" and two
-// ten-digit nodes, after a twenty-digit index. A longer line is refused before it fills memory.
-std::size_t longestLine() {
-  const auto n = static_cast<std::uint64_t>(nodeCount);
+// The longest line a graph on `nodes` nodes can have: every pair with "<->" and two ten-digit
+// nodes, after a twenty-digit index. A longer line is refused before it fills memory.
+std::size_t longestLine(std::int32_t nodes) {
+  const auto n = static_cast<std::uint64_t>(nodes);
   return static_cast<std::size_t>(32 + n * (n - 1) / 2 * 26 + 16);
 }
 
@@ -71,8 +71,8 @@ std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) 
     }
     at += markLength;
     if (!readNumber(text, at, b)) return where("a node number");
-    if (b >= nodeCount || a >= b)
-      return "expected a pair a < b of nodes below " + std::to_string(nodeCount) + ", got " +
+    if (b >= graph.nodes() || a >= b)
+      return "expected a pair a < b of nodes below " + std::to_string(graph.nodes()) + ", got " +
              std::to_string(a) + " and " + std::to_string(b);
     if (a < lastA || (a == lastA && b <= lastB))
       return "expected the pairs in ascending order, each once; " + std::to_string(a) + "," +
@@ -209,17 +209,18 @@ class SampleStreamReader::Source {
   z_stream zip_{};
 };
 
-SampleStreamReader::SampleStreamReader(std::string path, std::uint32_t chainId,
-                                       std::int64_t byteLimit)
+SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes,
+                                       std::uint32_t chainId, std::int64_t byteLimit)
     : path_(std::move(path)),
-      header_(streamHeader(nodeCount, chainId)),
+      nodes_(nodes),
+      header_(streamHeader(nodes, chainId)),
       source_(std::make_unique<Source>(path_, byteLimit)) {}
 
 SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
 SampleStreamReader::~SampleStreamReader() = default;
 
-ReadError SampleStreamReader::errorHere(const std::string& message) const {
-  return ReadError{path_, line_, message};
+FileError SampleStreamReader::errorHere(const std::string& message) const {
+  return FileError{FileAccess::Read, path_, line_, message};
 }
 
 SampleRead SampleStreamReader::next() {
@@ -227,7 +228,7 @@ SampleRead SampleStreamReader::next() {
   Source& source = *source_;
   if (source.openError() != 0) {
     done_ = true;
-    return ReadError{path_, 0, std::strerror(source.openError())};
+    return FileError{FileAccess::Read, path_, 0, std::strerror(source.openError())};
   }
   // One line, gathered across chunks.
   std::string line;
@@ -257,11 +258,11 @@ SampleRead SampleStreamReader::next() {
     line.append(rest.substr(0, end));
     source.at += end == std::string_view::npos ? rest.size() : end + 1;
     ended = end != std::string_view::npos;
-    if (line.size() > longestLine()) {
+    if (line.size() > longestLine(nodes_)) {
       done_ = true;
       ++line_;
-      return errorHere("expected a line end within " + std::to_string(longestLine()) +
-                       " bytes, the longest line of a graph on " + std::to_string(nodeCount) +
+      return errorHere("expected a line end within " + std::to_string(longestLine(nodes_)) +
+                       " bytes, the longest line of a graph on " + std::to_string(nodes_) +
                        " nodes");
     }
   }
@@ -279,7 +280,7 @@ SampleRead SampleStreamReader::next() {
   std::int64_t index = 0;
   if (!readNumber(line, at, index) || index != nextIndex_ || at == line.size() || line[at] != '\t')
     return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
-  NumberedGraph sample{index, GraphMatrix()};
+  NumberedGraph sample{index, GraphMatrix(nodes_)};
   if (auto problem = readEdges(std::string_view(line).substr(at + 1), sample.graph))
     return fail(*problem);
   ++nextIndex_;

@@ -30,21 +30,21 @@ void appendStreamLine(std::string& text, std::int64_t index, const GraphView& gr
 // One graph of a run, with its sample index.
 struct NumberedGraph {
   std::int64_t index = 0;
-  GraphMatrix graph;
+  GraphMatrix graph{0};
 };
 struct EndOfSamples {};
-using SampleRead = std::variant<NumberedGraph, EndOfSamples, ReadError>;
+using SampleRead = std::variant<NumberedGraph, EndOfSamples, FileError>;
 
 // Reads a chain's sample stream, plain or gzip (told apart by its content), one graph at a
 // time: memory stays at one line and a read buffer however long the stream is. Every line is
 // checked strictly; an error names the file, the line (the header is line 1) and what was
-// expected there, and ends the reading. Graphs have nodeCount nodes, which the header must name.
+// expected there, and ends the reading. Graphs have `nodes` nodes, which the header must name.
 //
 // With a `byteLimit`, only the file's first so many bytes are read, as if the file ended there:
 // what a run record counts of a stream that may hold more.
 class SampleStreamReader {
  public:
-  SampleStreamReader(std::string path, std::uint32_t chainId,
+  SampleStreamReader(std::string path, std::int32_t nodes, std::uint32_t chainId,
                      std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max());
   SampleStreamReader(SampleStreamReader&&) noexcept;
   ~SampleStreamReader();
@@ -54,9 +54,10 @@ class SampleStreamReader {
 
  private:
   class Source;
-  ReadError errorHere(const std::string& message) const;
+  FileError errorHere(const std::string& message) const;
 
   std::string path_;
+  std::int32_t nodes_;
   std::string header_;
   std::unique_ptr<Source> source_;
   std::size_t line_ = 0;

@@ -35,7 +35,7 @@ ExactValues enumeratedValues(std::int32_t n, unsigned threads, const EdgeBounds&
       enumeration::equivalenceClasses(n, threads);
   ExactValues values;
   for (const enumeration::EquivalenceClass& c : classes) {
-    const GraphMatrix graph = enumeration::graphAt(c.essentialGraph);
+    const GraphMatrix graph = enumeration::graphAt(n, c.essentialGraph);
     if (!withinBounds(bounds, graphTally(GraphView(graph), n))) continue;
     ++values.essentialGraphs;
     const GraphStatistics statistics = graphStatistics(graph);

@@ -41,12 +41,12 @@ inline constexpr std::int32_t MAX_EXACT_NODES = enumeration::MAX_ENUMERATED_NODE
 
 // The values from the brute-force enumeration of all MVR chain graphs on n nodes (0 to
 // MAX_EXACT_NODES), on `threads` threads, over the essential graphs within `bounds` (all of
-// them without a bound); nodeCount must be n.
+// them without a bound).
 ExactValues enumeratedValues(std::int32_t n, unsigned threads, const EdgeBounds& bounds = {});
 
 // The values for a summary of graphs on n nodes within `bounds`: enumerated at once for up to
 // five nodes (hundredths of a second); for six taken from a table without a bound, and else
-// enumerated on every core (seconds); none for more nodes. nodeCount must be n.
+// enumerated on every core (seconds); none for more nodes.
 std::optional<ExactValues> exactValues(std::int32_t n, const EdgeBounds& bounds = {});
 
 }  // namespace mvrcg

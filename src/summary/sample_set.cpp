@@ -1,14 +1,10 @@
 #include "summary/sample_set.hpp"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
+#include "common/memory_budget.hpp"
 #include "run/chain_output.hpp"
 #include "run/output_folder.hpp"
 #include "run/run_files.hpp"
@@ -22,40 +18,6 @@ std::vector<std::uint32_t> idsFrom(std::uint32_t first, std::uint32_t count) {
   std::vector<std::uint32_t> ids;
   for (std::uint32_t k = 0; k < count; ++k) ids.push_back(first + k);
   return ids;
-}
-
-// A figure of bytes for a message: "3.2 GB", "410 MB".
-std::string bytesText(std::uint64_t bytes) {
-  char text[32];
-  const double value = static_cast<double>(bytes);
-  if (value >= 1e9) {
-    std::snprintf(text, sizeof text, "%.1f GB", value / 1e9);
-  } else {
-    std::snprintf(text, sizeof text, "%.0f MB", value / 1e6);
-  }
-  return text;
-}
-
-// The "MemAvailable" line of /proc/meminfo, in bytes.
-std::optional<std::uint64_t> machineMemoryAvailable() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string name;
-  std::uint64_t kilobytes = 0;
-  std::string unit;
-  while (meminfo >> name >> kilobytes >> unit)
-    if (name == "MemAvailable:") return kilobytes * 1024;
-  return std::nullopt;
-}
-
-// What the address-space limit leaves beside the address space already taken.
-std::optional<std::uint64_t> addressSpaceLeft() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  if (!(statm >> pages)) return std::nullopt;
-  const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
 }  // namespace
@@ -138,22 +100,15 @@ std::string selectionText(const SampleSelection& selection) {
   return text;
 }
 
-std::optional<std::uint64_t> memoryAvailable() {
-  const std::optional<std::uint64_t> machine = machineMemoryAvailable();
-  const std::optional<std::uint64_t> process = addressSpaceLeft();
-  if (machine && process) return std::min(*machine, *process);
-  return machine ? machine : process;
-}
-
-std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
-                                         std::optional<std::uint64_t> available) {
-  const std::uint64_t samples =
-      static_cast<std::uint64_t>(chains) * static_cast<std::uint64_t>(kept);
-  if (!available || samples <= *available / BYTES_PER_KEPT_SAMPLE) return std::nullopt;
-  return "the statistics of " + std::to_string(chains) + " chain" + (chains == 1 ? "" : "s") +
-         " of " + std::to_string(kept) + " kept samples need about " +
-         bytesText(samples * BYTES_PER_KEPT_SAMPLE) + ", more than the " + bytesText(*available) +
-         " of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains";
+std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
+                                                    std::optional<std::uint64_t> available) {
+  const ByteCount bytes = static_cast<ByteCount>(chains) * static_cast<ByteCount>(kept) * BYTES_PER_KEPT_SAMPLE;
+  auto problem = memoryProblem("the statistics of " + std::to_string(chains) + " chain" +
+                                   (chains == 1 ? "" : "s") + " of " + std::to_string(kept) +
+                                   " kept samples",
+                               bytes, available);
+  if (problem) *problem += "; keep fewer samples (--thin K, --warmup N) or fewer chains";
+  return problem;
 }
 
 std::variant<std::vector<ChainStatistics>, std::string> readChains(
@@ -190,7 +145,8 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
     chain.chainId = static_cast<std::int32_t>(set.chainIds[c]);
     if (c == 0) {
       if (auto problem = read(reader, chain, 1)) return *problem;
-      if (auto problem = memoryProblem(set.chainIds.size(), kept, available)) return *problem;
+      if (auto problem = keptSamplesMemoryProblem(set.chainIds.size(), kept, available))
+        return *problem;
     }
     if (auto problem = read(reader, chain, kept - static_cast<std::int64_t>(c == 0)))
       return *problem;

@@ -69,25 +69,26 @@ struct ChainStatistics {
   GraphMatrix lastGraph{0};
 };
 
-// What the summary holds per kept sample of one chain, its working copies for the diagnostics
-// included, with room for the series to grow by doubling.
-inline constexpr std::uint64_t BYTES_PER_KEPT_SAMPLE = 256;
+// The working copies of one statistic's values that the diagnostics may hold at once (pooled,
+// ranked, autocovariances and their transforms), counted generously.
+inline constexpr std::uint64_t DIAGNOSTIC_COPIES = 20;
 
-// The memory the summary may still take: the smaller of what its address-space limit
-// (ulimit -v) leaves and the memory the machine has available; none when neither is known.
-std::optional<std::uint64_t> memoryAvailable();
+// What the summary holds per kept sample of one chain: its value of every statistic, with room
+// for the series to grow by doubling, and the diagnostics' working copies of one of them.
+inline constexpr std::uint64_t BYTES_PER_KEPT_SAMPLE =
+    2 * sizeof(GraphStatistics) + DIAGNOSTIC_COPIES * sizeof(double);
 
 // Why `chains` chains of `kept` kept samples each cannot be summarised within `available`
-// bytes, or nothing when they can.
-std::optional<std::string> memoryProblem(std::size_t chains, std::int64_t kept,
-                                         std::optional<std::uint64_t> available);
+// bytes, or nothing when they can: memoryProblem's message with what to do about it.
+std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
+                                                    std::optional<std::uint64_t> available);
 
-// Reads every chain (as graphs on the set's nVars nodes, which must be nodeCount), chain by chain, one sample at a time
+// Reads every chain (as graphs on the set's nVars nodes), chain by chain, one sample at a time
 // through the run layer's reader of its layout (ChainSampleReader), up to its last kept sample:
 // the dropped samples before it are read and checked too, as a stream must be read through
 // anyway. The first kept sample of the first chain is read before anything is checked, so that
 // a run that is not there is named at once; then the claimed count is checked against the
-// memory available (memoryProblem); then the rest is read. The first sample that cannot be read,
+// memory available (keptSamplesMemoryProblem); then the rest is read. The first sample that cannot be read,
 // or is not a graph on nVars nodes, ends the reading with its error; so does a selection that
 // keeps no sample.
 std::variant<std::vector<ChainStatistics>, std::string> readChains(

@@ -85,8 +85,8 @@ std::optional<OptionError> readOption(const std::string& name, const std::string
     }
     settings.traceStatistic = *statistic;
   } else {
-    bool known = false;  // --chains and --chain-id, as the sampler reads them
-    return readNumericOption(name, value, settings.run, known);
+    // --chains and --chain-id, as the sampler reads them
+    return readNumericOption(name, value, settings.run);
   }
   return std::nullopt;
 }

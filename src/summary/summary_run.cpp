@@ -6,6 +6,7 @@
 #include <thread>
 #include <optional>
 
+#include "common/memory_budget.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/warmup.hpp"
 #include "graph/text_file.hpp"
@@ -99,8 +100,8 @@ std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings
     return set;
   }
   auto record = readRunRecord(*settings.recordPath);
-  if (const auto* why = std::get_if<std::string>(&record))
-    return "cannot use the run record " + *settings.recordPath + ": " + *why;
+  if (const auto* why = std::get_if<FileError>(&record))
+    return "cannot use the run record " + why->path + ": " + why->message;
   SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
   if (set.chainIds.empty() || set.samplesPerChain == 0)
     return "the run record " + *settings.recordPath + " names no completed sample";
@@ -114,8 +115,6 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
     return 1;
   }
   const SampleSet& set = std::get<SampleSet>(found);
-  // The program's one setting of the count, now that the run names it.
-  nodeCount = set.settings.nVars;
   // A planned run's record brings the warm-up and spacing it chose, unless others are asked for.
   SampleSelection selection = settings.selection;
   const bool planned = set.planned && !settings.findWarmup && !selection.dropsSamples();

@@ -14,13 +14,11 @@
 #include "graph/edge_list.hpp"
 #include "main/run.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
 
-using testing::NodeCountScope;
 
 // The refusal that `call` raises, or nothing.
 std::optional<BindingError> refusalOf(const std::function<void()>& call) {
@@ -81,7 +79,6 @@ TEST(CheckMemory, RefusesWhatCannotFitBeforeAllocating) {
 }
 
 TEST(GraphFromCodes, ChecksEveryCellAsASampleFileIs) {
-  NodeCountScope scope(3);
   const std::map<std::pair<int, int>, int> codes = {{{0, 1}, 1}, {{1, 0}, -1}, {{1, 2}, 3},
                                                     {{2, 1}, 3}};
   const auto code = [&](std::int32_t a, std::int32_t b) {
@@ -101,7 +98,6 @@ TEST(GraphFromCodes, ChecksEveryCellAsASampleFileIs) {
 }
 
 TEST(EssentialGraphOfChainGraph, RefusesAGraphWithASemidirectedCycle) {
-  NodeCountScope scope(3);
   const auto refusal =
       refusalOf([] { essentialGraphOfChainGraph(testing::graphOf(3, "0->1, 1->2, 2->0")); });
   ASSERT_TRUE(refusal);
@@ -122,7 +118,6 @@ std::vector<std::vector<std::string>> sampledEdges(const ChainRequest& request,
 }
 
 TEST(RecordSamples, GiveTheSampledChainsOfTheSameSeedInEveryLayout) {
-  NodeCountScope scope(6);
   ChainFacts sampled;
   const auto expected = sampledEdges(chainRequest(6, 15, 25, 11, 2, 3), sampled);
   EXPECT_EQ(sampled.ids, (std::vector<std::uint32_t>{3, 4}));
@@ -140,10 +135,9 @@ TEST(RecordSamples, GiveTheSampledChainsOfTheSameSeedInEveryLayout) {
     const ChainFacts facts = samples.chainFacts();
     EXPECT_EQ(facts.seeds, sampled.seeds) << layout;
     EXPECT_EQ(facts.accepted, sampled.accepted) << layout;
-    GraphMatrix graph;
+    GraphMatrix graph(samples.nodes());
     std::int64_t read = 0;
-    nodeCount = samples.nodes();
-    while (const auto next = samples.next([&] { graph = GraphMatrix(); },
+    while (const auto next = samples.next([&] { graph = GraphMatrix(samples.nodes()); },
                                           [&](std::int32_t a, std::int32_t b, std::int32_t code) {
                                             graph[a][b] = code;
                                           })) {
@@ -157,7 +151,6 @@ TEST(RecordSamples, GiveTheSampledChainsOfTheSameSeedInEveryLayout) {
 }
 
 TEST(RecordSamples, RefuseABadRecordAndAMissingSampleByKind) {
-  NodeCountScope scope(4);
   testing::ScratchFolder folder("bindings-refusals");
   std::ostringstream out;
   std::ostringstream err;
@@ -165,7 +158,6 @@ TEST(RecordSamples, RefuseABadRecordAndAMissingSampleByKind) {
   const std::string record = (folder.path() / "essCG.n4.it10.run.json").string();
   std::filesystem::remove(folder.path() / "essCG.n4.it10.sample1.eNet");
   RecordSamples samples(record);
-  nodeCount = samples.nodes();
   const auto clear = [] {};
   const auto put = [](std::int32_t, std::int32_t, std::int32_t) {};
   EXPECT_TRUE(samples.next(clear, put));

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "chain/chain.hpp"
-#include "support/node_count.hpp"
 #include "chain/random_source.hpp"
 #include "chain/transition.hpp"
 #include "support/graph_builder.hpp"
@@ -16,9 +15,8 @@ namespace mvrcg::testing {
 // same seed, and requires the same decision, the same live graph and the same state of the
 // random source after every step. Returns the number of accepted steps.
 inline int expectChainFollowsTheReference(std::int32_t n, std::uint32_t seed, int steps) {
-  const testing::NodeCountScope nodeCountScope(n);
-  Chain chain;
-  GraphMatrix reference;
+  Chain chain(n);
+  GraphMatrix reference(n);
   CRandSource chainRandom(seed);
   CRandSource referenceRandom(seed);
   int accepted = 0;

@@ -1,5 +1,4 @@
 #include "chain/chain_samples.hpp"
-#include "support/node_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,7 @@ struct Taken {
 // Samples first .. end - 1 of a fresh chain of seed 3 on 5 nodes, ten transitions apart,
 // stopped once `stopAfter` transitions are made.
 Taken take(std::int64_t first, std::int64_t end, std::int64_t stopAfter) {
-  const testing::NodeCountScope nodeCountScope(5);
-  Chain chain;
+  Chain chain(5);
   CRandSource random(3);
   Taken taken;
   takeChainSamples(
@@ -49,7 +47,7 @@ TEST(ChainSamples, TakesEverySampleAfterItsTransitions) {
   EXPECT_GT(taken.accepted, 0);
   EXPECT_LT(taken.accepted, 60);
   // A chain that moves: its samples are not all the empty graph.
-  EXPECT_NE(taken.graphs.back(), GraphMatrix());
+  EXPECT_NE(taken.graphs.back(), GraphMatrix(5));
 }
 
 // A stop ends the chain before its next transition: the samples before it are those of the

@@ -4,7 +4,6 @@
 
 #include "chain/chain_agreement.hpp"
 #include "graph/mask_graph.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -13,9 +12,8 @@ using testing::edgesOf;
 
 TEST(Chain, StartsFromTheEmptyGraph) {
   for (const std::int32_t n : {0, 1, 6, 64, 65, 200}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    const Chain chain;
-    EXPECT_EQ(chain.graph(), GraphMatrix()) << n;
+    const Chain chain(n);
+    EXPECT_EQ(chain.graph(), GraphMatrix(n)) << n;
     EXPECT_EQ(edgesOf(chain.view()), "(no edges)") << n;
   }
 }
@@ -45,8 +43,7 @@ TEST(Chain, MakesTheReferenceDecisionsInWiderMasks) {
 // for cell.
 TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
   for (const std::int32_t n : {10, 70}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    Chain chain;
+    Chain chain(n);
     CRandSource random(3);
     for (int step = 0; step < 3000; ++step) chain.step(random);
     Chain copy = chain;
@@ -62,21 +59,23 @@ TEST(Chain, CopiesContinueAlikeAndTheViewShowsTheLiveGraph) {
     }
     EXPECT_EQ(edgesOf(snapshot.view()), edgesOf(matrix)) << n;
     EXPECT_NE(edgesOf(chain.view()), edgesOf(matrix)) << n;
-    chain.copyGraph(snapshot);
+    chain.copyInto(snapshot);
     EXPECT_EQ(edgesOf(snapshot.view()), edgesOf(chain.view())) << n;
   }
 }
 
 // Memory grows with the square of the node count, and the largest counts do not wrap: four
-// matrices of 2147483646 rows of as many 4-byte cells take a little over 2^46 MiB.
+// matrices of 2147483646 rows of as many 4-byte cells take a little over 2^66 bytes.
 TEST(Chain, CountsItsMemoryWithoutOverflow) {
-  EXPECT_EQ(chainMebibytes(0), 0u);
-  EXPECT_LE(chainMebibytes(64), chainMebibytes(65));
-  EXPECT_GE(chainMebibytes(4096), 4096u * 4096u / 8u * 13u / (1024u * 1024u));
-  EXPECT_LE(chainMebibytes(MASK_GRAPH_MAX_NODES), chainMebibytes(MASK_GRAPH_MAX_NODES + 1));
-  const std::uint64_t largest = chainMebibytes(2147483646);
-  EXPECT_GT(largest, std::uint64_t{1} << 46);
-  EXPECT_LT(largest, (std::uint64_t{1} << 46) + (std::uint64_t{1} << 20));
+  constexpr ByteCount MIB = 1024 * 1024;
+  EXPECT_LT(chainBytes(0), MIB);
+  EXPECT_LE(chainBytes(64), chainBytes(65));
+  // At least the 13 node sets per node of the live graph, the traces and the workspace.
+  EXPECT_GE(chainBytes(4096), ByteCount{4096} * 4096 / 8 * 13);
+  EXPECT_LE(chainBytes(MASK_GRAPH_MAX_NODES), chainBytes(MASK_GRAPH_MAX_NODES + 1));
+  const ByteCount largest = chainBytes(2147483646);
+  EXPECT_GT(largest, ByteCount{1} << 66);
+  EXPECT_LT(largest, (ByteCount{1} << 66) + (ByteCount{1} << 40));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "chain/random_source.hpp"
 #include "chain/transition.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -119,9 +118,8 @@ TEST(TargetSet, RestrictedChainIsTheChainWithOutsideCandidatesRejected) {
   for (const Kernel kernel : {Kernel::Local, Kernel::Mixed})
   for (const std::int32_t n : {4, 7, 70}) {
     for (const EdgeBounds& bounds : boundsList) {
-      const testing::NodeCountScope nodeCountScope(n);
-      Chain restricted(GraphMatrix(), bounds, kernel);
-      GraphMatrix reference;
+      Chain restricted(GraphMatrix(n), bounds, kernel);
+      GraphMatrix reference(n);
       TargetSet referenceTarget(bounds, GraphView(reference), n);
       CRandSource random(17);
       CRandSource referenceRandom(17);

@@ -6,7 +6,6 @@
 
 #include "essential/validity.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 #include "support/scripted_random.hpp"
 #include "support/transition_cases.hpp"
 
@@ -35,8 +34,7 @@ TEST(TryTransition, TooFewNodesDrawNothing) {
 // accepted as an essential graph; a rejected step must leave the state as it was.
 TEST(TryTransition, LongWalkKeepsEveryInvariant) {
   for (const std::int32_t n : {2, 4, 6, 9}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    GraphMatrix live;
+    GraphMatrix live(n);
     CRandSource random(static_cast<std::uint32_t>(1000 + n));
     int acceptedSteps = 0;
     for (int step = 0; step < 6000; ++step) {

@@ -54,14 +54,12 @@ Generator generatorFromEnvironment() {
 // then `transitions` more, calling visit(chain index, graph) every SPACING of them.
 template <typename Visit>
 void runChains(std::int32_t n, Generator generator, std::int64_t transitions, Visit&& visit) {
-  const std::int32_t savedNodeCount = nodeCount;
-  nodeCount = n;
   const unsigned workers = std::max(1u, std::min(CHAINS, std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&, w] {
       for (std::uint32_t c = w; c < CHAINS; c += workers) {
-        Chain chain;
+        Chain chain(n);
         withSource(startState(generator, SEED, c), [&](auto& random) {
           for (std::int64_t t = 0; t < BURN_IN; ++t) chain.step(random);
           for (std::int64_t t = 0; t < transitions; t += SPACING) {
@@ -73,7 +71,6 @@ void runChains(std::int32_t n, Generator generator, std::int64_t transitions, Vi
     });
   }
   for (auto& thread : threads) thread.join();
-  nodeCount = savedNodeCount;
 }
 
 // The grand mean of every statistic over CHAINS chains of `total` transitions in all, against
@@ -88,10 +85,7 @@ void expectExactMeans(std::int32_t n, std::int64_t total) {
     for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) sums[c][s] += statistics[s];
     ++samples[c];
   });
-  const std::int32_t savedNodeCount = nodeCount;
-  nodeCount = n;
   const std::optional<ExactValues> exact = exactValues(n);
-  nodeCount = savedNodeCount;
   ASSERT_TRUE(exact.has_value());
   std::cout << n << " nodes, " << generatorName(generator) << ", " << CHAINS << " chains x "
             << perChain << " transitions, a sample every " << SPACING << ":\n";

@@ -32,7 +32,6 @@
 #include "essential/essential_graph.hpp"
 #include "graph/edge_counts.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -45,8 +44,8 @@ constexpr double EXCESS_LIMIT = 0.5;
 // The graph as a number: its pair codes in ascending pair order, as digits in base 5.
 std::int32_t keyOf(const GraphMatrix& graph) {
   std::int32_t key = 0;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = a + 1; b < nodeCount; ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
+  for (std::int32_t a = 0; a < graph.nodes(); ++a)
+    for (std::int32_t b = a + 1; b < graph.nodes(); ++b) key = key * 5 + (graph[a][b] - EDGE_FROM);
   return key;
 }
 
@@ -73,12 +72,11 @@ double chiSquareCritical(double degrees, double tail) {
   return degrees * std::pow(1.0 - h + z * std::sqrt(h), 3.0);
 }
 
-// The chain of `kernel` on `nodes` nodes visits every essential graph (in its pilot stretch of
-// consecutive states or among its draws), and its draws, taken `thinning` apart as the pilot
-// stretch finds it, pass the chi-square test against uniform at 0.1 %, with `drawsPerGraph`
-// expected visits of each graph (at least the 5 that the approximation asks for).
-// The test of any chain over a set of `graphs` graphs, numbered by `numberOf` (below 0: a graph
-// outside the set, a failure).
+// The chain visits every graph of a set of `graphs` graphs, numbered by `numberOf` (below 0: a
+// graph outside the set, a failure), in its pilot stretch of consecutive states or among its
+// draws, and its draws, taken `thinning` apart as the pilot stretch finds it, pass the
+// chi-square test against uniform at 0.1 %, with `drawsPerGraph` expected visits of each graph
+// (at least the 5 that the approximation asks for).
 template <typename NumberOf>
 void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf, long pilotLength,
                          long drawsPerGraph) {
@@ -130,12 +128,12 @@ void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf, l
   EXPECT_LT(chiSquare, critical);
 }
 
+// The chain of `kernel` on `nodes` nodes, over all their essential graphs.
 void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long drawsPerGraph) {
   std::int32_t graphs = 0;
-  const testing::NodeCountScope nodeCountScope(nodes);
   const std::vector<std::int32_t> numbers = essentialGraphNumbers(nodes, graphs);
   ASSERT_GT(graphs, 0);
-  Chain chain(kernel);
+  Chain chain(nodes, kernel);
   expectUniformVisits(
       chain, graphs,
       [&](const GraphMatrix& graph) { return numbers[static_cast<std::size_t>(keyOf(graph))]; },
@@ -158,7 +156,6 @@ TEST(ChainUniformity, MixedKernelVisitsEveryEssentialGraphEquallyOften) {
 TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
   constexpr std::int32_t n = 5;
   const std::vector<enumeration::EquivalenceClass> classes = enumeration::equivalenceClasses(n, 2);
-  const testing::NodeCountScope nodeCountScope(n);
   std::vector<EdgeBounds> boundsList(2);
   boundsList[0].maxEdges = 3;
   boundsList[1].maxDegree = 2;
@@ -166,7 +163,7 @@ TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
   for (const EdgeBounds& bounds : boundsList) {
     std::unordered_map<enumeration::GraphIndex, std::int32_t> numbers;
     for (const enumeration::EquivalenceClass& c : classes) {
-      const GraphMatrix graph = enumeration::graphAt(c.essentialGraph);
+      const GraphMatrix graph = enumeration::graphAt(n, c.essentialGraph);
       const EdgeCounts counts = edgeCounts(GraphView(graph));
       std::int32_t degree = 0;
       for (std::int32_t a = 0; a < n; ++a) {
@@ -179,7 +176,7 @@ TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
       if (bounds.maxBidirected && counts.bidirected > *bounds.maxBidirected) continue;
       numbers.emplace(c.essentialGraph, static_cast<std::int32_t>(numbers.size()));
     }
-    Chain chain(GraphMatrix(), bounds);
+    Chain chain(GraphMatrix(n), bounds);
     expectUniformVisits(
         chain, static_cast<std::int32_t>(numbers.size()),
         [&](const GraphMatrix& graph) {

@@ -8,13 +8,11 @@
 #include "counting/count_estimate.hpp"
 #include "enumeration/equivalence_classes.hpp"
 #include "summary/exact_values.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
 
 CountEstimate estimated(std::int32_t n, std::uint32_t seed, Share share = Share::None) {
-  const testing::NodeCountScope nodeCountScope(n);
   CountSettings settings;
   settings.n = n;
   settings.seed = seed;
@@ -25,12 +23,10 @@ CountEstimate estimated(std::int32_t n, std::uint32_t seed, Share share = Share:
 }
 
 double exactShare(std::int32_t n, Statistic statistic) {
-  const testing::NodeCountScope nodeCountScope(n);
   return exactMean(*exactValues(n), statistic).value();
 }
 
 double exactCount(std::int32_t n) {
-  const testing::NodeCountScope nodeCountScope(n);
   return static_cast<double>(exactValues(n)->essentialGraphs);
 }
 

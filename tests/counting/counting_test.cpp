@@ -8,7 +8,6 @@
 #include "enumeration/equivalence_classes.hpp"
 #include "summary/exact_values.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -18,7 +17,6 @@ namespace {
 // enumeration (up to five; six in the long tests).
 TEST(ChainGraphCount, IsTheNumberOfMvrChainGraphsFoundByBruteForce) {
   for (std::int32_t n = 0; n <= 4; ++n) {
-    const testing::NodeCountScope nodeCountScope(n);
     std::uint64_t graphs = 0;
     testing::forEachChainGraph(n, [&](const GraphMatrix&) { ++graphs; });
     EXPECT_EQ(chainGraphCount(n), std::to_string(graphs)) << n;
@@ -44,7 +42,6 @@ TEST(SmallGraphCount, IsTheEnumeratedNumberWithinTheBounds) {
   boundsList[5].maxBidirected = 0;
   boundsList[5].maxUndirected = 0;
   for (std::int32_t n = 0; n <= 5; ++n) {
-    const testing::NodeCountScope nodeCountScope(n);
     for (EdgeBounds bounds : boundsList) {
       const std::uint64_t counted = smallGraphCount(n, bounds);
       if (!bounds.maxEdges) bounds.maxEdges = 2;
@@ -62,7 +59,6 @@ TEST(CountEstimate, NamesItsShares) {
 
 // A set of at most two edges is known exactly: no level, no error.
 TEST(CountEstimate, TakesASmallSetExactly) {
-  const testing::NodeCountScope nodeCountScope(9);
   CountSettings settings;
   settings.n = 9;
   settings.bounds.maxEdges = 2;
@@ -76,7 +72,6 @@ TEST(CountEstimate, TakesASmallSetExactly) {
 // Each level's set is connected and lies within the one before; the seed and the number of
 // chains fix the estimate.
 TEST(CountEstimate, DescendsThroughConnectedNestedSetsReproducibly) {
-  const testing::NodeCountScope nodeCountScope(5);
   CountSettings settings;
   settings.n = 5;
   settings.threads = 2;

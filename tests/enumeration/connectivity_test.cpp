@@ -7,7 +7,6 @@
 #include "chain/chain.hpp"
 #include "chain/random_source.hpp"
 #include "enumeration/connectivity_checks.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg::enumeration {
 namespace {
@@ -20,8 +19,7 @@ using testing::expectEverySingleBound;
 TEST(MoveTargets, ListTheChainsMovesEachWithItsUndoing) {
   const std::int32_t n = 4;
   const std::vector<EquivalenceClass> classes = equivalenceClasses(n, 1);
-  const mvrcg::testing::NodeCountScope nodeCountScope(n);
-  Chain chain;
+  Chain chain(n);
   CRandSource random(5);
   GraphIndex at = indexOf(chain.graph());
   int moves = 0;

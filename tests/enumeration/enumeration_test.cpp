@@ -7,7 +7,6 @@
 #include "enumeration/graph_index.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg::enumeration {
 namespace {
@@ -15,10 +14,9 @@ namespace {
 using testing::graphOf;
 
 TEST(GraphIndex, WalksThroughEveryGraphOnce) {
-  const testing::NodeCountScope nodeCountScope(3);
   std::set<std::string> seen;
   for (GraphIndex i = 0; i < graphCount(3); ++i) {
-    const GraphMatrix graph = graphAt(i);
+    const GraphMatrix graph = graphAt(3, i);
     EXPECT_EQ(indexOf(graph), i);
     seen.insert(testing::edgesOf(graph));
   }
@@ -33,10 +31,10 @@ TEST(GraphIndex, CountsPairsAsDigitsFirstPairLowest) {
   EXPECT_EQ(undirectedGraphIndex(3, 0b101), indexOf(graphOf(3, "0-1, 1-2")));
 }
 
-// The skeleton of a graph as a bit set over pairsOf(nodeCount).
+// The skeleton of a graph as a bit set over pairsOf(graph.nodes()).
 std::uint64_t skeletonOf(const GraphMatrix& graph) {
   std::uint64_t skeleton = 0;
-  const std::vector<NodePair> pairs = pairsOf(nodeCount);
+  const std::vector<NodePair> pairs = pairsOf(graph.nodes());
   for (std::size_t p = 0; p < pairs.size(); ++p)
     if (graph[pairs[p].a][pairs[p].b] != EDGE_NONE) skeleton |= std::uint64_t{1} << p;
   return skeleton;
@@ -96,7 +94,6 @@ TEST(EquivalenceClasses, OnThreeNodesAreTheSkeletonsWithTheirColliders) {
   // paths a - c - b, with and without the collider at c: 11.
   const std::vector<EquivalenceClass> classes = equivalenceClasses(3, 1);
   EXPECT_EQ(classes.size(), 11u);
-  const testing::NodeCountScope nodeCountScope(3);
   EXPECT_TRUE(isEssentialGraphAmong(classes, indexOf(graphOf(3, "0->2, 1->2"))));
   EXPECT_TRUE(isEssentialGraphAmong(classes, indexOf(graphOf(3, "0-2, 1-2"))));
   EXPECT_TRUE(isEssentialGraphAmong(classes, indexOf(graphOf(3, "0-1, 0-2, 1-2"))));

@@ -7,7 +7,6 @@
 #include "enumeration/graph_index.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -20,8 +19,9 @@ using testing::graphOf;
 // semi-directed cycle.
 ::testing::AssertionResult isValidOrientation(const GraphMatrix& candidate,
                                               const GraphMatrix& oriented) {
-  for (std::int32_t a = 0; a < nodeCount; ++a) {
-    for (std::int32_t b = 0; b < nodeCount; ++b) {
+  const std::int32_t n = candidate.nodes();
+  for (std::int32_t a = 0; a < n; ++a) {
+    for (std::int32_t b = 0; b < n; ++b) {
       const std::int32_t before = candidate[a][b];
       const std::int32_t after = oriented[a][b];
       const bool kept =
@@ -29,9 +29,9 @@ using testing::graphOf;
       if (!kept) return ::testing::AssertionFailure() << "pair " << a << "," << b << " changed";
     }
   }
-  for (std::int32_t c = 0; c < nodeCount; ++c) {
-    for (std::int32_t a = 0; a < nodeCount; ++a) {
-      for (std::int32_t b = a + 1; b < nodeCount; ++b) {
+  for (std::int32_t c = 0; c < n; ++c) {
+    for (std::int32_t a = 0; a < n; ++a) {
+      for (std::int32_t b = a + 1; b < n; ++b) {
         if (oriented[a][b] != EDGE_NONE || a == c || b == c) continue;
         const bool collider =
             hasArrowheadAtRowNode(oriented[c][a]) && hasArrowheadAtRowNode(oriented[c][b]);
@@ -49,8 +49,8 @@ using testing::graphOf;
 // By trying every orientation of the undirected edges.
 bool hasValidOrientation(const GraphMatrix& candidate) {
   std::vector<std::pair<std::int32_t, std::int32_t>> undirected;
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = a + 1; b < nodeCount; ++b)
+  for (std::int32_t a = 0; a < candidate.nodes(); ++a)
+    for (std::int32_t b = a + 1; b < candidate.nodes(); ++b)
       if (candidate[a][b] == EDGE_UNDIRECTED) undirected.emplace_back(a, b);
   for (std::uint32_t ways = 0; ways < (1u << undirected.size()); ++ways) {
     GraphMatrix oriented = copyGraph(candidate);
@@ -100,9 +100,10 @@ TEST(OrientCompletely, DecidesTheTableOfCases) {
 }
 
 // Against trying every orientation, on the graphs of the given indices.
-void expectSameAsEveryOrientationTried(const std::vector<enumeration::GraphIndex>& graphs) {
+void expectSameAsEveryOrientationTried(std::int32_t n,
+                                       const std::vector<enumeration::GraphIndex>& graphs) {
   for (const enumeration::GraphIndex index : graphs) {
-    const GraphMatrix candidate = enumeration::graphAt(index);
+    const GraphMatrix candidate = enumeration::graphAt(n, index);
     GraphMatrix working = copyGraph(candidate);
     const bool oriented = orientCompletely(working);
     ASSERT_EQ(oriented, hasValidOrientation(candidate)) << edgesOf(candidate);
@@ -113,18 +114,16 @@ void expectSameAsEveryOrientationTried(const std::vector<enumeration::GraphIndex
 }
 
 TEST(OrientCompletely, AgreesWithTryingEveryOrientationOnFourNodes) {
-  const testing::NodeCountScope nodeCountScope(4);
-  std::vector<enumeration::GraphIndex> all(enumeration::graphCount(nodeCount));
+  std::vector<enumeration::GraphIndex> all(enumeration::graphCount(4));
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  expectSameAsEveryOrientationTried(all);
+  expectSameAsEveryOrientationTried(4, all);
 }
 
 TEST(OrientCompletely, AgreesWithTryingEveryOrientationOnUndirectedGraphsOfFiveNodes) {
-  const testing::NodeCountScope nodeCountScope(5);
   std::vector<enumeration::GraphIndex> undirected;
-  for (std::uint64_t s = 0; s < (std::uint64_t{1} << enumeration::pairCount(nodeCount)); ++s)
-    undirected.push_back(enumeration::undirectedGraphIndex(nodeCount, s));
-  expectSameAsEveryOrientationTried(undirected);
+  for (std::uint64_t s = 0; s < (std::uint64_t{1} << enumeration::pairCount(5)); ++s)
+    undirected.push_back(enumeration::undirectedGraphIndex(5, s));
+  expectSameAsEveryOrientationTried(5, undirected);
 }
 
 }  // namespace

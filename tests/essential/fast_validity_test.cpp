@@ -1,10 +1,14 @@
 #include "essential/fast_validity.hpp"
+#include "essential/fast_validity_testing.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "chain/chain.hpp"
+#include "chain/fast_transition.hpp"
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "essential/complete_orientation.hpp"
@@ -13,7 +17,6 @@
 #include "essential/validity.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 #include "support/random_graphs.hpp"
 
 namespace mvrcg {
@@ -21,8 +24,8 @@ namespace {
 
 using testing::edgesOf;
 
-// Every routine of the mask form, in the width that nodeCount takes, against the matrix routine
-// of the same name.
+// Every routine of the mask form, in the width that the graph's node count takes, against the
+// matrix routine of the same name.
 template <std::size_t W>
 ::testing::AssertionResult agreesInWidth(const GraphMatrix& graph) {
   const MaskGraph<W> masks = maskGraphOf<W>(graph);
@@ -31,20 +34,20 @@ template <std::size_t W>
   if (matrixOf(essentialGraphOf(masks)) != essentialGraphOf(graph))
     return ::testing::AssertionFailure() << "essential graph of " << edgesOf(graph);
   GraphMatrix working = copyGraph(graph);
-  if (!hasSemidirectedCycle(graph) && orientsCompletely(masks) != orientCompletely(working))
+  if (!hasSemidirectedCycle(graph) && hasCompleteOrientation(masks) != orientCompletely(working))
     return ::testing::AssertionFailure() << "complete orientation of " << edgesOf(graph);
   const bool valid = isEssentialGraph(graph);
   if (isEssentialGraph(masks) != valid)
     return ::testing::AssertionFailure() << "validity of " << edgesOf(graph);
   // The construction ends only when no rule adds anything, so a graph equal to its essential
   // graph is closed at every node.
-  if (valid && !rulesAddNothingAt(masks, firstNodes<W>(nodeCount)))
+  if (valid && !rulesAddNothingAt(masks, firstNodes<W>(graph.nodes())))
     return ::testing::AssertionFailure() << "closure of " << edgesOf(graph);
   return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult agreesWithTheReference(const GraphMatrix& graph) {
-  return withMaskWidth(nodeCount, [&]<std::size_t W>() { return agreesInWidth<W>(graph); });
+  return withMaskWidth(graph.nodes(), [&]<std::size_t W>() { return agreesInWidth<W>(graph); });
 }
 
 TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
@@ -62,13 +65,12 @@ TEST(FastValidity, AgreesOnEveryGraphOfThreeAndFourNodes) {
 // edges, which get past the orientation more often.
 TEST(FastValidity, AgreesOnRandomGraphs) {
   for (std::int32_t n = 5; n <= 130; n += n < 64 ? 3 : 13) {
-    const testing::NodeCountScope nodeCountScope(n);
     CRandSource random(static_cast<std::uint32_t>(100 + n));
     for (int g = 0; g < 40; ++g) {
       const double density = g % 2 == 0 ? 2.0 / n : 0.3;
       const std::vector<std::int32_t> codes =
           g % 4 < 2 ? testing::EDGE_CODES : std::vector<std::int32_t>{EDGE_TO, EDGE_FROM, EDGE_BIDIRECTED};
-      ASSERT_TRUE(agreesWithTheReference(testing::randomGraph(density, codes, random))) << n;
+      ASSERT_TRUE(agreesWithTheReference(testing::randomGraph(n, density, codes, random))) << n;
     }
   }
 }
@@ -82,16 +84,16 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
   const MaskGraph<W> liveMasks = maskGraphOf<W>(live);
   const MaskGraph<W> candidateMasks = maskGraphOf<W>(candidate);
   const EssentialGraphTrace<W> liveTrace = essentialGraphTraceOf(liveMasks);
-  EssentialGraphTrace<W> candidateTrace;
-  ValidityWorkspace<W> workspace;
+  EssentialGraphTrace<W> candidateTrace(live.nodes());
+  ValidityWorkspace<W> workspace(live.nodes());
   const bool valid = isEssentialGraph(candidate);
-  ASSERT_EQ(isEssentialGraph(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
+  ASSERT_EQ(isEssentialGraphAfter(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
       << edgesOf(live) << " changed to " << edgesOf(candidate);
   if (valid) {
     ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
         << edgesOf(live) << " changed to " << edgesOf(candidate);
   }
-  ASSERT_EQ(workspace.differingPairs, NodeSets<W>(static_cast<std::size_t>(nodeCount)))
+  ASSERT_EQ(workspace.rebuild.differingPairs, NodeSets<W>(static_cast<std::size_t>(live.nodes())))
       << "the differing pairs are left empty";
 }
 
@@ -99,13 +101,13 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
 template <std::size_t W>
 LocalChange<W> changeBetween(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
   LocalChange<W> change(centre);
-  for (std::int32_t b = 0; b < nodeCount; ++b)
+  for (std::int32_t b = 0; b < live.nodes(); ++b)
     if (live[centre][b] != candidate[centre][b]) change.add(b, live[centre][b], candidate[centre][b]);
   return change;
 }
 
 void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
-  withMaskWidth(nodeCount, [&]<std::size_t W>() {
+  withMaskWidth(live.nodes(), [&]<std::size_t W>() {
     expectLocalTestAgreesInWidth<W>(live, candidate, changeBetween<W>(live, candidate, centre));
   });
 }
@@ -155,9 +157,9 @@ TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
 // One pair a - b set to another code, as operators 0 to 5 do; returns a, the changed pair's
 // first end.
 std::int32_t changeOnePair(GraphMatrix& graph, CRandSource& random) {
-  const std::int32_t a = random.below(nodeCount);
-  std::int32_t b = random.below(nodeCount);
-  while (b == a) b = random.below(nodeCount);
+  const std::int32_t a = random.below(graph.nodes());
+  std::int32_t b = random.below(graph.nodes());
+  while (b == a) b = random.below(graph.nodes());
   std::int32_t code = graph[a][b];
   while (code == graph[a][b]) code = testing::ALL_CODES[static_cast<std::size_t>(random.below(5))];
   setEdge(graph, a, b, code);
@@ -167,7 +169,7 @@ std::int32_t changeOnePair(GraphMatrix& graph, CRandSource& random) {
 // The arrowhead at x added to (or taken from, by `op`) every edge of x that allows it, leaving
 // out a third of them at random, as operators 6 and 7 do with the edges they draw.
 void markArrowheads(GraphMatrix& graph, std::int32_t x, std::int32_t op, CRandSource& random) {
-  for (std::int32_t z = 0; z < nodeCount; ++z) {
+  for (std::int32_t z = 0; z < graph.nodes(); ++z) {
     const std::int32_t marked = markedCode(op, graph[x][z]);
     if (graph[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
     setEdge(graph, x, z, marked);
@@ -206,16 +208,15 @@ TEST(FastValidity, AgreesNextToChainStates) {
 // workspace and the two traces must keep agreeing with the reference.
 TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
   for (const std::int32_t n : {12, 40, 100}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    Chain chain;
+    Chain chain(n);
     CRandSource random(static_cast<std::uint32_t>(n));
     for (int step = 0; step < 20 * n * n; ++step) chain.step(random);
     GraphMatrix live = chain.graph();
     ASSERT_TRUE(isEssentialGraph(live)) << n;
     withMaskWidth(n, [&]<std::size_t W>() {
-      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)), EssentialGraphTrace<W>()};
+      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)), EssentialGraphTrace<W>(n)};
       std::size_t liveTrace = 0;
-      ValidityWorkspace<W> workspace;
+      ValidityWorkspace<W> workspace(n);
       int accepted = 0;
       for (int step = 0; step < 3000; ++step) {
         GraphMatrix candidate = copyGraph(live);
@@ -228,7 +229,7 @@ TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
         }
         if (candidate == live) continue;
         const bool valid = isEssentialGraph(candidate);
-        ASSERT_EQ(isEssentialGraph(maskGraphOf<W>(candidate), changeBetween<W>(live, candidate, centre),
+        ASSERT_EQ(isEssentialGraphAfter(maskGraphOf<W>(candidate), changeBetween<W>(live, candidate, centre),
                                    traces[liveTrace], traces[1 - liveTrace], workspace),
                   valid)
             << "n " << n << " step " << step << ": " << edgesOf(live) << " changed to " << edgesOf(candidate);
@@ -244,11 +245,129 @@ TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
 
 TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
   for (const std::int32_t n : {0, 1, 5, 64, 65, 200}) {
-    const testing::NodeCountScope nodeCountScope(n);
     withMaskWidth(n, [&]<std::size_t W>() {
-      EXPECT_EQ(essentialGraphTraceOf(MaskGraph<W>()), EssentialGraphTrace<W>()) << n;
+      EXPECT_EQ(essentialGraphTraceOf(MaskGraph<W>(n)), EssentialGraphTrace<W>(n)) << n;
     });
   }
+}
+
+// Whether every elimination order that `placedAt` keeps orients its chain component of `live`:
+// each undirected edge turned from the block placed later into the block placed earlier makes
+// no new unshielded collider and no semi-directed cycle, found with the matrix routines. A
+// kept order must cover its whole component.
+::testing::AssertionResult keptOrdersOrient(const GraphMatrix& live, const std::vector<NodeIndex>& placedAt) {
+  constexpr NodeIndex NOT_PLACED = EliminationScratch<1>::NOT_PLACED;
+  const std::int32_t n = live.nodes();
+  // The chain components, by a search over undirected and bidirected edges.
+  std::vector<std::int32_t> componentOf(static_cast<std::size_t>(n), -1);
+  for (std::int32_t start = 0; start < n; ++start) {
+    if (componentOf[start] >= 0) continue;
+    std::vector<std::int32_t> stack{start};
+    componentOf[start] = start;
+    while (!stack.empty()) {
+      const std::int32_t v = stack.back();
+      stack.pop_back();
+      for (std::int32_t w = 0; w < n; ++w)
+        if ((live[v][w] == EDGE_UNDIRECTED || live[v][w] == EDGE_BIDIRECTED) && componentOf[w] < 0) {
+          componentOf[w] = start;
+          stack.push_back(w);
+        }
+    }
+  }
+  GraphMatrix oriented = live;
+  for (std::int32_t a = 0; a < n; ++a) {
+    for (std::int32_t b = 0; b < n; ++b) {
+      if (componentOf[a] != componentOf[b]) continue;
+      if ((placedAt[a] == NOT_PLACED) != (placedAt[b] == NOT_PLACED))
+        return ::testing::AssertionFailure() << "nodes " << a << " and " << b
+                                             << " of one component, only one with a step";
+      if (live[a][b] != EDGE_UNDIRECTED || placedAt[a] == NOT_PLACED) continue;
+      if (placedAt[a] == placedAt[b])
+        return ::testing::AssertionFailure() << "undirected edge " << a << "-" << b << " in one block";
+      if (placedAt[a] > placedAt[b]) setEdge(oriented, a, b, EDGE_TO);
+    }
+  }
+  for (std::int32_t c = 0; c < n; ++c)
+    for (std::int32_t a = 0; a < n; ++a)
+      for (std::int32_t b = a + 1; b < n; ++b)
+        if (a != c && b != c && oriented[a][b] == EDGE_NONE && hasArrowheadAtRowNode(oriented[c][a]) &&
+            hasArrowheadAtRowNode(oriented[c][b]) &&
+            !(hasArrowheadAtRowNode(live[c][a]) && hasArrowheadAtRowNode(live[c][b])))
+          return ::testing::AssertionFailure() << "new collider " << a << " -> " << c << " <- " << b;
+  if (hasSemidirectedCycle(oriented)) return ::testing::AssertionFailure() << "semi-directed cycle";
+  return ::testing::AssertionSuccess();
+}
+
+// The replay takes a component's kept order without a test, so what it relies on is the
+// bookkeeping: after every accepted step of a chain, every order that the workspace keeps
+// orients its component of the new live graph.
+TEST(FastValidity, KeepsOnlyEliminationOrdersThatOrientTheLiveGraph) {
+  for (const std::int32_t n : {8, 30}) {
+    withMaskWidth(n, [&]<std::size_t W>() {
+      FastLiveGraph<W> chain(n);
+      CRandSource random(static_cast<std::uint32_t>(n) + 3);
+      int accepted = 0;
+      int kept = 0;
+      for (int step = 0; step < 40 * n * n && !HasFailure(); ++step) {
+        if (!tryTransition(chain, random)) continue;
+        ++accepted;
+        const std::vector<NodeIndex>& placedAt = chain.workspace.elimination.placedAt;
+        kept += std::count_if(placedAt.begin(), placedAt.end(),
+                              [](NodeIndex s) { return s != EliminationScratch<W>::NOT_PLACED; }) > 0;
+        ASSERT_TRUE(keptOrdersOrient(matrixOf(chain.masks), placedAt)) << "n " << n << " step " << step;
+      }
+      EXPECT_GT(accepted, 100) << n;
+      EXPECT_GT(kept, accepted / 10) << n;  // orders are kept, and taken again
+    });
+  }
+}
+
+// The cases that decide whether a component's order is known, on the stage itself, along one
+// sequence of live graphs: a change that makes or unmakes an undirected or bidirected edge is
+// eliminated afresh even where every node of the component has a step; a change of directed
+// edges takes the kept order; the steps of eliminated components are kept, and those of an
+// end's component that has no undirected edge are forgotten.
+TEST(FastValidity, TakesTheLiveOrderOnlyWhereItIsKnown) {
+  constexpr NodeIndex NOT_PLACED = EliminationScratch<1>::NOT_PLACED;
+  EliminationScratch<1> scratch(5);
+  const auto orient = [&](const std::string& live, const std::string& candidate, NodeIndex centre) {
+    const GraphMatrix before = testing::graphOf(5, live);
+    const GraphMatrix after = testing::graphOf(5, candidate);
+    const LocalChange<1> change = changeBetween<1>(before, after, centre);
+    NodeSet<1> ends = change.partners;
+    insertNode(ends, centre);
+    return validity::orientsChangedComponents(maskGraphOf<1>(after), change, ends, scratch);
+  };
+  const auto placed = [&](NodeIndex v) { return scratch.placedAt[static_cast<std::size_t>(v)] != NOT_PLACED; };
+
+  // Nothing is known at first: the new undirected edge's component is eliminated and kept.
+  const std::string path = "0-1, 1-2, 2-3";
+  ASSERT_TRUE(orient("0-1, 1-2", path, 3));
+  EXPECT_TRUE(placed(0) && placed(1) && placed(2) && placed(3) && !placed(4));
+  EXPECT_TRUE(keptOrdersOrient(testing::graphOf(5, path), scratch.placedAt));
+  // Closing the chordless cycle 0-1-2-3-0 adds no node to the component, whose every node has
+  // a step; but the change makes an edge undirected, so the order is not known, and the
+  // elimination finds that no orientation exists. The live steps stay.
+  const std::vector<NodeIndex> steps = scratch.placedAt;
+  EXPECT_FALSE(orient(path, path + ", 0-3", 3));
+  EXPECT_EQ(scratch.placedAt, steps);
+  // Directed edges from outside keep the components: the kept order is taken as it is.
+  const std::string into = path + ", 4->0, 4->1, 4->2, 4->3";
+  ASSERT_TRUE(orient(path, into, 4));
+  EXPECT_EQ(scratch.placedAt, steps);
+  // 2-3 removed leaves 3 with no undirected edge: its step is forgotten, and the rest of the
+  // old component is eliminated again.
+  const std::string split = "0-1, 1-2, 4->0, 4->1, 4->2, 4->3";
+  ASSERT_TRUE(orient(into, split, 3));
+  EXPECT_TRUE(placed(0) && placed(1) && placed(2) && !placed(3));
+  EXPECT_TRUE(keptOrdersOrient(testing::graphOf(5, split), scratch.placedAt));
+  // 1-2 made bidirected keeps the component's nodes but not its blocks: eliminated again.
+  const std::string joined = "0-1, 1<->2, 4->0, 4->1, 4->2, 4->3";
+  ASSERT_TRUE(orient(split, joined, 1));
+  EXPECT_TRUE(placed(0) && placed(1) && placed(2));
+  EXPECT_NE(scratch.placedAt[1], scratch.placedAt[0]);
+  EXPECT_EQ(scratch.placedAt[1], scratch.placedAt[2]);  // one block
+  EXPECT_TRUE(keptOrdersOrient(testing::graphOf(5, joined), scratch.placedAt));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # A crash leaves its input in the scratch folder's crash- file, which the log names.
+# libFuzzer's own status for a failing input is 77, which CTest takes for a skip: ask for 1.
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -error_exitcode=1 -timeout_exitcode=1 \
   -artifact_prefix="$scratch/" "$scratch" "$corpus" 2>&1 | tail -n 40
 status=${PIPESTATUS[0]}
 for found in "$scratch"/crash-* "$scratch"/timeout-* "$scratch"/leak-* "$scratch"/oom-*; do

@@ -9,8 +9,7 @@ namespace mvrcg {
 namespace {
 
 TEST(EdgeCounts, CountsEachKindOnce) {
-  nodeCount = 5;
-  GraphMatrix graph;
+  GraphMatrix graph(5);
   setEdge(graph, 0, 1, EDGE_TO);
   setEdge(graph, 3, 1, EDGE_TO);  // seen from 1 as EDGE_FROM
   setEdge(graph, 1, 2, EDGE_UNDIRECTED);
@@ -22,7 +21,7 @@ TEST(EdgeCounts, CountsEachKindOnce) {
   EXPECT_EQ(counts.adjacencies, 4);
   EXPECT_FALSE(counts.noBidirected());
   EXPECT_FALSE(counts.undirectedOnly());
-  EXPECT_TRUE(edgeCounts(GraphMatrix()).undirectedOnly());
+  EXPECT_TRUE(edgeCounts(GraphMatrix(5)).undirectedOnly());
 }
 
 // The run's statistics table and the summary count the chain's graphs alike.

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
 
 TEST(GraphMatrix, EmptyGraphHasOnlyZeroCells) {
   for (const std::int32_t n : {0, 1, 2, 7}) {
-    const testing::NodeCountScope nodeCountScope(n);
-    const GraphMatrix graph;
+    const GraphMatrix graph(n);
+    EXPECT_EQ(graph.nodes(), n);
     for (std::int32_t a = 0; a < n; ++a)
       for (std::int32_t b = 0; b < n; ++b) EXPECT_EQ(graph[a][b], EDGE_NONE) << n;
     EXPECT_EQ(copyGraph(graph), graph) << n;
@@ -43,32 +42,32 @@ TEST(GraphMatrix, SetEdgeWritesThePartnerCell) {
                {EDGE_UNDIRECTED, EDGE_UNDIRECTED},
                {EDGE_BIDIRECTED, EDGE_BIDIRECTED}};
   for (const auto& c : cases) {
-    const testing::NodeCountScope nodeCountScope(3);
-    GraphMatrix graph;
+    GraphMatrix graph(3);
     setEdge(graph, 2, 0, c.code);
     EXPECT_EQ(graph[2][0], c.code);
     EXPECT_EQ(graph[0][2], c.partner) << c.code;
   }
 }
 
-// A graph keeps the count it was made with, whatever nodeCount becomes.
+// Graphs of different counts live side by side, each with its own, and copies keep it.
 TEST(GraphMatrix, KeepsItsNodeCount) {
-  const testing::NodeCountScope nodeCountScope(3);
-  EXPECT_EQ(GraphMatrix().nodes(), 3);
+  const GraphMatrix three(3);
   const GraphMatrix five(5);
+  EXPECT_EQ(three.nodes(), 3);
   EXPECT_EQ(five.nodes(), 5);
   EXPECT_EQ(five.at(4, 3), EDGE_NONE);
-  EXPECT_NE(five, GraphMatrix());
+  EXPECT_THROW(static_cast<void>(three.at(3, 0)), std::out_of_range);
+  EXPECT_NE(five, three);
+  EXPECT_EQ(copyGraph(five).nodes(), 5);
 }
 
 #ifdef MVRCG_CHECKS
-// With the checks built in, a graph used on another count stops the process at once, instead
-// of reading past its rows or leaving cells unread.
-TEST(GraphMatrixDeathTest, StopsWhenUsedWithAnotherNodeCount) {
-  const testing::NodeCountScope nodeCountScope(3);
-  GraphMatrix graph;
-  const testing::NodeCountScope larger(4);
-  EXPECT_DEATH(graph[0][1] = EDGE_TO, "row 0 of a graph on 3 nodes used with nodeCount 4");
+// With the checks built in, a row outside the graph's own count stops the process at once,
+// instead of reading past its rows.
+TEST(GraphMatrixDeathTest, StopsAtARowOutsideItsNodeCount) {
+  GraphMatrix graph(3);
+  EXPECT_DEATH(graph[3][1] = EDGE_TO, "row 3 of a graph on 3 nodes");
+  EXPECT_DEATH(static_cast<void>(graph[-1]), "row -1 of a graph on 3 nodes");
 }
 #endif
 

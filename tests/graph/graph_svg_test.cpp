@@ -9,7 +9,6 @@
 #include "graph/edge_counts.hpp"
 #include "support/graph_builder.hpp"
 #include "support/markup.hpp"
-#include "support/node_count.hpp"
 #include "support/random_graphs.hpp"
 
 namespace mvrcg {
@@ -62,10 +61,9 @@ TEST(GraphSvg, DrawsEveryEdgeOfTheChainsGraphsAsItsKind) {
 }
 
 TEST(GraphSvg, DrawsEveryCodeOfDenseGraphs) {
-  const testing::NodeCountScope guard(9);
   CRandSource random(5);
   for (double density : {0.0, 0.3, 1.0})
-    expectEdgesOf(testing::randomGraph(density, testing::EDGE_CODES, random));
+    expectEdgesOf(testing::randomGraph(9, density, testing::EDGE_CODES, random));
 }
 
 TEST(GraphSvg, DirectedEdgesRunFromTailToHeadWhicheverCellHoldsThem) {
@@ -123,7 +121,6 @@ TEST(GraphSvg, DrawsGraphsOfNoneAndOneNodeAndReadsByItsOwnCount) {
     EXPECT_EQ(occurrences(svg, "class=\"node\""), static_cast<std::size_t>(n));
   }
   const GraphMatrix five = testing::graphOf(5, "0->4, 3<->4");
-  const testing::NodeCountScope other(2);
   EXPECT_EQ(occurrences(graphSvg(five), "class=\"edge "), 2u);
 }
 

@@ -7,7 +7,6 @@
 #include "chain/random_source.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 #include "support/random_graphs.hpp"
 
 namespace mvrcg {
@@ -18,8 +17,8 @@ using testing::edgesOf;
 TEST(MaskGraph, HoldsEveryGraphOfThreeNodesCellForCell) {
   testing::forEachGraph(3, testing::ALL_CODES, [](const GraphMatrix& graph) {
     const MaskGraph<1> masks = maskGraphOf<1>(graph);
-    for (std::int32_t a = 0; a < nodeCount; ++a) {
-      for (std::int32_t b = 0; b < nodeCount; ++b) {
+    for (std::int32_t a = 0; a < graph.nodes(); ++a) {
+      for (std::int32_t b = 0; b < graph.nodes(); ++b) {
         ASSERT_EQ(edgeCode(masks, a, b), graph[a][b]) << edgesOf(graph);
         ASSERT_EQ(contains(masks.headAway[a], b), contains(masks.headAt[b], a)) << edgesOf(graph);
       }
@@ -32,10 +31,9 @@ TEST(MaskGraph, HoldsEveryGraphOfThreeNodesCellForCell) {
 // fill one word, spill into a second, and fill several.
 TEST(MaskGraph, SetEdgeWritesThePairAsTheMatrixDoes) {
   for (const std::int32_t n : {2, 9, 64, 65, 100, 128, 200}) {
-    const testing::NodeCountScope nodeCountScope(n);
     withMaskWidth(n, [&]<std::size_t W>() {
       CRandSource random(static_cast<std::uint32_t>(n));
-      GraphMatrix matrix = testing::randomGraph(0.3, testing::EDGE_CODES, random);
+      GraphMatrix matrix = testing::randomGraph(n, 0.3, testing::EDGE_CODES, random);
       MaskGraph<W> masks = maskGraphOf<W>(matrix);
       for (int write = 0; write < 3000; ++write) {
         const std::int32_t a = random.below(n);
@@ -59,10 +57,9 @@ TEST(MaskGraph, SetEdgeWritesThePairAsTheMatrixDoes) {
 // starts inside and at the edges of words, are the row's nonzero cells.
 TEST(MaskGraph, GivesARowsNeighboursAndCodeCountsAsItsCells) {
   for (const std::int32_t n : {9, 64, 65, 200}) {
-    const testing::NodeCountScope nodeCountScope(n);
     withMaskWidth(n, [&]<std::size_t W>() {
       CRandSource random(static_cast<std::uint32_t>(n) + 7);
-      const GraphMatrix matrix = testing::randomGraph(0.5, testing::EDGE_CODES, random);
+      const GraphMatrix matrix = testing::randomGraph(n, 0.5, testing::EDGE_CODES, random);
       const MaskGraph<W> masks = maskGraphOf<W>(matrix);
       for (std::int32_t a = 0; a < n; ++a) {
         for (const std::int32_t from : {0, a + 1, 63, 64, 130, n}) {

@@ -8,7 +8,6 @@
 
 #include "graph/sample_file.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace mvrcg {
@@ -81,7 +80,7 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
   };
   for (const auto& c : cases) {
     const ReadResult read = parseMatrixText(c.text, "g.eNet", c.n);
-    const auto* error = std::get_if<ReadError>(&read);
+    const auto* error = std::get_if<FileError>(&read);
     ASSERT_NE(error, nullptr) << c.error;
     EXPECT_EQ(describe(*error), c.error);
   }
@@ -90,14 +89,13 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
 // Damaged copies of a valid text: every cut, and many random byte changes. Each is either
 // refused with a line inside the text, or read as a graph that keeps the matrix invariants.
 TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
-  const testing::NodeCountScope nodeCountScope(3);
   const std::string valid = VALID;
   const auto lineCount = [](const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   };
   for (std::size_t cut = 0; cut < valid.size(); ++cut) {
     const ReadResult read = parseMatrixText(valid.substr(0, cut), "g.eNet", 3);
-    ASSERT_TRUE(std::holds_alternative<ReadError>(read)) << "cut at " << cut;
+    ASSERT_TRUE(std::holds_alternative<FileError>(read)) << "cut at " << cut;
   }
   std::mt19937 engine(2024);
   std::size_t accepted = 0;
@@ -113,7 +111,7 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
       }
     }
     const ReadResult read = parseMatrixText(text, "g.eNet", 3);
-    if (const auto* error = std::get_if<ReadError>(&read)) {
+    if (const auto* error = std::get_if<FileError>(&read)) {
       EXPECT_GE(error->line, 1u) << text;
       EXPECT_LE(error->line, lineCount(text)) << text;
       continue;
@@ -129,16 +127,13 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
   EXPECT_LT(accepted, 2000u);
 }
 
-// The reader makes graphs of the count it is asked for, whatever nodeCount is, so that readers
-// of a run's files need not change the process-wide count.
+// The reader makes graphs of the count it is asked for.
 TEST(ParseMatrixText, MakesGraphsOfTheCountAskedFor) {
-  const testing::NodeCountScope nodeCountScope(2);
   const ReadResult read = parseMatrixText(VALID, "g.eNet", 3);
   ASSERT_TRUE(std::holds_alternative<GraphMatrix>(read));
   const auto& graph = std::get<GraphMatrix>(read);
   EXPECT_EQ(graph.nodes(), 3);
   EXPECT_EQ(graph.at(1, 2), EDGE_BIDIRECTED);
-  EXPECT_EQ(nodeCount, 2);
 }
 
 class ReadSampleFile : public ::testing::Test {
@@ -164,7 +159,7 @@ TEST_F(ReadSampleFile, NamesAFileThatCannotBeRead) {
                {folder_.string(), "Is a directory"}};
   for (const auto& c : cases) {
     const ReadResult read = readSampleFile(c.path, 3);
-    const auto* error = std::get_if<ReadError>(&read);
+    const auto* error = std::get_if<FileError>(&read);
     ASSERT_NE(error, nullptr) << c.path;
     EXPECT_EQ(describe(*error), "cannot read " + c.path + ": " + c.reason);
   }
@@ -174,8 +169,8 @@ TEST_F(ReadSampleFile, NamesTheFileOfAParseError) {
   const std::string path = (folder_ / "cut.eNet").string();
   std::ofstream(path) << "V0,V1,V2\n0,1,0\n";
   const ReadResult read = readSampleFile(path, 3);
-  ASSERT_TRUE(std::holds_alternative<ReadError>(read));
-  EXPECT_EQ(describe(std::get<ReadError>(read)),
+  ASSERT_TRUE(std::holds_alternative<FileError>(read));
+  EXPECT_EQ(describe(std::get<FileError>(read)),
             path + ":2: the file ends after 1 row, expected 3 rows (cut short?)");
 }
 

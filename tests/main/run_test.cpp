@@ -229,7 +229,7 @@ TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
     ASSERT_EQ(runIn(layout, {"--seed", "11", "--chains", "2", "--layout", layout, "--statistics",
                              "6", "7", "120", ""}), 0);
     auto read = readRunRecord((folder_ / layout / "essCG.n6.it7.chain0-1.run.json").string());
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
     const RunRecord& record = std::get<RunRecord>(read);
     for (const auto& chain : record.chains) {
       ChainSampleReader samples(record.settings, chain.id, 120);
@@ -264,12 +264,12 @@ TEST_F(Run, RefusesNodeCountsThatCannotBeAllocated) {
   } cases[] = {
       {"1", "-2", std::regex("mvrcg-sampler: n_vars must not be negative, got -2\n")},
       {"1", "2000000000",
-       std::regex("mvrcg-sampler: n_vars 2000000000 needs [0-9]+ MiB for its graphs, more than "
-                  "the [0-9]+ MiB of memory of this machine\n")},
-      // 1.6 GB of graphs per chain: 4096 chains fit no machine.
+       std::regex("mvrcg-sampler: the graphs of 1 chain on 2000000000 nodes need [0-9]+ MiB, more "
+                  "than the [0-9]+ MiB of memory available\n")},
+      // Over 2 GB of graphs and sample text per chain: 4096 chains fit no machine.
       {"4096", "10000",
-       std::regex("mvrcg-sampler: n_vars 10000 needs [0-9]+ MiB for the graphs of 4096 chains, "
-                  "more than the [0-9]+ MiB of memory of this machine\n")},
+       std::regex("mvrcg-sampler: the graphs of 4096 chains on 10000 nodes need [0-9]+ MiB, more "
+                  "than the [0-9]+ MiB of memory available\n")},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
@@ -446,7 +446,7 @@ TEST_F(Run, RecordHoldsWhatResumingNeedsAndReadsBackAsWritten) {
   }
   EXPECT_EQ(json["generator"].string(), "philox");
   const auto read = readRunRecord(path);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
   EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), readFile(path));
 }
 

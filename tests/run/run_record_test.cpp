@@ -8,7 +8,6 @@
 #include "chain/chain_seed.hpp"
 #include "run/resume_checks.hpp"
 #include "support/graph_builder.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -74,6 +73,9 @@ TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
   EXPECT_EQ(taken.settings.generator, Generator::Rand);
   EXPECT_EQ(taken.chains[0].progress.generator, record.chains[0].progress.generator);
   EXPECT_EQ(continuationProblem(taken), std::nullopt);
+  // What a resume writes of it names the generator it ran, and is taken again.
+  EXPECT_EQ(runRecordText(taken), runRecordText(record));
+  EXPECT_TRUE(std::holds_alternative<RunRecord>(runRecordFromText(runRecordText(taken))));
 }
 
 // The bounds of a restricted run stand in the record beside its arguments, which must agree.
@@ -218,7 +220,6 @@ TEST(ContinuationProblem, RefusesAPathWithANulByte) {
 }
 
 TEST(LiveGraphProblem, RefusesAGraphThatTheChainCannotStandOn) {
-  const testing::NodeCountScope nodeCountScope(4);
   EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2"), EdgeBounds{}), std::nullopt);
   EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0"), EdgeBounds{}),
             "the last sample of chain 2 is not the essential graph of an MVR chain graph, which "

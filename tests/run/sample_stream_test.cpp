@@ -1,5 +1,4 @@
 #include "run/sample_stream.hpp"
-#include "support/node_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +15,11 @@ namespace {
 
 using testing::ScratchFolder;
 
-// Writes `graphs` as chain 3's stream through an AppendFile, flushed after every `syncEvery`.
+// Writes `graphs` (not none) as chain 3's stream through an AppendFile, flushed after every
+// `syncEvery`.
 std::vector<std::int64_t> writeStream(const std::string& path, const std::vector<GraphMatrix>& graphs,
                                       AppendFile::Compression compression, std::size_t syncEvery) {
-  auto opened = AppendFile::open(path, 0, compression, streamHeader(nodeCount, 3));
+  auto opened = AppendFile::open(path, 0, compression, streamHeader(graphs.front().nodes(), 3));
   AppendFile& file = std::get<AppendFile>(opened);
   std::vector<std::int64_t> lengths;
   for (std::size_t k = 0; k < graphs.size(); ++k) {
@@ -37,13 +37,15 @@ std::vector<std::int64_t> writeStream(const std::string& path, const std::vector
   return lengths;
 }
 
-std::vector<GraphMatrix> readAll(const std::string& path, std::optional<ReadError>& error,
+// Chain 3's stream of graphs on `nodes` nodes.
+std::vector<GraphMatrix> readAll(const std::string& path, std::int32_t nodes,
+                                 std::optional<FileError>& error,
                                  std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max()) {
-  SampleStreamReader reader(path, 3, byteLimit);
+  SampleStreamReader reader(path, nodes, 3, byteLimit);
   std::vector<GraphMatrix> graphs;
   for (;;) {
     SampleRead sample = reader.next();
-    if (auto* failure = std::get_if<ReadError>(&sample)) {
+    if (auto* failure = std::get_if<FileError>(&sample)) {
       error = *failure;
       return graphs;
     }
@@ -54,12 +56,11 @@ std::vector<GraphMatrix> readAll(const std::string& path, std::optional<ReadErro
 }
 
 TEST(SampleStream, LinesAreTheIndexATabAndTheEdgeList) {
-  const testing::NodeCountScope nodeCountScope(4);
-  GraphMatrix graph;
+  GraphMatrix graph(4);
   setEdge(graph, 0, 1, EDGE_TO);
   setEdge(graph, 1, 3, EDGE_BIDIRECTED);
   std::string text = streamHeader(4, 3);
-  appendStreamLine(text, 0, GraphMatrix());
+  appendStreamLine(text, 0, GraphMatrix(4));
   appendStreamLine(text, 12, graph);
   EXPECT_EQ(text, "#mvrcg-samples 1 n_vars=4 chain=3\n0\t(no edges)\n12\t" + edgesOf(graph) + "\n");
 }
@@ -72,12 +73,12 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
   for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
     const std::string path = (folder.path() / "chain.samples").string();
     const auto lengths = writeStream(path, graphs, compression, 64);
-    std::optional<ReadError> error;
-    EXPECT_EQ(readAll(path, error), graphs);
+    std::optional<FileError> error;
+    EXPECT_EQ(readAll(path, 9, error), graphs);
     EXPECT_FALSE(error) << describe(*error);
     for (std::size_t k = lengths.size() - 1; k-- > 0;) {
       std::filesystem::resize_file(path, static_cast<std::uintmax_t>(lengths[k]));
-      const auto back = readAll(path, error);
+      const auto back = readAll(path, 9, error);
       EXPECT_FALSE(error) << describe(*error);
       EXPECT_EQ(back.size(), 64 * (k + 1));
       EXPECT_TRUE(std::equal(back.begin(), back.end(), graphs.begin()));
@@ -88,7 +89,7 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
     for (std::size_t k = 64; k < graphs.size(); ++k)
       appendStreamLine(file.text(), static_cast<std::int64_t>(k), graphs[k]);
     EXPECT_FALSE(file.flush());
-    EXPECT_EQ(readAll(path, error), graphs);
+    EXPECT_EQ(readAll(path, 9, error), graphs);
   }
 }
 
@@ -105,19 +106,19 @@ TEST(SampleStream, ReadsOnlyTheBytesUpToTheLimit) {
                                  ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x04\x03\x33\x30", 12)
                                  : std::string("300\t0-");
     std::ofstream(path, std::ios::binary | std::ios::app) << tail;
-    std::optional<ReadError> error;
-    readAll(path, error);
+    std::optional<FileError> error;
+    readAll(path, 9, error);
     EXPECT_TRUE(error) << "the bytes after the last flush are read without a limit";
     for (std::size_t k = 0; k < lengths.size(); ++k) {
       error.reset();
-      const auto back = readAll(path, error, lengths[k]);
+      const auto back = readAll(path, 9, error, lengths[k]);
       EXPECT_FALSE(error) << describe(*error);
       const std::size_t expected = std::min<std::size_t>(64 * (k + 1), graphs.size());
       ASSERT_EQ(back.size(), expected);
       EXPECT_TRUE(std::equal(back.begin(), back.end(), graphs.begin()));
     }
     error.reset();
-    readAll(path, error, lengths[0] - 3);
+    readAll(path, 9, error, lengths[0] - 3);
     ASSERT_TRUE(error);
     EXPECT_NE(error->message.find(compression == AppendFile::Compression::Gzip
                                       ? "the gzip data is damaged (unexpected end of file)"
@@ -128,7 +129,6 @@ TEST(SampleStream, ReadsOnlyTheBytesUpToTheLimit) {
 }
 
 TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
-  const testing::NodeCountScope nodeCountScope(4);
   const std::string header = "#mvrcg-samples 1 n_vars=4 chain=3\n";
   const struct {
     const char* label;
@@ -156,8 +156,8 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
   for (const auto& c : cases) {
     const std::string path = (folder.path() / "bad.samples").string();
     std::ofstream(path, std::ios::binary) << c.text;
-    std::optional<ReadError> error;
-    readAll(path, error);
+    std::optional<FileError> error;
+    readAll(path, 4, error);
     ASSERT_TRUE(error) << c.label;
     EXPECT_EQ(error->path, path) << c.label;
     EXPECT_EQ(error->line, c.line) << c.label;
@@ -166,11 +166,10 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
 }
 
 TEST(SampleStream, AMissingFileIsAnErrorAtLineZero) {
-  const testing::NodeCountScope nodeCountScope(3);
-  SampleStreamReader reader("no/such/stream.samples.txt", 0);
+  SampleStreamReader reader("no/such/stream.samples.txt", 3, 0);
   const SampleRead read = reader.next();
-  ASSERT_TRUE(std::holds_alternative<ReadError>(read));
-  EXPECT_EQ(describe(std::get<ReadError>(read)), "cannot read no/such/stream.samples.txt: No such file or directory");
+  ASSERT_TRUE(std::holds_alternative<FileError>(read));
+  EXPECT_EQ(describe(std::get<FileError>(read)), "cannot read no/such/stream.samples.txt: No such file or directory");
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "summary/exact_values.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
 
 TEST(ExactValues, TabledForSixNodesAsTheEnumerationGivesThem) {
-  const testing::NodeCountScope nodeCountScope(6);
   const std::optional<ExactValues> tabled = exactValues(6);
   ASSERT_TRUE(tabled.has_value());
   EXPECT_EQ(*tabled, enumeratedValues(6, 6));

@@ -7,7 +7,6 @@
 #include "essential/essential_graph.hpp"
 #include "graph/edge_list.hpp"
 #include "support/graph_enumeration.hpp"
-#include "support/node_count.hpp"
 
 namespace mvrcg {
 namespace {
@@ -40,7 +39,6 @@ TEST(ExactValues, MatchTheEssentialGraphsCountedByHand) {
       {3, 11, {{{12, 11}, {6, 11}, {0, 1}, {18, 11}, {1, 1}, {8, 11}}}},
   };
   for (const auto& c : cases) {
-    const testing::NodeCountScope nodeCountScope(c.n);
     const ExactValues values = enumeratedValues(c.n, 2);
     EXPECT_EQ(values.essentialGraphs, c.essentialGraphs) << c.n << " nodes";
     EXPECT_EQ(meansOf(values), c.means) << c.n << " nodes";
@@ -48,7 +46,6 @@ TEST(ExactValues, MatchTheEssentialGraphsCountedByHand) {
 }
 
 TEST(ExactValues, AgreeWithTheEssentialGraphsOfEveryChainGraphOnFourNodes) {
-  const testing::NodeCountScope nodeCountScope(4);
   // The essential graphs as the sampler's own construction finds them, one per class.
   std::set<std::string> seen;
   ExactValues expected;
@@ -66,7 +63,6 @@ TEST(ExactValues, AgreeWithTheEssentialGraphsOfEveryChainGraphOnFourNodes) {
 // Within bounds: the essential graphs that the sampler's own construction finds, filtered by
 // their own edge counts, as above.
 TEST(ExactValues, AgreeWithinBoundsWithTheEssentialGraphsFilteredOnFourNodes) {
-  const testing::NodeCountScope nodeCountScope(4);
   EdgeBounds bounds;
   bounds.maxEdges = 3;
   bounds.maxBidirected = 1;
@@ -88,16 +84,12 @@ TEST(ExactValues, AgreeWithinBoundsWithTheEssentialGraphsFilteredOnFourNodes) {
 
 TEST(ExactValues, ForTheSummaryExistUpToSixNodes) {
   for (std::int32_t n = 0; n <= 5; ++n) {
-    const testing::NodeCountScope nodeCountScope(n);
     const std::optional<ExactValues> values = exactValues(n);
     ASSERT_TRUE(values.has_value()) << n << " nodes";
     EXPECT_EQ(*values, enumeratedValues(n, 1)) << n << " nodes";
   }
-  const testing::NodeCountScope nodeCountScope(5);
   EXPECT_TRUE(exactValues(6).has_value());
   EXPECT_FALSE(exactValues(7).has_value());
-  // The count is the program's to set, at its start.
-  EXPECT_EQ(nodeCount, 5);
 }
 
 TEST(Fraction, IsWrittenInLowestTerms) {

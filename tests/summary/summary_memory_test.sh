@@ -29,7 +29,7 @@ check "the missing first sample is named" \
 limited m.out m.err --layout stream 3 1 200000000 run/
 check "a sample count beyond the limit fails with 1, not a kill" test $? -eq 1
 check "the refusal says why and what to do" \
-  grep -Eq "^mvrcg-summary: the statistics of 1 chain of 200000000 kept samples need about [0-9.]+ GB, more than the [0-9]+ MB of memory available; keep fewer samples \(--thin K, --warmup N\) or fewer chains$" m.err
+  grep -Eq "^mvrcg-summary: the statistics of 1 chain of 200000000 kept samples need [0-9]+ MiB, more than the [0-9]+ MiB of memory available; keep fewer samples \(--thin K, --warmup N\) or fewer chains$" m.err
 check "nothing on standard output" test ! -s m.out
 
 limited t.out t.err --thin 100000 --layout stream 3 1 200000000 run/

@@ -18,7 +18,6 @@
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"
 #include "summary/statistics.hpp"
-#include "support/node_count.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/text_fields.hpp"
 
@@ -103,7 +102,6 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
   ASSERT_EQ(fieldsOf(rows[0], ','),
             (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat", "exact", "z",
                                       "iat", "suggested_its"}));
-  const testing::NodeCountScope nodeCountScope(4);
   const std::optional<ExactValues> exact = exactValues(4);
   ASSERT_TRUE(exact.has_value());
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
@@ -122,7 +120,6 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
 // its record or by its arguments (whose record beside the samples gives the bounds).
 TEST_F(Summary, TakesTheExactValuesOfARestrictedRunsSet) {
   sample({"--seed", "5", "--max-edges", "2", "--max-bidirected", "0", "4", "50", "4000", prefix_});
-  const testing::NodeCountScope nodeCountScope(4);
   EdgeBounds bounds;
   bounds.maxEdges = 2;
   bounds.maxBidirected = 0;
@@ -481,8 +478,8 @@ TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
   const auto refused = readChains(set, {}, gigabyte);
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
   EXPECT_EQ(std::get<std::string>(refused),
-            "the statistics of 1 chain of 2000000000 kept samples need about 512.0 GB, more than "
-            "the 1.0 GB of memory available; keep fewer samples (--thin K, --warmup N) or fewer "
+            "the statistics of 1 chain of 2000000000 kept samples need 488282 MiB, more than the "
+            "953 MiB of memory available; keep fewer samples (--thin K, --warmup N) or fewer "
             "chains");
   // Thinned to fit, it reads as far as the samples go, and names the first one missing.
   const auto thinned = readChains(set, {0, 1000}, gigabyte);
@@ -525,19 +522,14 @@ TEST_F(Summary, ReadsEveryLayoutAlike) {
       << err_.str();
 }
 
-TEST(MemoryProblem, ComparesTheKeptSamplesWithWhatIsAvailable) {
+TEST(KeptSamplesMemoryProblem, ComparesTheKeptSamplesWithWhatIsAvailable) {
   const std::uint64_t perSample = BYTES_PER_KEPT_SAMPLE;
-  EXPECT_FALSE(memoryProblem(4, 1000, std::nullopt));
-  EXPECT_FALSE(memoryProblem(4, 1000, 4000 * perSample));
-  ASSERT_TRUE(memoryProblem(4, 1000, 4000 * perSample - 1));
-  EXPECT_EQ(*memoryProblem(4, 1000, 4000 * perSample - 1),
-            "the statistics of 4 chains of 1000 kept samples need about 1 MB, more than the 1 MB "
+  EXPECT_FALSE(keptSamplesMemoryProblem(4, 1000, std::nullopt));
+  EXPECT_FALSE(keptSamplesMemoryProblem(4, 1000, 4000 * perSample));
+  ASSERT_TRUE(keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1));
+  EXPECT_EQ(*keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1),
+            "the statistics of 4 chains of 1000 kept samples need 1 MiB, more than the 0 MiB "
             "of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains");
-  // Wherever the figures come from, the summary may still take some memory.
-  const std::optional<std::uint64_t> available = memoryAvailable();
-  if (available) {
-    EXPECT_GT(*available, 0u);
-  }
 }
 
 TEST(SampleSelection, CountsTheKeptSamples) {

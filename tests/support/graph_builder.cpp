@@ -6,8 +6,7 @@
 namespace mvrcg::testing {
 
 GraphMatrix graphOf(std::int32_t n, const std::string& edges) {
-  nodeCount = n;
-  GraphMatrix graph;
+  GraphMatrix graph(n);
   std::string list = edges;
   for (char& c : list)
     if (c == ',') c = ' ';

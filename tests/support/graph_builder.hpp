@@ -7,7 +7,7 @@
 
 namespace mvrcg::testing {
 
-// Sets nodeCount to `n` and returns the graph written in one line, such as
+// The graph on n nodes written in one line, such as
 // "0->1, 1<->2, 2-3, 4<-3": "-" undirected, "->" and "<-" directed, "<->" bidirected.
 GraphMatrix graphOf(std::int32_t n, const std::string& edges);
 

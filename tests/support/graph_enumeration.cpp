@@ -8,12 +8,11 @@ namespace mvrcg::testing {
 
 void forEachGraph(std::int32_t n, const std::vector<std::int32_t>& codes,
                   const std::function<void(const GraphMatrix&)>& visit) {
-  nodeCount = n;
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
   for (std::int32_t a = 0; a < n; ++a)
     for (std::int32_t b = a + 1; b < n; ++b) pairs.emplace_back(a, b);
   std::vector<std::size_t> digit(pairs.size(), 0);
-  GraphMatrix graph;
+  GraphMatrix graph(n);
   for (auto [a, b] : pairs) setEdge(graph, a, b, codes[0]);
   while (true) {
     visit(graph);

@@ -4,13 +4,13 @@
 
 namespace mvrcg::testing {
 
-GraphMatrix randomGraph(double density, const std::vector<std::int32_t>& codes,
+GraphMatrix randomGraph(std::int32_t n, double density, const std::vector<std::int32_t>& codes,
                         RandomSource& random) {
-  GraphMatrix graph;
+  GraphMatrix graph(n);
   constexpr std::int32_t RESOLUTION = 1 << 20;
   const auto threshold = static_cast<std::int32_t>(density * RESOLUTION);
-  for (std::int32_t a = 0; a < nodeCount; ++a)
-    for (std::int32_t b = a + 1; b < nodeCount; ++b)
+  for (std::int32_t a = 0; a < n; ++a)
+    for (std::int32_t b = a + 1; b < n; ++b)
       if (random.below(RESOLUTION) < threshold)
         setEdge(graph, a, b, codes[static_cast<std::size_t>(random.below(static_cast<std::int32_t>(codes.size())))]);
   return graph;
@@ -18,8 +18,7 @@ GraphMatrix randomGraph(double density, const std::vector<std::int32_t>& codes,
 
 std::vector<GraphMatrix> chainStates(std::int32_t n, std::uint32_t seed, std::size_t count,
                                      int stepsBetween) {
-  nodeCount = n;
-  Chain chain;
+  Chain chain(n);
   CRandSource random(seed);
   std::vector<GraphMatrix> states;
   while (states.size() < count) {

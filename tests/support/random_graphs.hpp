@@ -8,12 +8,12 @@
 
 namespace mvrcg::testing {
 
-// A graph on nodeCount nodes whose pairs are each adjacent with probability `density`, with a
-// code drawn from `codes` (none of them EDGE_NONE) for every adjacent pair.
-GraphMatrix randomGraph(double density, const std::vector<std::int32_t>& codes,
+// A graph on n nodes whose pairs are each adjacent with probability `density`, with a code drawn
+// from `codes` (none of them EDGE_NONE) for every adjacent pair.
+GraphMatrix randomGraph(std::int32_t n, double density, const std::vector<std::int32_t>& codes,
                         RandomSource& random);
 
-// Sets nodeCount to `n` and returns `count` states of a chain started from the empty graph with
+// `count` states of a chain on n nodes started from the empty graph with
 // `seed`, taken every `stepsBetween` transitions: valid essential graphs of every size that the
 // chain reaches.
 std::vector<GraphMatrix> chainStates(std::int32_t n, std::uint32_t seed, std::size_t count,

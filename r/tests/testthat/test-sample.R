@@ -63,7 +63,7 @@ test_that("arguments out of range are refused with the command line's messages",
     list(call = quote(mvrcg_sample(5, 10, c(1, 2))), class = "mvrcg_argument_error",
          message = "samples must be a single number"),
     list(call = quote(mvrcg_sample(100000, 1, 1e9)), class = "mvrcg_memory_error",
-         message = "MiB of memory of this machine")
+         message = "MiB of memory available")
   )
   for (case in cases) {
     condition <- tryCatch(eval(case$call), error = function(e) e)

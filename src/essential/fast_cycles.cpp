@@ -1,0 +1,103 @@
+// The cycle tests of the mask-form validity test: over the whole graph, and through the node
+// of a local change.
+
+#include <cstddef>
+#include <vector>
+
+#include "essential/fast_validity_stages.hpp"
+
+namespace mvrcg::validity {
+
+namespace {
+
+inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
+
+}  // namespace
+
+// A semi-directed cycle exists exactly when some directed edge leads from a chain component
+// (nodes joined by undirected and bidirected edges) into itself, or the directed edges between
+// components close a cycle; a depth-first search over the components finds either.
+template <std::size_t W>
+bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch) {
+  NodeSets<W>& components = scratch.components;
+  NodeSets<W>& leaving = scratch.leaving;
+  std::vector<NodeIndex>& componentOf = scratch.componentOf;
+  NodeIndex count = 0;
+  const NodeIndex n = graph.nodes();
+  NodeSet<W> unplaced = firstNodes<W>(n);
+  while (!isEmpty(unplaced)) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(unplaced));
+    NodeSet<W> heads;
+    forEachNode(component, [&](NodeIndex v) {
+      heads |= directedFrom(graph, v);
+      componentOf[row(v)] = count;
+    });
+    if (intersects(heads, component)) return true;
+    components[row(count)] = component;
+    leaving[row(count)] = heads;
+    ++count;
+    unplaced &= ~component;
+  }
+
+  // Components on the search path are grey, finished ones black; a directed edge into a grey
+  // component closes a cycle.
+  std::vector<NodeIndex>& path = scratch.path;
+  NodeSet<W> grey;
+  NodeSet<W> black;
+  for (NodeIndex start = 0; start < n; ++start) {
+    if (contains(black, start)) continue;
+    path.clear();
+    path.push_back(componentOf[row(start)]);
+    grey |= components[row(path.back())];
+    while (!path.empty()) {
+      const NodeIndex top = path.back();
+      const NodeSet<W>& next = leaving[row(top)];
+      if (intersects(next, grey)) return true;
+      const NodeIndex unvisited = lowestNode(next & ~black);
+      if (unvisited != NO_NODE) {
+        path.push_back(componentOf[row(unvisited)]);
+        grey |= components[row(path.back())];
+      } else {
+        path.pop_back();
+        grey &= ~components[row(top)];
+        black |= components[row(top)];
+      }
+    }
+  }
+  return false;
+}
+
+// For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
+// `node` is reached again from itself along a path with at least one directed edge, that is,
+// from the heads of the directed edges leaving its chain component.
+template <std::size_t W>
+bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
+  NodeSet<W> leaving;
+  forEachNode(chainComponentOf(graph, node), [&](NodeIndex v) { leaving |= directedFrom(graph, v); });
+  const NodeSet<W> reached = reachedFrom(leaving, [&](NodeIndex v) {
+    return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
+  });
+  return contains(reached, node);
+}
+
+#define MVRCG_INSTANTIATE(W)                                                      \
+  template bool hasSemidirectedCycleIn<W>(const MaskGraph<W>&, CycleScratch<W>&); \
+  template bool hasSemidirectedCycleThrough<W>(const MaskGraph<W>&, NodeIndex);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
+
+}  // namespace mvrcg::validity
+
+namespace mvrcg {
+
+template <std::size_t W>
+bool hasSemidirectedCycle(const MaskGraph<W>& graph) {
+  CycleScratch<W> scratch(graph.nodes());
+  return validity::hasSemidirectedCycleIn(graph, scratch);
+}
+
+#define MVRCG_INSTANTIATE(W) template bool hasSemidirectedCycle<W>(const MaskGraph<W>&);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
+
+}  // namespace mvrcg

@@ -1,0 +1,215 @@
+// The elimination of the mask-form validity test: whether the undirected edges of a graph
+// without a semi-directed cycle orient without a new unshielded collider and without such a
+// cycle, component by component, and for a candidate near the live graph, by the live graph's
+// order where it is known to hold.
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "essential/fast_validity_stages.hpp"
+#include "essential/fast_validity_testing.hpp"
+
+namespace mvrcg::validity {
+
+namespace {
+
+inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
+
+// Whether `block`, all of whose members are in `unplaced`, can come last among the unplaced
+// nodes of its component: every other arrowhead at a member s, old or new, comes from a
+// neighbour of each y whose edge y - s is turned into s.
+template <std::size_t W>
+bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block, const NodeSet<W>& unplaced) {
+  return !anyNode(block, [&](NodeIndex s) {
+    const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
+    const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
+    // y itself is always among the arrowheads and never its own neighbour.
+    return anyNode(turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
+  });
+}
+
+// orientCompletely's elimination over blocks (nodes joined by bidirected edges), for a graph
+// without a semi-directed cycle, one chain component at a time.
+//
+// In such a graph every directed edge joins two chain components, and the directed edges
+// between components close no cycle; orienting undirected edges adds directed edges inside
+// components only. A semi-directed cycle of an orientation that left a component by an old
+// directed edge could never come back to it, so every such cycle lies inside one component; and
+// whether an orientation makes a new unshielded collider at s depends on the arrowheads at s,
+// which beside the fixed old ones come from s's own component. The orientations of the
+// components therefore do not constrain each other: the graph has a valid orientation exactly
+// when each component with an undirected edge has one, with the old arrowheads at its members
+// as they are, and the elimination runs on such components alone.
+//
+// Inside a component no directed edge is left, and while a block is unplaced its members have
+// exactly the graph's arrowheads, its undirected edges to placed blocks having become tails at
+// its members; so the graph and the set of unplaced nodes say all that the test of a block
+// reads, and nothing is written but which blocks are placed. The matrix routine shows that any
+// block that can come last will do. Placing blocks only shrinks the unplaced nodes, and with
+// them every set that the test reads, so a block that can come last still can after more are
+// placed; and only the blocks joined to a newly placed one by an undirected edge can become
+// able. The blocks found able wait on a list, and after each placement only those neighbours
+// are tested again. The step at which each member's block is placed goes to the scratch's
+// candidatePlacedAt.
+template <std::size_t W>
+bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
+                      EliminationScratch<W>& scratch) {
+  NodeSets<W>& blocks = scratch.blocks;
+  std::vector<NodeIndex>& blockOf = scratch.blockOf;
+  NodeIndex count = 0;
+  for (NodeSet<W> unassigned = component; !isEmpty(unassigned);) {
+    const NodeSet<W> block = reachedFrom(nodeBit<W>(lowestNode(unassigned)),
+                                         [&](NodeIndex v) { return bidirectedAt(graph, v); });
+    // An undirected edge inside a block closes a cycle with the block's bidirected path,
+    // whichever way it points.
+    const bool closesCycle = anyNode(block, [&](NodeIndex v) {
+      blockOf[row(v)] = count;
+      return intersects(undirectedAt(graph, v), block);
+    });
+    if (closesCycle) return false;
+    blocks[row(count++)] = block;
+    unassigned &= ~block;
+  }
+
+  NodeSet<W> unplaced = component;
+  const auto canComeLast = [&](NodeIndex block) { return canComeLastAmong(graph, blocks[row(block)], unplaced); };
+  std::vector<NodeIndex>& able = scratch.able;
+  able.clear();
+  NodeSet<W> found;  // the blocks put on the list, placed or not
+  for (NodeIndex block = 0; block < count; ++block) {
+    if (!canComeLast(block)) continue;
+    able.push_back(block);
+    insertNode(found, block);
+  }
+  for (NodeIndex placed = 0; placed < count; ++placed) {
+    if (able.empty()) return false;
+    const NodeIndex last = able.back();
+    able.pop_back();
+    unplaced &= ~blocks[row(last)];
+    forEachNode(blocks[row(last)], [&](NodeIndex s) { scratch.candidatePlacedAt[row(s)] = placed; });
+    NodeSet<W> near;
+    forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
+    forEachNode(near, [&](NodeIndex t) {
+      const NodeIndex block = blockOf[row(t)];
+      if (contains(found, block) || !canComeLast(block)) return;
+      able.push_back(block);
+      insertNode(found, block);
+    });
+  }
+  return true;
+}
+
+// Check builds confirm every replayed order by the full elimination, which is complete: the
+// replay shows an orientation only where one exists, and only this check would notice a flaw in
+// the bookkeeping of which orders are known. The elimination's steps go to candidatePlacedAt,
+// which only eliminated components take over.
+template <std::size_t W>
+void expectEliminationOrients([[maybe_unused]] const MaskGraph<W>& graph,
+                              [[maybe_unused]] const NodeSet<W>& component,
+                              [[maybe_unused]] EliminationScratch<W>& scratch) {
+#ifdef MVRCG_CHECKS
+  if (!orientsComponent(graph, component, scratch)) {
+    std::fprintf(stderr, "orientation: the live order was replayed where no orientation exists\n");
+    std::abort();
+  }
+#endif
+}
+
+}  // namespace
+
+// The live graph's order of a component is taken again, without a test, where it is known to
+// orient the candidate's component too. It is known when the change keeps the chain
+// components (no changed pair was or became undirected or bidirected, which leaves adding or
+// removing one directed edge) and every node of the component has a step of the live graph's
+// elimination. That order holds for the candidate, block by block:
+// - The candidate keeps the live graph's undirected and bidirected edges, so its component,
+//   blocks and undirected neighbours are the live ones, and at each step the same nodes are
+//   unplaced. A block can come last unless some member s has an unplaced undirected neighbour y
+//   and another arrowhead at s, old or turned, from a node w not adjacent to y.
+// - An old arrowhead w *-> s with s - y and w, y not adjacent is what rule A orients s -> y
+//   from; the candidate passed the comparison, so it equals its essential graph, to which no
+//   rule adds anything: every old arrowhead at s comes from a node adjacent to all its
+//   undirected neighbours.
+// - A turned one comes from another unplaced undirected neighbour w of s. The live order
+//   placed the block, so in the live graph w and y were adjacent. If the change took that edge
+//   away, it was directed (an undirected one would not keep the components), joining w and y,
+//   which lie in one chain component through s: a directed edge there closes a semi-directed
+//   cycle with w - s - y, which the live graph does not have.
+// So no block of a known component needs a test, and what carries the replay is the
+// bookkeeping: a step is kept only for the live graph's components that an elimination
+// oriented and that no later change altered but in this way. An eliminated component takes the
+// candidate's steps; a changed component that is not tried (it has no undirected edge) has its
+// steps forgotten; a component that no change reaches keeps its rows, and with them its order.
+template <std::size_t W>
+bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                              const NodeSet<W>& ends, EliminationScratch<W>& scratch) {
+  std::vector<NodeIndex>& placedAt = scratch.placedAt;
+  constexpr NodeIndex NOT_PLACED = EliminationScratch<W>::NOT_PLACED;
+  NodeSet<W> withUndirected;
+  forEachNode(ends, [&](NodeIndex v) {
+    if (!isEmpty(undirectedAt(candidate, v))) insertNode(withUndirected, v);
+  });
+  NodeSet<W> tried;
+  NodeSet<W> eliminated;
+  while (!isEmpty(withUndirected)) {
+    const NodeSet<W> component = chainComponentOf(candidate, lowestNode(withUndirected));
+    const bool known = change.keepsComponents &&
+                       !anyNode(component, [&](NodeIndex v) { return placedAt[row(v)] == NOT_PLACED; });
+    if (known) {
+      expectEliminationOrients(candidate, component, scratch);
+    } else {
+      if (!orientsComponent(candidate, component, scratch)) return false;
+      eliminated |= component;
+    }
+    tried |= component;
+    withUndirected &= ~component;
+  }
+  for (NodeSet<W> untried = ends & ~tried; !isEmpty(untried);) {
+    const NodeSet<W> component = chainComponentOf(candidate, lowestNode(untried));
+    forEachNode(component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; });
+    untried &= ~component;
+  }
+  forEachNode(eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; });
+  return true;
+}
+
+template <std::size_t W>
+bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
+                         EliminationScratch<W>& scratch) {
+  NodeSet<W> withUndirected;
+  forEachNode(nodes, [&](NodeIndex v) {
+    if (!isEmpty(undirectedAt(graph, v))) insertNode(withUndirected, v);
+  });
+  while (!isEmpty(withUndirected)) {
+    const NodeSet<W> component = chainComponentOf(graph, lowestNode(withUndirected));
+    if (!orientsComponent(graph, component, scratch)) return false;
+    withUndirected &= ~component;
+  }
+  return true;
+}
+
+#define MVRCG_INSTANTIATE(W)                                                                \
+  template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,                \
+                                       EliminationScratch<W>&);                               \
+  template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&,       \
+                                            const NodeSet<W>&, EliminationScratch<W>&);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
+
+}  // namespace mvrcg::validity
+
+namespace mvrcg {
+
+template <std::size_t W>
+bool hasCompleteOrientation(const MaskGraph<W>& graph) {
+  EliminationScratch<W> scratch(graph.nodes());
+  return validity::orientsComponentsOf(graph, firstNodes<W>(graph.nodes()), scratch);
+}
+
+#define MVRCG_INSTANTIATE(W) template bool hasCompleteOrientation<W>(const MaskGraph<W>&);
+MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
+#undef MVRCG_INSTANTIATE
+
+}  // namespace mvrcg

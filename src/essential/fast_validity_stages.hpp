@@ -1,0 +1,69 @@
+#pragma once
+
+// The stages of the mask-form validity test, each in a file of its own with a scratch of its
+// own, as the local test (fast_validity.cpp) runs them: the cycle tests (fast_cycles.cpp), the
+// comparison with the essential graph along the live graph's trace (fast_trace.cpp) and the
+// elimination with its replay (fast_elimination.cpp). For the test's own files and its tests.
+
+#include <cstddef>
+
+#include "essential/fast_validity.hpp"
+
+namespace mvrcg::validity {
+
+// The nodes reached from `start` by following, again and again, the nodes that `next` gives.
+template <std::size_t W, typename Next>
+inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
+  NodeSet<W> reached = start;
+  NodeSet<W> frontier = start;
+  while (!isEmpty(frontier)) {
+    NodeSet<W> found;
+    forEachNode(frontier, [&](NodeIndex v) { found |= next(v); });
+    frontier = found & ~reached;
+    reached |= found;
+  }
+  return reached;
+}
+
+// The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
+template <std::size_t W>
+inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
+  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
+}
+
+// Whether `graph` has a semi-directed cycle.
+template <std::size_t W>
+bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch);
+
+// For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
+// it has one.
+template <std::size_t W>
+bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node);
+
+// Whether `candidate` equals its essential graph.
+template <std::size_t W>
+bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, RebuildScratch<W>& scratch);
+
+// The same for a candidate made from the live graph by `change`, to which no rule adds
+// anything at the ends of the changed pairs nor across them, following the live graph's trace;
+// the candidate's trace goes to `trace`.
+template <std::size_t W>
+bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                             const EssentialGraphTrace<W>& live, EssentialGraphTrace<W>& trace,
+                             RebuildScratch<W>& scratch);
+
+// Whether a graph without a semi-directed cycle orients, without a new unshielded collider and
+// without such a cycle, every chain component that holds one of `nodes` and an undirected edge.
+template <std::size_t W>
+bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
+                         EliminationScratch<W>& scratch);
+
+// The same for a candidate made from the live graph by `change` that passed the cycle test
+// and the comparison, over the components of the changed pairs' `ends`, taking the live graph's
+// elimination order where it is known to hold; keeps the orders of the live graph that the
+// candidate becomes when it passes.
+template <std::size_t W>
+bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
+                              const NodeSet<W>& ends, EliminationScratch<W>& scratch);
+
+}  // namespace mvrcg::validity
