@@ -261,6 +261,7 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
            "generator must be " + generatorNames() + ", got '" + generator + "'");
   settings.generator = *named;
   settings.bounds = edgeBoundsOf(bounds, settings.n);
+  if (const auto problem = countMemoryProblem(settings)) refuse(PyExc_MemoryError, *problem);
   CountEstimate estimate;
   {
     py::gil_scoped_release released;

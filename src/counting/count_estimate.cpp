@@ -8,6 +8,7 @@
 #include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
+#include "common/memory_budget.hpp"
 
 namespace mvrcg {
 
@@ -138,6 +139,13 @@ CountEstimate estimateCount(const CountSettings& settings) {
   result.low = std::exp(logEstimate - 1.96 * result.logStandardError);
   result.high = std::exp(logEstimate + 1.96 * result.logStandardError);
   return result;
+}
+
+std::optional<std::string> countMemoryProblem(const CountSettings& settings) {
+  const unsigned chains = settings.threads;
+  return memoryProblem("the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") +
+                           " on " + std::to_string(settings.n) + " nodes",
+                       ByteCount{chains} * chainBytes(settings.n), memoryAvailable());
 }
 
 }  // namespace mvrcg

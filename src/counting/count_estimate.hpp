@@ -52,4 +52,8 @@ std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds);
 // undirected_only directed bounds the same way (a share).
 CountEstimate estimateCount(const CountSettings& settings);
 
+// Why the chains of one level (settings.threads of them, on settings.n nodes) cannot fit the
+// memory available, or none: decided before any chain is made.
+std::optional<std::string> countMemoryProblem(const CountSettings& settings);
+
 }  // namespace mvrcg

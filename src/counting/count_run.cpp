@@ -147,6 +147,10 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     reportProblem(err, PROGRAM, *problem);
     return USAGE_ERROR_STATUS;
   }
+  if (const auto problem = countMemoryProblem(settings)) {
+    reportProblem(err, PROGRAM, *problem);
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   const CountEstimate estimate = estimateCount(settings);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
