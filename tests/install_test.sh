@@ -22,7 +22,7 @@ source "$(dirname "$0")/support/checks.sh"
 prefix="$work/prefix"
 "$cmake" --install "$build" --prefix "$prefix" > "$work/install.out" 2>&1
 check "cmake --install exits 0" test $? -eq 0
-for program in mvrcg-sampler mvrcg-summary mvrcg-enumerate mvrcg-check-validity mvrcg-convert; do
+for program in mvrcg-sampler mvrcg-summary mvrcg-enumerate mvrcg-check-validity mvrcg-convert mvrcg-count; do
   check "$program installed in bin/" test -x "$prefix/bin/$program"
   check "installed $program --help names it" grep -q "^Usage: $program " <("$prefix/bin/$program" --help)
 done

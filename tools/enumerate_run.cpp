@@ -13,23 +13,26 @@ namespace {
 
 constexpr const char* LIST = "--list";
 
-void printMeans(std::int32_t n, unsigned threads, std::ostream& out) {
-  const ExactValues values = enumeratedValues(n, threads);
+void printMeans(std::int32_t n, unsigned threads, const EdgeBounds& bounds, std::ostream& out) {
+  const ExactValues values = enumeratedValues(n, threads, bounds);
   Table table{{"statistic", "total", "mean", "decimal"}, {}};
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     const Fraction mean = exactMean(values, static_cast<Statistic>(s));
     table.rows.push_back({STATISTIC_NAMES[s], std::to_string(values.totals[s]), fractionText(mean),
                           formatted(mean.value(), "%.10g")});
   }
-  out << "nodes: " << n << "\nessential graphs: " << values.essentialGraphs << "\n"
-      << alignedText(table);
+  out << "nodes: " << n << "\n";
+  if (bounds.any()) out << "bounds: " << boundsText(bounds) << "\n";
+  out << "essential graphs: " << values.essentialGraphs << "\n" << alignedText(table);
 }
 
-void printList(std::int32_t n, unsigned threads, std::ostream& out) {
+void printList(std::int32_t n, unsigned threads, const EdgeBounds& bounds, std::ostream& out) {
   const std::vector<enumeration::EquivalenceClass> classes =
       enumeration::equivalenceClasses(n, threads);
-  for (const enumeration::EquivalenceClass& c : classes)
-    out << edgesOf(enumeration::graphAt(n, c.essentialGraph)) << '\n';
+  for (const enumeration::EquivalenceClass& c : classes) {
+    const GraphMatrix graph = enumeration::graphAt(n, c.essentialGraph);
+    if (withinBounds(bounds, graphTally(GraphView(graph), n))) out << edgesOf(graph) << '\n';
+  }
 }
 
 }  // namespace
@@ -38,16 +41,18 @@ int runEnumerate(const std::vector<std::string>& arguments, std::ostream& out, s
   const ToolCommand command{
       "mvrcg-enumerate",
       "Enumerates the essential graphs of all MVR chain graphs on n nodes from the definitions\n"
-      "and prints their number and the exact uniform mean of every statistic of mvrcg-summary.",
+      "and prints their number and the exact uniform mean of every statistic of mvrcg-summary,\n"
+      "over all of them or over those within the bounds given.",
       MAX_EXACT_NODES,
-      {{LIST, "print every essential graph in one line instead, in the order of their indices"}}};
+      {{LIST, "print every essential graph in one line instead, in the order of their indices"}},
+      true};
   const auto parsed = readCommandLine(command, arguments, out, err);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
-  const auto& [n, threads, flags] = std::get<ToolArguments>(parsed);
+  const auto& [n, threads, flags, bounds] = std::get<ToolArguments>(parsed);
   if (flags.contains(LIST)) {
-    printList(n, threads, out);
+    printList(n, threads, bounds, out);
   } else {
-    printMeans(n, threads, out);
+    printMeans(n, threads, bounds, out);
   }
   out << std::flush;
   return 0;

@@ -17,7 +17,8 @@
 set -euo pipefail
 
 usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]"
-run=(g++ cmake make zlib1g-dev librandom123-dev)  # Random123: the default generator, Philox
+run=(g++ cmake make zlib1g-dev librandom123-dev libboost-dev)  # Random123: the default generator,
+# Philox; Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
 r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat)
 test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")

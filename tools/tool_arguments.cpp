@@ -5,6 +5,7 @@
 
 #include "common/option_table.hpp"
 #include "common/program_messages.hpp"
+#include "run/run_arguments.hpp"
 
 namespace mvrcg::tools {
 
@@ -15,6 +16,7 @@ constexpr const char* THREADS_REFUSAL = "needs a count from 1 to 1024";
 std::string usageLine(const ToolCommand& command) {
   std::string line = "Usage: " + command.program + " [--threads T]";
   for (const auto& [flag, meaning] : command.flags) line += " [" + flag + "]";
+  if (command.takesBounds) line += " [--max-X K ...]";
   return line + " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
 }
 
@@ -30,6 +32,8 @@ std::vector<OptionRow<ToolArguments>> toolOptions(const ToolCommand& command) {
       });
   threads.missing = THREADS_REFUSAL;
   std::vector<OptionRow<ToolArguments>> rows = {threads};
+  if (command.takesBounds)
+    for (const auto& bound : boundOptions()) rows.push_back(within(bound, &ToolArguments::bounds));
   for (const auto& [flag, meaning] : command.flags)
     rows.push_back(flagOption<ToolArguments>(
         flag, meaning, [name = flag](ToolArguments& parsed) { parsed.flags.insert(name); }));

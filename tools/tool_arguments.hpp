@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "chain/target_set.hpp"
+
 namespace mvrcg::tools {
 
 // A tool over the enumeration, as its command line "[--threads T] [FLAG...] n" shows it.
@@ -16,6 +18,7 @@ struct ToolCommand {
   std::string purpose;  // what the tool does, for --help: lines of at most 100 characters
   std::int32_t maxNodes = 0;
   std::map<std::string, std::string> flags;  // the flags it takes besides --threads, with meanings
+  bool takesBounds = false;  // --max-edges M and the other bounds of a restricted set
 };
 
 // The command line read, in any order of its arguments.
@@ -23,6 +26,7 @@ struct ToolArguments {
   std::int32_t nodes = 0;
   unsigned threads = 1;         // every core unless --threads says otherwise
   std::set<std::string> flags;  // the flags given
+  EdgeBounds bounds;             // the bounds given, where the tool takes them
 };
 
 struct ToolHelp {};

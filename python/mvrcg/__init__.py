@@ -21,7 +21,7 @@ from . import _core
 from ._core import STATISTICS, __version__, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
-    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "diagnose",
+    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "count", "diagnose",
     "essential_graph_of", "is_essential_graph", "iter_run", "read_run", "sample", "statistics",
     "to_networkx", "to_svg",
 ]
@@ -63,7 +63,8 @@ class Samples:
 
 
 def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
-           generator="philox", target_ess=None, kernel="local"):
+           generator="philox", target_ess=None, kernel="local", max_edges=None,
+           max_degree=None, max_directed=None, max_undirected=None, max_bidirected=None):
     """Runs `chains` chains (ids first_chain_id and on) from the empty graph on n nodes, each on
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
 
@@ -83,6 +84,10 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     before allocating when the samples would not fit the memory available (or when the
     allocation fails), ValueError for an argument out of range or an unknown generator,
     TypeError for one that is no integer (True and False too) or a generator that is no str.
+
+    max_edges, max_degree, max_directed, max_undirected and max_bidirected restrict the chain
+    to the essential graphs within those bounds, as the sampler's --max-edges and the like do;
+    a bound whose set the chain's moves are not known to connect raises ValueError.
     """
     n, its_between_samples, n_samples, chains, first_chain_id = (
         _whole(name, value) for name, value in (
@@ -94,7 +99,7 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
         target_ess = _whole("target_ess", target_ess)
     cells, accepted, proposed, run_seed, ids, seeds, target, (started, finished) = _core.sample(
         n, its_between_samples, n_samples, seed, chains, first_chain_id, generator, target_ess,
-        kernel)
+        kernel, _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
     if target is not None:
         cells = numpy.ascontiguousarray(cells[:, :target["samples"]])
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples,
@@ -137,6 +142,13 @@ def _whole(name, value):
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
 
 
+def _bounds(*bounds):
+    """The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected in
+    this order, each None or an integer."""
+    names = ("max_edges", "max_degree", "max_directed", "max_undirected", "max_bidirected")
+    return [None if value is None else _whole(name, value) for name, value in zip(names, bounds)]
+
+
 def _record_path(record):
     """The path `record` (a str or an os.PathLike of one) as a str; TypeError for anything else,
     which would otherwise be turned into the name of a file, and ValueError for a NUL byte,
@@ -150,6 +162,23 @@ def _record_path(record):
     if "\0" in path:
         raise ValueError("record must be a path without NUL bytes")
     return path
+
+
+def count(n, seed=1, threads=1, rel_error=0.01, share=None, generator="philox", max_edges=None,
+          max_degree=None, max_directed=None, max_undirected=None, max_bidirected=None):
+    """Estimates the number of essential graphs on n nodes (within the bounds given), or with
+    share="no_bidirected" or "undirected_only" the share of them with that property, as
+    `mvrcg-count` does with the same seed, threads, rel_error and generator.
+
+    Returns a dict: estimate, standard_error, interval (the 95 % interval), levels (one dict
+    per ratio: set, subset, ratio, standard_error, ess, transitions), transitions and, for a
+    count, base_size (the exact size of the smallest set) and chain_graphs (the exact number of
+    MVR chain graphs on n nodes).
+    """
+    n, seed, threads = (_whole(name, value) for name, value in (
+        ("n", n), ("seed", seed), ("threads", threads)))
+    return _core.count(n, seed, threads, float(rel_error), share, generator,
+                       _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
 
 
 def read_run(record):

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "bindings/binding_services.hpp"
+#include "counting/chain_graph_count.hpp"
+#include "counting/count_estimate.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/warmup.hpp"
 #include "essential/validity.hpp"
@@ -234,14 +236,71 @@ py::dict diagnostics(const DrawsArray& draws) {
   return result;
 }
 
+// count(): the estimate of mvrcg-count with the same settings, as a dict.
+py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads, double relError,
+                     const std::optional<std::string>& shareName, const std::string& generator,
+                     const std::vector<std::optional<std::int64_t>>& bounds) {
+  CountSettings settings;
+  settings.n = static_cast<std::int32_t>(checkedRange("n", nVars, 0, 4096));
+  settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
+  settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
+  if (!(relError > 0.0 && relError < 1.0))
+    refuse(PyExc_ValueError,
+           "rel_error must lie between 0 and 1, got " + std::to_string(relError));
+  settings.relativeError = relError;
+  if (shareName) {
+    const auto share = shareNamed(*shareName);
+    if (!share)
+      refuse(PyExc_ValueError,
+             "share must be no_bidirected or undirected_only, got '" + *shareName + "'");
+    settings.share = *share;
+  }
+  const auto named = generatorNamed(generator);
+  if (!named)
+    refuse(PyExc_ValueError,
+           "generator must be " + generatorNames() + ", got '" + generator + "'");
+  settings.generator = *named;
+  settings.bounds = edgeBoundsOf(bounds, settings.n);
+  if (const auto problem = countMemoryProblem(settings)) refuse(PyExc_MemoryError, *problem);
+  CountEstimate estimate;
+  {
+    py::gil_scoped_release released;
+    estimate = estimateCount(settings);
+  }
+  py::list levels;
+  for (const LevelRatio& level : estimate.levels) {
+    py::dict entry;
+    entry["set"] = boundsText(level.outer);
+    entry["subset"] = boundsText(level.inner);
+    entry["ratio"] = level.ratio;
+    entry["standard_error"] = level.standardError;
+    entry["ess"] = level.effectiveSampleSize;
+    entry["transitions"] = level.transitions;
+    levels.append(entry);
+  }
+  py::dict result;
+  result["estimate"] = estimate.estimate;
+  result["standard_error"] = estimate.standardError;
+  result["interval"] = py::make_tuple(estimate.low, estimate.high);
+  result["levels"] = levels;
+  result["transitions"] = estimate.transitions;
+  if (settings.share == Share::None) {
+    result["base_size"] = estimate.baseSize;
+    result["chain_graphs"] = py::int_(py::str(chainGraphCount(settings.n)));
+  }
+  return result;
+}
+
 // sample(): chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own,
 // every sample copied into the array as the sampler writes it to a file.
 py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSamples,
                        std::optional<std::int64_t> seed, std::int64_t chains,
                        std::int64_t firstChainId, const std::string& generator,
-                       std::optional<std::int64_t> targetEss, const std::string& kernel) {
+                       std::optional<std::int64_t> targetEss, const std::string& kernel,
+                       const std::vector<std::optional<std::int64_t>>& bounds) {
   ChainRequest request = chainRequest(nVars, its, nSamples, seed, chains, firstChainId, generator);
   planRequest(request, targetEss, kernel);
+  request.bounds = edgeBoundsOf(bounds, request.n);
   const std::int32_t n = request.n;
   checkMemory("the samples of " + counted(chains, "chain") + " x " + counted(nSamples, "sample"),
               static_cast<std::uint64_t>(chains * nSamples), n,
@@ -383,7 +442,9 @@ PYBIND11_MODULE(_core, module) {
   module.def("warmup_end", &warmupEnd, py::arg("draws"));
   module.def("sample", &sampleArrays, py::arg("n"), py::arg("its_between_samples"),
              py::arg("n_samples"), py::arg("seed"), py::arg("chains"), py::arg("first_chain_id"),
-             py::arg("generator"), py::arg("target_ess"), py::arg("kernel"));
+             py::arg("generator"), py::arg("target_ess"), py::arg("kernel"), py::arg("bounds"));
+  module.def("count", &countGraphs, py::arg("n"), py::arg("seed"), py::arg("threads"),
+             py::arg("rel_error"), py::arg("share"), py::arg("generator"), py::arg("bounds"));
   module.def("read_run", &readRun, py::arg("record"));
   py::class_<RunReader>(module, "RunReader")
       .def(py::init<const std::string&>(), py::arg("record"))

@@ -1,5 +1,6 @@
 #include "bindings/binding_services.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -57,6 +58,20 @@ GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
   if (hasSemidirectedCycle(graph))
     refuse(BindingErrorKind::Data, "the graph is not a chain graph: it has a semi-directed cycle");
   return essentialGraphOf(graph);
+}
+
+EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n) {
+  EdgeBounds edgeBounds;
+  for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
+    if (!bounds[k]) continue;
+    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
+    std::replace(keyword.begin(), keyword.end(), '-', '_');
+    edgeBounds.*EDGE_BOUND_NAMES[k].member =
+        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
+  }
+  if (const auto problem = boundsProblem(edgeBounds, n))
+    refuse(BindingErrorKind::Argument, *problem);
+  return edgeBounds;
 }
 
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
@@ -125,7 +140,7 @@ ChainFacts sampleChains(
   auto chainThread = [&](std::size_t k) {
     ChainOutcome& outcome = outcomes[k];
     try {
-      Chain chain(request.n, request.kernel);
+      Chain chain(GraphMatrix(request.n), request.bounds, request.kernel);
       bool planEnded = false;
       withSource(startState(request.generator, request.runSeed, result.ids[k]), [&](auto& random) {
         takeChainSamples(

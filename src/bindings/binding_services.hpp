@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chain/generator.hpp"
+#include "chain/target_set.hpp"
 #include "chain/operator_table.hpp"
 #include "diagnostics/ess_target.hpp"
 #include "graph/graph_matrix.hpp"
@@ -106,10 +107,16 @@ struct ChainRequest {
   std::int64_t chains = 1;
   std::uint32_t firstChainId = 0;
   std::uint32_t runSeed = 0;
+  EdgeBounds bounds;  // a restricted target, as the sampler's --max-edges and the like
   Kernel kernel = Kernel::Local;
   // As mvrcg-sampler --target-ess: the chains meet at its checks and stop where it is reached.
   std::optional<std::int64_t> targetEss;
 };
+
+// The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected (the order
+// of EDGE_BOUND_NAMES, each absent or a whole number), as the packages name them; bounds whose
+// set the chain's moves do not connect on n nodes are refused with the sampler's message.
+EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n);
 
 // The arguments checked as the sampler checks its command line, named as the packages name them
 // (n_vars, its_between_samples, n_samples, chains, first_chain_id, seed, generator); without a
@@ -126,7 +133,7 @@ void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
                  std::string_view kernel);
 
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
-// empty graph, with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
+// empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
 // sampler writes it to a file (with a target ESS: up to the check that reached it, or all).
 ChainFacts sampleChains(
     const ChainRequest& request,

@@ -1,5 +1,6 @@
 #include "chain/chain.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,15 +22,22 @@ class Chain::Form {
 
 namespace {
 
-#define MVRCG_FORM_STEP(Source) \
-  bool step(Source& random) override { return tryTransition(live_, random, kernel_); }
+// A restricted chain moves through its target; the unrestricted one has none.
+#define MVRCG_FORM_STEP(Source)                                              \
+  bool step(Source& random) override {                                       \
+    return target_ ? tryTransition(live_, random, kernel_, *target_)        \
+                   : tryTransition(live_, random, kernel_);                 \
+  }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
 // need no virtual call.
 template <std::size_t W>
 class MaskForm final : public Chain::Form {
  public:
-  MaskForm(const GraphMatrix& start, Kernel kernel) : live_(start), kernel_(kernel) {}
+  MaskForm(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
+      : live_(start), kernel_(kernel) {
+    if (bounds.any()) target_.emplace(bounds, GraphView(start), start.nodes());
+  }
   MaskForm(NodeIndex n, Kernel kernel) : live_(n), kernel_(kernel) {}
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
@@ -40,12 +48,16 @@ class MaskForm final : public Chain::Form {
  private:
   FastLiveGraph<W> live_;
   Kernel kernel_;
+  std::optional<TargetSet> target_;
 };
 
 // Beyond the widest mask form: the matrix and the reference transition.
 class MatrixForm final : public Chain::Form {
  public:
-  MatrixForm(GraphMatrix start, Kernel kernel) : live_(std::move(start)), kernel_(kernel) {}
+  MatrixForm(GraphMatrix start, const EdgeBounds& bounds, Kernel kernel)
+      : live_(std::move(start)), kernel_(kernel) {
+    if (bounds.any()) target_.emplace(bounds, GraphView(live_), live_.nodes());
+  }
 
   std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
   MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
@@ -55,21 +67,24 @@ class MatrixForm final : public Chain::Form {
  private:
   GraphMatrix live_;
   Kernel kernel_;
+  std::optional<TargetSet> target_;
 };
 
 #undef MVRCG_FORM_STEP
 
-std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, Kernel kernel) {
-  if (start.nodes() > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(start, kernel);
+std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds,
+                                    Kernel kernel) {
+  if (start.nodes() > MASK_GRAPH_MAX_NODES)
+    return std::make_unique<MatrixForm>(start, bounds, kernel);
   return withMaskWidth(start.nodes(), [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(start, kernel);
+    return std::make_unique<MaskForm<W>>(start, bounds, kernel);
   });
 }
 
 // The empty graph's form, made without a matrix of it, which on many nodes would take more
 // memory than the mask form itself.
 std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
-  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n), kernel);
+  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n), EdgeBounds{}, kernel);
   return withMaskWidth(n, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
     return std::make_unique<MaskForm<W>>(n, kernel);
   });
@@ -79,7 +94,10 @@ std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
 
 Chain::Chain(std::int32_t n, Kernel kernel) : form_(emptyFormOf(n, kernel)) {}
 
-Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, kernel)) {}
+Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, EdgeBounds{}, kernel)) {}
+
+Chain::Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
+    : form_(formOf(start, bounds, kernel)) {}
 
 Chain::Chain(const Chain& other) : form_(other.form_->clone()) {}
 

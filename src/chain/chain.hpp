@@ -6,6 +6,7 @@
 
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
+#include "chain/target_set.hpp"
 #include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
@@ -51,6 +52,11 @@ class Chain {
   // Continues from `start`, a valid essential graph that the chain reached before; the chain's
   // graphs have start's node count.
   explicit Chain(const GraphMatrix& start, Kernel kernel = Kernel::Local);
+
+  // The chain restricted to the essential graphs within `bounds`, from `start` within them: the
+  // same draws, with every candidate outside the bounds rejected. Without a bound, the chain
+  // above.
+  Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel = Kernel::Local);
 
   Chain(const Chain& other);
   Chain& operator=(const Chain& other);

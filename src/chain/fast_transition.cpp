@@ -58,8 +58,14 @@ bool drawArrowheadChanges(const MaskGraph<W>& live, std::int32_t op, NodeIndex x
   return true;
 }
 
-template <std::size_t W, typename Source>
-bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {
+// The whole set of essential graphs.
+struct Unrestricted {
+  static bool admits(NodeIndex, const EdgeWrite*, std::size_t) { return true; }
+  static void accept(NodeIndex, const EdgeWrite*, std::size_t) {}
+};
+
+template <std::size_t W, typename Source, typename Target>
+bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel, Target& target) {
   const NodeIndex n = live.masks.nodes();
   if (n < 2) return false;
   const auto [x, y, op] = drawProposal(random, n, operatorCount(kernel));
@@ -76,6 +82,7 @@ bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {
   } else if (!drawArrowheadChanges(live.masks, op, x, random, proposal)) {
     return false;
   }
+  if (!target.admits(x, live.writes.data(), live.writes.size())) return false;
   // The candidate is made in place and turned back on rejection, instead of a copy.
   proposal.makeIn(live.masks);
   if (!isEssentialGraphAfter(live.masks, proposal.change(), live.trace(), live.candidateTrace(),
@@ -84,6 +91,7 @@ bool transition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {
     return false;
   }
   live.acceptCandidateTrace();
+  target.accept(x, live.writes.data(), live.writes.size());
   return true;
 }
 
@@ -99,16 +107,22 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(NodeIndex n)
     : masks(n), workspace(n), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(n)} {}
 
-#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                \
-  template <std::size_t W>                                                  \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel) { \
-    return transition(live, random, kernel);                                \
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                                \
+  template <std::size_t W>                                                                  \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {               \
+    Unrestricted everything;                                                                \
+    return transition(live, random, kernel, everything);                                    \
+  }                                                                                         \
+  template <std::size_t W>                                                                  \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target) { \
+    return transition(live, random, kernel, target);                                        \
   }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
 #undef MVRCG_DEFINE_FAST_TRANSITION
 
-#define MVRCG_INSTANTIATE_SOURCE(Source, W) \
-  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel);
+#define MVRCG_INSTANTIATE_SOURCE(Source, W)                         \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel); \
+  template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel, TargetSet&);
 #define MVRCG_INSTANTIATE(W) \
   template class FastLiveGraph<W>;  \
   MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)

@@ -5,19 +5,12 @@
 
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
+#include "chain/target_set.hpp"
 #include "essential/fast_validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/mask_graph.hpp"
 
 namespace mvrcg {
-
-// One edge x - b that a proposal changes, with the code [x][b] had, so that a rejected
-// candidate can be turned back into the live graph.
-struct EdgeWrite {
-  NodeIndex b;
-  std::int32_t before;
-  std::int32_t after;
-};
 
 // The live graph of a chain in the forms that the fast transition works on: its mask form and
 // the trace of its essential graph, with room for a candidate's trace, which takes the live
@@ -60,5 +53,12 @@ class FastLiveGraph {
   bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local);
 MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_FAST_TRANSITION)
 #undef MVRCG_DECLARE_FAST_TRANSITION
+// The same restricted to `target`: a candidate outside it is rejected after the draws and
+// before the validity test, which it would not change; `target` hears of every accepted move.
+#define MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION(Source) \
+  template <std::size_t W>                                \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION)
+#undef MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION
 
 }  // namespace mvrcg

@@ -4,6 +4,7 @@
 
 #include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
+#include "chain/target_set.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
@@ -33,5 +34,12 @@ template <typename Source>
   bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel = Kernel::Local);
 MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_TRANSITION)
 #undef MVRCG_DECLARE_TRANSITION
+
+// The same restricted to `target`: a candidate outside it is rejected after the draws and
+// before the validity test; `target` hears of every accepted move.
+#define MVRCG_DECLARE_RESTRICTED_TRANSITION(Source) \
+  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& target);
+MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_TRANSITION)
+#undef MVRCG_DECLARE_RESTRICTED_TRANSITION
 
 }  // namespace mvrcg

@@ -21,7 +21,9 @@ inline constexpr std::int64_t LONGEST_ELAPSED_MILLISECONDS = 100LL * 366 * 24 * 
 std::optional<std::string> continuationProblem(const RunRecord& record);
 
 // Why `live`, read back from the last sample file of chain `chainId`, cannot be the live graph
-// that the chain continues from, or none: the chain only ever stands on valid essential graphs.
-std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live);
+// that the chain continues from, or none: the chain only ever stands on valid essential graphs
+// within the run's bounds.
+std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live,
+                                            const EdgeBounds& bounds);
 
 }  // namespace mvrcg

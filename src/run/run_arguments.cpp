@@ -53,92 +53,99 @@ struct SamplerOptions {
 // The sampler's options in the order of --help.
 const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
   using Row = OptionRow<SamplerOptions>;
-  static const std::vector<Row> rows = {
-      numberOption<SamplerOptions>(
-          "--seed", "N", NumberBounds::between(0, LARGEST_ID),
-          "seed the run with N (0 to 4294967295) instead of the clock, so that\n"
-          "the run can be repeated exactly",
-          [](SamplerOptions& o, std::int64_t v) { o.settings.seed = static_cast<std::uint32_t>(v); }),
-      within(chainsOption(), &SamplerOptions::settings),
-      within(chainIdOption(), &SamplerOptions::settings),
-      numberOption<SamplerOptions>(
-          "--target-ess", "N", NumberBounds::between(1, 100000000),
-          "stop once every statistic's samples are worth N independent\n"
-          "ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
-          "warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
-          "or at n_samples; the record keeps the decisions",
-          [](SamplerOptions& o, std::int64_t v) {
-            o.settings.targetEss = static_cast<std::uint32_t>(v);
-          }),
-      textOption<SamplerOptions>(
-          "--kernel", "K",
-          "the proposals of a transition: \"local\" (the default) one of eight\n"
-          "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
-          "edge or switching directed <-> bidirected; both keep the uniform law",
-          [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
-            if (name == "local") {
-              o.settings.kernel = Kernel::Local;
-            } else if (name == "mixed") {
-              o.settings.kernel = Kernel::Mixed;
-            } else {
-              return takesNot("local or mixed", name);
-            }
-            return std::nullopt;
-          }),
-      textOption<SamplerOptions>(
-          "--start", "RECORD",
-          "start each chain from the last sample of the chain of the same\n"
-          "id of the earlier run of RECORD (any layout), an essential graph\n"
-          "on the same nodes, instead of the empty graph",
-          [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
-            if (record.empty()) return "needs a run record, not an empty name";
-            o.settings.startRecord = record;
-            return std::nullopt;
-          }),
-      within(layoutOption(), &SamplerOptions::settings),
-      flagOption<SamplerOptions>("--statistics",
-                                 "write per chain a table of each sample's edge counts and\n"
-                                 "indicators as the run goes (.statistics.csv)",
-                                 [](SamplerOptions& o) { o.settings.statistics = true; }),
-      textOption<SamplerOptions>(
-          "--generator", "G",
-          "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
-          "its own stream keyed by N and its chain id, every choice unbiased;\n"
-          "\"rand\" the C library's rand() taken modulo each count, which\n"
-          "repeats the draws of earlier versions but is slightly biased",
-          [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
-            const auto generator = generatorNamed(name);
-            if (!generator) return takesNot(generatorNames(), name);
-            o.settings.generator = *generator;
-            return std::nullopt;
-          }),
-      flagOption<SamplerOptions>(
-          "--progress",
-          "draw the live progress on standard error even when it is not a\n"
-          "terminal (--no-progress: never; by default: on a terminal only)",
-          [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
-      flagOption<SamplerOptions>(
-          "--no-progress", "",
-          [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
-      flagOption<SamplerOptions>(
-          "--quiet",
-          "print only the ratio and time lines on standard output (no banner,\n"
-          "announcement or line per 100 samples); warnings and errors stay",
-          [](SamplerOptions& o) { o.settings.quiet = true; }),
-      textOption<SamplerOptions>(
-          "--resume", "RECORD",
-          "continue the stopped or killed run of the run record RECORD\n"
-          "from its last sample on disk, to the files an uninterrupted run\n"
-          "would have written (run it from the same working folder)",
-          [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
-            if (record.empty()) return "needs a run record, not an empty name";
-            o.resumeRecord = record;
-            return std::nullopt;
-          }),
-      versionOption<SamplerOptions>("show the version"),
-      helpOption<SamplerOptions>("show this text"),
-  };
-  return rows;
+  static const std::vector<Row> table = [] {
+    std::vector<Row> rows = {
+        numberOption<SamplerOptions>(
+            "--seed", "N", NumberBounds::between(0, LARGEST_ID),
+            "seed the run with N (0 to 4294967295) instead of the clock, so that\n"
+            "the run can be repeated exactly",
+            [](SamplerOptions& o, std::int64_t v) { o.settings.seed = static_cast<std::uint32_t>(v); }),
+        within(chainsOption(), &SamplerOptions::settings),
+        within(chainIdOption(), &SamplerOptions::settings),
+        numberOption<SamplerOptions>(
+            "--target-ess", "N", NumberBounds::between(1, 100000000),
+            "stop once every statistic's samples are worth N independent\n"
+            "ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
+            "warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
+            "or at n_samples; the record keeps the decisions",
+            [](SamplerOptions& o, std::int64_t v) {
+              o.settings.targetEss = static_cast<std::uint32_t>(v);
+            }),
+        textOption<SamplerOptions>(
+            "--kernel", "K",
+            "the proposals of a transition: \"local\" (the default) one of eight\n"
+            "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
+            "edge or switching directed <-> bidirected; both keep the uniform law",
+            [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
+              if (name == "local") {
+                o.settings.kernel = Kernel::Local;
+              } else if (name == "mixed") {
+                o.settings.kernel = Kernel::Mixed;
+              } else {
+                return takesNot("local or mixed", name);
+              }
+              return std::nullopt;
+            }),
+        textOption<SamplerOptions>(
+            "--start", "RECORD",
+            "start each chain from the last sample of the chain of the same\n"
+            "id of the earlier run of RECORD (any layout), an essential graph\n"
+            "on the same nodes, instead of the empty graph",
+            [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+              if (record.empty()) return "needs a run record, not an empty name";
+              o.settings.startRecord = record;
+              return std::nullopt;
+            }),
+        within(layoutOption(), &SamplerOptions::settings),
+        flagOption<SamplerOptions>("--statistics",
+                                   "write per chain a table of each sample's edge counts and\n"
+                                   "indicators as the run goes (.statistics.csv)",
+                                   [](SamplerOptions& o) { o.settings.statistics = true; }),
+        textOption<SamplerOptions>(
+            "--generator", "G",
+            "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+            "its own stream keyed by N and its chain id, every choice unbiased;\n"
+            "\"rand\" the C library's rand() taken modulo each count, which\n"
+            "repeats the draws of earlier versions but is slightly biased",
+            [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
+              const auto generator = generatorNamed(name);
+              if (!generator) return takesNot(generatorNames(), name);
+              o.settings.generator = *generator;
+              return std::nullopt;
+            }),
+    };
+    for (const auto& bound : boundOptions())
+      rows.push_back(within(within(bound, &RunSettings::bounds), &SamplerOptions::settings));
+    rows.insert(rows.end(), {
+        flagOption<SamplerOptions>(
+            "--progress",
+            "draw the live progress on standard error even when it is not a\n"
+            "terminal (--no-progress: never; by default: on a terminal only)",
+            [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
+        flagOption<SamplerOptions>(
+            "--no-progress", "",
+            [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
+        flagOption<SamplerOptions>(
+            "--quiet",
+            "print only the ratio and time lines on standard output (no banner,\n"
+            "announcement or line per 100 samples); warnings and errors stay",
+            [](SamplerOptions& o) { o.settings.quiet = true; }),
+        textOption<SamplerOptions>(
+            "--resume", "RECORD",
+            "continue the stopped or killed run of the run record RECORD\n"
+            "from its last sample on disk, to the files an uninterrupted run\n"
+            "would have written (run it from the same working folder)",
+            [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+              if (record.empty()) return "needs a run record, not an empty name";
+              o.resumeRecord = record;
+              return std::nullopt;
+            }),
+        versionOption<SamplerOptions>("show the version"),
+        helpOption<SamplerOptions>("show this text"),
+    });
+    return rows;
+  }();
+  return table;
 }
 
 // The options that --resume leaves to the run record but for these.
@@ -150,6 +157,29 @@ bool onlyDisplayOptions(const std::vector<std::string>& given) {
 }
 
 }  // namespace
+
+std::vector<OptionRow<EdgeBounds>> boundOptions() {
+  // What each bound counts, in the words of its help line.
+  static constexpr const char* COUNTED[] = {
+      "edges", "neighbours at any node", "directed edges", "undirected edges",
+      "bidirected edges"};
+  static_assert(std::size(COUNTED) == std::size(EDGE_BOUND_NAMES));
+  std::vector<OptionRow<EdgeBounds>> rows;
+  for (std::size_t k = 0; k < std::size(EDGE_BOUND_NAMES); ++k) {
+    const EdgeBoundName& bound = EDGE_BOUND_NAMES[k];
+    std::string help = std::string("only the essential graphs with at most K ") + COUNTED[k];
+    if (k == 0)
+      help += ":\nthe same chain, every proposal outside the bounds rejected, so\n"
+              "that it is uniform on the set (bounds whose set the chain's moves\n"
+              "are not known to connect are refused)";
+    rows.push_back(numberOption<EdgeBounds>(
+        bound.option, "K", NumberBounds::between(0, std::numeric_limits<std::int32_t>::max()),
+        std::move(help), [member = bound.member](EdgeBounds& bounds, std::int64_t value) {
+          bounds.*member = static_cast<std::int32_t>(value);
+        }));
+  }
+  return rows;
+}
 
 OptionRow<RunSettings> chainsOption() {
   return numberOption<RunSettings>(
@@ -230,6 +260,8 @@ std::string helpText() {
          "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
          "                     [--generator philox|rand] [--target-ess N] [--start RECORD]\n"
          "                     [--kernel local|mixed]\n"
+         "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
+         "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-sampler [--[no-]progress] [--quiet] --resume RECORD\n"
          "\n"

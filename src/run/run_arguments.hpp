@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chain/generator.hpp"
+#include "chain/target_set.hpp"
 #include "chain/operator_table.hpp"
 #include "common/option_table.hpp"
 #include "run/layout_name.hpp"
@@ -34,6 +35,7 @@ struct RunSettings {
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
   Generator generator = DEFAULT_GENERATOR;    // --generator
+  EdgeBounds bounds;                          // --max-edges and the like: a restricted target
   // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
   std::optional<std::uint32_t> targetEss;
   Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel
@@ -67,6 +69,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 OptionRow<RunSettings> chainsOption();
 OptionRow<RunSettings> chainIdOption();
 OptionRow<RunSettings> layoutOption();
+// The rows of the bounds of a restricted target, --max-edges and the like, one per bound, for
+// every program that samples, enumerates or counts a restricted set.
+std::vector<OptionRow<EdgeBounds>> boundOptions();
 
 // The usage text of --help, options included.
 std::string helpText();

@@ -190,6 +190,14 @@ RunRecord recordIn(const JsonValue& value) {
               json["n_samples"].integer(INT32_MIN, INT32_MAX) == settings->nSamples &&
               json["savePath"].text() == settings->savePath,
           "the settings do not match the arguments");
+  // The bounds of a restricted target stand in the arguments; the record repeats them.
+  if (settings->bounds.any()) {
+    const Field bounds = json["bounds"];
+    for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
+      if (const auto& bound = settings->bounds.*name.member)
+        require(bounds[name.key].integer(0, INT32_MAX) == *bound,
+                "the bounds do not match the arguments");
+  }
   record.status = statusNamed(json["status"]);
   record.elapsedMilliseconds = json["elapsedMilliseconds"].integer(0, LARGEST_INT64);
 
@@ -288,6 +296,12 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
   }
   json.key("generator").string(std::string(generatorName(settings.generator)));
+  if (settings.bounds.any()) {
+    json.key("bounds").beginObject();
+    for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
+      if (const auto& bound = settings.bounds.*name.member) json.key(name.key).number(*bound);
+    json.endObject();
+  }
   json.key("chains").beginArray();
   for (const auto& chain : record.chains) {
     const SamplePathPattern samples = samplePathPattern(settings, chain.id);

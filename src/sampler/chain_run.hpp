@@ -27,9 +27,10 @@ ByteCount handoffBytes(std::int32_t n);
 // and tells RunProgress of its safe samples, so that chains never write to memory they share;
 // the two live counts, each a relaxed store after a transition, feed the progress line.
 struct ChainRun {
-  ChainRun(const ChainRecord& record, const GraphMatrix& live, Kernel kernel, ChainOutput files)
+  ChainRun(const ChainRecord& record, const GraphMatrix& live, const EdgeBounds& bounds,
+           Kernel kernel, ChainOutput files)
       : output(std::move(files)),
-        chain(live, kernel),
+        chain(live, bounds, kernel),
         start(record.progress),
         liveAccepted(record.progress.accepted),
         liveProposed(record.progress.proposed) {}

@@ -54,7 +54,7 @@ std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSetti
     auto graph = lastCountedSample(earlier.settings, *chain);
     if (const auto* error = std::get_if<FileError>(&graph))
       return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
-    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph))) return *problem;
+    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds)) return *problem;
     graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return graphs;
@@ -126,7 +126,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
       return refuse("the statistics table of chain " + std::to_string(chain.id) +
                     " does not fit the record: " + describe(*error));
-    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph)))
+    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }

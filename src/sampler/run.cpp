@@ -8,6 +8,7 @@
 #include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/generator.hpp"
+#include "chain/target_set.hpp"
 #include "common/memory_budget.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
@@ -53,6 +54,10 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
     return 1;
   };
   if (const auto problem = nodeCountProblem(settings, false)) return refuse(*problem);
+  if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
+    reportError(err, *problem + " (see --help)");
+    return USAGE_ERROR_STATUS;
+  }
   if (const auto problem = missingFolderProblem(settings)) return refuse(*problem);
   // Held for the whole run, and taken before anything is removed or computed: a folder that
   // takes no new file is refused here, and one whose files cannot all be written next, before

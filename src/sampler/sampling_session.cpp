@@ -28,7 +28,7 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
     if (auto* error = std::get_if<FileError>(&output)) return *error;
     const GraphMatrix start =
         liveGraphs.empty() ? GraphMatrix(record.settings.nVars) : std::move(liveGraphs[k]);
-    chains.emplace_back(record.chains[k], start, record.settings.kernel,
+    chains.emplace_back(record.chains[k], start, record.settings.bounds, record.settings.kernel,
                         std::move(std::get<ChainOutput>(output)));
   }
   return std::nullopt;

@@ -1,6 +1,8 @@
 #include "summary/exact_values.hpp"
 
+#include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "enumeration/graph_index.hpp"
 
@@ -28,23 +30,26 @@ std::string fractionText(Fraction fraction) {
                                    : numerator + "/" + std::to_string(fraction.denominator);
 }
 
-ExactValues enumeratedValues(std::int32_t n, unsigned threads) {
+ExactValues enumeratedValues(std::int32_t n, unsigned threads, const EdgeBounds& bounds) {
   const std::vector<enumeration::EquivalenceClass> classes =
       enumeration::equivalenceClasses(n, threads);
   ExactValues values;
-  values.essentialGraphs = classes.size();
   for (const enumeration::EquivalenceClass& c : classes) {
-    const GraphStatistics statistics = graphStatistics(enumeration::graphAt(n, c.essentialGraph));
+    const GraphMatrix graph = enumeration::graphAt(n, c.essentialGraph);
+    if (!withinBounds(bounds, graphTally(GraphView(graph), n))) continue;
+    ++values.essentialGraphs;
+    const GraphStatistics statistics = graphStatistics(graph);
     for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
       values.totals[s] += static_cast<std::uint64_t>(statistics[s]);
   }
   return values;
 }
 
-std::optional<ExactValues> exactValues(std::int32_t n) {
+std::optional<ExactValues> exactValues(std::int32_t n, const EdgeBounds& bounds) {
   if (n < 0 || n > MAX_EXACT_NODES) return std::nullopt;
-  if (n == TABULATED_NODES) return SIX_NODES;
-  return enumeratedValues(n, 1);
+  if (n < TABULATED_NODES) return enumeratedValues(n, 1, bounds);
+  if (!bounds.any()) return SIX_NODES;
+  return enumeratedValues(n, std::max(1u, std::thread::hardware_concurrency()), bounds);
 }
 
 }  // namespace mvrcg

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "chain/target_set.hpp"
 #include "enumeration/equivalence_classes.hpp"
 #include "summary/statistics.hpp"
 
@@ -39,12 +40,13 @@ std::string fractionText(Fraction fraction);
 inline constexpr std::int32_t MAX_EXACT_NODES = enumeration::MAX_ENUMERATED_NODES;
 
 // The values from the brute-force enumeration of all MVR chain graphs on n nodes (0 to
-// MAX_EXACT_NODES), on `threads` threads.
-ExactValues enumeratedValues(std::int32_t n, unsigned threads);
+// MAX_EXACT_NODES), on `threads` threads, over the essential graphs within `bounds` (all of
+// them without a bound).
+ExactValues enumeratedValues(std::int32_t n, unsigned threads, const EdgeBounds& bounds = {});
 
-// The values for a summary of graphs on n nodes, without a noticeable wait: enumerated at once
-// for up to five nodes (hundredths of a second), taken from a table for six, whose enumeration
-// takes seconds of every core; none for more nodes.
-std::optional<ExactValues> exactValues(std::int32_t n);
+// The values for a summary of graphs on n nodes within `bounds`: enumerated at once for up to
+// five nodes (hundredths of a second); for six taken from a table without a bound, and else
+// enumerated on every core (seconds); none for more nodes.
+std::optional<ExactValues> exactValues(std::int32_t n, const EdgeBounds& bounds = {});
 
 }  // namespace mvrcg

@@ -11,6 +11,7 @@
 #include "diagnostics/warmup.hpp"
 #include "common/program_messages.hpp"
 #include "graph/text_file.hpp"
+#include "run/run_files.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/html_report.hpp"
 #include "summary/report.hpp"
@@ -90,7 +91,15 @@ std::string plural(std::size_t count, const std::string& word) {
 }
 
 std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
-  if (!settings.recordPath) return sampleSetOfRun(settings.run);
+  if (!settings.recordPath) {
+    // A run named by its arguments takes the bounds of a restricted target from its record,
+    // where one lies beside the samples, so that the exact values are those of its set.
+    SampleSet set = sampleSetOfRun(settings.run);
+    const auto record = readRunRecord(runRecordPath(settings.run));
+    if (const auto* found = std::get_if<RunRecord>(&record))
+      if (found->settings.nVars == settings.run.nVars) set.settings.bounds = found->settings.bounds;
+    return set;
+  }
   auto record = readRunRecord(*settings.recordPath);
   if (const auto* why = std::get_if<FileError>(&record))
     return "cannot use the run record " + why->path + ": " + why->message;
@@ -124,7 +133,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const std::size_t samplesPerChain = chains.front().series.front().size();
   const std::int64_t transitionsPerDraw =
       static_cast<std::int64_t>(set.settings.nItsBetweenSamples) * selection.thin;
-  const std::optional<ExactValues> exact = exactValues(set.settings.nVars);
+  const std::optional<ExactValues> exact = exactValues(set.settings.nVars, set.settings.bounds);
   const std::vector<StatisticSummary> summaries = summarise(chains, exact, transitionsPerDraw);
 
   const std::string heading =

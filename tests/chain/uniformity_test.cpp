@@ -22,12 +22,15 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
 #include <vector>
 
 #include "chain/chain.hpp"
 #include "chain/random_source.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "enumeration/equivalence_classes.hpp"
 #include "essential/essential_graph.hpp"
+#include "graph/edge_counts.hpp"
 #include "support/graph_enumeration.hpp"
 
 namespace mvrcg {
@@ -69,19 +72,18 @@ double chiSquareCritical(double degrees, double tail) {
   return degrees * std::pow(1.0 - h + z * std::sqrt(h), 3.0);
 }
 
-// The chain of `kernel` on `nodes` nodes visits every essential graph (in its pilot stretch of
-// consecutive states or among its draws), and its draws, taken `thinning` apart as the pilot
-// stretch finds it, pass the chi-square test against uniform at 0.1 %, with `drawsPerGraph`
-// expected visits of each graph (at least the 5 that the approximation asks for).
-void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long drawsPerGraph) {
-  std::int32_t graphs = 0;
-  const std::vector<std::int32_t> numbers = essentialGraphNumbers(nodes, graphs);
-  ASSERT_GT(graphs, 0);
-  Chain chain(nodes, kernel);
+// The chain visits every graph of a set of `graphs` graphs, numbered by `numberOf` (below 0: a
+// graph outside the set, a failure), in its pilot stretch of consecutive states or among its
+// draws, and its draws, taken `thinning` apart as the pilot stretch finds it, pass the
+// chi-square test against uniform at 0.1 %, with `drawsPerGraph` expected visits of each graph
+// (at least the 5 that the approximation asks for).
+template <typename NumberOf>
+void expectUniformVisits(Chain& chain, std::int32_t graphs, NumberOf numberOf, long pilotLength,
+                         long drawsPerGraph) {
   PhiloxSource random(SEED, 0);
   const auto stepTo = [&](long transitions) {
     for (long t = 0; t < transitions; ++t) chain.step(random);
-    return numbers[static_cast<std::size_t>(keyOf(chain.graph()))];
+    return numberOf(chain.graph());
   };
 
   stepTo(BURN_IN);
@@ -126,6 +128,18 @@ void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long d
   EXPECT_LT(chiSquare, critical);
 }
 
+// The chain of `kernel` on `nodes` nodes, over all their essential graphs.
+void checkUniformity(std::int32_t nodes, Kernel kernel, long pilotLength, long drawsPerGraph) {
+  std::int32_t graphs = 0;
+  const std::vector<std::int32_t> numbers = essentialGraphNumbers(nodes, graphs);
+  ASSERT_GT(graphs, 0);
+  Chain chain(nodes, kernel);
+  expectUniformVisits(
+      chain, graphs,
+      [&](const GraphMatrix& graph) { return numbers[static_cast<std::size_t>(keyOf(graph))]; },
+      pilotLength, drawsPerGraph);
+}
+
 TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
   checkUniformity(4, Kernel::Local, 2000000, 25);
 }
@@ -135,6 +149,42 @@ TEST(ChainUniformity, VisitsEveryEssentialGraphOnFourNodesEquallyOften) {
 TEST(ChainUniformity, MixedKernelVisitsEveryEssentialGraphEquallyOften) {
   checkUniformity(4, Kernel::Mixed, 2000000, 25);
   checkUniformity(5, Kernel::Mixed, 2000000, 8);
+}
+
+// A restricted chain on five nodes, against the uniform distribution over the essential graphs
+// that the enumeration lists within the bounds, found by their own edge counts.
+TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
+  constexpr std::int32_t n = 5;
+  const std::vector<enumeration::EquivalenceClass> classes = enumeration::equivalenceClasses(n, 2);
+  std::vector<EdgeBounds> boundsList(2);
+  boundsList[0].maxEdges = 3;
+  boundsList[1].maxDegree = 2;
+  boundsList[1].maxBidirected = 1;
+  for (const EdgeBounds& bounds : boundsList) {
+    std::unordered_map<enumeration::GraphIndex, std::int32_t> numbers;
+    for (const enumeration::EquivalenceClass& c : classes) {
+      const GraphMatrix graph = enumeration::graphAt(n, c.essentialGraph);
+      const EdgeCounts counts = edgeCounts(GraphView(graph));
+      std::int32_t degree = 0;
+      for (std::int32_t a = 0; a < n; ++a) {
+        std::int32_t neighbours = 0;
+        for (std::int32_t b = 0; b < n; ++b) neighbours += graph[a][b] != EDGE_NONE ? 1 : 0;
+        degree = std::max(degree, neighbours);
+      }
+      if (bounds.maxEdges && counts.adjacencies > *bounds.maxEdges) continue;
+      if (bounds.maxDegree && degree > *bounds.maxDegree) continue;
+      if (bounds.maxBidirected && counts.bidirected > *bounds.maxBidirected) continue;
+      numbers.emplace(c.essentialGraph, static_cast<std::int32_t>(numbers.size()));
+    }
+    Chain chain(GraphMatrix(n), bounds);
+    expectUniformVisits(
+        chain, static_cast<std::int32_t>(numbers.size()),
+        [&](const GraphMatrix& graph) {
+          const auto found = numbers.find(enumeration::indexOf(graph));
+          return found == numbers.end() ? -1 : found->second;
+        },
+        2000000, 25);
+  }
 }
 
 }  // namespace

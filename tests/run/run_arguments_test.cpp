@@ -128,6 +128,28 @@ TEST(ParseCommandLine, ReadsTheChainOptions) {
   }
 }
 
+TEST(ParseCommandLine, ReadsTheBoundsOfARestrictedTarget) {
+  const auto parsed = parseCommandLine({"--max-edges", "4", "--max-degree=2", "--max-directed", "3",
+                                        "--max-undirected", "5", "--max-bidirected=0", "6", "1",
+                                        "1", "o"});
+  const auto* settings = std::get_if<RunSettings>(&parsed);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->bounds.maxEdges, 4);
+  EXPECT_EQ(settings->bounds.maxDegree, 2);
+  EXPECT_EQ(settings->bounds.maxDirected, 3);
+  EXPECT_EQ(settings->bounds.maxUndirected, 5);
+  EXPECT_EQ(settings->bounds.maxBidirected, 0);
+  const auto plain = parseCommandLine({"6", "1", "1", "o"});
+  EXPECT_FALSE(std::get<RunSettings>(plain).bounds.any());
+  const auto negative = parseCommandLine({"--max-edges", "-1", "6", "1", "1", "o"});
+  ASSERT_TRUE(std::holds_alternative<OptionError>(negative));
+  EXPECT_EQ(std::get<OptionError>(negative).message,
+            "--max-edges takes an integer from 0 to 2147483647, not '-1'");
+  // The record's arguments hold the bounds, so a resumed run keeps them.
+  EXPECT_TRUE(std::holds_alternative<OptionError>(
+      parseCommandLine({"--resume", "r.json", "--max-edges", "3"})));
+}
+
 TEST(ParseCommandLine, ReadsTheGenerator) {
   const struct {
     std::vector<std::string> arguments;

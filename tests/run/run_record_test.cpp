@@ -78,6 +78,23 @@ TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
   EXPECT_TRUE(std::holds_alternative<RunRecord>(runRecordFromText(runRecordText(taken))));
 }
 
+// The bounds of a restricted run stand in the record beside its arguments, which must agree.
+TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
+  RunRecord record = stoppedRecord();
+  record.arguments = {"--seed", "9", "--max-edges", "3", "--max-bidirected", "0", "4", "3", "10", "out/"};
+  record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
+  const std::string text = runRecordText(record);
+  EXPECT_NE(text.find("\"bounds\": {\n    \"maxEdges\": 3,\n    \"maxBidirected\": 0\n  }"),
+            std::string::npos)
+      << text;
+  const auto read = runRecordFromText(text);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<RunRecord>(read).settings.bounds, record.settings.bounds);
+  EXPECT_EQ(whyRefused(edited(text, "\"maxEdges\": 3", "\"maxEdges\": 4")),
+            "the bounds do not match the arguments");
+  EXPECT_EQ(runRecordText(stoppedRecord()).find("bounds"), std::string::npos);
+}
+
 // Every refusal names the place and what was expected there, in the record's own terms.
 TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
   const std::string good = runRecordText(stoppedRecord());
@@ -203,10 +220,15 @@ TEST(ContinuationProblem, RefusesAPathWithANulByte) {
 }
 
 TEST(LiveGraphProblem, RefusesAGraphThatTheChainCannotStandOn) {
-  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2")), std::nullopt);
-  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0")),
+  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2"), EdgeBounds{}), std::nullopt);
+  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0"), EdgeBounds{}),
             "the last sample of chain 2 is not the essential graph of an MVR chain graph, which "
             "the chain never leaves");
+  EdgeBounds bounds;
+  bounds.maxEdges = 1;
+  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2"), bounds),
+            "the last sample of chain 2 lies outside the bounds --max-edges 1, which the chain "
+            "never leaves");
 }
 
 }  // namespace

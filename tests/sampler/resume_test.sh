@@ -25,17 +25,19 @@ waitForProgress() {
   return 1
 }
 
-# interrupt NAME SIGNAL CHAINS SEED [LAYOUT [GENERATOR]]: starts the run, interrupts it with
+# interrupt NAME SIGNAL CHAINS SEED [LAYOUT [GENERATOR [BOUNDS...]]]: starts the run, interrupts it with
 # SIGNAL, resumes it (and interrupts each resumed run the same way) until it completes, then
 # compares it with the uninterrupted run of the same seed, layout and generator (with its
 # statistics tables for a stream). With OLDER set, each record is first made one of a version
 # that knew no generator: neither the option among its arguments nor the generator member.
+# BOUNDS (options such as --max-edges 3) restrict both runs alike.
 interrupt() {
   local name=$1 signal=$2 chains=$3 seed=$4 layout=${5:-files} generator=${6:-philox}
-  local options=(--seed "$seed" --chains "$chains" --generator "$generator")
+  shift $(($# < 6 ? $# : 6))
+  local options=(--seed "$seed" --chains "$chains" --generator "$generator" "$@")
   [ "$layout" = files ] || options+=(--layout "$layout" --statistics)
   local settings=("${options[@]}" 10 3000 $((chains == 1 ? 1600 : 1000)))
-  local whole="whole-$seed-$chains-$layout-$generator"
+  local whole="whole-$seed-$chains-$layout-$generator$(echo "$*" | tr -c 'a-z0-9' '_')"
   mkdir -p "$whole" "$name"
   [ -e "$whole.out" ] || "$sampler" "${settings[@]}" "$whole/" > "$whole.out"
   "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
@@ -97,6 +99,8 @@ for round in $(seq 1 "$rounds"); do
   interrupt "kill-rand-2-$round" KILL 2 "$seed" files rand
   # A record of a version before the generator could be chosen resumes as the rand run it was.
   OLDER=1 interrupt "int-older-1-$round" INT 1 "$seed" files rand
+  interrupt "term-bounded-2-$round" TERM 2 "$seed" stream philox --max-edges 4 --max-bidirected 1
+  check "the bounded run's record keeps its bounds" grep -q '"maxEdges": 4' "term-bounded-2-$round"/*.run.json
   if [ "$round" -gt 1 ] || [ "$rounds" -gt 1 ]; then
     interrupt "term-3-$round" TERM 3 "$seed"
     interrupt "kill-1-$round" KILL 1 "$seed"

@@ -60,6 +60,28 @@ TEST(ExactValues, AgreeWithTheEssentialGraphsOfEveryChainGraphOnFourNodes) {
   EXPECT_EQ(enumeratedValues(4, 3), expected);
 }
 
+// Within bounds: the essential graphs that the sampler's own construction finds, filtered by
+// their own edge counts, as above.
+TEST(ExactValues, AgreeWithinBoundsWithTheEssentialGraphsFilteredOnFourNodes) {
+  EdgeBounds bounds;
+  bounds.maxEdges = 3;
+  bounds.maxBidirected = 1;
+  std::set<std::string> seen;
+  ExactValues expected;
+  testing::forEachChainGraph(4, [&](const GraphMatrix& chainGraph) {
+    const GraphMatrix essential = essentialGraphOf(chainGraph);
+    const GraphStatistics statistics = graphStatistics(essential);
+    if (statistics[STAT_ADJACENCIES] > 3 || statistics[STAT_BIDIRECTED] > 1) return;
+    if (!seen.insert(edgesOf(essential)).second) return;
+    ++expected.essentialGraphs;
+    for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
+      expected.totals[s] += static_cast<std::uint64_t>(statistics[s]);
+  });
+  EXPECT_EQ(enumeratedValues(4, 2, bounds), expected);
+  EXPECT_EQ(exactValues(4, bounds), expected);
+  EXPECT_LT(expected.essentialGraphs, enumeratedValues(4, 2).essentialGraphs);
+}
+
 TEST(ExactValues, ForTheSummaryExistUpToSixNodes) {
   for (std::int32_t n = 0; n <= 5; ++n) {
     const std::optional<ExactValues> values = exactValues(n);

@@ -116,6 +116,32 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
   }
 }
 
+// A restricted run's estimates near the exact values of its own set, whether it is read through
+// its record or by its arguments (whose record beside the samples gives the bounds).
+TEST_F(Summary, TakesTheExactValuesOfARestrictedRunsSet) {
+  sample({"--seed", "5", "--max-edges", "2", "--max-bidirected", "0", "4", "50", "4000", prefix_});
+  EdgeBounds bounds;
+  bounds.maxEdges = 2;
+  bounds.maxBidirected = 0;
+  const std::optional<ExactValues> exact = exactValues(4, bounds);
+  ASSERT_TRUE(exact.has_value());
+  ASSERT_NE(*exact, *exactValues(4));
+  const std::string csv = prefix_ + "s.csv";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--csv", csv, "4", "50", "4000", prefix_},
+        std::vector<std::string>{"--csv", csv, "--record", prefix_ + "essCG.n4.it50.run.json"}}) {
+    ASSERT_EQ(summarise(arguments), 0) << err_.str();
+    const std::vector<std::string> rows = linesOf(readFile(csv));
+    ASSERT_EQ(rows.size(), 1u + STATISTIC_COUNT);
+    for (const Statistic s : {STAT_UNDIRECTED, STAT_DIRECTED, STAT_ADJACENCIES}) {
+      const std::vector<std::string> cells = fieldsOf(rows[1 + s], ',');
+      ASSERT_EQ(cells.size(), 9u) << rows[1 + s];
+      EXPECT_NEAR(std::stod(cells[5]), exactMean(*exact, s).value(), 1e-8) << cells[0];
+      EXPECT_LT(std::abs(std::stod(cells[6])), 4.0) << cells[0];
+    }
+  }
+}
+
 TEST_F(Summary, LeavesOutTheExactColumnsBeyondSixNodes) {
   sample({"--seed", "4", "7", "3", "20", prefix_});
   const std::string csv = prefix_ + "s.csv";

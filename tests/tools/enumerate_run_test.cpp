@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -30,6 +31,36 @@ std::vector<std::string> cellsOf(const std::string& line, const std::string& nam
   std::istringstream in(line.substr(name.size()));
   for (std::string cell; in >> cell;) cells.push_back(cell);
   return cells;
+}
+
+// The graphs of at most two edges are counted by hand: the empty graph, the P = n(n-1)/2 single
+// undirected edges, the C(P, 2) pairs of undirected edges (disjoint or meeting in a node that
+// is no collider) and the n C(n-1, 2) colliders a -> c <- b. The list within a bound is the
+// full list filtered by its number of edges.
+TEST(Enumerate, CountsTheGraphsWithinTheBounds) {
+  for (const std::int32_t n : {2, 3, 4, 5}) {
+    const std::int64_t pairs = n * (n - 1) / 2;
+    const std::int64_t atMostTwo = 1 + pairs + pairs * (pairs - 1) / 2 + n * (n - 1) * (n - 2) / 2;
+    const Outcome two = enumerate({"--max-edges", "2", std::to_string(n)});
+    EXPECT_EQ(two.status, 0);
+    const std::vector<std::string> lines = testing::linesOf(two.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "bounds: --max-edges 2");
+    EXPECT_EQ(lines[2], "essential graphs: " + std::to_string(atMostTwo)) << n;
+    for (const std::int32_t m : {0, 1, 3}) {
+      std::int64_t within = 0;
+      for (const std::string& line : testing::linesOf(enumerate({"--list", std::to_string(n)}).out)) {
+        const auto edges = line == "(no edges)" ? 0 : 1 + std::count(line.begin(), line.end(), ',');
+        within += edges <= m ? 1 : 0;
+      }
+      const Outcome listed = enumerate({"--list", "--max-edges", std::to_string(m), std::to_string(n)});
+      EXPECT_EQ(static_cast<std::int64_t>(testing::linesOf(listed.out).size()), within) << n << " " << m;
+    }
+  }
+  const Outcome none = enumerate({"--max-bidirected", "0", "--max-directed", "0", "3"});
+  EXPECT_EQ(testing::linesOf(none.out)[2], "essential graphs: 8");  // the undirected graphs
+  EXPECT_EQ(enumerate({"--max-edges", "3"}).status, 2);
+  EXPECT_EQ(enumerate({"--max-edges", "-1", "3"}).status, 2);
 }
 
 TEST(Enumerate, PrintsTheExactMeansOnThreeNodes) {
@@ -76,7 +107,7 @@ TEST(Enumerate, ListsEveryEssentialGraphOnThreeNodesOnce) {
 }
 
 TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
-  const std::string usage = "Usage: mvrcg-enumerate [--threads T] [--list] n   (n from 0 to 6)\n";
+  const std::string usage = "Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n   (n from 0 to 6)\n";
   const struct {
     std::vector<std::string> arguments;
     const char* problem;
@@ -118,7 +149,7 @@ TEST(Enumerate, AnswersHelpAndVersionWithStatusZeroWithoutEnumerating) {
     EXPECT_EQ(outcome.status, 0) << label;
     EXPECT_EQ(outcome.err, "") << label;
     if (c.help) {
-      EXPECT_EQ(outcome.out.rfind("Usage: mvrcg-enumerate [--threads T] [--list] n", 0), 0u) << label;
+      EXPECT_EQ(outcome.out.rfind("Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n", 0), 0u) << label;
       EXPECT_NE(outcome.out.find("\n  --list "), std::string::npos) << label;
       EXPECT_NE(outcome.out.find("\n  --version "), std::string::npos) << label;
     } else {

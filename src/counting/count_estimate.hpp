@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chain/target_set.hpp"
+#include "counting/level_ratio.hpp"
+
+namespace mvrcg {
+
+// What mvrcg-count estimates: the number of essential graphs within the bounds (all of them
+// without a bound), or the share of them that has a property.
+enum class Share { None, NoBidirected, UndirectedOnly };
+
+// "no_bidirected", "undirected_only"; none for another name.
+std::optional<Share> shareNamed(const std::string& name);
+const char* shareName(Share share);
+
+struct CountSettings {
+  std::int32_t n = 0;
+  EdgeBounds bounds;
+  Share share = Share::None;
+  std::uint32_t seed = 0;
+  Generator generator = DEFAULT_GENERATOR;
+  unsigned threads = 1;         // chains per level, one thread each
+  double relativeError = 0.01;  // of the whole estimate, split evenly over its factors
+};
+
+// The estimate as a product of ratios of nested sets, P(A_{i+1} | A_i) from A_0 = the bounded
+// set: a count is the exact size of the last set over the product, a share the product itself.
+struct CountEstimate {
+  double estimate = 0.0;
+  double standardError = 0.0;     // by the delta method over the independent factors
+  double logStandardError = 0.0;  // of the natural logarithm of the estimate
+  double low = 0.0;               // the 95 % interval exp(log estimate -+ 1.96 logStandardError)
+  double high = 0.0;
+  std::uint64_t baseSize = 0;  // the exact size of the last set (for a count)
+  std::vector<LevelRatio> levels;
+  std::int64_t transitions = 0;
+};
+
+// The exact number of essential graphs on n nodes with at most two edges within `bounds`: the
+// empty graph, the single undirected edges, the pairs of undirected edges (apart or meeting in
+// a node) and the colliders a -> c <- b, each kept where its counts are within the bounds.
+std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds);
+
+// The estimate, by ladders of bounds whose every set the chain's moves connect (boundsProblem).
+// The levels are chosen from a short run on the bounded set: edge bounds from its median edge
+// count down to 2 (a count), bidirected bounds from its median down to 0, then for
+// undirected_only directed bounds the same way (a share).
+CountEstimate estimateCount(const CountSettings& settings);
+
+// Why the chains of one level (settings.threads of them, on settings.n nodes) cannot fit the
+// memory available, or none: decided before any chain is made.
+std::optional<std::string> countMemoryProblem(const CountSettings& settings);
+
+}  // namespace mvrcg

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "counting/chain_graph_count.hpp"
+#include "counting/count_estimate.hpp"
+#include "counting/count_run.hpp"
+#include "enumeration/equivalence_classes.hpp"
+#include "summary/exact_values.hpp"
+#include "support/graph_enumeration.hpp"
+
+namespace mvrcg {
+namespace {
+
+// The MVR chain graphs found by brute force: every graph of directed and bidirected edges
+// without a semi-directed cycle (up to four nodes), and the members of all classes of the
+// enumeration (up to five; six in the long tests).
+TEST(ChainGraphCount, IsTheNumberOfMvrChainGraphsFoundByBruteForce) {
+  for (std::int32_t n = 0; n <= 4; ++n) {
+    std::uint64_t graphs = 0;
+    testing::forEachChainGraph(n, [&](const GraphMatrix&) { ++graphs; });
+    EXPECT_EQ(chainGraphCount(n), std::to_string(graphs)) << n;
+  }
+  for (std::int32_t n = 0; n <= 5; ++n) {
+    std::uint64_t members = 0;
+    for (const auto& c : enumeration::equivalenceClasses(n, 2)) members += c.memberCount;
+    EXPECT_EQ(chainGraphCount(n), std::to_string(members)) << n;
+  }
+  // Past 64 bits the terms are kept whole: a(20) lies between 2^252 and 2^253 (about 9.9e75),
+  // as 2^(n(n-1)/2) = 2^190 ordered pairs alone would not reach.
+  EXPECT_EQ(chainGraphCount(20).size(), 76u);
+}
+
+// The graphs of at most two edges, counted by kind, against the enumeration within the same
+// bounds.
+TEST(SmallGraphCount, IsTheEnumeratedNumberWithinTheBounds) {
+  std::vector<EdgeBounds> boundsList(6);
+  boundsList[1].maxDegree = 1;
+  boundsList[2].maxDirected = 1;
+  boundsList[3].maxUndirected = 1;
+  boundsList[4].maxEdges = 1;
+  boundsList[5].maxBidirected = 0;
+  boundsList[5].maxUndirected = 0;
+  for (std::int32_t n = 0; n <= 5; ++n) {
+    for (EdgeBounds bounds : boundsList) {
+      const std::uint64_t counted = smallGraphCount(n, bounds);
+      if (!bounds.maxEdges) bounds.maxEdges = 2;
+      EXPECT_EQ(counted, enumeratedValues(n, 2, bounds).essentialGraphs) << n << " " << boundsText(bounds);
+    }
+  }
+}
+
+TEST(CountEstimate, NamesItsShares) {
+  EXPECT_EQ(shareNamed("no_bidirected"), Share::NoBidirected);
+  EXPECT_EQ(shareNamed("undirected_only"), Share::UndirectedOnly);
+  EXPECT_FALSE(shareNamed("bidirected"));
+  EXPECT_STREQ(shareName(Share::UndirectedOnly), "undirected_only");
+}
+
+// A set of at most two edges is known exactly: no level, no error.
+TEST(CountEstimate, TakesASmallSetExactly) {
+  CountSettings settings;
+  settings.n = 9;
+  settings.bounds.maxEdges = 2;
+  const CountEstimate estimate = estimateCount(settings);
+  EXPECT_TRUE(estimate.levels.empty());
+  EXPECT_EQ(estimate.baseSize, 1u + 36 + 630 + 9 * 28);
+  EXPECT_DOUBLE_EQ(estimate.estimate, 1.0 + 36 + 630 + 9 * 28);
+  EXPECT_EQ(estimate.standardError, 0.0);
+}
+
+// Each level's set is connected and lies within the one before; the seed and the number of
+// chains fix the estimate.
+TEST(CountEstimate, DescendsThroughConnectedNestedSetsReproducibly) {
+  CountSettings settings;
+  settings.n = 5;
+  settings.threads = 2;
+  settings.relativeError = 0.1;
+  settings.seed = 4;
+  settings.share = Share::UndirectedOnly;
+  const CountEstimate estimate = estimateCount(settings);
+  ASSERT_GE(estimate.levels.size(), 2u);
+  for (std::size_t i = 0; i < estimate.levels.size(); ++i) {
+    const LevelRatio& level = estimate.levels[i];
+    EXPECT_FALSE(boundsProblem(level.outer, 5)) << boundsText(level.outer);
+    if (i > 0) {
+      EXPECT_EQ(level.outer, estimate.levels[i - 1].inner);
+    }
+    // A ratio of 1 where two bounds give one set: no essential graph on up to six nodes has
+    // exactly one directed edge and no bidirected one (mvrcg-enumerate counts them alike).
+    EXPECT_GT(level.ratio, 0.0);
+    EXPECT_LE(level.ratio, 1.0);
+  }
+  EXPECT_EQ(estimate.levels.back().inner.maxBidirected, 0);
+  EXPECT_EQ(estimate.levels.back().inner.maxDirected, 0);
+  const CountEstimate again = estimateCount(settings);
+  EXPECT_EQ(again.estimate, estimate.estimate);
+  EXPECT_LT(estimate.low, estimate.estimate);
+  EXPECT_GT(estimate.high, estimate.estimate);
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome count(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  const int status = runCount(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CountRun, RefusesWrongCommandLines) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } cases[] = {
+      {{}, "missing n"},
+      {{"5", "6"}, "unexpected argument '6'"},
+      {{"--rel-error", "0", "5"}, "--rel-error takes a number between 0 and 1, not '0'"},
+      {{"--share", "all", "5"}, "--share takes no_bidirected or undirected_only, not 'all'"},
+      {{"--threads", "0", "5"}, "--threads takes an integer from 1 to 1024, not '0'"},
+      {{"--max-edges", "x", "5"}, "--max-edges takes an integer from 0 to 2147483647, not 'x'"},
+      {{"--frobnicate", "1", "5"}, "unknown option '--frobnicate'"},
+      {{"--seed"}, "--seed needs a value"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = count(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << c.problem;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "mvrcg-count: " + c.problem);
+  }
+  const Outcome cut = count({"--max-undirected", "1", "5"});
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_NE(cut.err.find("cannot reach from the empty graph"), std::string::npos) << cut.err;
+  EXPECT_EQ(count({"--help"}).status, 0);
+  EXPECT_EQ(count({"--version"}).out.rfind("mvrcg-count ", 0), 0u);
+}
+
+TEST(CountRun, PrintsTheEstimateBesideTheExactValues) {
+  const Outcome outcome = count({"--threads", "2", "--rel-error", "0.2", "4"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const char* line : {"nodes: 4\n", "set: all\n", "exact: 224\n", "MVR chain graphs: 1688\n",
+                           "exact base: --max-edges 2: 34 graphs\n"})
+    EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+  const Outcome share = count({"--threads", "2", "--rel-error", "0.2", "--share", "no_bidirected", "4"});
+  EXPECT_NE(share.out.find("share: no_bidirected\n"), std::string::npos) << share.out;
+  EXPECT_EQ(share.out.find("MVR chain graphs"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mvrcg
