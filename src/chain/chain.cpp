@@ -84,7 +84,8 @@ std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& 
 // The empty graph's form, made without a matrix of it, which on many nodes would take more
 // memory than the mask form itself.
 std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
-  if (n > MASK_GRAPH_MAX_NODES) return std::make_unique<MatrixForm>(GraphMatrix(n), EdgeBounds{}, kernel);
+  if (n > MASK_GRAPH_MAX_NODES)
+    return std::make_unique<MatrixForm>(GraphMatrix(n), EdgeBounds{}, kernel);
   return withMaskWidth(n, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
     return std::make_unique<MaskForm<W>>(n, kernel);
   });
@@ -94,7 +95,8 @@ std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
 
 Chain::Chain(std::int32_t n, Kernel kernel) : form_(emptyFormOf(n, kernel)) {}
 
-Chain::Chain(const GraphMatrix& start, Kernel kernel) : form_(formOf(start, EdgeBounds{}, kernel)) {}
+Chain::Chain(const GraphMatrix& start, Kernel kernel)
+    : form_(formOf(start, EdgeBounds{}, kernel)) {}
 
 Chain::Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
     : form_(formOf(start, bounds, kernel)) {}

@@ -53,6 +53,11 @@ std::optional<std::uint64_t> memoryAvailable() {
   return machine ? machine : process;
 }
 
+std::string chainGraphsSubject(std::uint64_t chains, std::int64_t n) {
+  return "the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") + " on " +
+         std::to_string(n) + " nodes";
+}
+
 std::optional<std::string> memoryProblem(const std::string& what, ByteCount bytes,
                                          std::optional<std::uint64_t> available) {
   if (!available || bytes <= *available) return std::nullopt;

@@ -27,4 +27,8 @@ std::optional<std::uint64_t> memoryAvailable();
 std::optional<std::string> memoryProblem(const std::string& what, ByteCount bytes,
                                          std::optional<std::uint64_t> available);
 
+// "the graphs of 2 chains on 100000 nodes": the subject of memoryProblem for the graphs of
+// `chains` chains on n nodes.
+std::string chainGraphsSubject(std::uint64_t chains, std::int64_t n);
+
 }  // namespace mvrcg

@@ -143,8 +143,7 @@ CountEstimate estimateCount(const CountSettings& settings) {
 
 std::optional<std::string> countMemoryProblem(const CountSettings& settings) {
   const unsigned chains = settings.threads;
-  return memoryProblem("the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") +
-                           " on " + std::to_string(settings.n) + " nodes",
+  return memoryProblem(chainGraphsSubject(chains, settings.n),
                        ByteCount{chains} * chainBytes(settings.n), memoryAvailable());
 }
 

@@ -163,17 +163,19 @@ std::vector<OptionRow<EdgeBounds>> boundOptions() {
   static constexpr const char* COUNTED[] = {
       "edges", "neighbours at any node", "directed edges", "undirected edges",
       "bidirected edges"};
-  static_assert(std::size(COUNTED) == std::size(EDGE_BOUND_NAMES));
+  static constexpr const char* VALUE_NAMES[] = {"M", "D", "K", "K", "K"};
+  static_assert(std::size(COUNTED) == std::size(EDGE_BOUND_NAMES) &&
+                std::size(VALUE_NAMES) == std::size(EDGE_BOUND_NAMES));
   std::vector<OptionRow<EdgeBounds>> rows;
   for (std::size_t k = 0; k < std::size(EDGE_BOUND_NAMES); ++k) {
     const EdgeBoundName& bound = EDGE_BOUND_NAMES[k];
-    std::string help = std::string("only the essential graphs with at most K ") + COUNTED[k];
+    std::string help = std::string("only the essential graphs with at most ") + VALUE_NAMES[k] + " " + COUNTED[k];
     if (k == 0)
       help += ":\nthe same chain, every proposal outside the bounds rejected, so\n"
               "that it is uniform on the set (bounds whose set the chain's moves\n"
               "are not known to connect are refused)";
     rows.push_back(numberOption<EdgeBounds>(
-        bound.option, "K", NumberBounds::between(0, std::numeric_limits<std::int32_t>::max()),
+        bound.option, VALUE_NAMES[k], NumberBounds::between(0, std::numeric_limits<std::int32_t>::max()),
         std::move(help), [member = bound.member](EdgeBounds& bounds, std::int64_t value) {
           bounds.*member = static_cast<std::int32_t>(value);
         }));

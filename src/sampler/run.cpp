@@ -93,9 +93,7 @@ std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool re
   if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
   if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
   const std::uint32_t chains = settings.chains;
-  return memoryProblem("the graphs of " + std::to_string(chains) + (chains == 1 ? " chain" : " chains") +
-                           " on " + std::to_string(n) + " nodes",
-                       perChain * chains, memoryAvailable());
+  return memoryProblem(chainGraphsSubject(chains, n), perChain * chains, memoryAvailable());
 }
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
