@@ -11,7 +11,9 @@ namespace {
 constexpr std::uint32_t SEED = 20240601;
 // At 64 nodes the edge count settles within a few hundred thousand transitions; on more nodes
 // each pair needs to have been drawn a few times.
-std::int64_t burnIn(std::int32_t n) { return std::max<std::int64_t>(1'000'000, 2 * std::int64_t{n} * n); }
+std::int64_t burnIn(std::int32_t n) {
+  return std::max<std::int64_t>(1'000'000, 2 * std::int64_t{n} * n);
+}
 constexpr int STEPS_BETWEEN_GRAPHS = 997;
 
 }  // namespace

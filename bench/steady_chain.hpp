@@ -13,7 +13,8 @@ namespace mvrcg::bench {
 inline constexpr std::int32_t BENCH_NODE_COUNTS[] = {10, 20, 40, 64};
 
 // The node counts of the transition benchmarks: across the mask widths of one to sixteen words.
-inline constexpr std::int32_t TRANSITION_NODE_COUNTS[] = {10, 20, 40, 64, 65, 100, 128, 256, 512, 1024};
+inline constexpr std::int32_t TRANSITION_NODE_COUNTS[] = {10,  20,  40,  64,  65,
+                                                          100, 128, 256, 512, 1024};
 
 // A chain in its steady state: started from the empty graph with a fixed seed and run for a
 // burn-in long enough that its edge count has stopped growing (a million transitions, or

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(graph.nodes() == nodes);
   for (std::int32_t a = 0; a < nodes; ++a) {
     fuzz::require(graph.at(a, a) == EDGE_NONE);
-    for (std::int32_t b = 0; b < nodes; ++b) fuzz::require(graph.at(b, a) == partnerCode(graph.at(a, b)));
+    for (std::int32_t b = 0; b < nodes; ++b)
+      fuzz::require(graph.at(b, a) == partnerCode(graph.at(a, b)));
   }
   return 0;
 }

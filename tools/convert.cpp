@@ -41,8 +41,10 @@ std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> rangesOf(std::
     std::int64_t first = 0;
     std::int64_t last = 0;
     if (!readWhole(part.substr(0, dash), first)) return std::nullopt;
-    if (dash == std::string_view::npos) last = first;
-    else if (!readWhole(part.substr(dash + 1), last) || last < first) return std::nullopt;
+    if (dash == std::string_view::npos)
+      last = first;
+    else if (!readWhole(part.substr(dash + 1), last) || last < first)
+      return std::nullopt;
     ranges.emplace_back(first, last);
     if (comma == std::string_view::npos) return ranges;
     text = text.substr(comma + 1);
@@ -57,15 +59,15 @@ const std::vector<OptionRow<Request>>& convertOptions() {
           "only chain ID (default: every chain of the record)",
           [](Request& r, std::int64_t id) { r.chain = static_cast<std::uint32_t>(id); },
           "a chain id"),
-      textOption<Request>(
-          "--samples", "LIST",
-          "only these sample indices: ranges and single indices separated by\n"
-          "commas, such as 0-99,250 (default: all)",
-          [](Request& r, const std::string& list) -> std::optional<std::string> {
-            r.samples = rangesOf(list);
-            if (!r.samples) return takesNot("indices and ranges such as 0-99,250", list);
-            return std::nullopt;
-          }),
+      textOption<Request>("--samples", "LIST",
+                          "only these sample indices: ranges and single indices separated by\n"
+                          "commas, such as 0-99,250 (default: all)",
+                          [](Request& r, const std::string& list) -> std::optional<std::string> {
+                            r.samples = rangesOf(list);
+                            if (!r.samples)
+                              return takesNot("indices and ranges such as 0-99,250", list);
+                            return std::nullopt;
+                          }),
       flagOption<Request>("--dot", "write DOT instead of the matrix text",
                           [](Request& r) { r.dot = true; }),
       versionOption<Request>("show the version"),
@@ -128,7 +130,7 @@ std::string dotText(const GraphMatrix& graph) {
       const std::int32_t from = cell == EDGE_FROM ? b : a;
       const std::int32_t to = cell == EDGE_FROM ? a : b;
       text += "  " + std::to_string(from) + " -> " + std::to_string(to) +
-              (cell == EDGE_UNDIRECTED    ? " [dir=none]"
+              (cell == EDGE_UNDIRECTED   ? " [dir=none]"
                : cell == EDGE_BIDIRECTED ? " [dir=both]"
                                          : "") +
               ";\n";
@@ -161,7 +163,8 @@ int convert(const Request& request, std::ostream& err) {
                       (count == 0 ? std::string(" has no sample on disk")
                                   : " has samples 0 to " + std::to_string(count - 1) + " on disk"));
   }
-  if (!found) return fail("the run of " + request.record + " has no chain " + std::to_string(*request.chain));
+  if (!found)
+    return fail("the run of " + request.record + " has no chain " + std::to_string(*request.chain));
   for (const auto& chain : record.chains) {
     if (request.chain && *request.chain != chain.id) continue;
     const SamplePathPattern names = samplePathPattern(output, chain.id);

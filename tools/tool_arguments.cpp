@@ -54,8 +54,8 @@ std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArgum
     if (haveNodes) return "unexpected argument '" + argument + "'";
     const auto nodes = wholeNumberIn(argument, NumberBounds::between(0, command.maxNodes));
     if (!nodes)
-      return "n must be a whole number from 0 to " + std::to_string(command.maxNodes) +
-             ", got '" + argument + "'";
+      return "n must be a whole number from 0 to " + std::to_string(command.maxNodes) + ", got '" +
+             argument + "'";
     target.nodes = static_cast<std::int32_t>(*nodes);
     haveNodes = true;
     return std::nullopt;

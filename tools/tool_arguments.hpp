@@ -26,7 +26,7 @@ struct ToolArguments {
   std::int32_t nodes = 0;
   unsigned threads = 1;         // every core unless --threads says otherwise
   std::set<std::string> flags;  // the flags given
-  EdgeBounds bounds;             // the bounds given, where the tool takes them
+  EdgeBounds bounds;            // the bounds given, where the tool takes them
 };
 
 struct ToolHelp {};

@@ -62,9 +62,15 @@ void virtualStepBenchmark(benchmark::State& state, Source own) {
   for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
   reportRate(state);
 }
-void BM_TransitionVirtualRand(benchmark::State& state) { virtualStepBenchmark(state, steadyChain(static_cast<std::int32_t>(state.range(0))).random); }
-void BM_TransitionVirtualSplitMix(benchmark::State& state) { virtualStepBenchmark(state, SplitMixSource()); }
-void BM_TransitionVirtualPhilox(benchmark::State& state) { virtualStepBenchmark(state, PhiloxSource(1, 0)); }
+void BM_TransitionVirtualRand(benchmark::State& state) {
+  virtualStepBenchmark(state, steadyChain(static_cast<std::int32_t>(state.range(0))).random);
+}
+void BM_TransitionVirtualSplitMix(benchmark::State& state) {
+  virtualStepBenchmark(state, SplitMixSource());
+}
+void BM_TransitionVirtualPhilox(benchmark::State& state) {
+  virtualStepBenchmark(state, PhiloxSource(1, 0));
+}
 
 // One bounded draw among 20 of each generator, inline as the transition takes it.
 template <typename Source>

@@ -23,8 +23,8 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
 #include "graph/sample_reader.hpp"
-#include "run/run_arguments.hpp"
 #include "run/layout_name.hpp"
+#include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 #include "run/sample_stream.hpp"
@@ -84,15 +84,16 @@ py::array_t<T> emptyArray(const std::vector<py::ssize_t>& shape) {
 // codes in C order. A type other than an integer one, or one that does not fit 64 signed bits
 // whole, is refused; the codes themselves are checked as each graph is taken.
 py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
-                                                       std::size_t dimensions) {
+                                                      std::size_t dimensions) {
   const py::array array = py::array::ensure(given);
   if (!array) refuse(PyExc_TypeError, "edge codes must be an array of integers");
   const py::dtype type = array.dtype();
   const char kind = type.kind();
   if (!(kind == 'i' || (kind == 'u' && type.itemsize() < 8)))
-    refuse(PyExc_TypeError, "edge codes must be an array of a signed or a small unsigned integer "
-                            "type (int8 is enough), got " +
-                                py::str(static_cast<const py::handle&>(type)).cast<std::string>());
+    refuse(PyExc_TypeError,
+           "edge codes must be an array of a signed or a small unsigned integer "
+           "type (int8 is enough), got " +
+               py::str(static_cast<const py::handle&>(type)).cast<std::string>());
   const auto ndim = static_cast<std::size_t>(array.ndim());
   const bool square = ndim >= 2 && array.shape(static_cast<py::ssize_t>(ndim - 1)) ==
                                        array.shape(static_cast<py::ssize_t>(ndim - 2));
@@ -115,9 +116,8 @@ py::array_t<std::int64_t, py::array::c_style> cellsOf(const py::object& given,
 
 // The graph of the n x n codes at `cells`, checked as a sample file's rows are.
 GraphMatrix graphOf(const std::int64_t* cells, std::int32_t n, const std::string& which) {
-  return graphFromCodes(n, which, [&](std::int32_t a, std::int32_t b) {
-    return cells[std::int64_t{a} * n + b];
-  });
+  return graphFromCodes(
+      n, which, [&](std::int32_t a, std::int32_t b) { return cells[std::int64_t{a} * n + b]; });
 }
 
 void copyCells(const GraphView& graph, std::int32_t n, std::int8_t* cells) {
@@ -208,8 +208,9 @@ using DrawsArray = py::array_t<double, py::array::c_style | py::array::forcecast
 
 ChainDraws chainDrawsOf(const DrawsArray& draws) {
   if (draws.ndim() != 2 || draws.shape(0) < 1 || draws.shape(1) < 1)
-    refuse(PyExc_ValueError, "draws must be a chains x samples array with at least one chain of "
-                             "at least one draw");
+    refuse(PyExc_ValueError,
+           "draws must be a chains x samples array with at least one chain of "
+           "at least one draw");
   ChainDraws chains(static_cast<std::size_t>(draws.shape(0)));
   for (py::ssize_t c = 0; c < draws.shape(0); ++c)
     chains[static_cast<std::size_t>(c)].assign(draws.data(c, 0), draws.data(c, 0) + draws.shape(1));
@@ -245,8 +246,7 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
   settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
   settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
   if (!(relError > 0.0 && relError < 1.0))
-    refuse(PyExc_ValueError,
-           "rel_error must lie between 0 and 1, got " + std::to_string(relError));
+    refuse(PyExc_ValueError, "rel_error must lie between 0 and 1, got " + std::to_string(relError));
   settings.relativeError = relError;
   if (shareName) {
     const auto share = shareNamed(*shareName);
@@ -257,8 +257,7 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
   }
   const auto named = generatorNamed(generator);
   if (!named)
-    refuse(PyExc_ValueError,
-           "generator must be " + generatorNames() + ", got '" + generator + "'");
+    refuse(PyExc_ValueError, "generator must be " + generatorNames() + ", got '" + generator + "'");
   settings.generator = *named;
   settings.bounds = edgeBoundsOf(bounds, settings.n);
   if (const auto problem = countMemoryProblem(settings)) refuse(PyExc_MemoryError, *problem);
@@ -327,7 +326,8 @@ py::tuple sampleArrays(std::int64_t nVars, std::int64_t its, std::int64_t nSampl
     facts["warmup"] = check.warmup;
     facts["thin"] = check.thin;
     facts["kept"] = check.kept;
-    facts["least_ess"] = check.leastEss ? py::object(py::float_(*check.leastEss)) : py::object(py::none());
+    facts["least_ess"] =
+        check.leastEss ? py::object(py::float_(*check.leastEss)) : py::object(py::none());
     facts["largest_rhat"] =
         check.largestRhat ? py::object(py::float_(*check.largestRhat)) : py::object(py::none());
     target = facts;

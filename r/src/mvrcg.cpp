@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -124,14 +124,13 @@ R_xlen_t graphsIn(const Rcpp::IntegerVector& dims) {
 // A run's facts as the list of an mvrcg_run, beside its graphs.
 Rcpp::List runFacts(std::int32_t n, std::int32_t transitions, std::int64_t samples,
                     const ChainFacts& chains) {
-  return Rcpp::List::create(
-      Rcpp::Named("n") = n, Rcpp::Named("its_between_samples") = transitions,
-      Rcpp::Named("n_samples") = static_cast<double>(samples),
-      Rcpp::Named("seed") = static_cast<double>(chains.runSeed),
-      Rcpp::Named("chain_ids") = numbers(chains.ids),
-      Rcpp::Named("chain_seeds") = numbers(chains.seeds),
-      Rcpp::Named("accepted") = numbers(chains.accepted),
-      Rcpp::Named("proposed") = numbers(chains.proposed));
+  return Rcpp::List::create(Rcpp::Named("n") = n, Rcpp::Named("its_between_samples") = transitions,
+                            Rcpp::Named("n_samples") = static_cast<double>(samples),
+                            Rcpp::Named("seed") = static_cast<double>(chains.runSeed),
+                            Rcpp::Named("chain_ids") = numbers(chains.ids),
+                            Rcpp::Named("chain_seeds") = numbers(chains.seeds),
+                            Rcpp::Named("accepted") = numbers(chains.accepted),
+                            Rcpp::Named("proposed") = numbers(chains.proposed));
 }
 
 // The facts of the record of `samples`, with its layout.

@@ -48,9 +48,9 @@ void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
   const ByteCount cells = static_cast<ByteCount>(n) * static_cast<ByteCount>(n);
   const ByteCount matrix =
       sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(static_cast<std::int32_t>(n));
-  if (auto problem = memoryProblem(what + " on " + std::to_string(n) + " nodes",
-                                   cells * graphs * bytesPerCell + matrix * working,
-                                   memoryAvailable()))
+  if (auto problem =
+          memoryProblem(what + " on " + std::to_string(n) + " nodes",
+                        cells * graphs * bytesPerCell + matrix * working, memoryAvailable()))
     refuse(BindingErrorKind::Memory, *problem);
 }
 
@@ -87,12 +87,12 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
   request.chains = checkedRange("chains", chains, 1, MAX_CHAINS);
   request.firstChainId = static_cast<std::uint32_t>(
       checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1)));
-  request.runSeed = static_cast<std::uint32_t>(
-      seed ? checkedRange("seed", *seed, 0, UINT32_MAX) : std::time(nullptr));
+  request.runSeed = static_cast<std::uint32_t>(seed ? checkedRange("seed", *seed, 0, UINT32_MAX)
+                                                    : std::time(nullptr));
   const auto named = generatorNamed(generator);
   if (!named)
-    refuse(BindingErrorKind::Argument, "generator must be " + generatorNames() + ", got '" +
-                                           std::string(generator) + "'");
+    refuse(BindingErrorKind::Argument,
+           "generator must be " + generatorNames() + ", got '" + std::string(generator) + "'");
   request.generator = *named;
   return request;
 }
@@ -134,8 +134,9 @@ ChainFacts sampleChains(
   std::vector<ChainOutcome> outcomes(static_cast<std::size_t>(request.chains));
   std::optional<TargetPlan> plan;
   if (request.targetEss)
-    plan.emplace(static_cast<double>(*request.targetEss), request.samples,
-                 std::vector<std::vector<EdgeStatistics>>(static_cast<std::size_t>(request.chains)));
+    plan.emplace(
+        static_cast<double>(*request.targetEss), request.samples,
+        std::vector<std::vector<EdgeStatistics>>(static_cast<std::size_t>(request.chains)));
   std::stop_source failed;  // a failing chain releases the others from the plan's checks
   auto chainThread = [&](std::size_t k) {
     ChainOutcome& outcome = outcomes[k];
@@ -192,8 +193,9 @@ RunRecord recordAt(const std::string& path) {
 
 RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
   if (record_.settings.layout == SampleLayout::None)
-    refuse(BindingErrorKind::Data, "the run of " + recordPath +
-                                       " keeps no graphs (layout none), only its statistics tables");
+    refuse(
+        BindingErrorKind::Data,
+        "the run of " + recordPath + " keeps no graphs (layout none), only its statistics tables");
   count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
   // The files beside the record, also where the run named an absolute folder, so that a run
   // collected from elsewhere (a cluster's scratch folder) is read where it is now.

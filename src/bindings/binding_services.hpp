@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "chain/generator.hpp"
-#include "chain/target_set.hpp"
 #include "chain/operator_table.hpp"
+#include "chain/target_set.hpp"
 #include "diagnostics/ess_target.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
@@ -133,8 +133,9 @@ void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
                  std::string_view kernel);
 
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
-// empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th chain, exactly as the
-// sampler writes it to a file (with a target ESS: up to the check that reached it, or all).
+// empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th
+// chain, exactly as the sampler writes it to a file (with a target ESS: up to the check that
+// reached it, or all).
 ChainFacts sampleChains(
     const ChainRequest& request,
     const std::function<void(std::size_t, std::int64_t, const GraphView&)>& sampled);

@@ -23,10 +23,10 @@ class Chain::Form {
 namespace {
 
 // A restricted chain moves through its target; the unrestricted one has none.
-#define MVRCG_FORM_STEP(Source)                                              \
-  bool step(Source& random) override {                                       \
-    return target_ ? tryTransition(live_, random, kernel_, *target_)        \
-                   : tryTransition(live_, random, kernel_);                 \
+#define MVRCG_FORM_STEP(Source)                                      \
+  bool step(Source& random) override {                               \
+    return target_ ? tryTransition(live_, random, kernel_, *target_) \
+                   : tryTransition(live_, random, kernel_);          \
   }
 
 // The mask form of width W; the source's own type is kept so that the sampling run's draws
@@ -140,7 +140,8 @@ ByteCount chainBytes(std::int32_t n) {
   // The live graph, and the candidate, the working copy and the rebuilt essential graph of the
   // reference transition.
   if (n > MASK_GRAPH_MAX_NODES)
-    return sizeof(Chain) + sizeof(MatrixForm) + 3 * sizeof(GraphMatrix) + 4 * GraphMatrix::allocatedBytes(n);
+    return sizeof(Chain) + sizeof(MatrixForm) + 3 * sizeof(GraphMatrix) +
+           4 * GraphMatrix::allocatedBytes(n);
   return withMaskWidth(n, [&]<std::size_t W>() -> ByteCount {
     return sizeof(Chain) + sizeof(MaskForm<W>) + FastLiveGraph<W>::allocatedBytes(n);
   });
@@ -149,7 +150,8 @@ ByteCount chainBytes(std::int32_t n) {
 ByteCount GraphSnapshot::allocatedBytes(std::int32_t n) {
   if (n < 0) return 0;
   if (n > MASK_GRAPH_MAX_NODES) return GraphMatrix::allocatedBytes(n);
-  return withMaskWidth(n, [&]<std::size_t W>() -> ByteCount { return MaskGraph<W>::allocatedBytes(n); });
+  return withMaskWidth(
+      n, [&]<std::size_t W>() -> ByteCount { return MaskGraph<W>::allocatedBytes(n); });
 }
 
 }  // namespace mvrcg

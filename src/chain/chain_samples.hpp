@@ -12,9 +12,9 @@ namespace mvrcg {
 // `transitions` steps of `chain` drawing from `random`, counted in `accepted` and `proposed`,
 // then `sampled(index, graph)` with the live graph. `stopRequested()` is asked before every
 // sample and every step and ends the chain there, so that the steps since the last sample are
-// the only ones lost; `stepped(accepted)` hears of every step after the counts have grown. The sampler's
-// files and the Python module's arrays are both taken through this, so that one seed gives both
-// the same graphs.
+// the only ones lost; `stepped(accepted)` hears of every step after the counts have grown. The
+// sampler's files and the Python module's arrays are both taken through this, so that one seed
+// gives both the same graphs.
 template <typename Source, typename StopRequested, typename Stepped, typename Sampled>
 void takeChainSamples(Chain& chain, Source& random, std::int64_t first, std::int64_t end,
                       std::int32_t transitions, std::int64_t& accepted, std::int64_t& proposed,

@@ -13,10 +13,14 @@ namespace {
 template <std::size_t W>
 class Proposal {
  public:
-  Proposal(NodeIndex x, std::vector<EdgeWrite>& writes) : x_(x), writes_(writes) { writes_.clear(); }
+  Proposal(NodeIndex x, std::vector<EdgeWrite>& writes) : x_(x), writes_(writes) {
+    writes_.clear();
+  }
 
   // Changes the edge x - b from `before` to `after`.
-  void add(NodeIndex b, std::int32_t before, std::int32_t after) { writes_.push_back({b, before, after}); }
+  void add(NodeIndex b, std::int32_t before, std::int32_t after) {
+    writes_.push_back({b, before, after});
+  }
 
   // What the proposal changes, for the validity test.
   LocalChange<W> change() const {
@@ -107,24 +111,24 @@ template <std::size_t W>
 FastLiveGraph<W>::FastLiveGraph(NodeIndex n)
     : masks(n), workspace(n), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(n)} {}
 
-#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                                \
-  template <std::size_t W>                                                                  \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {               \
-    Unrestricted everything;                                                                \
-    return transition(live, random, kernel, everything);                                    \
-  }                                                                                         \
-  template <std::size_t W>                                                                  \
+#define MVRCG_DEFINE_FAST_TRANSITION(Source)                                                     \
+  template <std::size_t W>                                                                       \
+  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel) {                    \
+    Unrestricted everything;                                                                     \
+    return transition(live, random, kernel, everything);                                         \
+  }                                                                                              \
+  template <std::size_t W>                                                                       \
   bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target) { \
-    return transition(live, random, kernel, target);                                        \
+    return transition(live, random, kernel, target);                                             \
   }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_FAST_TRANSITION)
 #undef MVRCG_DEFINE_FAST_TRANSITION
 
-#define MVRCG_INSTANTIATE_SOURCE(Source, W)                         \
+#define MVRCG_INSTANTIATE_SOURCE(Source, W)                           \
   template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel); \
   template bool tryTransition<W>(FastLiveGraph<W>&, Source&, Kernel, TargetSet&);
-#define MVRCG_INSTANTIATE(W) \
-  template class FastLiveGraph<W>;  \
+#define MVRCG_INSTANTIATE(W)       \
+  template class FastLiveGraph<W>; \
   MVRCG_FOR_EACH_SOURCE(MVRCG_INSTANTIATE_SOURCE, W)
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE

@@ -27,7 +27,8 @@ class FastLiveGraph {
   // change per node.
   static constexpr ByteCount allocatedBytes(NodeIndex n) {
     return MaskGraph<W>::allocatedBytes(n) + ValidityWorkspace<W>::allocatedBytes(n) +
-           2 * EssentialGraphTrace<W>::allocatedBytes(n) + static_cast<ByteCount>(n) * sizeof(EdgeWrite);
+           2 * EssentialGraphTrace<W>::allocatedBytes(n) +
+           static_cast<ByteCount>(n) * sizeof(EdgeWrite);
   }
 
   MaskGraph<W> masks;
@@ -49,14 +50,14 @@ class FastLiveGraph {
 // allocated. Compiled for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws
 // without a virtual call. `kernel` picks the operators drawn from.
 #define MVRCG_DECLARE_FAST_TRANSITION(Source) \
-  template <std::size_t W>                     \
+  template <std::size_t W>                    \
   bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local);
 MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_FAST_TRANSITION)
 #undef MVRCG_DECLARE_FAST_TRANSITION
 // The same restricted to `target`: a candidate outside it is rejected after the draws and
 // before the validity test, which it would not change; `target` hears of every accepted move.
 #define MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION(Source) \
-  template <std::size_t W>                                \
+  template <std::size_t W>                               \
   bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target);
 MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION)
 #undef MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION

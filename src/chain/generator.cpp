@@ -10,7 +10,9 @@ constexpr std::string_view NAMES[] = {"philox", "rand"};
 
 }  // namespace
 
-std::string_view generatorName(Generator generator) { return NAMES[static_cast<std::size_t>(generator)]; }
+std::string_view generatorName(Generator generator) {
+  return NAMES[static_cast<std::size_t>(generator)];
+}
 
 std::optional<Generator> generatorNamed(std::string_view name) {
   for (std::size_t k = 0; k < std::size(NAMES); ++k)

@@ -41,8 +41,9 @@ inline constexpr std::int32_t MIXED_OPERATOR_COUNT = 10;
 // operator 9 and operator 6 on the one neighbour y both make x -> y into x <-> y), so
 // q(G -> G') = q(G' -> G): the proposal is symmetric. A proposal is accepted exactly when G'
 // is a valid essential graph, which is the Metropolis–Hastings rule
-// min(1, pi(G') q(G' -> G) / (pi(G) q(G -> G'))) for pi uniform over the essential graphs. So pi(G) P(G -> G') = pi(G') P(G' -> G) for all G != G' (detailed
-// balance), and pi is stationary for each kernel.
+// min(1, pi(G') q(G' -> G) / (pi(G) q(G -> G'))) for pi uniform over the essential graphs. So pi(G)
+// P(G -> G') = pi(G') P(G' -> G) for all G != G' (detailed balance), and pi is stationary for each
+// kernel.
 enum class Kernel { Local, Mixed };
 
 constexpr std::int32_t operatorCount(Kernel kernel) {
@@ -63,9 +64,8 @@ struct EdgeOperator {
 
 // Operators 0 to 5, indexed by operator number.
 inline constexpr EdgeOperator EDGE_OPERATORS[] = {
-    {EDGE_NONE, EDGE_UNDIRECTED},       {EDGE_UNDIRECTED, EDGE_NONE},
-    {EDGE_NONE, EDGE_TO},               {EDGE_TO, EDGE_NONE},
-    {EDGE_NONE, EDGE_BIDIRECTED},       {EDGE_BIDIRECTED, EDGE_NONE},
+    {EDGE_NONE, EDGE_UNDIRECTED}, {EDGE_UNDIRECTED, EDGE_NONE}, {EDGE_NONE, EDGE_TO},
+    {EDGE_TO, EDGE_NONE},         {EDGE_NONE, EDGE_BIDIRECTED}, {EDGE_BIDIRECTED, EDGE_NONE},
 };
 
 // The mark table: the new [x][z] when operator 6 adds, or operator 7 removes, the arrowhead at

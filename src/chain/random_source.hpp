@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Random123/philox.h>
 #include <stdlib.h>  // random_data, initstate_r: the state of glibc's reentrant generator
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-
-#include <Random123/philox.h>
 
 namespace mvrcg {
 
@@ -45,9 +44,10 @@ class RandomSource {
   static std::int32_t remainder(std::int32_t value, std::int32_t divisor) {
     if (divisor > SMALL_DIVISORS) return value % divisor;
     __extension__ using Wide = unsigned __int128;
-    const std::uint64_t fraction = RECIPROCALS[static_cast<std::size_t>(divisor)] *
-                                   static_cast<std::uint32_t>(value);
-    return static_cast<std::int32_t>((static_cast<Wide>(fraction) * static_cast<std::uint32_t>(divisor)) >> 64);
+    const std::uint64_t fraction =
+        RECIPROCALS[static_cast<std::size_t>(divisor)] * static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(
+        (static_cast<Wide>(fraction) * static_cast<std::uint32_t>(divisor)) >> 64);
   }
 
   // One draw among `choices` things with every one exactly equally likely (Lemire's method),
@@ -62,7 +62,8 @@ class RandomSource {
     std::uint64_t product = std::uint64_t{nextWord()} * range;
     if (static_cast<std::uint32_t>(product) < range) {
       const std::uint32_t rejected = (0u - range) % range;
-      while (static_cast<std::uint32_t>(product) < rejected) product = std::uint64_t{nextWord()} * range;
+      while (static_cast<std::uint32_t>(product) < rejected)
+        product = std::uint64_t{nextWord()} * range;
     }
     return static_cast<std::int32_t>(product >> 32);
   }
@@ -119,7 +120,8 @@ class CRandSource final : public RandomSource {
   std::int32_t next() override {
     std::int32_t* front = data_.fptr;
     std::int32_t* rear = data_.rptr;
-    const std::uint32_t sum = static_cast<std::uint32_t>(*front) + static_cast<std::uint32_t>(*rear);
+    const std::uint32_t sum =
+        static_cast<std::uint32_t>(*front) + static_cast<std::uint32_t>(*rear);
     *front = static_cast<std::int32_t>(sum);
     if (++front >= data_.end_ptr) {
       front = data_.state;
@@ -200,7 +202,9 @@ class PhiloxSource final : public RandomSource {
   static constexpr std::uint64_t WORDS_PER_BLOCK = 8;
   using Block = r123::Philox4x64::ctr_type;
 
-  Block blockAt(std::uint64_t block) const { return r123::Philox4x64()(Block{{block, 0, 0, 0}}, key_); }
+  Block blockAt(std::uint64_t block) const {
+    return r123::Philox4x64()(Block{{block, 0, 0, 0}}, key_);
+  }
 
   r123::Philox4x64::key_type key_;
   std::uint64_t taken_ = 0;
@@ -211,8 +215,8 @@ class PhiloxSource final : public RandomSource {
 // Calls X(Source) for every source type that the transitions are compiled for: the virtual base,
 // whose every draw is a virtual call (for tests' scripted sources), and each generator's own
 // final type, whose draws are inline. Further arguments are passed on to X after the type.
-#define MVRCG_FOR_EACH_SOURCE(X, ...)                                               \
-  X(RandomSource __VA_OPT__(, ) __VA_ARGS__) X(CRandSource __VA_OPT__(, ) __VA_ARGS__) \
-  X(PhiloxSource __VA_OPT__(, ) __VA_ARGS__)
+#define MVRCG_FOR_EACH_SOURCE(X, ...)        \
+  X(RandomSource __VA_OPT__(, ) __VA_ARGS__) \
+  X(CRandSource __VA_OPT__(, ) __VA_ARGS__) X(PhiloxSource __VA_OPT__(, ) __VA_ARGS__)
 
 }  // namespace mvrcg

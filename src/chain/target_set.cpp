@@ -111,7 +111,8 @@ TargetSet::Delta TargetSet::deltaOf(const EdgeWrite* writes, std::size_t count) 
 // arrowhead moves keep every degree, and an edge move changes one edge x - b.
 bool TargetSet::admits(std::int32_t x, const EdgeWrite* writes, std::size_t count) const {
   const Delta delta = deltaOf(writes, count);
-  if (tally_.edges + delta.edges > limitEdges_ || tally_.directed + delta.directed > limitDirected_ ||
+  if (tally_.edges + delta.edges > limitEdges_ ||
+      tally_.directed + delta.directed > limitDirected_ ||
       tally_.undirected + delta.undirected > limitUndirected_ ||
       tally_.bidirected + delta.bidirected > limitBidirected_)
     return false;

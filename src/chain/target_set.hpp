@@ -28,7 +28,9 @@ struct EdgeBounds {
   std::optional<std::int32_t> maxUndirected;
   std::optional<std::int32_t> maxBidirected;
 
-  bool any() const { return maxEdges || maxDegree || maxDirected || maxUndirected || maxBidirected; }
+  bool any() const {
+    return maxEdges || maxDegree || maxDirected || maxUndirected || maxBidirected;
+  }
   bool operator==(const EdgeBounds&) const = default;
 };
 

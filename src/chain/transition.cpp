@@ -38,10 +38,12 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
     if (live[x][k] != EDGE_NONE) neighbours.push_back(k);
   if (neighbours.size() < 2) return false;
 
-  const std::int32_t drawCount = RandomSource::below(random, static_cast<std::int32_t>(neighbours.size())) + 1;
+  const std::int32_t drawCount =
+      RandomSource::below(random, static_cast<std::int32_t>(neighbours.size())) + 1;
   std::vector<std::int32_t> drawn;
   for (std::int32_t d = 0; d < drawCount; ++d) {
-    const std::int32_t position = RandomSource::below(random, static_cast<std::int32_t>(neighbours.size()));
+    const std::int32_t position =
+        RandomSource::below(random, static_cast<std::int32_t>(neighbours.size()));
     const std::int32_t z = neighbours[static_cast<std::size_t>(position)];
     if (markedCode(op, live[x][z]) == EDGE_NONE) return false;
     drawn.push_back(z);
@@ -50,7 +52,8 @@ bool tryArrowheadOperator(GraphMatrix& live, std::int32_t op, std::int32_t x, So
 
   std::vector<EdgeWrite> writes;
   if (target != nullptr) {
-    for (const std::int32_t z : drawn) writes.push_back({z, live[x][z], markedCode(op, live[x][z])});
+    for (const std::int32_t z : drawn)
+      writes.push_back({z, live[x][z], markedCode(op, live[x][z])});
     if (!admitted(target, x, writes.data(), writes.size())) return false;
   }
 
@@ -83,10 +86,10 @@ bool transition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet* tar
 }  // namespace
 
 #define MVRCG_DEFINE_TRANSITION(Source)                                                     \
-  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel) {                     \
+  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel) {                    \
     return transition(live, random, kernel, nullptr);                                       \
-  }                                                                                          \
-  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& target) {  \
+  }                                                                                         \
+  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& target) { \
     return transition(live, random, kernel, &target);                                       \
   }
 MVRCG_FOR_EACH_SOURCE(MVRCG_DEFINE_TRANSITION)

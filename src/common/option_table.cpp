@@ -25,8 +25,7 @@ std::string takesNot(const std::string& wording, const std::string& value) {
   return "takes " + wording + ", not '" + value + "'";
 }
 
-std::string optionHelpLines(const std::string& label, const std::string& help,
-                            std::size_t column) {
+std::string optionHelpLines(const std::string& label, const std::string& help, std::size_t column) {
   constexpr std::size_t WIDTH = 80;  // of a terminal, which help lines stay within
   const std::string indent(column, ' ');
   std::string text = "  " + label;

@@ -38,9 +38,7 @@ struct NumberBounds {
     return {least, std::numeric_limits<std::int32_t>::max(), false};
   }
   // Any 32-bit number.
-  static constexpr NumberBounds any() {
-    return atLeast(std::numeric_limits<std::int32_t>::min());
-  }
+  static constexpr NumberBounds any() { return atLeast(std::numeric_limits<std::int32_t>::min()); }
 };
 
 // "an integer from 0 to 9", "a whole number of at least 1" or "a whole number".
@@ -68,8 +66,7 @@ struct OptionRow {
 
 // A flag that takes no value.
 template <typename Target>
-OptionRow<Target> flagOption(std::string name, std::string help,
-                             std::function<void(Target&)> set) {
+OptionRow<Target> flagOption(std::string name, std::string help, std::function<void(Target&)> set) {
   return {std::move(name), "", OptionKind::Flag, std::move(help),
           [set = std::move(set)](Target& target, const std::string&) -> std::optional<std::string> {
             set(target);
@@ -155,8 +152,8 @@ template <typename Target>
 OptionsOutcome parseOptions(
     const std::vector<OptionRow<Target>>& rows, const OptionRules& rules,
     const std::vector<std::string>& arguments, Target& target,
-    const std::type_identity_t<std::function<std::optional<std::string>(Target&, const std::string&)>>&
-        positional = {}) {
+    const std::type_identity_t<
+        std::function<std::optional<std::string>(Target&, const std::string&)>>& positional = {}) {
   const auto rowNamed = [&](const std::string& name) -> const OptionRow<Target>* {
     for (const auto& row : rows)
       if (row.name == name) return &row;
@@ -195,8 +192,7 @@ OptionsOutcome parseOptions(
     } else if (row->kind == OptionKind::Value && next + 1 < arguments.size()) {
       value = arguments[++next];
     }
-    if (row->kind == OptionKind::Value &&
-        (!value || (rules.emptyIsMissing && value->empty())))
+    if (row->kind == OptionKind::Value && (!value || (rules.emptyIsMissing && value->empty())))
       return OptionError{row->name + " " + row->missing};
     if (auto error = row->set(target, value.value_or(std::string())))
       return OptionError{row->name + " " + *error};

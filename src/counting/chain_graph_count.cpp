@@ -32,18 +32,21 @@ std::string chainGraphCount(std::int32_t n) {
   for (std::size_t m = 1; m <= size; ++m) {
     connected[m] = powerOfTwo(static_cast<std::int64_t>(m * (m - 1) / 2));
     for (std::size_t j = 1; j < m; ++j)
-      connected[m] -= c[m - 1][j - 1] * connected[j] * powerOfTwo(static_cast<std::int64_t>((m - j) * (m - j - 1) / 2));
+      connected[m] -= c[m - 1][j - 1] * connected[j] *
+                      powerOfTwo(static_cast<std::int64_t>((m - j) * (m - j - 1) / 2));
   }
   // e(k): the graphs on k nodes, each counted (-1)^(components), by the component of node 1.
   std::vector<Integer> signedGraphs(size + 1, Integer(0));
   signedGraphs[0] = 1;
   for (std::size_t k = 1; k <= size; ++k)
-    for (std::size_t j = 1; j <= k; ++j) signedGraphs[k] -= c[k - 1][j - 1] * connected[j] * signedGraphs[k - j];
+    for (std::size_t j = 1; j <= k; ++j)
+      signedGraphs[k] -= c[k - 1][j - 1] * connected[j] * signedGraphs[k - j];
   std::vector<Integer> graphs(size + 1, Integer(0));
   graphs[0] = 1;
   for (std::size_t m = 1; m <= size; ++m)
     for (std::size_t k = 1; k <= m; ++k)
-      graphs[m] -= c[m][k] * signedGraphs[k] * powerOfTwo(static_cast<std::int64_t>(k * (m - k))) * graphs[m - k];
+      graphs[m] -= c[m][k] * signedGraphs[k] * powerOfTwo(static_cast<std::int64_t>(k * (m - k))) *
+                   graphs[m - k];
   return graphs[size].str();
 }
 

@@ -34,13 +34,15 @@ std::int32_t pilotMedian(std::int32_t n, const EdgeBounds& bounds, BoundMember m
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
   std::vector<std::int32_t> values;
   LevelSource source = levelSource(generator, seed, 0);
-  std::visit([&](auto& random) {
-    for (std::int64_t t = 0; t < std::int64_t{DRAWS} * thinning; ++t) chain.step(random);
-    for (std::int32_t d = 0; d < DRAWS; ++d) {
-      for (std::int32_t t = 0; t < thinning; ++t) chain.step(random);
-      values.push_back(valueOf(graphTally(chain.view(), n), member));
-    }
-  }, source);
+  std::visit(
+      [&](auto& random) {
+        for (std::int64_t t = 0; t < std::int64_t{DRAWS} * thinning; ++t) chain.step(random);
+        for (std::int32_t d = 0; d < DRAWS; ++d) {
+          for (std::int32_t t = 0; t < thinning; ++t) chain.step(random);
+          values.push_back(valueOf(graphTally(chain.view(), n), member));
+        }
+      },
+      source);
   std::nth_element(values.begin(), values.begin() + DRAWS / 2, values.end());
   return values[DRAWS / 2];
 }
@@ -72,7 +74,7 @@ std::optional<Share> shareNamed(const std::string& name) {
 }
 
 const char* shareName(Share share) {
-  return share == Share::NoBidirected ? "no_bidirected"
+  return share == Share::NoBidirected     ? "no_bidirected"
          : share == Share::UndirectedOnly ? "undirected_only"
                                           : "";
 }
@@ -117,7 +119,8 @@ CountEstimate estimateCount(const CountSettings& settings) {
   RatioSettings ratio;
   ratio.chains = settings.threads;
   ratio.generator = settings.generator;
-  ratio.relativeError = settings.relativeError / std::sqrt(static_cast<double>(std::max<std::size_t>(factors, 1)));
+  ratio.relativeError =
+      settings.relativeError / std::sqrt(static_cast<double>(std::max<std::size_t>(factors, 1)));
   double logProduct = 0.0;
   double logVariance = 0.0;
   for (std::size_t i = 0; i < factors; ++i) {

@@ -83,7 +83,8 @@ std::variant<CountSettings, std::string> parse(const std::vector<std::string>& a
     std::uint32_t number = 0;
     if (bound != std::end(EDGE_BOUND_NAMES)) {
       if (!readNumber<std::uint32_t>(value, 0, INT32_MAX, number))
-        return argument + " takes an integer from 0 to " + std::to_string(INT32_MAX) + ", not '" + value + "'";
+        return argument + " takes an integer from 0 to " + std::to_string(INT32_MAX) + ", not '" +
+               value + "'";
       settings.bounds.*bound->member = static_cast<std::int32_t>(number);
     } else if (argument == "--seed") {
       if (!readNumber<std::uint32_t>(value, 0, UINT32_MAX, settings.seed))
@@ -100,8 +101,7 @@ std::variant<CountSettings, std::string> parse(const std::vector<std::string>& a
       settings.relativeError = r;
     } else if (argument == "--generator") {
       const auto generator = generatorNamed(value);
-      if (!generator)
-        return "--generator takes " + generatorNames() + ", not '" + value + "'";
+      if (!generator) return "--generator takes " + generatorNames() + ", not '" + value + "'";
       settings.generator = *generator;
     } else if (argument == "--share") {
       const auto share = shareNamed(value);
@@ -121,9 +121,7 @@ std::string number(double value, const char* format = "%.6g") {
   return text;
 }
 
-std::string setName(const EdgeBounds& bounds) {
-  return bounds.any() ? boundsText(bounds) : "all";
-}
+std::string setName(const EdgeBounds& bounds) { return bounds.any() ? boundsText(bounds) : "all"; }
 
 }  // namespace
 
@@ -153,7 +151,8 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
   const auto start = std::chrono::steady_clock::now();
   const CountEstimate estimate = estimateCount(settings);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const bool share = settings.share != Share::None;
   out << "nodes: " << settings.n << "\n";
@@ -169,8 +168,9 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     if (!share) {
       out << "exact: " << exact->essentialGraphs << "\n";
     } else {
-      const Statistic statistic =
-          settings.share == Share::NoBidirected ? STAT_NO_BIDIRECTED : STAT_NO_DIRECTED_NO_BIDIRECTED;
+      const Statistic statistic = settings.share == Share::NoBidirected
+                                      ? STAT_NO_BIDIRECTED
+                                      : STAT_NO_DIRECTED_NO_BIDIRECTED;
       out << "exact: " << fractionText(exactMean(*exact, statistic)) << " = "
           << number(exactMean(*exact, statistic).value()) << "\n";
     }
@@ -181,8 +181,10 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << "essential graphs per MVR chain graph: "
         << number(estimate.estimate / std::stod(chainGraphs), "%.6g") << "\n";
   }
-  if (!share) out << "exact base: " << setName(estimate.levels.empty() ? settings.bounds : estimate.levels.back().inner)
-                  << ": " << estimate.baseSize << " graphs\n";
+  if (!share)
+    out << "exact base: "
+        << setName(estimate.levels.empty() ? settings.bounds : estimate.levels.back().inner) << ": "
+        << estimate.baseSize << " graphs\n";
   out << "levels: " << estimate.levels.size() << "\n";
   out << "  ratio        se           ess        transitions  set -> subset\n";
   for (const LevelRatio& level : estimate.levels) {

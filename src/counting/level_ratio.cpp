@@ -56,9 +56,11 @@ LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const Edg
   const auto runRound = [&](std::int64_t draws, bool keep) {
     const auto work = [&](LevelChain& c) {
       for (std::int64_t d = 0; d < draws; ++d) {
-        std::visit([&](auto& random) {
-          for (std::int32_t t = 0; t < thinning; ++t) c.chain.step(random);
-        }, c.random);
+        std::visit(
+            [&](auto& random) {
+              for (std::int32_t t = 0; t < thinning; ++t) c.chain.step(random);
+            },
+            c.random);
         if (!keep) continue;
         c.blockSum += withinBounds(inner, graphTally(c.chain.view(), n)) ? 1.0 : 0.0;
         if (++c.inBlock < blockSize) continue;
@@ -69,7 +71,8 @@ LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const Edg
     };
     {
       std::vector<std::jthread> threads;
-      for (std::size_t k = 1; k < chains.size(); ++k) threads.emplace_back(work, std::ref(chains[k]));
+      for (std::size_t k = 1; k < chains.size(); ++k)
+        threads.emplace_back(work, std::ref(chains[k]));
       work(chains[0]);
     }
     transitionsPerChain += draws * thinning;
@@ -105,8 +108,10 @@ LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const Edg
     const bool last = transitionsPerChain >= settings.maxTransitionsPerChain;
     bool varied = false;
     for (const auto& chain : series)
-      varied = varied || std::any_of(chain.begin(), chain.end(), [&](double v) { return v != chain[0]; });
-    varied = varied || std::any_of(series.begin(), series.end(), [&](const auto& c) { return c[0] != series[0][0]; });
+      varied = varied ||
+               std::any_of(chain.begin(), chain.end(), [&](double v) { return v != chain[0]; });
+    varied = varied || std::any_of(series.begin(), series.end(),
+                                   [&](const auto& c) { return c[0] != series[0][0]; });
     if (varied && p > 0.0 && p < 1.0) {
       // The variance of p from the blocks, and the draws it is worth.
       double squares = 0.0;

@@ -30,7 +30,7 @@ LevelSource levelSource(Generator generator, std::uint32_t seed, std::uint32_t c
 struct RatioSettings {
   std::uint32_t seed = 0;  // the level's seed: chain k draws as chain k of this run seed would
   Generator generator = DEFAULT_GENERATOR;
-  unsigned chains = 1;     // one thread each
+  unsigned chains = 1;          // one thread each
   double relativeError = 0.01;  // the standard error aimed at, relative to the ratio
   // The longest run, in transitions per chain, at which the estimate is taken whatever its
   // error: a set that the chain cannot leave its start in would otherwise run for ever.

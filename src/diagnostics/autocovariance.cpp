@@ -28,8 +28,8 @@ class FourierTransform {
     // roots_[half + k] = exp(-2 pi i k / (2 half)) for the stage of length 2 half.
     for (std::size_t half = 1; half < size; half <<= 1)
       for (std::size_t k = 0; k < half; ++k)
-        roots_[half + k] = std::polar(1.0, -std::numbers::pi * static_cast<double>(k) /
-                                               static_cast<double>(half));
+        roots_[half + k] =
+            std::polar(1.0, -std::numbers::pi * static_cast<double>(k) / static_cast<double>(half));
   }
 
   void operator()(std::vector<Complex>& values) const {
@@ -71,8 +71,7 @@ std::vector<double> autocovariance(const std::vector<double>& series, std::size_
   }
   const std::size_t size = 2 * block;
   const FourierTransform transform(size);
-  const double mean =
-      std::accumulate(series.begin(), series.end(), 0.0) / static_cast<double>(n);
+  const double mean = std::accumulate(series.begin(), series.end(), 0.0) / static_cast<double>(n);
 
   // With a_b the b-th block of the centred series, zero-padded to 2B, and c_b the 2B draws from
   // its start, sum_i a_b[i] c_b[i + t] for t < B is their circular correlation without wrap;
@@ -126,8 +125,8 @@ std::vector<double> autocovariance(const std::vector<double>& series, std::size_
   transform(spectrum);
   std::vector<double> result(lags);
   for (std::size_t t = 0; t < lags; ++t)
-    result[t] = spectrum[t == 0 ? 0 : size - t].real() / static_cast<double>(size) /
-                static_cast<double>(n);
+    result[t] =
+        spectrum[t == 0 ? 0 : size - t].real() / static_cast<double>(size) / static_cast<double>(n);
   return result;
 }
 

@@ -1,7 +1,5 @@
 #include "diagnostics/diagnostics.hpp"
 
-#include "diagnostics/autocovariance.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,6 +8,8 @@
 #include <numeric>
 #include <optional>
 #include <utility>
+
+#include "diagnostics/autocovariance.hpp"
 
 namespace mvrcg {
 
@@ -180,8 +180,7 @@ ChainDraws rankNormalized(ChainDraws chains) {
   std::size_t below = 0;
   for (std::size_t count : table.counts) {
     const double rank = static_cast<double>(below) + static_cast<double>(count + 1) / 2.0;
-    quantiles.push_back(
-        normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
+    quantiles.push_back(normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
     below += count;
   }
   std::size_t last = 0;

@@ -30,7 +30,8 @@ inline constexpr std::size_t MIN_DRAWS_PER_CHAIN = 4;
 // Vehtari, Gelman, Simpson, Carpenter and Bürkner (2021). One chain is split into halves like
 // any other, so a drift within it still shows in R-hat. The standard error is that of the draws
 // themselves, over the effective sample size of the split draws without rank normalisation,
-// whose integrated autocorrelation time is reported too. Takes at least one chain, all chains of one length of at least one draw.
+// whose integrated autocorrelation time is reported too. Takes at least one chain, all chains of
+// one length of at least one draw.
 Diagnostics diagnose(const ChainDraws& chains);
 
 // The building blocks, each usable on its own.

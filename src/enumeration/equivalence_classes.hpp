@@ -21,7 +21,8 @@ struct EquivalenceClass {
 
 // Every class on n nodes, ordered by the index of its essential graph, so that the essential
 // graphs on n nodes are exactly the indices listed. Found from the definitions alone by
-// enumerating all MVR chain graphs, skeleton by skeleton on `threads` threads. An n outside 0 to MAX_ENUMERATED_NODES throws std::invalid_argument.
+// enumerating all MVR chain graphs, skeleton by skeleton on `threads` threads. An n outside 0 to
+// MAX_ENUMERATED_NODES throws std::invalid_argument.
 std::vector<EquivalenceClass> equivalenceClasses(std::int32_t n, unsigned threads);
 
 // Whether the graph of `index` is the essential graph of one of `classes`, as listed above.

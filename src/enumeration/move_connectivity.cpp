@@ -129,7 +129,8 @@ std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index) {
       std::size_t openCount = 0;
       for (std::int32_t z = 0; z < n; ++z) {
         if (z == x || cell(z) == EDGE_NONE) continue;
-        if ((op == OP_ADD) == (cell(z) == EDGE_TO || cell(z) == EDGE_UNDIRECTED)) open[openCount++] = z;
+        if ((op == OP_ADD) == (cell(z) == EDGE_TO || cell(z) == EDGE_UNDIRECTED))
+          open[openCount++] = z;
       }
       for (std::uint32_t subset = 1; subset < (1u << openCount); ++subset) {
         GraphIndex target = index;
@@ -137,8 +138,9 @@ std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index) {
           if (((subset >> k) & 1) == 0) continue;
           const std::int32_t z = open[k];
           const std::size_t q = pairAt[row][static_cast<std::size_t>(z)];
-          const std::int32_t after = op == OP_ADD ? (cell(z) == EDGE_TO ? EDGE_BIDIRECTED : EDGE_FROM)
-                                                  : (cell(z) == EDGE_FROM ? EDGE_UNDIRECTED : EDGE_TO);
+          const std::int32_t after = op == OP_ADD
+                                         ? (cell(z) == EDGE_TO ? EDGE_BIDIRECTED : EDGE_FROM)
+                                         : (cell(z) == EDGE_FROM ? EDGE_UNDIRECTED : EDGE_TO);
           target = with(target, q, codes[q], seenFrom(x, z, after));
         }
         targets.push_back(target);
@@ -175,7 +177,8 @@ std::vector<bool> connectedLevels(std::int32_t n, const std::vector<EquivalenceC
         out.clear();
         for (const GraphIndex target : moveTargets(n, classes[u].essentialGraph)) {
           const std::uint32_t v = positions.find(target);
-          if (v != ClassPositions::NONE && levels[v] >= 0 && levels[v] <= levels[u]) out.push_back(v);
+          if (v != ClassPositions::NONE && levels[v] >= 0 && levels[v] <= levels[u])
+            out.push_back(v);
         }
       }
     };

@@ -21,12 +21,14 @@ inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 // nodes of its component: every other arrowhead at a member s, old or new, comes from a
 // neighbour of each y whose edge y - s is turned into s.
 template <std::size_t W>
-bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block, const NodeSet<W>& unplaced) {
+bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block,
+                      const NodeSet<W>& unplaced) {
   return !anyNode(block, [&](NodeIndex s) {
     const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
     const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
     // y itself is always among the arrowheads and never its own neighbour.
-    return anyNode(turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
+    return anyNode(
+        turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
   });
 }
 
@@ -74,7 +76,9 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
   }
 
   NodeSet<W> unplaced = component;
-  const auto canComeLast = [&](NodeIndex block) { return canComeLastAmong(graph, blocks[row(block)], unplaced); };
+  const auto canComeLast = [&](NodeIndex block) {
+    return canComeLastAmong(graph, blocks[row(block)], unplaced);
+  };
   std::vector<NodeIndex>& able = scratch.able;
   able.clear();
   NodeSet<W> found;  // the blocks put on the list, placed or not
@@ -88,7 +92,8 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
     const NodeIndex last = able.back();
     able.pop_back();
     unplaced &= ~blocks[row(last)];
-    forEachNode(blocks[row(last)], [&](NodeIndex s) { scratch.candidatePlacedAt[row(s)] = placed; });
+    forEachNode(blocks[row(last)],
+                [&](NodeIndex s) { scratch.candidatePlacedAt[row(s)] = placed; });
     NodeSet<W> near;
     forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
     forEachNode(near, [&](NodeIndex t) {
@@ -155,8 +160,9 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
   NodeSet<W> eliminated;
   while (!isEmpty(withUndirected)) {
     const NodeSet<W> component = chainComponentOf(candidate, lowestNode(withUndirected));
-    const bool known = change.keepsComponents &&
-                       !anyNode(component, [&](NodeIndex v) { return placedAt[row(v)] == NOT_PLACED; });
+    const bool known = change.keepsComponents && !anyNode(component, [&](NodeIndex v) {
+                         return placedAt[row(v)] == NOT_PLACED;
+                       });
     if (known) {
       expectEliminationOrients(candidate, component, scratch);
     } else {
@@ -171,7 +177,8 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
     forEachNode(component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; });
     untried &= ~component;
   }
-  forEachNode(eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; });
+  forEachNode(eliminated,
+              [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; });
   return true;
 }
 
@@ -190,10 +197,10 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
   return true;
 }
 
-#define MVRCG_INSTANTIATE(W)                                                                \
-  template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,                \
-                                       EliminationScratch<W>&);                               \
-  template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&,       \
+#define MVRCG_INSTANTIATE(W)                                                            \
+  template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,          \
+                                       EliminationScratch<W>&);                         \
+  template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&, \
                                             const NodeSet<W>&, EliminationScratch<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE

@@ -1,9 +1,9 @@
 // The mask form's essential graph construction and the rule check at a set of nodes, on the
 // rule engine of the validity test.
 
-#include <algorithm>
-
 #include "essential/fast_rules.hpp"
+
+#include <algorithm>
 
 namespace mvrcg {
 
@@ -49,7 +49,7 @@ bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes) {
   });
 }
 
-#define MVRCG_INSTANTIATE(W)                                       \
+#define MVRCG_INSTANTIATE(W)                                      \
   template MaskGraph<W> essentialGraphOf<W>(const MaskGraph<W>&); \
   template bool rulesAddNothingAt<W>(const MaskGraph<W>&, const NodeSet<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)

@@ -154,7 +154,9 @@ inline bool readsRows(Rule rule, const MaskGraph<W>& result, NodeIndex i, const 
 // arrowhead of a closed bound.
 enum class Growth { Unchanged, Changed, Complete, OutOfBound };
 
-inline bool isFinal(Growth growth) { return growth == Growth::Complete || growth == Growth::OutOfBound; }
+inline bool isFinal(Growth growth) {
+  return growth == Growth::Complete || growth == Growth::OutOfBound;
+}
 
 // Where the changes of the propagation go: the result, checked against the bound, counted
 // towards a closed bound, and written down in a trace when one is kept.

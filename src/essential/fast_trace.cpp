@@ -74,7 +74,8 @@ bool sameEvent(const Event& a, const Event& b) {
 // join the differing ones. Once the two loops part (one runs a sweep the other does not), the
 // plain propagation takes over.
 template <std::size_t W>
-bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live, DifferingPairs<W>& differing) {
+bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live,
+                 DifferingPairs<W>& differing) {
   using Event = typename EssentialGraphTrace<W>::Event;
   if (writer.complete()) return true;
   const std::vector<Event>& traced = live.events;
@@ -88,7 +89,8 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live, Differin
     if (rule != liveRule) return Propagation<W>(writer).run(rule, iterationChanged, sweep);
     bool changed = false;
     const auto sweepAt = static_cast<std::size_t>(sweep);
-    const NodeSet<W> tracedNodes = sweepAt < live.changedNodes.size() ? live.changedNodes[sweepAt] : NodeSet<W>{};
+    const NodeSet<W> tracedNodes =
+        sweepAt < live.changedNodes.size() ? live.changedNodes[sweepAt] : NodeSet<W>{};
     // Only the nodes with a traced change, or whose rule reads a differing pair, are visited: at
     // every other node the rule changes nothing in either construction.
     NodeSet<W> readers = differing.readersOf(rule);
@@ -97,7 +99,8 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live, Differin
       if (i == NO_NODE) break;
       const std::size_t first = next;
       if (contains(tracedNodes, i))
-        while (next < traced.size() && traced[next].sweep == sweep && traced[next].node == i) ++next;
+        while (next < traced.size() && traced[next].sweep == sweep && traced[next].node == i)
+          ++next;
       Growth growth = Growth::Unchanged;
       if (!contains(readers, i)) {
         for (std::size_t e = first; e < next && !isFinal(growth); ++e)
@@ -122,7 +125,8 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live, Differin
       }
     }
     rule = nextRule(rule, changed, iterationChanged);
-    if (liveRule != Rule::End) liveRule = nextRule(liveRule, !isEmpty(tracedNodes), liveIterationChanged);
+    if (liveRule != Rule::End)
+      liveRule = nextRule(liveRule, !isEmpty(tracedNodes), liveIterationChanged);
   }
   return true;
 }
@@ -145,8 +149,9 @@ bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, RebuildScratch<W>& s
 }
 
 // The same for a candidate made from the live graph by `change`, which the caller has found
-// closed (no rule adds anything at the ends of the changed pairs nor across them): the collider step redone only at the nodes where it can differ from the live graph's,
-// and the propagation following the live graph's trace. The candidate's trace goes to `trace`.
+// closed (no rule adds anything at the ends of the changed pairs nor across them): the collider
+// step redone only at the nodes where it can differ from the live graph's, and the propagation
+// following the live graph's trace. The candidate's trace goes to `trace`.
 template <std::size_t W>
 bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>& change,
                              const EssentialGraphTrace<W>& live, EssentialGraphTrace<W>& trace,
@@ -204,9 +209,9 @@ bool equalsItsEssentialGraph(const MaskGraph<W>& candidate, const LocalChange<W>
   return equal;
 }
 
-#define MVRCG_INSTANTIATE(W)                                                                  \
-  template bool equalsItsEssentialGraph<W>(const MaskGraph<W>&, RebuildScratch<W>&);            \
-  template bool equalsItsEssentialGraph<W>(const MaskGraph<W>&, const LocalChange<W>&,          \
+#define MVRCG_INSTANTIATE(W)                                                                       \
+  template bool equalsItsEssentialGraph<W>(const MaskGraph<W>&, RebuildScratch<W>&);               \
+  template bool equalsItsEssentialGraph<W>(const MaskGraph<W>&, const LocalChange<W>&,             \
                                            const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&, \
                                            RebuildScratch<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)

@@ -30,11 +30,13 @@ using validity::row;
 // - C with x and z the ends: k and u not adjacent, i - k, and some y with i - y and both
 //   ends into y.
 template <std::size_t W>
-bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u, const NodeSet<W>& common) {
+bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u,
+                           const NodeSet<W>& common) {
   const bool adjacentEnds = contains(graph.adjacent[row(k)], u);
   const NodeSet<W> kInto = common & graph.headAway[row(k)];
   if (!adjacentEnds && intersects(kInto, undirectedAt(graph, u))) return false;
-  if (adjacentEnds && !contains(graph.headAway[row(k)], u) && intersects(kInto, graph.headAt[row(u)]))
+  if (adjacentEnds && !contains(graph.headAway[row(k)], u) &&
+      intersects(kInto, graph.headAt[row(u)]))
     return false;
   const NodeSet<W>& intoU = graph.headAt[row(u)];
   if (contains(intoU, k)) {
@@ -48,9 +50,9 @@ bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u, 
   }
   if (!adjacentEnds) {
     const NodeSet<W> intoBoth = graph.headAway[row(k)] & graph.headAway[row(u)];
-    if (!isEmpty(intoBoth) &&
-        anyNode(common & undirectedAt(graph, k),
-                [&](NodeIndex i) { return intersects(undirectedAt(graph, i), intoBoth); }))
+    if (!isEmpty(intoBoth) && anyNode(common & undirectedAt(graph, k), [&](NodeIndex i) {
+          return intersects(undirectedAt(graph, i), intoBoth);
+        }))
       return false;
   }
   return true;
@@ -98,15 +100,16 @@ bool isEssentialGraph(const MaskGraph<W>& candidate) {
 template <std::size_t W>
 bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& change,
                            const EssentialGraphTrace<W>& liveTrace,
-                           EssentialGraphTrace<W>& candidateTrace, ValidityWorkspace<W>& workspace) {
+                           EssentialGraphTrace<W>& candidateTrace,
+                           ValidityWorkspace<W>& workspace) {
   NodeSet<W> ends = change.partners;
   insertNode(ends, change.centre);
   if (!rulesAddNothingAt(candidate, ends)) return false;
   const NodeIndex x = change.centre;
   const bool addsAcross = anyNode(change.partners, [&](NodeIndex b) {
     const NodeSet<W> common = candidate.adjacent[row(x)] & candidate.adjacent[row(b)] & ~ends;
-    return !isEmpty(common) &&
-           (!rulesAddNothingAcross(candidate, x, b, common) || !rulesAddNothingAcross(candidate, b, x, common));
+    return !isEmpty(common) && (!rulesAddNothingAcross(candidate, x, b, common) ||
+                                !rulesAddNothingAcross(candidate, b, x, common));
   });
   if (addsAcross) return false;
   if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
@@ -115,9 +118,9 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
          orientsChangedComponents(candidate, change, ends, workspace.elimination);
 }
 
-#define MVRCG_INSTANTIATE(W)                                                                   \
-  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                      \
-  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,           \
+#define MVRCG_INSTANTIATE(W)                                                                     \
+  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                        \
+  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,             \
                                          const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&, \
                                          ValidityWorkspace<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)

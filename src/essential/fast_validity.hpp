@@ -53,14 +53,15 @@ struct EssentialGraphTrace {
   // What the trace of a graph on n nodes allocates: the collider step's two sets per node, and
   // the lists that grow with the changes, counted at one event and one sweep per node.
   static constexpr ByteCount allocatedBytes(NodeIndex n) {
-    return static_cast<ByteCount>(n) * (2 * sizeof(NodeSet<W>) + sizeof(Event) + sizeof(NodeSet<W>));
+    return static_cast<ByteCount>(n) *
+           (2 * sizeof(NodeSet<W>) + sizeof(Event) + sizeof(NodeSet<W>));
   }
 
   NodeSets<W> colliderHeadAt;  // the collider step's arrowheads, as in MaskGraph
   NodeSets<W> colliderHeadAway;
-  std::int32_t arrowheads = 0;          // in the graph
-  std::int32_t colliderArrowheads = 0;  // of them, those that the collider step puts in
-  std::vector<Event> events;            // by sweep, then node
+  std::int32_t arrowheads = 0;           // in the graph
+  std::int32_t colliderArrowheads = 0;   // of them, those that the collider step puts in
+  std::vector<Event> events;             // by sweep, then node
   std::vector<NodeSet<W>> changedNodes;  // for each sweep, the nodes of its events
 
   bool operator==(const EssentialGraphTrace&) const = default;
@@ -84,7 +85,9 @@ struct LocalChange {
     };
     insertNode(partners, b);
     if (after != EDGE_NONE) onlyRemovesEdges = false;
-    const auto joinsComponent = [](std::int32_t code) { return code == EDGE_UNDIRECTED || code == EDGE_BIDIRECTED; };
+    const auto joinsComponent = [](std::int32_t code) {
+      return code == EDGE_UNDIRECTED || code == EDGE_BIDIRECTED;
+    };
     if (joinsComponent(before) || joinsComponent(after)) keepsComponents = false;
     if ((after == EDGE_NONE) != (before == EDGE_NONE) ||
         hasArrowheadAtColumnNode(after) != hasArrowheadAtColumnNode(before))
@@ -96,7 +99,7 @@ struct LocalChange {
   NodeSet<W> partners;
   bool onlyRemovesEdges = true;        // every changed pair lost its edge
   bool onlyArrowheadsAtCentre = true;  // the adjacencies and the arrowheads at the partners stayed
-  bool keepsComponents = true;  // no changed pair was or became undirected or bidirected
+  bool keepsComponents = true;         // no changed pair was or became undirected or bidirected
   std::int32_t arrowheadsGained = 0;   // arrowheads of the candidate less those of the live graph
 };
 

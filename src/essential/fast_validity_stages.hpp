@@ -28,7 +28,8 @@ inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
 template <std::size_t W>
 inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
-  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
+  return reachedFrom(nodeBit<W>(node),
+                     [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
 }
 
 // Whether `graph` has a semi-directed cycle.

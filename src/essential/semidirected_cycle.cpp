@@ -7,7 +7,8 @@ namespace mvrcg {
 // Level propagation: a directed edge demands head above tail, an undirected or bidirected edge
 // equal levels. Without a semi-directed cycle the least levels meeting every demand stay below
 // the node count (at most that many chain components); along such a cycle they rise without
-// end, so a level above the node count proves one. Raises are visible at once to later cells and rows.
+// end, so a level above the node count proves one. Raises are visible at once to later cells and
+// rows.
 bool hasSemidirectedCycle(const GraphMatrix& graph) {
   const std::int32_t n = graph.nodes();
   std::vector<std::int32_t> level(static_cast<std::size_t>(n), 0);

@@ -6,8 +6,8 @@ namespace mvrcg {
 
 // True when the candidate is the essential graph of an MVR chain graph: its undirected edges
 // orient without a new unshielded collider and without a semi-directed cycle (by the greedy
-// walk, or where that reaches a dead end or a cycle, by the complete orientation), the candidate has
-// no semi-directed cycle, and the essential graph rebuilt from the orientation equals the
+// walk, or where that reaches a dead end or a cycle, by the complete orientation), the candidate
+// has no semi-directed cycle, and the essential graph rebuilt from the orientation equals the
 // candidate cell for cell. The candidate is only read.
 bool isEssentialGraph(const GraphMatrix& candidate);
 

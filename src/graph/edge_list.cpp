@@ -58,7 +58,8 @@ void appendEdges(std::string& text, const GraphView& graph) {
       any = true;
       std::memcpy(at, rowNode, sizeof rowNode);
       at += rowLength;
-      const Mark& mark = cell >= EDGE_FROM && cell <= EDGE_BIDIRECTED ? MARKS[cell + 1] : UNKNOWN_MARK;
+      const Mark& mark =
+          cell >= EDGE_FROM && cell <= EDGE_BIDIRECTED ? MARKS[cell + 1] : UNKNOWN_MARK;
       std::memcpy(at, mark.text, 3);
       at += mark.length;
       at = putNode(at, b);
@@ -73,6 +74,5 @@ std::string edgesOf(const GraphView& graph) {
   appendEdges(text, graph);
   return text;
 }
-
 
 }  // namespace mvrcg

@@ -52,8 +52,8 @@ Sizes sizesFor(std::int32_t n, double radius) {
 }
 
 std::string strokeOf(const Kind& kind, double width) {
-  std::string stroke = " stroke=\"" + std::string(kind.colour) + "\" stroke-width=\"" +
-                       number(width) + "\"";
+  std::string stroke =
+      " stroke=\"" + std::string(kind.colour) + "\" stroke-width=\"" + number(width) + "\"";
   if (kind.dash) stroke += " stroke-dasharray=\"" + std::string(kind.dash) + "\"";
   return stroke;
 }
@@ -98,8 +98,8 @@ std::string legend(double top, const Sizes& sizes) {
     const double y = top + LEGEND_HEIGHT / 2.0;
     svg += "<g class=\"legend-edge " + std::string(kinds[k]->name) + "\">" +
            edgeShape({x, y}, {x + 34.0, y}, heads[k][0], heads[k][1], legendSizes, *kinds[k], 1.8) +
-           "<text x=\"" + number(x + 40.0) + "\" y=\"" + number(y + 4.0) + "\">" +
-           kinds[k]->name + "</text></g>\n";
+           "<text x=\"" + number(x + 40.0) + "\" y=\"" + number(y + 4.0) + "\">" + kinds[k]->name +
+           "</text></g>\n";
   }
   return svg + "</g>\n";
 }
@@ -110,12 +110,23 @@ std::string escapedMarkup(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -164,11 +175,11 @@ std::string graphSvg(const GraphMatrix& graph, const std::string& caption) {
       const double rim = sizes.node + 1.0;
       const Point from = {at[tail].x + dx / length * rim, at[tail].y + dy / length * rim};
       const Point to = {at[head].x - dx / length * rim, at[head].y - dy / length * rim};
-      svg += "<g class=\"edge " + std::string(kind.name) + "\" data-a=\"" + std::to_string(tail) +
-             "\" data-b=\"" + std::to_string(head) + "\">" +
-             edgeShape(from, to, code == EDGE_BIDIRECTED, code != EDGE_UNDIRECTED, sizes, kind,
-                       1.6) +
-             "</g>\n";
+      svg +=
+          "<g class=\"edge " + std::string(kind.name) + "\" data-a=\"" + std::to_string(tail) +
+          "\" data-b=\"" + std::to_string(head) + "\">" +
+          edgeShape(from, to, code == EDGE_BIDIRECTED, code != EDGE_UNDIRECTED, sizes, kind, 1.6) +
+          "</g>\n";
     }
   svg += "</g>\n<g class=\"nodes\" font-size=\"" + number(sizes.font) + "\">\n";
   for (std::int32_t v = 0; v < n; ++v)

@@ -38,7 +38,8 @@ inline CodeCounts codeCountsOf(const GraphMatrix& graph, std::int32_t a, std::in
   const std::int32_t* row = graph[a];
   CodeCounts counts{};
   for (std::int32_t b = from; b < graph.nodes(); ++b)
-    if (row[b] >= EDGE_FROM && row[b] <= EDGE_BIDIRECTED && row[b] != EDGE_NONE) ++counts[row[b] + 1];
+    if (row[b] >= EDGE_FROM && row[b] <= EDGE_BIDIRECTED && row[b] != EDGE_NONE)
+      ++counts[row[b] + 1];
   return counts;
 }
 
@@ -93,7 +94,9 @@ class GraphView {
   }
 
   // As codeCountsOf: how many cells [a][b], b >= from, hold each code.
-  CodeCounts codeCounts(std::int32_t a, std::int32_t from) const { return codeCounts_(graph_, a, from); }
+  CodeCounts codeCounts(std::int32_t a, std::int32_t from) const {
+    return codeCounts_(graph_, a, from);
+  }
 
  private:
   std::int32_t nodes_;

@@ -27,7 +27,7 @@ GraphMatrix matrixOf(const MaskGraph<W>& graph) {
   return matrix;
 }
 
-#define MVRCG_INSTANTIATE(W)                                   \
+#define MVRCG_INSTANTIATE(W)                                \
   template MaskGraph<W> maskGraphOf<W>(const GraphMatrix&); \
   template GraphMatrix matrixOf<W>(const MaskGraph<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)

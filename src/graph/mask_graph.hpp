@@ -57,15 +57,16 @@ struct NodeSet {
 
 // The widths, in words per row, that the mask forms are built for: every node count up to
 // MASK_GRAPH_MAX_NODES has one.
-inline constexpr std::array<std::size_t, 12> MASK_WIDTHS = {1,   2,   4,   8,    16,   32,
-                                                             64,  128, 256, 512, 1024, 2048};
+inline constexpr std::array<std::size_t, 12> MASK_WIDTHS = {1,  2,   4,   8,   16,   32,
+                                                            64, 128, 256, 512, 1024, 2048};
 
 // Explicit instantiations list the same widths, through this macro.
 #define MVRCG_FOR_EACH_MASK_WIDTH(X) \
   X(1) X(2) X(4) X(8) X(16) X(32) X(64) X(128) X(256) X(512) X(1024) X(2048)
 
 // The largest node count whose graphs fit a mask form.
-inline constexpr std::int32_t MASK_GRAPH_MAX_NODES = static_cast<std::int32_t>(64 * MASK_WIDTHS.back());
+inline constexpr std::int32_t MASK_GRAPH_MAX_NODES =
+    static_cast<std::int32_t>(64 * MASK_WIDTHS.back());
 
 // The words per row that a graph of n nodes takes: the smallest width of MASK_WIDTHS that holds
 // n nodes (n <= MASK_GRAPH_MAX_NODES).
@@ -105,7 +106,9 @@ constexpr NodeSet<W> firstNodes(NodeIndex n) {
   NodeSet<W> set;
   for (std::size_t w = 0; w < W; ++w) {
     const std::int64_t below = static_cast<std::int64_t>(n) - static_cast<std::int64_t>(64 * w);
-    set.words[w] = below >= 64 ? ~std::uint64_t{0} : below <= 0 ? 0 : (std::uint64_t{1} << below) - 1;
+    set.words[w] = below >= 64  ? ~std::uint64_t{0}
+                   : below <= 0 ? 0
+                                : (std::uint64_t{1} << below) - 1;
   }
   return set;
 }
@@ -282,7 +285,8 @@ inline constexpr std::int32_t CODE_OF_MASK_BITS[8] = {EDGE_NONE, EDGE_UNDIRECTED
 
 // The edge code of cell [a][b].
 template <std::size_t W>
-[[gnu::always_inline]] inline std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
+[[gnu::always_inline]] inline std::int32_t edgeCode(const MaskGraph<W>& graph, NodeIndex a,
+                                                    NodeIndex b) {
   const auto a_ = static_cast<std::size_t>(a);
   return CODE_OF_MASK_BITS[(contains(graph.adjacent[a_], b) ? 1 : 0) |
                            (contains(graph.headAt[a_], b) ? 2 : 0) |
@@ -368,7 +372,8 @@ template <std::size_t W>
 
 // The nodes joined to a by an undirected or a bidirected edge: a's chain-component neighbours.
 template <std::size_t W>
-[[gnu::always_inline]] inline NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
+[[gnu::always_inline]] inline NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph,
+                                                                  NodeIndex a) {
   const auto a_ = static_cast<std::size_t>(a);
   return graph.adjacent[a_] & ~(graph.headAt[a_] ^ graph.headAway[a_]);
 }

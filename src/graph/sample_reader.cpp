@@ -54,9 +54,11 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 
 // An edge code spelled exactly as the matrix text writes it: no blanks, signs or leading zeros.
 std::optional<std::int32_t> edgeCodeOf(std::string_view text) {
-  static constexpr std::pair<std::string_view, std::int32_t> SPELLINGS[] = {
-      {"0", EDGE_NONE}, {"1", EDGE_TO}, {"-1", EDGE_FROM}, {"2", EDGE_UNDIRECTED},
-      {"3", EDGE_BIDIRECTED}};
+  static constexpr std::pair<std::string_view, std::int32_t> SPELLINGS[] = {{"0", EDGE_NONE},
+                                                                            {"1", EDGE_TO},
+                                                                            {"-1", EDGE_FROM},
+                                                                            {"2", EDGE_UNDIRECTED},
+                                                                            {"3", EDGE_BIDIRECTED}};
   for (const auto& [spelling, code] : SPELLINGS)
     if (text == spelling) return code;
   return std::nullopt;
@@ -70,8 +72,8 @@ std::optional<std::string> headerProblem(std::string_view header, std::int32_t n
     std::string expected = "V";
     expected += std::to_string(k);
     if (names[k] != expected)
-      return "header entry " + std::to_string(k + 1) + " is " + quoted(names[k]) +
-             ", expected '" + expected + "'";
+      return "header entry " + std::to_string(k + 1) + " is " + quoted(names[k]) + ", expected '" +
+             expected + "'";
   }
   if (names.size() != static_cast<std::size_t>(nodes))
     return "header names " + counted(names.size(), "node") + ", expected " +
@@ -114,8 +116,8 @@ std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::stri
 
 }  // namespace
 
-std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a,
-                                           std::int32_t b, std::int64_t code) {
+std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a, std::int32_t b,
+                                           std::int64_t code) {
   if (code < EDGE_FROM || code > EDGE_BIDIRECTED)
     return "cell " + cellName(a, b) + " is " + std::to_string(code) +
            ", not an edge code (-1, 0, 1, 2 or 3)";

@@ -67,7 +67,8 @@ std::optional<FileError> writeTextFile(const std::string& path, std::string_view
       (durability == Durability::Synced && ::fsync(descriptor) != 0))
     error = writeErrorFromErrno(path);
   if (::close(descriptor) != 0 && !error) error = writeErrorFromErrno(path);
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = writeErrorFromErrno(path);
+  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
+    error = writeErrorFromErrno(path);
   if (error) ::unlink(temporary.c_str());
   if (!error && durability == Durability::Synced) error = syncFolderOf(path);
   return error;

@@ -15,7 +15,8 @@ namespace mvrcg {
 namespace {
 
 FileError zipError(const std::string& path, int code) {
-  return FileError{FileAccess::Write, path, 0, std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
+  return FileError{FileAccess::Write, path, 0,
+                   std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
 }
 
 }  // namespace
@@ -27,8 +28,8 @@ AppendFile::AppendFile(std::string path, int descriptor, std::int64_t length,
     zip_ = std::make_unique<z_stream_s>();
     // 16 + the window size asks for a gzip wrapper. The fastest level: the lines of a stream
     // repeat so much that it already shrinks them about tenfold, at a fraction of the time.
-    if (deflateInit2(zip_.get(), Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(zip_.get(), Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
       throw std::bad_alloc();
     zipped_.resize(BUFFER_BYTES);
   }
@@ -59,12 +60,12 @@ std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, st
   AppendFile file(path, descriptor, length, compression);
   file.folderSynced_ = length != 0;
   if (length != 0) {
-    struct stat status{};
+    struct stat status {};
     if (::fstat(descriptor, &status) != 0) return writeErrorFromErrno(path);
     if (status.st_size < length)
-      return FileError{FileAccess::Write, path, 0, "it holds " + std::to_string(status.st_size) +
-                                 " bytes, fewer than the " + std::to_string(length) +
-                                 " that the run record counts"};
+      return FileError{FileAccess::Write, path, 0,
+                       "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                           std::to_string(length) + " that the run record counts"};
     if (::ftruncate(descriptor, length) != 0) return writeErrorFromErrno(path);
   }
   if (::lseek(descriptor, length, SEEK_SET) < 0) return writeErrorFromErrno(path);

@@ -27,8 +27,7 @@ class AppendFile {
   // file afresh with `header`; an existing file is cut back to `length`, and refused when
   // shorter. Nothing is written before the first sync but the cut.
   static std::variant<AppendFile, FileError> open(const std::string& path, std::int64_t length,
-                                                  Compression compression,
-                                                  std::string_view header);
+                                                  Compression compression, std::string_view header);
 
   AppendFile(AppendFile&& other) noexcept;
   AppendFile& operator=(AppendFile&&) = delete;

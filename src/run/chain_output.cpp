@@ -38,9 +38,9 @@ std::variant<ChainOutput, FileError> ChainOutput::open(const RunSettings& settin
   if (auto* error = std::get_if<FileError>(&samples)) return std::move(*error);
   std::optional<AppendFile> statistics;
   if (settings.statistics) {
-    auto table = AppendFile::open(statisticsTablePath(settings, chain.id),
-                                  chain.progress.statisticsBytes, AppendFile::Compression::None,
-                                  STATISTICS_HEADER);
+    auto table =
+        AppendFile::open(statisticsTablePath(settings, chain.id), chain.progress.statisticsBytes,
+                         AppendFile::Compression::None, STATISTICS_HEADER);
     if (auto* error = std::get_if<FileError>(&table)) return std::move(*error);
     statistics.emplace(std::move(std::get<AppendFile>(table)));
   }

@@ -26,8 +26,8 @@ inline constexpr const char* STATISTICS_HEADER =
 
 // The columns of the six statistics in the header, in the order of edgeStatistics.
 inline constexpr const char* STATISTIC_COLUMNS[EDGE_STATISTIC_COUNT] = {
-    "undirected", "directed", "bidirected", "adjacencies", "no_bidirected",
-    "no_directed_no_bidirected"};
+    "undirected",  "directed",      "bidirected",
+    "adjacencies", "no_bidirected", "no_directed_no_bidirected"};
 
 // Appends the row of sample `index` of chain `chainId`.
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,

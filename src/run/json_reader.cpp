@@ -28,15 +28,17 @@ class Parser {
 
   [[noreturn]] void failAt(std::size_t offset, const std::string& what) const {
     const std::string_view before = text_.substr(0, offset);
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     const std::size_t lineStart = before.rfind('\n');
-    const std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    const std::size_t column =
+        offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
     throw JsonSyntaxError(offset, line, column, what);
   }
 
   void skipSpace() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' ||
-                                  text_[at_] == '\r' || text_[at_] == '\t'))
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
       ++at_;
   }
 
@@ -162,14 +164,31 @@ class Parser {
       if (at_ >= text_.size()) fail("the text ends inside an escape");
       const char e = text_[at_++];
       switch (e) {
-        case '"': case '\\': case '/': text += e; break;
-        case 'b': text += '\b'; break;
-        case 'f': text += '\f'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'u': appendEscaped(text); break;
-        default: failAt(at_ - 2, "an unknown escape");
+        case '"':
+        case '\\':
+        case '/':
+          text += e;
+          break;
+        case 'b':
+          text += '\b';
+          break;
+        case 'f':
+          text += '\f';
+          break;
+        case 'n':
+          text += '\n';
+          break;
+        case 'r':
+          text += '\r';
+          break;
+        case 't':
+          text += '\t';
+          break;
+        case 'u':
+          appendEscaped(text);
+          break;
+        default:
+          failAt(at_ - 2, "an unknown escape");
       }
     }
   }
@@ -270,8 +289,8 @@ std::int64_t JsonValue::number() const { return as<std::int64_t>(*this, "a numbe
 bool JsonValue::boolean() const { return as<bool>(*this, "true or false"); }
 
 const char* JsonValue::kindName() const {
-  static constexpr const char* NAMES[] = {"null", "true or false", "a number", "a string",
-                                          "an array", "an object"};
+  static constexpr const char* NAMES[] = {"null",     "true or false", "a number",
+                                          "a string", "an array",      "an object"};
   return NAMES[data.index()];
 }
 

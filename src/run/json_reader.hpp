@@ -50,17 +50,18 @@ inline constexpr std::size_t MAX_JSON_NESTING = 64;
 // Text that is not JSON as the reader takes it: where (line and column counted from 1, byte
 // offset from 0) and what was expected there.
 struct JsonSyntaxError : std::runtime_error {
-  JsonSyntaxError(std::size_t offset, std::size_t line, std::size_t column, const std::string& what);
+  JsonSyntaxError(std::size_t offset, std::size_t line, std::size_t column,
+                  const std::string& what);
   std::size_t offset;
   std::size_t line;
   std::size_t column;
 };
 
 // Parses one JSON value that fills `text` up to trailing white space, strictly as RFC 8259
-// has it, with whole numbers that fit 64 bits and no member name twice in one object. In strings, \udc80 to \udcff (lone low
-// surrogates, which no UTF-8 text can hold) stand for the single bytes 0x80 to 0xff, as
-// jsonQuoted writes bytes that are not UTF-8; other bytes outside ASCII are taken as they stand.
-// Throws JsonSyntaxError on anything else.
+// has it, with whole numbers that fit 64 bits and no member name twice in one object. In strings,
+// \udc80 to \udcff (lone low surrogates, which no UTF-8 text can hold) stand for the single bytes
+// 0x80 to 0xff, as jsonQuoted writes bytes that are not UTF-8; other bytes outside ASCII are taken
+// as they stand. Throws JsonSyntaxError on anything else.
 JsonValue parseJson(std::string_view text);
 
 }  // namespace mvrcg

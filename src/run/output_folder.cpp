@@ -18,7 +18,7 @@ std::string savePathFolder(const std::string& savePath) {
 std::optional<std::string> missingFolderProblem(const RunSettings& settings) {
   const std::string folder = savePathFolder(settings.savePath);
   if (folder.empty()) return std::nullopt;
-  struct stat status{};
+  struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
     if (errno == ENOENT) return "the folder " + folder + " does not exist";
     return "cannot use the folder " + folder + ": " + std::strerror(errno);
@@ -46,7 +46,7 @@ std::optional<std::string> unwritableOutputProblem(const RunSettings& settings) 
 
 std::optional<std::string> savePathWarning(const RunSettings& settings) {
   const std::string& path = settings.savePath;
-  struct stat status{};
+  struct stat status {};
   if (path.empty() || path.ends_with('/') || ::stat(path.c_str(), &status) != 0 ||
       !S_ISDIR(status.st_mode))
     return std::nullopt;

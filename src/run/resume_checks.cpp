@@ -31,9 +31,11 @@ std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMa
                                             const EdgeBounds& bounds) {
   const std::string which = "the last sample of chain " + std::to_string(chainId);
   if (!isEssentialGraph(live))
-    return which + " is not the essential graph of an MVR chain graph, which the chain never leaves";
+    return which +
+           " is not the essential graph of an MVR chain graph, which the chain never leaves";
   if (!withinBounds(bounds, graphTally(GraphView(live), live.nodes())))
-    return which + " lies outside the bounds " + boundsText(bounds) + ", which the chain never leaves";
+    return which + " lies outside the bounds " + boundsText(bounds) +
+           ", which the chain never leaves";
   return std::nullopt;
 }
 

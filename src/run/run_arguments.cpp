@@ -21,7 +21,8 @@ std::variant<std::int32_t, OptionError> readPositional(const char* name, const s
                                                        const char* consequence = nullptr) {
   std::int32_t value = 0;
   std::string_view number = text;
-  while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
+  while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
+    number.remove_prefix(1);
   const bool plus = number.starts_with('+');
   const std::string_view digits = number.substr(plus ? 1 : 0);
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -31,7 +32,8 @@ std::variant<std::int32_t, OptionError> readPositional(const char* name, const s
                        std::to_string(std::numeric_limits<std::int32_t>::max()) + ", not \"" +
                        text + "\""};
   if (consequence != nullptr && value < 0)
-    warnings.push_back(std::string(name) + " " + std::to_string(value) + " is negative: " + consequence);
+    warnings.push_back(std::string(name) + " " + std::to_string(value) +
+                       " is negative: " + consequence);
   return value;
 }
 
@@ -40,7 +42,8 @@ std::variant<std::int32_t, OptionError> readPositional(const char* name, const s
 // with "--" stays what it is.
 const std::string* misplacedOption(const std::vector<std::string>& positional) {
   for (std::size_t k = 0; k < positional.size(); ++k)
-    if (k != 3 && positional[k].size() > 2 && positional[k].rfind("--", 0) == 0) return &positional[k];
+    if (k != 3 && positional[k].size() > 2 && positional[k].rfind("--", 0) == 0)
+      return &positional[k];
   return nullptr;
 }
 
@@ -59,7 +62,9 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
             "--seed", "N", NumberBounds::between(0, LARGEST_ID),
             "seed the run with N (0 to 4294967295) instead of the clock, so that\n"
             "the run can be repeated exactly",
-            [](SamplerOptions& o, std::int64_t v) { o.settings.seed = static_cast<std::uint32_t>(v); }),
+            [](SamplerOptions& o, std::int64_t v) {
+              o.settings.seed = static_cast<std::uint32_t>(v);
+            }),
         within(chainsOption(), &SamplerOptions::settings),
         within(chainIdOption(), &SamplerOptions::settings),
         numberOption<SamplerOptions>(
@@ -116,33 +121,35 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
     };
     for (const auto& bound : boundOptions())
       rows.push_back(within(within(bound, &RunSettings::bounds), &SamplerOptions::settings));
-    rows.insert(rows.end(), {
-        flagOption<SamplerOptions>(
-            "--progress",
-            "draw the live progress on standard error even when it is not a\n"
-            "terminal (--no-progress: never; by default: on a terminal only)",
-            [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
-        flagOption<SamplerOptions>(
-            "--no-progress", "",
-            [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
-        flagOption<SamplerOptions>(
-            "--quiet",
-            "print only the ratio and time lines on standard output (no banner,\n"
-            "announcement or line per 100 samples); warnings and errors stay",
-            [](SamplerOptions& o) { o.settings.quiet = true; }),
-        textOption<SamplerOptions>(
-            "--resume", "RECORD",
-            "continue the stopped or killed run of the run record RECORD\n"
-            "from its last sample on disk, to the files an uninterrupted run\n"
-            "would have written (run it from the same working folder)",
-            [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
-              if (record.empty()) return "needs a run record, not an empty name";
-              o.resumeRecord = record;
-              return std::nullopt;
-            }),
-        versionOption<SamplerOptions>("show the version"),
-        helpOption<SamplerOptions>("show this text"),
-    });
+    rows.insert(
+        rows.end(),
+        {
+            flagOption<SamplerOptions>(
+                "--progress",
+                "draw the live progress on standard error even when it is not a\n"
+                "terminal (--no-progress: never; by default: on a terminal only)",
+                [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
+            flagOption<SamplerOptions>(
+                "--no-progress", "",
+                [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
+            flagOption<SamplerOptions>(
+                "--quiet",
+                "print only the ratio and time lines on standard output (no banner,\n"
+                "announcement or line per 100 samples); warnings and errors stay",
+                [](SamplerOptions& o) { o.settings.quiet = true; }),
+            textOption<SamplerOptions>(
+                "--resume", "RECORD",
+                "continue the stopped or killed run of the run record RECORD\n"
+                "from its last sample on disk, to the files an uninterrupted run\n"
+                "would have written (run it from the same working folder)",
+                [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
+                  if (record.empty()) return "needs a run record, not an empty name";
+                  o.resumeRecord = record;
+                  return std::nullopt;
+                }),
+            versionOption<SamplerOptions>("show the version"),
+            helpOption<SamplerOptions>("show this text"),
+        });
     return rows;
   }();
   return table;
@@ -160,23 +167,25 @@ bool onlyDisplayOptions(const std::vector<std::string>& given) {
 
 std::vector<OptionRow<EdgeBounds>> boundOptions() {
   // What each bound counts, in the words of its help line.
-  static constexpr const char* COUNTED[] = {
-      "edges", "neighbours at any node", "directed edges", "undirected edges",
-      "bidirected edges"};
+  static constexpr const char* COUNTED[] = {"edges", "neighbours at any node", "directed edges",
+                                            "undirected edges", "bidirected edges"};
   static constexpr const char* VALUE_NAMES[] = {"M", "D", "K", "K", "K"};
   static_assert(std::size(COUNTED) == std::size(EDGE_BOUND_NAMES) &&
                 std::size(VALUE_NAMES) == std::size(EDGE_BOUND_NAMES));
   std::vector<OptionRow<EdgeBounds>> rows;
   for (std::size_t k = 0; k < std::size(EDGE_BOUND_NAMES); ++k) {
     const EdgeBoundName& bound = EDGE_BOUND_NAMES[k];
-    std::string help = std::string("only the essential graphs with at most ") + VALUE_NAMES[k] + " " + COUNTED[k];
+    std::string help =
+        std::string("only the essential graphs with at most ") + VALUE_NAMES[k] + " " + COUNTED[k];
     if (k == 0)
-      help += ":\nthe same chain, every proposal outside the bounds rejected, so\n"
-              "that it is uniform on the set (bounds whose set the chain's moves\n"
-              "are not known to connect are refused)";
+      help +=
+          ":\nthe same chain, every proposal outside the bounds rejected, so\n"
+          "that it is uniform on the set (bounds whose set the chain's moves\n"
+          "are not known to connect are refused)";
     rows.push_back(numberOption<EdgeBounds>(
-        bound.option, VALUE_NAMES[k], NumberBounds::between(0, std::numeric_limits<std::int32_t>::max()),
-        std::move(help), [member = bound.member](EdgeBounds& bounds, std::int64_t value) {
+        bound.option, VALUE_NAMES[k],
+        NumberBounds::between(0, std::numeric_limits<std::int32_t>::max()), std::move(help),
+        [member = bound.member](EdgeBounds& bounds, std::int64_t value) {
           bounds.*member = static_cast<std::int32_t>(value);
         }));
   }
@@ -225,8 +234,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   RunSettings& settings = options.settings;
   if (options.resumeRecord) {
     if (!onlyDisplayOptions(parsed.given) || !parsed.positional.empty())
-      return OptionError{"--resume takes no other arguments than --progress, --no-progress or "
-                         "--quiet: the run record holds them"};
+      return OptionError{
+          "--resume takes no other arguments than --progress, --no-progress or "
+          "--quiet: the run record holds them"};
     return ResumeRun{*options.resumeRecord, settings.progress, settings.quiet};
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
@@ -248,8 +258,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                  {"n_itsBetweenSamples", &settings.nItsBetweenSamples, "no transitions are made"},
                  {"n_samples", &settings.nSamples, "no samples are taken"}};
   for (std::size_t k = 0; k < std::size(numbers); ++k) {
-    auto number = readPositional(numbers[k].name, positional[k], settings.warnings,
-                                 numbers[k].consequence);
+    auto number =
+        readPositional(numbers[k].name, positional[k], settings.warnings, numbers[k].consequence);
     if (auto* error = std::get_if<OptionError>(&number)) return std::move(*error);
     *numbers[k].value = std::get<std::int32_t>(number);
   }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "chain/generator.hpp"
-#include "chain/target_set.hpp"
 #include "chain/operator_table.hpp"
+#include "chain/target_set.hpp"
 #include "common/option_table.hpp"
 #include "run/layout_name.hpp"
 

@@ -1,13 +1,13 @@
 #include "run/run_files.hpp"
 
-#include "graph/text_file.hpp"
-#include "run/output_folder.hpp"
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "graph/text_file.hpp"
+#include "run/output_folder.hpp"
 
 namespace mvrcg {
 
@@ -37,9 +37,8 @@ SamplePathPattern samplePathPattern(const RunSettings& settings, std::uint32_t c
 }
 
 std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId) {
-  return settings.savePath + "EssentialGraphGenerationSummary.n" +
-         std::to_string(settings.nVars) + ".i" + std::to_string(settings.nItsBetweenSamples) +
-         chainPart(chainId, 1) + ".txt";
+  return settings.savePath + "EssentialGraphGenerationSummary.n" + std::to_string(settings.nVars) +
+         ".i" + std::to_string(settings.nItsBetweenSamples) + chainPart(chainId, 1) + ".txt";
 }
 
 std::string sampleStreamPath(const RunSettings& settings, std::uint32_t chainId) {
@@ -52,7 +51,9 @@ std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chain
 }
 
 // The stem of chain 0, which carries no chain part: the settings that all the chains share.
-std::string runLockPath(const RunSettings& settings) { return sampleStem(settings, 0, 1) + ".lock"; }
+std::string runLockPath(const RunSettings& settings) {
+  return sampleStem(settings, 0, 1) + ".lock";
+}
 
 std::string runRecordPath(const RunSettings& settings) {
   return sampleStem(settings, settings.firstChainId, settings.chains) + ".run.json";
@@ -97,7 +98,8 @@ bool isLeftoverOfRun(const RunSettings& settings, const std::string& path) {
 void removeLeftoversOfRun(const RunSettings& settings) {
   const std::string folder = savePathFolder(settings.savePath);
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string path = folder + entry.path().filename().string();
     if (isLeftoverOfRun(settings, path)) std::filesystem::remove(entry.path(), error);
   }

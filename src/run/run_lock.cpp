@@ -17,7 +17,7 @@ namespace {
 
 // A write lock on the bytes [start, start + length) of the file; length 0 reaches to any end.
 struct flock lockRange(off_t start, off_t length) {
-  struct flock range{};
+  struct flock range {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_start = start;
@@ -60,8 +60,8 @@ std::variant<RunLock, std::string> RunLock::take(const RunSettings& settings) {
       return "the run is in use by process " + std::to_string(holder.l_pid) +
              ", which writes chain " + std::to_string(chain) + " (its lock is on " + path + ")";
     }
-    struct stat locked{};
-    struct stat named{};
+    struct stat locked {};
+    struct stat named {};
     if (::fstat(descriptor, &locked) != 0) return describe(writeErrorFromErrno(path));
     if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
         named.st_dev != locked.st_dev) {

@@ -7,8 +7,8 @@
 
 #include "chain/chain_seed.hpp"
 #include "graph/whole_file.hpp"
-#include "run/json_reader.hpp"
 #include "run/chain_output.hpp"
+#include "run/json_reader.hpp"
 #include "run/json_writer.hpp"
 #include "run/run_files.hpp"
 
@@ -60,7 +60,8 @@ class Field {
 
   // A whole number from `min` to `max`; any other is refused, never cut to fit.
   std::int64_t integer(std::int64_t min, std::int64_t max) const {
-    const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    const std::string range =
+        "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     const std::int64_t number = *as<std::int64_t>(range.c_str());
     if (number < min || number > max) wrong(range);
     return number;
@@ -78,7 +79,8 @@ class Field {
     std::string got = value_.kindName();
     if (const auto* number = std::get_if<std::int64_t>(&value_.data)) got = std::to_string(*number);
     if (const auto* text = std::get_if<std::string>(&value_.data))
-      got = text->size() <= 40 ? jsonQuoted(*text) : "a string of " + std::to_string(text->size()) + " bytes";
+      got = text->size() <= 40 ? jsonQuoted(*text)
+                               : "a string of " + std::to_string(text->size()) + " bytes";
     throw BadRecord((path_.empty() ? std::string("the record") : path_) + ": expected " + expected +
                     ", got " + got);
   }
@@ -174,7 +176,8 @@ RunRecord recordIn(const JsonValue& value) {
   // from rand(): they gain "--generator rand" in front, so that the record a resume writes says
   // what it ran and reads back (a later choice in the arguments still wins, and is refused).
   if (value.find("generator") == nullptr) record.arguments = {"--generator", "rand"};
-  for (std::size_t k = 0; k < arguments.count(); ++k) record.arguments.push_back(arguments[k].text());
+  for (std::size_t k = 0; k < arguments.count(); ++k)
+    record.arguments.push_back(arguments[k].text());
   const CommandLine commandLine = parseCommandLine(record.arguments);
   const auto* settings = std::get_if<RunSettings>(&commandLine);
   require(settings != nullptr, "its arguments are not those of a run");
@@ -186,7 +189,8 @@ RunRecord recordIn(const JsonValue& value) {
               settings->seed.value_or(record.runSeed) == record.runSeed,
           "the seed does not match the arguments");
   require(json["n_vars"].integer(INT32_MIN, INT32_MAX) == settings->nVars &&
-              json["n_itsBetweenSamples"].integer(INT32_MIN, INT32_MAX) == settings->nItsBetweenSamples &&
+              json["n_itsBetweenSamples"].integer(INT32_MIN, INT32_MAX) ==
+                  settings->nItsBetweenSamples &&
               json["n_samples"].integer(INT32_MIN, INT32_MAX) == settings->nSamples &&
               json["savePath"].text() == settings->savePath,
           "the settings do not match the arguments");
@@ -225,7 +229,8 @@ RunRecord recordIn(const JsonValue& value) {
     entry.seed = chainSeed(record.runSeed, entry.id);
     const std::string which = "chain " + std::to_string(entry.id);
     require(chain["id"].integer(0, LARGEST_UINT32) == entry.id, "chain ids out of order");
-    require(chain["seed"].integer(0, LARGEST_UINT32) == entry.seed, which + " has not the seed of the run");
+    require(chain["seed"].integer(0, LARGEST_UINT32) == entry.seed,
+            which + " has not the seed of the run");
     const SamplePathPattern samples = samplePathPattern(*settings, entry.id);
     require(chain["samplePathPrefix"].text() == samples.prefix &&
                 chain["samplePathSuffix"].text() == samples.suffix &&
@@ -355,7 +360,8 @@ std::variant<RunRecord, FileError> readRunRecord(const std::string& path) {
   if (const auto* unreadable = std::get_if<FileError>(&text))
     return FileError{FileAccess::Read, path, 0, "cannot read it: " + unreadable->message};
   auto record = runRecordFromText(std::get<std::string>(text));
-  if (auto* why = std::get_if<std::string>(&record)) return FileError{FileAccess::Read, path, 0, std::move(*why)};
+  if (auto* why = std::get_if<std::string>(&record))
+    return FileError{FileAccess::Read, path, 0, std::move(*why)};
   return std::get<RunRecord>(std::move(record));
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "chain/generator.hpp"
-#include "graph/text_file.hpp"
 #include "diagnostics/ess_target.hpp"
+#include "graph/text_file.hpp"
 #include "run/run_arguments.hpp"
 
 namespace mvrcg {

@@ -20,7 +20,8 @@ namespace {
 // system that holds them, which covers every file written before it in one call.
 class FileSampleWriter final : public SampleWriter {
  public:
-  FileSampleWriter(SamplePathPattern paths, int folder) : paths_(std::move(paths)), folder_(folder) {}
+  FileSampleWriter(SamplePathPattern paths, int folder)
+      : paths_(std::move(paths)), folder_(folder) {}
   ~FileSampleWriter() override { ::close(folder_); }
   FileSampleWriter(const FileSampleWriter&) = delete;
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
@@ -105,8 +106,9 @@ std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const Ru
     if (folder < 0) return writeErrorFromErrno(paths.prefix);
     return std::make_unique<FileSampleWriter>(std::move(paths), folder);
   }
-  const auto compression = settings.layout == SampleLayout::StreamGzip ? AppendFile::Compression::Gzip
-                                                                      : AppendFile::Compression::None;
+  const auto compression = settings.layout == SampleLayout::StreamGzip
+                               ? AppendFile::Compression::Gzip
+                               : AppendFile::Compression::None;
   auto file = AppendFile::open(sampleStreamPath(settings, chain.id), chain.progress.streamBytes,
                                compression, streamHeader(settings.nVars, chain.id));
   if (auto* error = std::get_if<FileError>(&file)) return std::move(*error);
@@ -127,18 +129,18 @@ SampleRead ChainSampleReader::next() {
   if (read_ >= count_) return EndOfSamples{};
   const std::int64_t index = read_++;
   if (!stream_) {
-    ReadResult graph =
-        readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
-                       settings_.nVars);
+    ReadResult graph = readSampleFile(
+        samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
+        settings_.nVars);
     if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
     return NumberedGraph{index, std::move(std::get<GraphMatrix>(graph))};
   }
   SampleRead sample = stream_->next();
   if (std::holds_alternative<EndOfSamples>(sample)) {
     read_ = count_;
-    return FileError{FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
-                     "it ends after " + std::to_string(index) + " samples, expected " +
-                         std::to_string(count_)};
+    return FileError{
+        FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
+        "it ends after " + std::to_string(index) + " samples, expected " + std::to_string(count_)};
   }
   return sample;
 }
@@ -148,19 +150,20 @@ namespace {
 // The length of the file at `path`, or why it is shorter than `counted` bytes, the length the
 // run record counts of it.
 std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted) {
-  struct stat status{};
+  struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return readErrorFromErrno(path);
   if (status.st_size >= counted) return std::nullopt;
-  return FileError{FileAccess::Read, path, 0, "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
-                                std::to_string(counted) + " that the run record counts"};
+  return FileError{FileAccess::Read, path, 0,
+                   "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                       std::to_string(counted) + " that the run record counts"};
 }
 
 FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
                         std::int64_t counted, const char* what) {
   return FileError{FileAccess::Read, path, 0,
-                   "its first " + std::to_string(bytes) + " bytes, the length that the run record " +
-                       "counts, hold " + held + " " + what + ", not the " +
-                       std::to_string(counted) + " it counts"};
+                   "its first " + std::to_string(bytes) +
+                       " bytes, the length that the run record " + "counts, hold " + held + " " +
+                       what + ", not the " + std::to_string(counted) + " it counts"};
 }
 
 }  // namespace
@@ -222,7 +225,8 @@ std::optional<FileError> countedRowsProblem(const RunSettings& settings, const C
   std::string chunk(1 << 16, '\0');
   for (std::int64_t left = bytes; left > 0;) {
     const ssize_t got =
-        ::read(descriptor, chunk.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size())));
+        ::read(descriptor, chunk.data(),
+               static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size())));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     const std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
@@ -232,11 +236,13 @@ std::optional<FileError> countedRowsProblem(const RunSettings& settings, const C
     left -= got;
   }
   ::close(descriptor);
-  if (start != header) return FileError{FileAccess::Read, path, 1, "expected the header of a statistics table"};
+  if (start != header)
+    return FileError{FileAccess::Read, path, 1, "expected the header of a statistics table"};
   if (last != '\n')
     return FileError{FileAccess::Read, path, static_cast<std::size_t>(lines + 1),
                      "expected a line end at the length that the run record counts"};
-  if (lines - 1 != count) return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
+  if (lines - 1 != count)
+    return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
   return std::nullopt;
 }
 

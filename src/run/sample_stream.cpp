@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -209,8 +208,8 @@ class SampleStreamReader::Source {
   z_stream zip_{};
 };
 
-SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes,
-                                       std::uint32_t chainId, std::int64_t byteLimit)
+SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes, std::uint32_t chainId,
+                                       std::int64_t byteLimit)
     : path_(std::move(path)),
       nodes_(nodes),
       header_(streamHeader(nodes, chainId)),
@@ -249,7 +248,9 @@ SampleRead SampleStreamReader::next() {
         done_ = true;
         if (line.empty() && line_ > 0) return EndOfSamples{};
         ++line_;
-        if (line_ == 1 && line.empty()) return errorHere("expected the header \"" + header_.substr(0, header_.size() - 1) + "\", got an empty file");
+        if (line_ == 1 && line.empty())
+          return errorHere("expected the header \"" + header_.substr(0, header_.size() - 1) +
+                           "\", got an empty file");
         return errorHere("expected a line end at the end of the file (a file cut short?)");
       }
     }

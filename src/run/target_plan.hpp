@@ -22,7 +22,8 @@ class TargetPlan {
  public:
   // For chains whose samples so far have the statistics `taken` (one list per chain; empty for
   // a new run), of a run of `samples` samples per chain at most.
-  TargetPlan(double targetEss, std::int64_t samples, std::vector<std::vector<EdgeStatistics>> taken);
+  TargetPlan(double targetEss, std::int64_t samples,
+             std::vector<std::vector<EdgeStatistics>> taken);
 
   // Chain `chain` took its next sample, with these statistics.
   void sampleTaken(std::size_t chain, const EdgeStatistics& values);

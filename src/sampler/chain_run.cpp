@@ -148,7 +148,8 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
 
 ByteCount handoffBytes(std::int32_t n) {
   using Handoff = SampleHandoff<PendingSample, PendingSampleWriter>;
-  return sizeof(Handoff) + Handoff::SLOTS * (sizeof(PendingSample) + GraphSnapshot::allocatedBytes(n));
+  return sizeof(Handoff) +
+         Handoff::SLOTS * (sizeof(PendingSample) + GraphSnapshot::allocatedBytes(n));
 }
 
 void chainThread(std::stop_token stop, ChainRun& run, std::size_t index,

@@ -28,25 +28,22 @@ std::string percent(double share) {
 }  // namespace
 
 std::string progressLine(const ProgressFigures& figures) {
-  std::string line = "samples " + std::to_string(figures.samplesDone) + "/" +
-                     std::to_string(figures.samplesTotal);
+  std::string line =
+      "samples " + std::to_string(figures.samplesDone) + "/" + std::to_string(figures.samplesTotal);
   if (figures.samplesTotal > 0)
     line += " (" + std::to_string(figures.samplesDone * 100 / figures.samplesTotal) + "%)";
   const bool measured =
       figures.sessionSeconds >= LEAST_SECONDS_FOR_RATE && figures.sessionTransitions > 0;
-  const double rate = measured ? static_cast<double>(figures.sessionTransitions) /
-                                     figures.sessionSeconds
-                               : 0.0;
-  line += " | " + (measured ? std::to_string(std::llround(rate)) : std::string("-")) +
-          " transitions/s";
-  line += " | accepted " +
-          (figures.proposed > 0 ? percent(static_cast<double>(figures.accepted) /
-                                          static_cast<double>(figures.proposed))
-                                : std::string("-"));
-  line += " | left " +
-          (figures.transitionsLeft == 0 ? clockTime(0.0)
-           : measured ? clockTime(static_cast<double>(figures.transitionsLeft) / rate)
-                      : std::string("-"));
+  const double rate =
+      measured ? static_cast<double>(figures.sessionTransitions) / figures.sessionSeconds : 0.0;
+  line +=
+      " | " + (measured ? std::to_string(std::llround(rate)) : std::string("-")) + " transitions/s";
+  line += " | accepted " + (figures.proposed > 0 ? percent(static_cast<double>(figures.accepted) /
+                                                           static_cast<double>(figures.proposed))
+                                                 : std::string("-"));
+  line += " | left " + (figures.transitionsLeft == 0 ? clockTime(0.0)
+                        : measured ? clockTime(static_cast<double>(figures.transitionsLeft) / rate)
+                                   : std::string("-"));
   return line;
 }
 

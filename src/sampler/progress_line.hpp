@@ -10,10 +10,10 @@ namespace mvrcg {
 struct ProgressFigures {
   std::int64_t samplesDone = 0;
   std::int64_t samplesTotal = 0;
-  std::int64_t accepted = 0;           // since the run began, earlier sessions included
+  std::int64_t accepted = 0;  // since the run began, earlier sessions included
   std::int64_t proposed = 0;
-  std::int64_t transitionsLeft = 0;    // until the run is complete
-  std::int64_t sessionTransitions = 0; // made by this process, for the rate
+  std::int64_t transitionsLeft = 0;     // until the run is complete
+  std::int64_t sessionTransitions = 0;  // made by this process, for the rate
   double sessionSeconds = 0.0;
 };
 

@@ -27,8 +27,8 @@ namespace mvrcg {
 namespace {
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first{};
-  struct stat second{};
+  struct stat first {};
+  struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -42,7 +42,8 @@ std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSetti
   if (earlier.settings.nVars != settings.nVars)
     return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
            std::to_string(settings.nVars);
-  earlier.settings.savePath = savePathBesideRecord(earlier.settings.savePath, *settings.startRecord);
+  earlier.settings.savePath =
+      savePathBesideRecord(earlier.settings.savePath, *settings.startRecord);
   std::vector<GraphMatrix> graphs;
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     const std::uint32_t id = settings.firstChainId + k;
@@ -54,7 +55,8 @@ std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSetti
     auto graph = lastCountedSample(earlier.settings, *chain);
     if (const auto* error = std::get_if<FileError>(&graph))
       return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
-    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds)) return *problem;
+    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds))
+      return *problem;
     graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return graphs;
@@ -121,12 +123,13 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     }
     auto graph = lastCountedSample(settings, chain);
     if (const auto* error = std::get_if<FileError>(&graph))
-      return refuse("the last sample of chain " + std::to_string(chain.id) + " is unusable: " +
-                    describe(*error));
+      return refuse("the last sample of chain " + std::to_string(chain.id) +
+                    " is unusable: " + describe(*error));
     if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
       return refuse("the statistics table of chain " + std::to_string(chain.id) +
                     " does not fit the record: " + describe(*error));
-    if (const auto problem = liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
+    if (const auto problem =
+            liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "graph/graph_matrix.hpp"
-
 #include "run/run_arguments.hpp"
 #include "sampler/stop_signals.hpp"
 

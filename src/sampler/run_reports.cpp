@@ -73,18 +73,21 @@ int reportStop(Supervisor& supervisor, RunRecord& record, const std::string& cau
                               " of " + std::to_string(samplesDue(record.settings)) + " samples; ";
   const std::string command = std::string(SAMPLER_PROGRAM) + " --resume " + shellWord(recordPath);
   if (saved) {
-    reportError(err, stopped + recordPath + " keeps every chain's state as of its last sample on disk");
+    reportError(err,
+                stopped + recordPath + " keeps every chain's state as of its last sample on disk");
     reportError(err, "to resume: " + command);
     return status;
   }
   // The record on disk is the last one written, which still says "running": a resume goes on
   // from what it counts, and writes again whatever came after.
   const std::int64_t counted = supervisor.samplesOnDisk();
-  reportError(err, stopped + recordPath + " could not be updated: it still says \"running\" and counts " +
+  reportError(err, stopped + recordPath +
+                       " could not be updated: it still says \"running\" and counts " +
                        std::to_string(counted) + " of them");
-  reportError(err, (counted == 0 ? "to resume, which starts every chain again from its first sample: "
-                                 : "to resume from those " + std::to_string(counted) + " samples: ") +
-                       command);
+  reportError(err,
+              (counted == 0 ? "to resume, which starts every chain again from its first sample: "
+                            : "to resume from those " + std::to_string(counted) + " samples: ") +
+                  command);
   return status;
 }
 
@@ -103,11 +106,11 @@ int reportCompletion(Supervisor& supervisor, RunRecord& record, const Stopwatch&
     out << targetLine(*record.settings.targetEss, *record.targetCheck) << std::endl;
 
   for (const auto& chain : record.chains)
-    if (const auto error = writeTextFile(
-            summaryFilePath(record.settings, chain.id),
-            ratioLine("", chain.progress.accepted, chain.progress.proposed) + "\n" +
-                timeLine(stopwatch) + "\n",
-            Durability::Synced)) {
+    if (const auto error =
+            writeTextFile(summaryFilePath(record.settings, chain.id),
+                          ratioLine("", chain.progress.accepted, chain.progress.proposed) + "\n" +
+                              timeLine(stopwatch) + "\n",
+                          Durability::Synced)) {
       supervisor.writeFailed(*error);
       return reportStop(supervisor, record, "a failed write", describe(*error), 1, err);
     }

@@ -7,14 +7,15 @@ namespace mvrcg {
 namespace {
 
 std::atomic<int> firstSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 // Only async-signal-safe work: a lock-free store and sigaction, which puts both signals back to
 // their default so that a second one of either kind ends the process.
 void recordSignal(int signal) {
   int none = 0;
   firstSignal.compare_exchange_strong(none, signal);
-  struct sigaction fallback{};
+  struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(SIGINT, &fallback, nullptr);
@@ -25,7 +26,7 @@ void recordSignal(int signal) {
 
 StopSignals::StopSignals() {
   firstSignal.store(0);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = recordSignal;
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGINT);
@@ -34,7 +35,7 @@ StopSignals::StopSignals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &previousInterrupt_);
   sigaction(SIGTERM, &action, &previousTerminate_);
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, &previousFileSize_);

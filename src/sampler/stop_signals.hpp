@@ -21,9 +21,9 @@ class StopSignals {
   int received() const;
 
  private:
-  struct sigaction previousInterrupt_{};
-  struct sigaction previousTerminate_{};
-  struct sigaction previousFileSize_{};
+  struct sigaction previousInterrupt_ {};
+  struct sigaction previousTerminate_ {};
+  struct sigaction previousFileSize_ {};
 };
 
 // The exit status of a process stopped by `signal`: 128 + its number, as shells report it.

@@ -71,10 +71,10 @@ void Supervisor::supervise(RunProgress& progress, std::vector<std::jthread>& thr
       nextDraw = Clock::now() + REDRAW_INTERVAL;
     }
     // With chain states waiting for their record write, only the write's time wakes early.
-    const RunProgress::News news = progress.waitForNews(
-        nextLine_, !recordPending,
-        recordPending ? std::min(nextRecord, Clock::now() + POLL_INTERVAL)
-                      : Clock::now() + POLL_INTERVAL);
+    const RunProgress::News news =
+        progress.waitForNews(nextLine_, !recordPending,
+                             recordPending ? std::min(nextRecord, Clock::now() + POLL_INTERVAL)
+                                           : Clock::now() + POLL_INTERVAL);
     linesUpTo(news.finishedSamples);
     finished_ = news.finishedSamples;
     if (news.writeFailure) writeFailed(*news.writeFailure);

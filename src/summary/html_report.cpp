@@ -74,8 +74,8 @@ std::string summaryTableHtml(const ReportPage& page, std::size_t samplesPerChain
       if (c == 0) {
         html += "<td><a href=\"#" + slugOf(table.rows[r][c]) + "\">" + cell + "</a></td>";
       } else if (marked) {
-        html += "<td class=\"flag " + flag + "\">" + cell +
-                " <span class=\"mark\">&#9888;</span></td>";
+        html +=
+            "<td class=\"flag " + flag + "\">" + cell + " <span class=\"mark\">&#9888;</span></td>";
       } else {
         html += "<td>" + cell + "</td>";
       }
@@ -119,8 +119,9 @@ std::string htmlReport(const ReportPage& page, const std::vector<ChainStatistics
 
   const std::int64_t lastSample =
       page.title.selection.sampleNumber(static_cast<std::int64_t>(samplesPerChain) - 1);
-  html += "<section class=\"graphs\" id=\"last-samples\">\n<h2>Last sample of each chain</h2>\n"
-          "<div class=\"drawings\">\n";
+  html +=
+      "<section class=\"graphs\" id=\"last-samples\">\n<h2>Last sample of each chain</h2>\n"
+      "<div class=\"drawings\">\n";
   for (const ChainStatistics& chain : chains) {
     const std::string caption =
         "chain " + std::to_string(chain.chainId) + ", sample " + std::to_string(lastSample);

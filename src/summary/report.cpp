@@ -51,8 +51,8 @@ const StatisticSummary* slowestStatistic(const std::vector<StatisticSummary>& su
 }
 
 std::int64_t thinFor(double transitions, std::int64_t transitionsPerSample) {
-  return std::max<std::int64_t>(
-      1, static_cast<std::int64_t>(std::ceil(transitions / static_cast<double>(transitionsPerSample))));
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(
+                                       transitions / static_cast<double>(transitionsPerSample))));
 }
 
 std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries,
@@ -64,8 +64,8 @@ std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summ
       "note: near-independent samples of every statistic take n_itsBetweenSamples of about " +
       formatted(suggested, "%.0f") + " (suggested_its of " + slowest->name + ", the slowest)";
   if (transitionsPerSample > 0)
-    line += ", or --thin " + std::to_string(thinFor(suggested, transitionsPerSample)) +
-            " for this run";
+    line +=
+        ", or --thin " + std::to_string(thinFor(suggested, transitionsPerSample)) + " for this run";
   return line;
 }
 

@@ -23,8 +23,9 @@ std::vector<std::uint32_t> idsFrom(std::uint32_t first, std::uint32_t count) {
 }  // namespace
 
 SampleSet sampleSetOfRun(const RunSettings& settings) {
-  return {settings, idsFrom(settings.firstChainId, settings.chains), settings.nSamples,
-          std::nullopt, std::nullopt, std::nullopt};
+  return {settings,          idsFrom(settings.firstChainId, settings.chains),
+          settings.nSamples, std::nullopt,
+          std::nullopt,      std::nullopt};
 }
 
 SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPath) {
@@ -56,7 +57,8 @@ std::string firstFileOf(const RunSettings& settings) {
 
 std::optional<std::string> runFoundBeside(const RunSettings& settings) {
   if (::access(firstFileOf(settings).c_str(), F_OK) == 0) return std::nullopt;
-  for (const SampleLayout layout : {SampleLayout::Files, SampleLayout::Stream, SampleLayout::StreamGzip}) {
+  for (const SampleLayout layout :
+       {SampleLayout::Files, SampleLayout::Stream, SampleLayout::StreamGzip}) {
     RunSettings other = settings;
     other.layout = layout;
     const std::string path = firstFileOf(other);
@@ -68,7 +70,8 @@ std::optional<std::string> runFoundBeside(const RunSettings& settings) {
   const std::string stem = settings.savePath.substr(folder.size()) + "essCG.n";
   std::vector<std::string> records;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(stem) && name.ends_with(".run.json")) records.push_back(folder + name);
   }
@@ -85,7 +88,8 @@ std::int64_t SampleSelection::keptOf(std::int64_t samples) const {
 std::string selectionText(const SampleSelection& selection) {
   std::string text;
   if (selection.warmup > 0)
-    text = "warm-up " + std::to_string(selection.warmup) + (selection.warmupFound ? " by MSER-5" : "");
+    text =
+        "warm-up " + std::to_string(selection.warmup) + (selection.warmupFound ? " by MSER-5" : "");
   if (selection.thin > 1) {
     const std::int64_t k = selection.thin;
     const std::int64_t units = k % 10;
@@ -102,11 +106,12 @@ std::string selectionText(const SampleSelection& selection) {
 
 std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
                                                     std::optional<std::uint64_t> available) {
-  const ByteCount bytes = static_cast<ByteCount>(chains) * static_cast<ByteCount>(kept) * BYTES_PER_KEPT_SAMPLE;
-  auto problem = memoryProblem("the statistics of " + std::to_string(chains) + " chain" +
-                                   (chains == 1 ? "" : "s") + " of " + std::to_string(kept) +
-                                   " kept samples",
-                               bytes, available);
+  const ByteCount bytes =
+      static_cast<ByteCount>(chains) * static_cast<ByteCount>(kept) * BYTES_PER_KEPT_SAMPLE;
+  auto problem =
+      memoryProblem("the statistics of " + std::to_string(chains) + " chain" +
+                        (chains == 1 ? "" : "s") + " of " + std::to_string(kept) + " kept samples",
+                    bytes, available);
   if (problem) *problem += "; keep fewer samples (--thin K, --warmup N) or fewer chains";
   return problem;
 }

@@ -88,9 +88,9 @@ std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int
 // the dropped samples before it are read and checked too, as a stream must be read through
 // anyway. The first kept sample of the first chain is read before anything is checked, so that
 // a run that is not there is named at once; then the claimed count is checked against the
-// memory available (keptSamplesMemoryProblem); then the rest is read. The first sample that cannot be read,
-// or is not a graph on nVars nodes, ends the reading with its error; so does a selection that
-// keeps no sample.
+// memory available (keptSamplesMemoryProblem); then the rest is read. The first sample that cannot
+// be read, or is not a graph on nVars nodes, ends the reading with its error; so does a selection
+// that keeps no sample.
 std::variant<std::vector<ChainStatistics>, std::string> readChains(
     const SampleSet& set, const SampleSelection& selection, std::optional<std::uint64_t> available);
 

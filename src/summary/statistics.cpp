@@ -4,6 +4,8 @@
 
 namespace mvrcg {
 
-GraphStatistics graphStatistics(const GraphMatrix& graph) { return edgeStatistics(edgeCounts(graph)); }
+GraphStatistics graphStatistics(const GraphMatrix& graph) {
+  return edgeStatistics(edgeCounts(graph));
+}
 
 }  // namespace mvrcg

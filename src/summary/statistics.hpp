@@ -20,8 +20,8 @@ enum Statistic : std::size_t {
 };
 
 inline constexpr std::array<const char*, STATISTIC_COUNT> STATISTIC_NAMES = {
-    "undirected edges",   "directed edges",     "bidirected edges",
-    "adjacencies",        "no bidirected edge", "no directed and no bidirected edge"};
+    "undirected edges", "directed edges",     "bidirected edges",
+    "adjacencies",      "no bidirected edge", "no directed and no bidirected edge"};
 
 // The statistics that are 1 or 0, whose means are shares of the samples.
 constexpr bool isIndicator(Statistic statistic) {

@@ -63,9 +63,9 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
             s.selection.warmup = *warmup;
             return std::nullopt;
           }),
-      numberOption<SummarySettings>("--thin", "K", NumberBounds::atLeast(1),
-                                    "then keep every K-th sample (default 1)",
-                                    [](SummarySettings& s, std::int64_t v) { s.selection.thin = v; }),
+      numberOption<SummarySettings>(
+          "--thin", "K", NumberBounds::atLeast(1), "then keep every K-th sample (default 1)",
+          [](SummarySettings& s, std::int64_t v) { s.selection.thin = v; }),
       fileOption("--csv", "also write the table as CSV to FILE", &SummarySettings::csvPath),
       fileOption("--trace",
                  "write a trace plot and a histogram of one statistic per sample as\n"

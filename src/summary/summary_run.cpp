@@ -2,14 +2,14 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
-#include <optional>
 
 #include "common/memory_budget.hpp"
+#include "common/program_messages.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/warmup.hpp"
-#include "common/program_messages.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_files.hpp"
 #include "summary/exact_values.hpp"
@@ -156,8 +156,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   if (planned)
     notes.push_back("note: the warm-up and spacing that the run chose for --target-ess " +
                     std::to_string(*set.targetEss) + " (--warmup " +
-                    std::to_string(selection.warmup) + " --thin " +
-                    std::to_string(selection.thin) + "; give --warmup or --thin for others)");
+                    std::to_string(selection.warmup) + " --thin " + std::to_string(selection.thin) +
+                    "; give --warmup or --thin for others)");
   const std::int64_t transitionsPerSample = set.settings.nItsBetweenSamples;
   if (const auto spacing = spacingLine(summaries, transitionsPerSample)) notes.push_back(*spacing);
   if (const auto thinning = thinningLine(summaries, selection.thin, transitionsPerSample))
@@ -181,7 +181,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   title.chains = chains.size();
   title.seed = set.seed;
   title.selection = selection;
-  if (settings.tracePath) save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
+  if (settings.tracePath)
+    save(*settings.tracePath, traceSvg(chains, settings.traceStatistic, title));
   if (settings.htmlPath)
     save(*settings.htmlPath, htmlReport({heading, title, summaries, exact, notes}, chains));
   return status;

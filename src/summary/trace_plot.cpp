@@ -57,8 +57,8 @@ std::string line(double x1, double y1, double x2, double y2, const char* colour,
 
 std::string text(double x, double y, const char* anchor, const std::string& content,
                  const std::string& extra = "") {
-  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor +
-         "\"" + extra + ">" + content + "</text>\n";
+  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\"" +
+         extra + ">" + content + "</text>\n";
 }
 
 // A round step of at least 1, for an axis of whole numbers.
@@ -101,8 +101,7 @@ struct Axes {
   }
 };
 
-std::string tracePolyline(const std::vector<double>& values, const Axes& axes,
-                          std::size_t chain) {
+std::string tracePolyline(const std::vector<double>& values, const Axes& axes, std::size_t chain) {
   std::string points;
   const std::size_t n = values.size();
   const std::size_t buckets = std::min(n, MAX_BUCKETS);
@@ -110,14 +109,14 @@ std::string tracePolyline(const std::vector<double>& values, const Axes& axes,
     const auto first = values.begin() + static_cast<std::ptrdiff_t>(b * n / buckets);
     const auto last = values.begin() + static_cast<std::ptrdiff_t>((b + 1) * n / buckets);
     const auto [low, high] = std::minmax_element(first, last);
-    const double x = axes.xOf(static_cast<double>((first - values.begin()) +
-                                                  (last - values.begin()) - 1) / 2.0);
+    const double x =
+        axes.xOf(static_cast<double>((first - values.begin()) + (last - values.begin()) - 1) / 2.0);
     points += point(x, axes.yOf(*low));
     if (*high != *low) points += point(x, axes.yOf(*high));
   }
   return "<polyline fill=\"none\" stroke=\"" + std::string(colourOf(chain)) +
-         "\" stroke-width=\"1\" stroke-linejoin=\"round\"" + dashOf(chain) + " points=\"" +
-         points + "\"/>\n";
+         "\" stroke-width=\"1\" stroke-linejoin=\"round\"" + dashOf(chain) + " points=\"" + points +
+         "\"/>\n";
 }
 
 std::vector<double> binShares(const std::vector<const std::vector<double>*>& series,
@@ -176,8 +175,7 @@ std::string traceAxes(const Axes& axes, long long highest, const std::string& na
                      [&](double number) { return axes.xOfSampleNumber(number); });
   const double middle = (axes.top + axes.bottom) / 2.0;
   svg += text((TRACE_LEFT + TRACE_RIGHT) / 2.0, axes.bottom + 38.0, "middle", "sample");
-  svg += text(18.0, middle, "middle", name,
-              " transform=\"rotate(-90 18 " + number(middle) + ")\"");
+  svg += text(18.0, middle, "middle", name, " transform=\"rotate(-90 18 " + number(middle) + ")\"");
   return svg;
 }
 
@@ -227,8 +225,8 @@ std::string histogram(const std::vector<const std::vector<double>*>& series, con
 std::string pictureStart(double height, const TraceTitle& title, std::string heading) {
   const std::string width = number(WIDTH, "%.0f");
   const std::string tall = number(height, "%.0f");
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
-                    "\" height=\"" + tall + "\" viewBox=\"0 0 " + width + " " + tall +
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" +
+                    tall + "\" viewBox=\"0 0 " + width + " " + tall +
                     "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   heading.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(heading.front())));
@@ -248,8 +246,9 @@ std::vector<std::size_t> checkpointsOf(std::size_t samples) {
   const double ratio =
       std::pow(static_cast<double>(samples) / first, 1.0 / (RUNNING_CHECKPOINTS - 1));
   for (std::size_t k = 0; k < RUNNING_CHECKPOINTS; ++k) {
-    const auto count = std::min(samples, static_cast<std::size_t>(std::llround(
-                                             first * std::pow(ratio, static_cast<double>(k)))));
+    const auto count = std::min(
+        samples,
+        static_cast<std::size_t>(std::llround(first * std::pow(ratio, static_cast<double>(k)))));
     if (counts.empty() || count > counts.back()) counts.push_back(count);
   }
   if (counts.back() != samples) counts.push_back(samples);
@@ -365,8 +364,8 @@ std::string runningMeanSvg(const std::vector<ChainStatistics>& chains, Statistic
       upper += point(x, yOf(at + 2.0 * error.mcse));
       lower.insert(0, point(x, yOf(at - 2.0 * error.mcse)));
     }
-    svg += "<polygon class=\"mcse-band\" fill=\"#000000\" fill-opacity=\"0.15\" points=\"" +
-           upper + lower + "\"/>\n";
+    svg += "<polygon class=\"mcse-band\" fill=\"#000000\" fill-opacity=\"0.15\" points=\"" + upper +
+           lower + "\"/>\n";
   }
   const std::size_t buckets = std::min(samples, MAX_BUCKETS);
   const auto polyline = [&](const std::vector<double>& series, const std::string& style) {
@@ -379,9 +378,9 @@ std::string runningMeanSvg(const std::vector<ChainStatistics>& chains, Statistic
   };
   if (chains.size() > 1)
     for (std::size_t c = 0; c < chains.size(); ++c)
-      svg += polyline(mean.chains[c], " stroke=\"" + std::string(colourOf(c)) +
-                                          "\" stroke-width=\"1\" stroke-opacity=\"0.8\"" +
-                                          dashOf(c));
+      svg +=
+          polyline(mean.chains[c], " stroke=\"" + std::string(colourOf(c)) +
+                                       "\" stroke-width=\"1\" stroke-opacity=\"0.8\"" + dashOf(c));
   svg += polyline(mean.all, " class=\"running-mean\" stroke=\"#000000\" stroke-width=\"2\"");
   if (exact)
     svg += line(left, yOf(*exact), right, yOf(*exact), "#444444",
@@ -405,9 +404,8 @@ double roundStep(double span, int parts) {
 std::string traceTitleText(const TraceTitle& title) {
   std::string text = "n = " + std::to_string(title.nVars) + ", " +
                      std::to_string(title.transitionsBetweenSamples) + " transition" +
-                     (title.transitionsBetweenSamples == 1 ? "" : "s") +
-                     " between samples, " + std::to_string(title.chains) + " chain" +
-                     (title.chains == 1 ? "" : "s");
+                     (title.transitionsBetweenSamples == 1 ? "" : "s") + " between samples, " +
+                     std::to_string(title.chains) + " chain" + (title.chains == 1 ? "" : "s");
   if (title.seed) text += ", seed " + std::to_string(*title.seed);
   if (const std::string selection = selectionText(title.selection); !selection.empty())
     text += ", " + selection;
@@ -432,8 +430,9 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic stati
   const long long binWidth = (valueCount + MAX_BINS - 1) / MAX_BINS;
   const std::size_t legendRows = (chains.size() + LEGEND_PER_ROW - 1) / LEGEND_PER_ROW;
   const double top = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows) + 8.0;
-  const Axes axes{low,      binWidth, (valueCount + binWidth - 1) / binWidth, samples,
-                  title.selection, top, top + PLOT_HEIGHT};
+  const Axes axes{
+      low, binWidth,         (valueCount + binWidth - 1) / binWidth, samples, title.selection,
+      top, top + PLOT_HEIGHT};
   const std::string name = STATISTIC_NAMES[statistic];
   std::string svg = pictureStart(axes.bottom + 52.0, title, name + " per sample");
   svg += text(HISTOGRAM_LEFT, HEADING_Y, "start", "Histogram, all chains",
@@ -442,8 +441,8 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic stati
   svg += traceAxes(axes, std::llround(highest), name);
   for (std::size_t m = 0; m < series.size(); ++m) svg += tracePolyline(*series[m], axes, m);
   svg += histogram(series, axes);
-  for (const auto& [left, right] : {std::pair{TRACE_LEFT, TRACE_RIGHT},
-                                    std::pair{HISTOGRAM_LEFT, HISTOGRAM_RIGHT}}) {
+  for (const auto& [left, right] :
+       {std::pair{TRACE_LEFT, TRACE_RIGHT}, std::pair{HISTOGRAM_LEFT, HISTOGRAM_RIGHT}}) {
     svg += "<rect x=\"" + number(left) + "\" y=\"" + number(axes.top) + "\" width=\"" +
            number(right - left) + "\" height=\"" + number(PLOT_HEIGHT) +
            "\" fill=\"none\" stroke=\"#444444\"/>\n";

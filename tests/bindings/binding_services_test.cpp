@@ -19,7 +19,6 @@
 namespace mvrcg {
 namespace {
 
-
 // The refusal that `call` raises, or nothing.
 std::optional<BindingError> refusalOf(const std::function<void()>& call) {
   try {
@@ -44,8 +43,7 @@ TEST(ChainRequest, RefusesArgumentsOutOfRangeNamingThem) {
        "n_vars takes an integer from 0 to 2147483647, not 2147483648"},
       {"negative its", [&] { chainRequest(5, -2, 1, none, 1, 0); },
        "its_between_samples takes an integer from 0 to 2147483647, not -2"},
-      {"no chain", [&] { chainRequest(5, 1, 1, none, 0, 0); },
-       "chains takes an integer from 1 to"},
+      {"no chain", [&] { chainRequest(5, 1, 1, none, 0, 0); }, "chains takes an integer from 1 to"},
       {"ids past 2^32", [&] { chainRequest(5, 1, 1, none, 2, 4294967295); },
        "first_chain_id takes an integer from 0 to 4294967294, not 4294967295"},
       {"seed past 2^32", [&] { chainRequest(5, 1, 1, std::int64_t{1} << 32, 1, 0); },
@@ -68,8 +66,8 @@ TEST(ChainRequest, RefusesArgumentsOutOfRangeNamingThem) {
 }
 
 TEST(CheckMemory, RefusesWhatCannotFitBeforeAllocating) {
-  const auto refusal = refusalOf(
-      [] { checkMemory("the samples of " + counted(1, "chain"), 1u << 30, 1 << 20, 1); });
+  const auto refusal =
+      refusalOf([] { checkMemory("the samples of " + counted(1, "chain"), 1u << 30, 1 << 20, 1); });
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->kind, BindingErrorKind::Memory);
   EXPECT_EQ(refusal->message.rfind("the samples of 1 chain on 1048576 nodes need ", 0), 0u)
@@ -79,8 +77,8 @@ TEST(CheckMemory, RefusesWhatCannotFitBeforeAllocating) {
 }
 
 TEST(GraphFromCodes, ChecksEveryCellAsASampleFileIs) {
-  const std::map<std::pair<int, int>, int> codes = {{{0, 1}, 1}, {{1, 0}, -1}, {{1, 2}, 3},
-                                                    {{2, 1}, 3}};
+  const std::map<std::pair<int, int>, int> codes = {
+      {{0, 1}, 1}, {{1, 0}, -1}, {{1, 2}, 3}, {{2, 1}, 3}};
   const auto code = [&](std::int32_t a, std::int32_t b) {
     const auto found = codes.find({a, b});
     return found == codes.end() ? 0 : found->second;
@@ -106,8 +104,7 @@ TEST(EssentialGraphOfChainGraph, RefusesAGraphWithASemidirectedCycle) {
 }
 
 // The graphs of sampleChains() as edge lists, per chain.
-std::vector<std::vector<std::string>> sampledEdges(const ChainRequest& request,
-                                                   ChainFacts& facts) {
+std::vector<std::vector<std::string>> sampledEdges(const ChainRequest& request, ChainFacts& facts) {
   std::vector<std::vector<std::string>> edges(
       static_cast<std::size_t>(request.chains),
       std::vector<std::string>(static_cast<std::size_t>(request.samples)));
@@ -137,10 +134,9 @@ TEST(RecordSamples, GiveTheSampledChainsOfTheSameSeedInEveryLayout) {
     EXPECT_EQ(facts.accepted, sampled.accepted) << layout;
     GraphMatrix graph(samples.nodes());
     std::int64_t read = 0;
-    while (const auto next = samples.next([&] { graph = GraphMatrix(samples.nodes()); },
-                                          [&](std::int32_t a, std::int32_t b, std::int32_t code) {
-                                            graph[a][b] = code;
-                                          })) {
+    while (const auto next = samples.next(
+               [&] { graph = GraphMatrix(samples.nodes()); },
+               [&](std::int32_t a, std::int32_t b, std::int32_t code) { graph[a][b] = code; })) {
       const std::size_t k = next->first - 3;
       EXPECT_EQ(edgesOf(graph), expected[k][static_cast<std::size_t>(next->second)])
           << layout << ", chain " << next->first << ", sample " << next->second;

@@ -23,12 +23,14 @@ inline int expectChainFollowsTheReference(std::int32_t n, std::uint32_t seed, in
   for (int step = 0; step < steps; ++step) {
     const bool chainAccepted = chain.step(chainRandom);
     const bool referenceAccepted = tryTransition(reference, referenceRandom);
-    EXPECT_EQ(chainAccepted, referenceAccepted) << "n " << n << " seed " << seed << " step " << step;
-    EXPECT_EQ(chain.graph(), reference) << "n " << n << " seed " << seed << " step " << step
-                                        << ": " << edgesOf(reference);
+    EXPECT_EQ(chainAccepted, referenceAccepted)
+        << "n " << n << " seed " << seed << " step " << step;
+    EXPECT_EQ(chain.graph(), reference)
+        << "n " << n << " seed " << seed << " step " << step << ": " << edgesOf(reference);
     CRandSource chainNext = chainRandom;
     CRandSource referenceNext = referenceRandom;
-    EXPECT_EQ(chainNext.next(), referenceNext.next()) << "n " << n << " seed " << seed << " step " << step;
+    EXPECT_EQ(chainNext.next(), referenceNext.next())
+        << "n " << n << " seed " << seed << " step " << step;
     if (::testing::Test::HasFailure()) return accepted;
     accepted += chainAccepted ? 1 : 0;
   }

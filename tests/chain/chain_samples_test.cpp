@@ -26,7 +26,8 @@ Taken take(std::int64_t first, std::int64_t end, std::int64_t stopAfter) {
   Taken taken;
   takeChainSamples(
       chain, random, first, end, 10, taken.accepted, taken.proposed,
-      [&] { return taken.proposed >= stopAfter; }, [&](bool accepted) {
+      [&] { return taken.proposed >= stopAfter; },
+      [&](bool accepted) {
         ++taken.steps;
         taken.stepsAccepted += accepted ? 1 : 0;
       },

@@ -1,13 +1,13 @@
 #include "chain/random_source.hpp"
 
-#include "chain/generator.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
+
+#include "chain/generator.hpp"
 
 namespace mvrcg {
 namespace {
@@ -86,7 +86,8 @@ TEST(CRandSource, RefusesStatesThatNoExportGives) {
 TEST(RandomSource, BelowIsOneDrawModuloTheChoices) {
   CRandSource source(5);
   CRandSource twin(5);
-  for (const std::int32_t choices : {1, 2, 7, 8, 1000}) EXPECT_EQ(source.below(choices), twin.next() % choices);
+  for (const std::int32_t choices : {1, 2, 7, 8, 1000})
+    EXPECT_EQ(source.below(choices), twin.next() % choices);
 }
 
 // The remainder by multiplication must be the remainder for every divisor it serves, on the
@@ -103,7 +104,8 @@ TEST(RandomSource, RemainderIsExactForEveryValue) {
     }
     for (int r = 0; r < 2000; ++r) values.push_back(random.next());
     for (const std::int32_t value : values)
-      ASSERT_EQ(RandomSource::remainder(value, divisor), value % divisor) << value << " % " << divisor;
+      ASSERT_EQ(RandomSource::remainder(value, divisor), value % divisor)
+          << value << " % " << divisor;
   }
 }
 
@@ -164,8 +166,10 @@ TEST(PhiloxSource, BoundedDrawIsTheHighHalfAndRejectsExactlyTheExcess) {
     const std::uint32_t word = words.word();
     const std::uint64_t choices = k % 2 == 0 ? 3 : 10;
     const std::uint64_t product = std::uint64_t{word} * choices;
-    ASSERT_GE(static_cast<std::uint32_t>(product), (std::uint64_t{1} << 32) % choices);  // none rejected here
-    ASSERT_EQ(draws.drawBelow(static_cast<std::int32_t>(choices)), static_cast<std::int32_t>(product >> 32));
+    ASSERT_GE(static_cast<std::uint32_t>(product),
+              (std::uint64_t{1} << 32) % choices);  // none rejected here
+    ASSERT_EQ(draws.drawBelow(static_cast<std::int32_t>(choices)),
+              static_cast<std::int32_t>(product >> 32));
   }
   EXPECT_EQ(draws.exportState(), words.exportState());
   EXPECT_EQ(RandomSource::below(draws, 1), 0);
@@ -190,7 +194,11 @@ TEST(RandomSource, UnbiasedBelowRedrawsExactlyTheExcessWords) {
       {"the last word of choice 0", 3, {0x55555555u}, 0, 1},
       {"the first word of choice 1", 3, {0x55555556u}, 1, 1},
       {"the top word", 3, {0xFFFFFFFFu}, 2, 1},
-      {"a low half of 1 among 2^31 - 1 is drawn again", 2147483647, {0x7FFFFFFFu, 0xFFFFFFFFu}, 2147483646, 2},
+      {"a low half of 1 among 2^31 - 1 is drawn again",
+       2147483647,
+       {0x7FFFFFFFu, 0xFFFFFFFFu},
+       2147483646,
+       2},
       {"a low half above the excess among 2^31 - 1", 2147483647, {0x80000001u}, 1073741823, 1},
       {"one choice takes one word", 1, {0}, 0, 1},
       {"a power of two is never drawn again", 8, {0, 0x20000000u}, 0, 1},
@@ -234,7 +242,8 @@ TEST(PhiloxSource, DrawsTheSameThroughTheBase) {
   PhiloxSource viaBase(9, 4);
   RandomSource& base = viaBase;
   for (const std::int32_t choices : {1, 2, 5, 8, 19, 64, 1000, 2147483647})
-    for (int draw = 0; draw < 50; ++draw) ASSERT_EQ(RandomSource::below(direct, choices), base.below(choices));
+    for (int draw = 0; draw < 50; ++draw)
+      ASSERT_EQ(RandomSource::below(direct, choices), base.below(choices));
 }
 
 TEST(SourceState, RefusesAKeyOfAnotherChain) {

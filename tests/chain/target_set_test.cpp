@@ -41,22 +41,58 @@ TEST(TargetSet, AdmitsExactlyTheChangesThatStayWithinEveryBound) {
   EdgeBounds undirected2;
   undirected2.maxUndirected = 2;
   const std::vector<Case> cases = {
-      {"an edge up to the bound", edgesAtMost(2), "0-1", 2, {{3, EDGE_NONE, EDGE_UNDIRECTED}}, true},
+      {"an edge up to the bound",
+       edgesAtMost(2),
+       "0-1",
+       2,
+       {{3, EDGE_NONE, EDGE_UNDIRECTED}},
+       true},
       {"an edge past the bound", edgesAtMost(2), "0-1, 2-3", 0, {{2, EDGE_NONE, EDGE_TO}}, false},
-      {"a removal at the bound", edgesAtMost(2), "0-1, 2-3", 0, {{1, EDGE_UNDIRECTED, EDGE_NONE}}, true},
-      {"arrowheads keep the edge count", edgesAtMost(2), "0-1, 0-2", 0,
-       {{1, EDGE_UNDIRECTED, EDGE_FROM}, {2, EDGE_UNDIRECTED, EDGE_FROM}}, true},
+      {"a removal at the bound",
+       edgesAtMost(2),
+       "0-1, 2-3",
+       0,
+       {{1, EDGE_UNDIRECTED, EDGE_NONE}},
+       true},
+      {"arrowheads keep the edge count",
+       edgesAtMost(2),
+       "0-1, 0-2",
+       0,
+       {{1, EDGE_UNDIRECTED, EDGE_FROM}, {2, EDGE_UNDIRECTED, EDGE_FROM}},
+       true},
       {"a third neighbour of x", degree2, "0-1, 0-2", 0, {{3, EDGE_NONE, EDGE_UNDIRECTED}}, false},
-      {"a third neighbour of the other end", degree2, "0-1, 0-2", 3, {{0, EDGE_NONE, EDGE_UNDIRECTED}}, false},
+      {"a third neighbour of the other end",
+       degree2,
+       "0-1, 0-2",
+       3,
+       {{0, EDGE_NONE, EDGE_UNDIRECTED}},
+       false},
       {"a second neighbour at both ends", degree2, "0-1, 2-3", 1, {{2, EDGE_NONE, EDGE_TO}}, true},
       {"a bidirected edge added", bidirected0, "", 0, {{1, EDGE_NONE, EDGE_BIDIRECTED}}, false},
-      {"an arrowhead that makes one", bidirected0, "0->1, 0->2", 1, {{0, EDGE_FROM, EDGE_BIDIRECTED}}, false},
-      {"directed edges from undirected ones", directed2, "0-1, 0-2, 0->3", 0,
-       {{1, EDGE_UNDIRECTED, EDGE_FROM}, {2, EDGE_UNDIRECTED, EDGE_FROM}}, false},
-      {"directed edges turned bidirected", directed2, "1->0, 2->0, 0->3", 0,
-       {{3, EDGE_TO, EDGE_BIDIRECTED}}, true},
-      {"undirected edges from directed ones", undirected2, "0-1, 3->0, 2->0", 0,
-       {{3, EDGE_FROM, EDGE_UNDIRECTED}, {2, EDGE_FROM, EDGE_UNDIRECTED}}, false},
+      {"an arrowhead that makes one",
+       bidirected0,
+       "0->1, 0->2",
+       1,
+       {{0, EDGE_FROM, EDGE_BIDIRECTED}},
+       false},
+      {"directed edges from undirected ones",
+       directed2,
+       "0-1, 0-2, 0->3",
+       0,
+       {{1, EDGE_UNDIRECTED, EDGE_FROM}, {2, EDGE_UNDIRECTED, EDGE_FROM}},
+       false},
+      {"directed edges turned bidirected",
+       directed2,
+       "1->0, 2->0, 0->3",
+       0,
+       {{3, EDGE_TO, EDGE_BIDIRECTED}},
+       true},
+      {"undirected edges from directed ones",
+       undirected2,
+       "0-1, 3->0, 2->0",
+       0,
+       {{3, EDGE_FROM, EDGE_UNDIRECTED}, {2, EDGE_FROM, EDGE_UNDIRECTED}},
+       false},
   };
   for (const Case& c : cases) {
     const GraphMatrix live = graphOf(5, c.live);
@@ -116,36 +152,38 @@ TEST(TargetSet, RestrictedChainIsTheChainWithOutsideCandidatesRejected) {
   kinds.maxEdges = 6;
   boundsList.push_back(kinds);
   for (const Kernel kernel : {Kernel::Local, Kernel::Mixed})
-  for (const std::int32_t n : {4, 7, 70}) {
-    for (const EdgeBounds& bounds : boundsList) {
-      Chain restricted(GraphMatrix(n), bounds, kernel);
-      GraphMatrix reference(n);
-      TargetSet referenceTarget(bounds, GraphView(reference), n);
-      CRandSource random(17);
-      CRandSource referenceRandom(17);
-      int moves = 0;
-      const int steps = n > 10 ? 1500 : 4000;
-      for (int step = 0; step < steps; ++step) {
-        const GraphMatrix before = restricted.graph();
-        Chain free(before, kernel);
-        CRandSource freeRandom = random;
-        const bool freeAccepted = free.step(freeRandom);
-        const bool expected = freeAccepted && withinBounds(bounds, graphTally(free.view(), n));
-        ASSERT_EQ(restricted.step(random), expected) << n << " step " << step << " " << edgesOf(before);
-        ASSERT_EQ(restricted.graph(), expected ? free.graph() : before) << n << " step " << step;
-        ASSERT_EQ(tryTransition(reference, referenceRandom, kernel, referenceTarget), expected) << step;
-        ASSERT_EQ(reference, restricted.graph()) << n << " step " << step;
-        CRandSource next = random;
-        CRandSource referenceNext = referenceRandom;
-        const std::int32_t draw = next.next();
-        ASSERT_EQ(draw, freeRandom.next()) << "the draws differ at step " << step;
-        ASSERT_EQ(draw, referenceNext.next()) << "the draws differ at step " << step;
-        moves += expected ? 1 : 0;
+    for (const std::int32_t n : {4, 7, 70}) {
+      for (const EdgeBounds& bounds : boundsList) {
+        Chain restricted(GraphMatrix(n), bounds, kernel);
+        GraphMatrix reference(n);
+        TargetSet referenceTarget(bounds, GraphView(reference), n);
+        CRandSource random(17);
+        CRandSource referenceRandom(17);
+        int moves = 0;
+        const int steps = n > 10 ? 1500 : 4000;
+        for (int step = 0; step < steps; ++step) {
+          const GraphMatrix before = restricted.graph();
+          Chain free(before, kernel);
+          CRandSource freeRandom = random;
+          const bool freeAccepted = free.step(freeRandom);
+          const bool expected = freeAccepted && withinBounds(bounds, graphTally(free.view(), n));
+          ASSERT_EQ(restricted.step(random), expected)
+              << n << " step " << step << " " << edgesOf(before);
+          ASSERT_EQ(restricted.graph(), expected ? free.graph() : before) << n << " step " << step;
+          ASSERT_EQ(tryTransition(reference, referenceRandom, kernel, referenceTarget), expected)
+              << step;
+          ASSERT_EQ(reference, restricted.graph()) << n << " step " << step;
+          CRandSource next = random;
+          CRandSource referenceNext = referenceRandom;
+          const std::int32_t draw = next.next();
+          ASSERT_EQ(draw, freeRandom.next()) << "the draws differ at step " << step;
+          ASSERT_EQ(draw, referenceNext.next()) << "the draws differ at step " << step;
+          moves += expected ? 1 : 0;
+        }
+        // On 70 nodes a bounded graph is rarely drawn on its few edges.
+        EXPECT_GT(moves, n > 10 ? 3 : 50) << n << " " << boundsText(bounds);
       }
-      // On 70 nodes a bounded graph is rarely drawn on its few edges.
-      EXPECT_GT(moves, n > 10 ? 3 : 50) << n << " " << boundsText(bounds);
     }
-  }
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ TEST(TryTransition, LongWalkKeepsEveryInvariant) {
         ASSERT_EQ(live[a][a], EDGE_NONE);
         for (std::int32_t b = 0; b < n; ++b) ASSERT_EQ(live[b][a], partnerCode(live[a][b]));
       }
-      ASSERT_TRUE(isEssentialGraph(live)) << "n " << n << " step " << step << ": "
-                                          << edgesOf(live);
+      ASSERT_TRUE(isEssentialGraph(live)) << "n " << n << " step " << step << ": " << edgesOf(live);
     }
     EXPECT_GT(acceptedSteps, 100) << n;
   }

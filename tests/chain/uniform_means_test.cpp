@@ -115,7 +115,9 @@ TEST(UniformMeans, FiveNodesAtThePrecisionWhereDependentDrawsShow) {
   expectExactMeans(5, transitionsFromEnvironment(FIVE_NODE_TRANSITIONS));
 }
 
-TEST(UniformMeans, SixNodes) { expectExactMeans(6, transitionsFromEnvironment(FIVE_NODE_TRANSITIONS) / 6); }
+TEST(UniformMeans, SixNodes) {
+  expectExactMeans(6, transitionsFromEnvironment(FIVE_NODE_TRANSITIONS) / 6);
+}
 
 // The visits of every essential graph on five nodes against the uniform distribution: a
 // chi-square test at the 0.1% level. The samples of one chain are taken SPACING_VISITS
@@ -130,7 +132,8 @@ TEST(UniformVisits, EveryEssentialGraphOnFiveNodesEquallyOften) {
   const auto graphs = static_cast<std::int64_t>(classes.size());
   const std::int64_t draws = 20 * graphs;  // 20 expected visits of each graph
   constexpr std::int32_t SPACING_VISITS = 2000;
-  std::vector<std::vector<std::int64_t>> visits(CHAINS, std::vector<std::int64_t>(classes.size(), 0));
+  std::vector<std::vector<std::int64_t>> visits(CHAINS,
+                                                std::vector<std::int64_t>(classes.size(), 0));
   std::vector<std::int64_t> strays(CHAINS, 0);
   std::int64_t taken = 0;
   std::vector<std::int64_t> step(CHAINS, 0);
@@ -157,7 +160,8 @@ TEST(UniformVisits, EveryEssentialGraphOnFiveNodesEquallyOften) {
   const double expected = static_cast<double>(taken) / static_cast<double>(graphs);
   double chiSquare = 0.0;
   for (const std::int64_t v : total)
-    chiSquare += (static_cast<double>(v) - expected) * (static_cast<double>(v) - expected) / expected;
+    chiSquare +=
+        (static_cast<double>(v) - expected) * (static_cast<double>(v) - expected) / expected;
   // The 0.1% point of chi-square by the Wilson-Hilferty cube root, z(0.999) = 3.0902.
   const double degrees = static_cast<double>(graphs - 1);
   const double h = 2.0 / (9.0 * degrees);

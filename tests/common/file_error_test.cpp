@@ -24,7 +24,8 @@ TEST(FileError, IsDescribedByWhereTheFileFailed) {
 
 TEST(FileError, TakesTheSystemsReasonFromErrno) {
   errno = ENOENT;
-  EXPECT_EQ(readErrorFromErrno("x"), (FileError{FileAccess::Read, "x", 0, "No such file or directory"}));
+  EXPECT_EQ(readErrorFromErrno("x"),
+            (FileError{FileAccess::Read, "x", 0, "No such file or directory"}));
   errno = EACCES;
   EXPECT_EQ(writeErrorFromErrno("y"), (FileError{FileAccess::Write, "y", 0, "Permission denied"}));
 }

@@ -23,7 +23,8 @@ TEST(MemoryProblem, RefusesOnlyWhatExceedsWhatIsAvailable) {
       {"beyond 64 bits", ByteCount{1} << 70, 0,
        "the x need 1125899906842624 MiB, more than the 0 MiB of memory available"},
   };
-  for (const auto& c : cases) EXPECT_EQ(memoryProblem("the x", c.bytes, c.available), c.problem) << c.label;
+  for (const auto& c : cases)
+    EXPECT_EQ(memoryProblem("the x", c.bytes, c.available), c.problem) << c.label;
 }
 
 // Wherever the figures come from, a running process may still take some memory.

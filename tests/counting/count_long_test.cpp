@@ -26,9 +26,7 @@ double exactShare(std::int32_t n, Statistic statistic) {
   return exactMean(*exactValues(n), statistic).value();
 }
 
-double exactCount(std::int32_t n) {
-  return static_cast<double>(exactValues(n)->essentialGraphs);
-}
+double exactCount(std::int32_t n) { return static_cast<double>(exactValues(n)->essentialGraphs); }
 
 // The estimate within three of its standard errors (on the log scale, as its interval is
 // drawn) of the exact value, and the 95 % interval reported around it.
@@ -45,7 +43,8 @@ TEST(CountLong, EstimatesAreNearTheExactCountsUpToSixNodes) {
   for (std::int32_t n = 4; n <= 6; ++n) {
     expectNear(estimated(n, 2, Share::NoBidirected), exactShare(n, STAT_NO_BIDIRECTED),
                "no_bidirected n " + std::to_string(n));
-    expectNear(estimated(n, 3, Share::UndirectedOnly), exactShare(n, STAT_NO_DIRECTED_NO_BIDIRECTED),
+    expectNear(estimated(n, 3, Share::UndirectedOnly),
+               exactShare(n, STAT_NO_DIRECTED_NO_BIDIRECTED),
                "undirected_only n " + std::to_string(n));
   }
 }

@@ -45,7 +45,8 @@ TEST(SmallGraphCount, IsTheEnumeratedNumberWithinTheBounds) {
     for (EdgeBounds bounds : boundsList) {
       const std::uint64_t counted = smallGraphCount(n, bounds);
       if (!bounds.maxEdges) bounds.maxEdges = 2;
-      EXPECT_EQ(counted, enumeratedValues(n, 2, bounds).essentialGraphs) << n << " " << boundsText(bounds);
+      EXPECT_EQ(counted, enumeratedValues(n, 2, bounds).essentialGraphs)
+          << n << " " << boundsText(bounds);
     }
   }
 }
@@ -143,7 +144,8 @@ TEST(CountRun, PrintsTheEstimateBesideTheExactValues) {
   for (const char* line : {"nodes: 4\n", "set: all\n", "exact: 224\n", "MVR chain graphs: 1688\n",
                            "exact base: --max-edges 2: 34 graphs\n"})
     EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
-  const Outcome share = count({"--threads", "2", "--rel-error", "0.2", "--share", "no_bidirected", "4"});
+  const Outcome share =
+      count({"--threads", "2", "--rel-error", "0.2", "--share", "no_bidirected", "4"});
   EXPECT_NE(share.out.find("share: no_bidirected\n"), std::string::npos) << share.out;
   EXPECT_EQ(share.out.find("MVR chain graphs"), std::string::npos);
 }

@@ -66,8 +66,8 @@ TEST(Autocovariance, MatchesTheDirectSum) {
   const struct {
     std::size_t n;
     std::size_t lags;
-  } cases[] = {{1, 1},   {2, 2},   {7, 7},    {64, 64},  {100, 100}, {100, 1},
-               {100, 3}, {100, 8}, {100, 33}, {128, 64}, {1000, 64}, {1000, 999}, {5, 10}};
+  } cases[] = {{1, 1},   {2, 2},    {7, 7},    {64, 64},   {100, 100},  {100, 1}, {100, 3},
+               {100, 8}, {100, 33}, {128, 64}, {1000, 64}, {1000, 999}, {5, 10}};
   for (const auto& c : cases) {
     std::vector<double> series;
     for (std::size_t i = 0; i < c.n; ++i)

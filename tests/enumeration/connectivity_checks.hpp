@@ -47,12 +47,14 @@ struct Enumerated {
 
 inline Enumerated enumerated(std::int32_t n) {
   Enumerated e{n, equivalenceClasses(n, threads()), {}};
-  for (const EquivalenceClass& c : e.classes) e.values.push_back(boundedValues(n, c.essentialGraph));
+  for (const EquivalenceClass& c : e.classes)
+    e.values.push_back(boundedValues(n, c.essentialGraph));
   return e;
 }
 
 // Every bound of statistic `s` among the graphs within `outer`, against boundsProblem.
-inline void expectRefusedExactlyWhereUnconnected(const Enumerated& e, std::size_t s, const EdgeBounds& outer) {
+inline void expectRefusedExactlyWhereUnconnected(const Enumerated& e, std::size_t s,
+                                                 const EdgeBounds& outer) {
   std::vector<std::int32_t> levels;
   for (std::size_t k = 0; k < e.classes.size(); ++k) {
     const BoundedValues& v = e.values[k];

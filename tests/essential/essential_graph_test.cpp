@@ -32,8 +32,7 @@ const EssentialCase ESSENTIAL_CASES[] = {
     {"bidirected collider drops the far arrowheads", 3, "0<->2, 2<->1", "0->2, 1->2"},
     {"directed path", 3, "0->1, 1->2", "0-1, 1-2"},
     {"shielded collider", 3, "0->2, 1->2, 0->1", "0-2, 1-2, 0-1"},
-    {"bidirected edge between two collider middles", 4, "2->0, 0<->1, 3->1",
-     "2->0, 0<->1, 3->1"},
+    {"bidirected edge between two collider middles", 4, "2->0, 0<->1, 3->1", "2->0, 0<->1, 3->1"},
     {"bidirected path", 4, "2<->0, 0<->1, 1<->3", "2->0, 0<->1, 3->1"},
     {"undirected input edge forms no collider", 3, "0-2, 1->2", "0-2, 1-2"},
     {"rule A", 4, "0->2, 1->2, 2->3", "0->2, 1->2, 2->3"},
@@ -55,8 +54,7 @@ TEST(AddArrowheadAt, ChangesOnlyEdgesWithATailThere) {
   const struct {
     const char* before;
     const char* after;
-  } cases[] = {{"0-1", "0<-1"}, {"0->1", "0<->1"}, {"0<-1", "0<-1"}, {"0<->1", "0<->1"},
-               {"", ""}};
+  } cases[] = {{"0-1", "0<-1"}, {"0->1", "0<->1"}, {"0<-1", "0<-1"}, {"0<->1", "0<->1"}, {"", ""}};
   for (const auto& c : cases) {
     GraphMatrix graph = graphOf(2, c.before);
     addArrowheadAt(graph, 0, 1);

@@ -1,5 +1,4 @@
 #include "essential/fast_validity.hpp"
-#include "essential/fast_validity_testing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "chain/random_source.hpp"
 #include "essential/complete_orientation.hpp"
 #include "essential/essential_graph.hpp"
+#include "essential/fast_validity_testing.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "essential/validity.hpp"
 #include "support/graph_builder.hpp"
@@ -69,7 +69,8 @@ TEST(FastValidity, AgreesOnRandomGraphs) {
     for (int g = 0; g < 40; ++g) {
       const double density = g % 2 == 0 ? 2.0 / n : 0.3;
       const std::vector<std::int32_t> codes =
-          g % 4 < 2 ? testing::EDGE_CODES : std::vector<std::int32_t>{EDGE_TO, EDGE_FROM, EDGE_BIDIRECTED};
+          g % 4 < 2 ? testing::EDGE_CODES
+                    : std::vector<std::int32_t>{EDGE_TO, EDGE_FROM, EDGE_BIDIRECTED};
       ASSERT_TRUE(agreesWithTheReference(testing::randomGraph(n, density, codes, random))) << n;
     }
   }
@@ -87,7 +88,8 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
   EssentialGraphTrace<W> candidateTrace(live.nodes());
   ValidityWorkspace<W> workspace(live.nodes());
   const bool valid = isEssentialGraph(candidate);
-  ASSERT_EQ(isEssentialGraphAfter(candidateMasks, change, liveTrace, candidateTrace, workspace), valid)
+  ASSERT_EQ(isEssentialGraphAfter(candidateMasks, change, liveTrace, candidateTrace, workspace),
+            valid)
       << edgesOf(live) << " changed to " << edgesOf(candidate);
   if (valid) {
     ASSERT_EQ(candidateTrace, essentialGraphTraceOf(candidateMasks))
@@ -99,14 +101,17 @@ void expectLocalTestAgreesInWidth(const GraphMatrix& live, const GraphMatrix& ca
 
 // The pairs [centre][b] that differ between the two graphs, as the proposal reports them.
 template <std::size_t W>
-LocalChange<W> changeBetween(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
+LocalChange<W> changeBetween(const GraphMatrix& live, const GraphMatrix& candidate,
+                             std::int32_t centre) {
   LocalChange<W> change(centre);
   for (std::int32_t b = 0; b < live.nodes(); ++b)
-    if (live[centre][b] != candidate[centre][b]) change.add(b, live[centre][b], candidate[centre][b]);
+    if (live[centre][b] != candidate[centre][b])
+      change.add(b, live[centre][b], candidate[centre][b]);
   return change;
 }
 
-void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate, std::int32_t centre) {
+void expectLocalTestAgrees(const GraphMatrix& live, const GraphMatrix& candidate,
+                           std::int32_t centre) {
   withMaskWidth(live.nodes(), [&]<std::size_t W>() {
     expectLocalTestAgreesInWidth<W>(live, candidate, changeBetween<W>(live, candidate, centre));
   });
@@ -181,7 +186,8 @@ void markArrowheads(GraphMatrix& graph, std::int32_t x, std::int32_t op, CRandSo
 TEST(FastValidity, AgreesNextToChainStates) {
   for (const std::int32_t n : {5, 7, 10, 14, 20, 27, 40, 64, 65, 100}) {
     CRandSource random(static_cast<std::uint32_t>(n));
-    for (const GraphMatrix& live : testing::chainStates(n, static_cast<std::uint32_t>(7 * n), 12, 3000)) {
+    for (const GraphMatrix& live :
+         testing::chainStates(n, static_cast<std::uint32_t>(7 * n), 12, 3000)) {
       ASSERT_TRUE(agreesWithTheReference(live));
       for (int change = 0; change < 30; ++change) {
         GraphMatrix candidate = copyGraph(live);
@@ -214,7 +220,8 @@ TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
     GraphMatrix live = chain.graph();
     ASSERT_TRUE(isEssentialGraph(live)) << n;
     withMaskWidth(n, [&]<std::size_t W>() {
-      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)), EssentialGraphTrace<W>(n)};
+      EssentialGraphTrace<W> traces[2] = {essentialGraphTraceOf(maskGraphOf<W>(live)),
+                                          EssentialGraphTrace<W>(n)};
       std::size_t liveTrace = 0;
       ValidityWorkspace<W> workspace(n);
       int accepted = 0;
@@ -225,14 +232,17 @@ TEST(FastValidity, AgreesAlongAWalkWithOneWorkspace) {
           centre = changeOnePair(candidate, random);
         } else {
           centre = random.below(n);
-          markArrowheads(candidate, centre, random.below(2) == 0 ? OP_ADD_ARROWHEADS : OP_REMOVE_ARROWHEADS, random);
+          markArrowheads(candidate, centre,
+                         random.below(2) == 0 ? OP_ADD_ARROWHEADS : OP_REMOVE_ARROWHEADS, random);
         }
         if (candidate == live) continue;
         const bool valid = isEssentialGraph(candidate);
-        ASSERT_EQ(isEssentialGraphAfter(maskGraphOf<W>(candidate), changeBetween<W>(live, candidate, centre),
-                                   traces[liveTrace], traces[1 - liveTrace], workspace),
+        ASSERT_EQ(isEssentialGraphAfter(maskGraphOf<W>(candidate),
+                                        changeBetween<W>(live, candidate, centre),
+                                        traces[liveTrace], traces[1 - liveTrace], workspace),
                   valid)
-            << "n " << n << " step " << step << ": " << edgesOf(live) << " changed to " << edgesOf(candidate);
+            << "n " << n << " step " << step << ": " << edgesOf(live) << " changed to "
+            << edgesOf(candidate);
         if (!valid) continue;
         live = std::move(candidate);
         liveTrace = 1 - liveTrace;
@@ -255,7 +265,8 @@ TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
 // each undirected edge turned from the block placed later into the block placed earlier makes
 // no new unshielded collider and no semi-directed cycle, found with the matrix routines. A
 // kept order must cover its whole component.
-::testing::AssertionResult keptOrdersOrient(const GraphMatrix& live, const std::vector<NodeIndex>& placedAt) {
+::testing::AssertionResult keptOrdersOrient(const GraphMatrix& live,
+                                            const std::vector<NodeIndex>& placedAt) {
   constexpr NodeIndex NOT_PLACED = EliminationScratch<1>::NOT_PLACED;
   const std::int32_t n = live.nodes();
   // The chain components, by a search over undirected and bidirected edges.
@@ -268,7 +279,8 @@ TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
       const std::int32_t v = stack.back();
       stack.pop_back();
       for (std::int32_t w = 0; w < n; ++w)
-        if ((live[v][w] == EDGE_UNDIRECTED || live[v][w] == EDGE_BIDIRECTED) && componentOf[w] < 0) {
+        if ((live[v][w] == EDGE_UNDIRECTED || live[v][w] == EDGE_BIDIRECTED) &&
+            componentOf[w] < 0) {
           componentOf[w] = start;
           stack.push_back(w);
         }
@@ -279,21 +291,23 @@ TEST(FastValidity, TraceOfTheEmptyGraphIsEmpty) {
     for (std::int32_t b = 0; b < n; ++b) {
       if (componentOf[a] != componentOf[b]) continue;
       if ((placedAt[a] == NOT_PLACED) != (placedAt[b] == NOT_PLACED))
-        return ::testing::AssertionFailure() << "nodes " << a << " and " << b
-                                             << " of one component, only one with a step";
+        return ::testing::AssertionFailure()
+               << "nodes " << a << " and " << b << " of one component, only one with a step";
       if (live[a][b] != EDGE_UNDIRECTED || placedAt[a] == NOT_PLACED) continue;
       if (placedAt[a] == placedAt[b])
-        return ::testing::AssertionFailure() << "undirected edge " << a << "-" << b << " in one block";
+        return ::testing::AssertionFailure()
+               << "undirected edge " << a << "-" << b << " in one block";
       if (placedAt[a] > placedAt[b]) setEdge(oriented, a, b, EDGE_TO);
     }
   }
   for (std::int32_t c = 0; c < n; ++c)
     for (std::int32_t a = 0; a < n; ++a)
       for (std::int32_t b = a + 1; b < n; ++b)
-        if (a != c && b != c && oriented[a][b] == EDGE_NONE && hasArrowheadAtRowNode(oriented[c][a]) &&
-            hasArrowheadAtRowNode(oriented[c][b]) &&
+        if (a != c && b != c && oriented[a][b] == EDGE_NONE &&
+            hasArrowheadAtRowNode(oriented[c][a]) && hasArrowheadAtRowNode(oriented[c][b]) &&
             !(hasArrowheadAtRowNode(live[c][a]) && hasArrowheadAtRowNode(live[c][b])))
-          return ::testing::AssertionFailure() << "new collider " << a << " -> " << c << " <- " << b;
+          return ::testing::AssertionFailure()
+                 << "new collider " << a << " -> " << c << " <- " << b;
   if (hasSemidirectedCycle(oriented)) return ::testing::AssertionFailure() << "semi-directed cycle";
   return ::testing::AssertionSuccess();
 }
@@ -312,9 +326,11 @@ TEST(FastValidity, KeepsOnlyEliminationOrdersThatOrientTheLiveGraph) {
         if (!tryTransition(chain, random)) continue;
         ++accepted;
         const std::vector<NodeIndex>& placedAt = chain.workspace.elimination.placedAt;
-        kept += std::count_if(placedAt.begin(), placedAt.end(),
-                              [](NodeIndex s) { return s != EliminationScratch<W>::NOT_PLACED; }) > 0;
-        ASSERT_TRUE(keptOrdersOrient(matrixOf(chain.masks), placedAt)) << "n " << n << " step " << step;
+        kept += std::count_if(placedAt.begin(), placedAt.end(), [](NodeIndex s) {
+                  return s != EliminationScratch<W>::NOT_PLACED;
+                }) > 0;
+        ASSERT_TRUE(keptOrdersOrient(matrixOf(chain.masks), placedAt))
+            << "n " << n << " step " << step;
       }
       EXPECT_GT(accepted, 100) << n;
       EXPECT_GT(kept, accepted / 10) << n;  // orders are kept, and taken again
@@ -338,7 +354,9 @@ TEST(FastValidity, TakesTheLiveOrderOnlyWhereItIsKnown) {
     insertNode(ends, centre);
     return validity::orientsChangedComponents(maskGraphOf<1>(after), change, ends, scratch);
   };
-  const auto placed = [&](NodeIndex v) { return scratch.placedAt[static_cast<std::size_t>(v)] != NOT_PLACED; };
+  const auto placed = [&](NodeIndex v) {
+    return scratch.placedAt[static_cast<std::size_t>(v)] != NOT_PLACED;
+  };
 
   // Nothing is known at first: the new undirected edge's component is eliminated and kept.
   const std::string path = "0-1, 1-2, 2-3";

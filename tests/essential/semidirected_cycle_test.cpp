@@ -42,8 +42,8 @@ TEST(SemidirectedCycle, DiagonalCountsOnlyAsADirectedSelfLoop) {
   const struct {
     std::int32_t code;
     bool cycle;
-  } cases[] = {{EDGE_TO, true}, {EDGE_UNDIRECTED, false}, {EDGE_BIDIRECTED, false},
-               {EDGE_FROM, false}};
+  } cases[] = {
+      {EDGE_TO, true}, {EDGE_UNDIRECTED, false}, {EDGE_BIDIRECTED, false}, {EDGE_FROM, false}};
   for (const auto& c : cases) {
     GraphMatrix graph = testing::graphOf(3, "0-1");
     graph[2][2] = c.code;

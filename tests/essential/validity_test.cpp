@@ -25,8 +25,7 @@ const OrientationCase ORIENTATION_CASES[] = {
     {"witnesses at both ends", 4, "0-1, 2->1, 3->0", nullptr},
     {"witness at the far end turns the edge", 3, "0-1, 2->1", "1->0, 2->1"},
     {"bidirected witness", 3, "0-1, 2<->1", "1->0, 1<->2"},
-    {"arrowhead from an adjacent node is passed over", 3, "0-1, 0-2, 2->1",
-     "0->1, 0->2, 2->1"},
+    {"arrowhead from an adjacent node is passed over", 3, "0-1, 0-2, 2->1", "0->1, 0->2, 2->1"},
     {"undirected triangle", 3, "0-1, 0-2, 1-2", "0->1, 0->2, 1->2"},
     {"own arrowhead serves as witness", 4, "0-1, 1-2, 3->2", nullptr},
     {"chordless 4-cycle", 4, "0-1, 0-2, 1-3, 2-3", nullptr},
@@ -68,8 +67,8 @@ const ValidityCase VALIDITY_CASES[] = {
     {"undirected triangle", 3, "0-1, 0-2, 1-2", true},
     {"chordless 4-cycle", 4, "0-1, 0-2, 1-3, 2-3", false},
     {"chordless 5-cycle", 5, "0-1, 1-2, 2-3, 3-4, 4-0", false},
-    {"greedy dead end with an orientation, which then fails the comparison", 4,
-     "0-1, 1-2, 3->2", false},
+    {"greedy dead end with an orientation, which then fails the comparison", 4, "0-1, 1-2, 3->2",
+     false},
 };
 
 // Essential graphs at which the greedy walk gets stuck: the smallest ones, all undirected and

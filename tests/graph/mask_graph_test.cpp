@@ -80,13 +80,16 @@ TEST(MaskGraph, GivesARowsNeighboursAndCodeCountsAsItsCells) {
               ASSERT_LE(count, room);
               for (std::int32_t k = 0; k < count; ++k, ++seen) {
                 ASSERT_LT(seen, cells.size()) << n << " row " << a;
-                ASSERT_EQ(batch[static_cast<std::size_t>(k)].node, cells[seen].node) << n << " row " << a;
-                ASSERT_EQ(batch[static_cast<std::size_t>(k)].code, cells[seen].code) << n << " row " << a;
+                ASSERT_EQ(batch[static_cast<std::size_t>(k)].node, cells[seen].node)
+                    << n << " row " << a;
+                ASSERT_EQ(batch[static_cast<std::size_t>(k)].code, cells[seen].code)
+                    << n << " row " << a;
               }
               if (count < room) break;
               start = batch[static_cast<std::size_t>(room - 1)].node + 1;
             }
-            ASSERT_EQ(seen, cells.size()) << n << " row " << a << " from " << from << " room " << room;
+            ASSERT_EQ(seen, cells.size())
+                << n << " row " << a << " from " << from << " room " << room;
           }
         }
       }
@@ -98,8 +101,17 @@ TEST(MaskGraph, WidthIsTheSmallestThatHoldsTheNodes) {
   const struct {
     std::int32_t n;
     std::size_t width;
-  } cases[] = {{0, 1}, {1, 1}, {64, 1}, {65, 2}, {128, 2}, {129, 4}, {256, 4}, {257, 8},
-               {1024, 16}, {1025, 32}, {MASK_GRAPH_MAX_NODES, MASK_WIDTHS.back()}};
+  } cases[] = {{0, 1},
+               {1, 1},
+               {64, 1},
+               {65, 2},
+               {128, 2},
+               {129, 4},
+               {256, 4},
+               {257, 8},
+               {1024, 16},
+               {1025, 32},
+               {MASK_GRAPH_MAX_NODES, MASK_WIDTHS.back()}};
   for (const auto& c : cases) {
     EXPECT_EQ(maskWidthFor(c.n), c.width) << c.n;
     EXPECT_EQ(withMaskWidth(c.n, []<std::size_t W>() { return W; }), c.width) << c.n;
@@ -130,7 +142,8 @@ void expectSetHelpersAgree() {
     EXPECT_EQ(isEmpty(set), members.empty());
     EXPECT_EQ(atMostOneNode(set), size <= 1);
     EXPECT_EQ(lowestNode(set), members.empty() ? NO_NODE : members.front());
-    for (std::int32_t p = 0; p < size; ++p) EXPECT_EQ(nodeAt(set, p), members[static_cast<std::size_t>(p)]);
+    for (std::int32_t p = 0; p < size; ++p)
+      EXPECT_EQ(nodeAt(set, p), members[static_cast<std::size_t>(p)]);
     std::size_t after = 0;
     for (NodeIndex from = 0; from <= CAPACITY; ++from) {
       while (after < members.size() && members[after] < from) ++after;

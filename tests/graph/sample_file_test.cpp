@@ -1,14 +1,13 @@
 #include "graph/sample_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/graph_builder.hpp"
 #include "support/scratch_folder.hpp"

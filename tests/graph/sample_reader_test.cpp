@@ -22,7 +22,8 @@ TEST(ParseMatrixText, ReadsBackWhatIsWritten) {
   const struct {
     std::int32_t n;
     const char* edges;
-  } cases[] = {{0, ""}, {1, ""}, {2, "1->0"}, {3, "0->1, 0-2, 1<->2"}, {5, "0-1, 2->3, 3<->4, 4->0"}};
+  } cases[] = {
+      {0, ""}, {1, ""}, {2, "1->0"}, {3, "0->1, 0-2, 1<->2"}, {5, "0-1, 2->3, 3<->4, 4->0"}};
   for (const auto& c : cases) {
     const GraphMatrix graph = graphOf(c.n, c.edges);
     const ReadResult read = parseMatrixText(matrixText(graph), "g.eNet", c.n);
@@ -46,37 +47,55 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
       {3, "", "g.eNet:1: the file is empty, expected a header line"},
       {0, "", "g.eNet:1: the file is empty, expected a header line"},
       {3, "V0,V1,V2", "g.eNet:1: the file ends inside this line, before its line end (cut short?)"},
-      {3, "V0,V1,V2\n0,1,0\n-1,0", "g.eNet:3: the file ends inside this line, before its line end (cut short?)"},
-      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n", "g.eNet:3: the file ends after 2 rows, expected 3 rows (cut short?)"},
+      {3, "V0,V1,V2\n0,1,0\n-1,0",
+       "g.eNet:3: the file ends inside this line, before its line end (cut short?)"},
+      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n",
+       "g.eNet:3: the file ends after 2 rows, expected 3 rows (cut short?)"},
       {3, "V0,V1,V2\n", "g.eNet:1: the file ends after 0 rows, expected 3 rows (cut short?)"},
-      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n0,3,0\n\n", "g.eNet:5: text after the last row, expected 3 rows"},
+      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n0,3,0\n\n",
+       "g.eNet:5: text after the last row, expected 3 rows"},
       {3, "V0,V2,V1\n0,1,0\n-1,0,3\n0,3,0\n", "g.eNet:1: header entry 2 is 'V2', expected 'V1'"},
       {3, "V0, V1,V2\n0,1,0\n-1,0,3\n0,3,0\n", "g.eNet:1: header entry 2 is ' V1', expected 'V1'"},
       {3, "V0,V1,V2,\n0,1,0\n-1,0,3\n0,3,0\n", "g.eNet:1: header entry 4 is '', expected 'V3'"},
       {3, "v0,v1,v2\n0,1,0\n-1,0,3\n0,3,0\n", "g.eNet:1: header entry 1 is 'v0', expected 'V0'"},
-      {3, "V0,V1,V2,V3\n0,1,0\n-1,0,3\n0,3,0\n", "g.eNet:1: header names 4 nodes, expected 3 nodes"},
+      {3, "V0,V1,V2,V3\n0,1,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:1: header names 4 nodes, expected 3 nodes"},
       {3, "V0,V1\n0,1\n-1,0\n", "g.eNet:1: header names 2 nodes, expected 3 nodes"},
       {0, "V0\n0\n", "g.eNet:1: header names 1 node, expected 0 nodes"},
       {3, "\n0,1,0\n-1,0,3\n0,3,0\n", "g.eNet:1: header names 0 nodes, expected 3 nodes"},
       {3, "V0,V1,V2\n0,1\n-1,0,3\n0,3,0\n", "g.eNet:2: row 0 has 2 cells, expected 3 cells"},
       {3, "V0,V1,V2\n0,1,0,\n-1,0,3\n0,3,0\n", "g.eNet:2: row 0 has 4 cells, expected 3 cells"},
-      {3, "V0,V1,V2\n0,1,0\n-1,0,4\n0,3,0\n", "g.eNet:3: cell [1][2] is '4', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,1,-2\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][2] is '-2', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,+1,0\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][1] is '+1', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0, 1,0\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][1] is ' 1', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,,0\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][1] is '', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,01,0\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][1] is '01', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,1.0,0\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][1] is '1.0', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,99999999999,0\n-1,0,3\n0,3,0\n", "g.eNet:2: cell [0][1] is '99999999999', not an edge code (-1, 0, 1, 2 or 3)"},
-      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n0,3,x\n", "g.eNet:4: cell [2][2] is 'x', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,1,0\n-1,0,4\n0,3,0\n",
+       "g.eNet:3: cell [1][2] is '4', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,1,-2\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][2] is '-2', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,+1,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][1] is '+1', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0, 1,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][1] is ' 1', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][1] is '', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,01,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][1] is '01', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,1.0,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][1] is '1.0', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,99999999999,0\n-1,0,3\n0,3,0\n",
+       "g.eNet:2: cell [0][1] is '99999999999', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n0,3,x\n",
+       "g.eNet:4: cell [2][2] is 'x', not an edge code (-1, 0, 1, 2 or 3)"},
       {3, "V0,V1,V2\n0,1,0\n-1,2,3\n0,3,0\n", "g.eNet:3: diagonal cell [1][1] is 2, expected 0"},
       {3, "V0,V1,V2\n3,1,0\n-1,0,3\n0,3,0\n", "g.eNet:2: diagonal cell [0][0] is 3, expected 0"},
-      {3, "V0,V1,V2\n0,1,0\n1,0,3\n0,3,0\n", "g.eNet:3: cell [1][0] is 1 but cell [0][1] is 1, so it must be -1"},
-      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n0,2,0\n", "g.eNet:4: cell [2][1] is 2 but cell [1][2] is 3, so it must be 3"},
-      {3, "V0,V1,V2\n0,1,2\n-1,0,3\n0,3,0\n", "g.eNet:4: cell [2][0] is 0 but cell [0][2] is 2, so it must be 2"},
-      {2, "V0,V1\n0,1\n\x01\xff,0\n", "g.eNet:3: cell [1][0] is '\\x01\\xff', not an edge code (-1, 0, 1, 2 or 3)"},
+      {3, "V0,V1,V2\n0,1,0\n1,0,3\n0,3,0\n",
+       "g.eNet:3: cell [1][0] is 1 but cell [0][1] is 1, so it must be -1"},
+      {3, "V0,V1,V2\n0,1,0\n-1,0,3\n0,2,0\n",
+       "g.eNet:4: cell [2][1] is 2 but cell [1][2] is 3, so it must be 3"},
+      {3, "V0,V1,V2\n0,1,2\n-1,0,3\n0,3,0\n",
+       "g.eNet:4: cell [2][0] is 0 but cell [0][2] is 2, so it must be 2"},
+      {2, "V0,V1\n0,1\n\x01\xff,0\n",
+       "g.eNet:3: cell [1][0] is '\\x01\\xff', not an edge code (-1, 0, 1, 2 or 3)"},
       {2, "V0,V1\n0,1\n-1,0000000000000000000000000000000000\n",
-       "g.eNet:3: cell [1][1] is '000000000000000000000000...', not an edge code (-1, 0, 1, 2 or 3)"},
+       "g.eNet:3: cell [1][1] is '000000000000000000000000...', not an edge code (-1, 0, 1, 2 or "
+       "3)"},
   };
   for (const auto& c : cases) {
     const ReadResult read = parseMatrixText(c.text, "g.eNet", c.n);
@@ -105,9 +124,15 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
     for (int k = 0; k < changes; ++k) {
       const std::size_t at = engine() % text.size();
       switch (engine() % 3) {
-        case 0: text[at] = static_cast<char>(engine() % 256); break;
-        case 1: text.erase(at, 1); break;
-        default: text.insert(at, 1, "-0123,\nV\r"[engine() % 9]); break;
+        case 0:
+          text[at] = static_cast<char>(engine() % 256);
+          break;
+        case 1:
+          text.erase(at, 1);
+          break;
+        default:
+          text.insert(at, 1, "-0123,\nV\r"[engine() % 9]);
+          break;
       }
     }
     const ReadResult read = parseMatrixText(text, "g.eNet", 3);

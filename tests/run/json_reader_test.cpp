@@ -35,13 +35,15 @@ TEST(ParseJson, NamesTheLineColumnAndOffsetOfWhatIsNotJson) {
       {"+1", "line 1, column 1 (byte 0): expected a value"},
       {"007", "line 1, column 1 (byte 0): a number with a leading zero"},
       {"1e3", "line 1, column 2 (byte 1): a fraction or exponent, expected a whole number"},
-      {"9223372036854775808", "line 1, column 1 (byte 0): a number beyond the 64-bit integers (9223372036854775808)"},
+      {"9223372036854775808",
+       "line 1, column 1 (byte 0): a number beyond the 64-bit integers (9223372036854775808)"},
       {"\"abc", "line 1, column 5 (byte 4): the text ends inside a string"},
       {"\"\\u12\"", "line 1, column 4 (byte 3): expected four hexadecimal digits after \\u"},
       {"\"\\ud83d\\u0041\"", "line 1, column 2 (byte 1): a high surrogate without its low one"},
       {"\"\\udc7f\"", "line 1, column 2 (byte 1): a low surrogate without its high one"},
       {"1 2", "line 1, column 3 (byte 2): text after the value"},
-      {"{\"a\": 1, \"b\": 2, \"a\": 3}", "line 1, column 18 (byte 17): a member name given twice in one object"},
+      {"{\"a\": 1, \"b\": 2, \"a\": 3}",
+       "line 1, column 18 (byte 17): a member name given twice in one object"},
   };
   for (const auto& c : cases) EXPECT_EQ(syntaxError(c.text), c.error) << c.text;
 }

@@ -24,7 +24,9 @@ TEST(JsonQuoted, EscapesWhatJsonRequires) {
       {"\xe2\x82\xac \xf0\x9f\x98\x80", "\"\xe2\x82\xac \xf0\x9f\x98\x80\""},
       // Bytes that are not UTF-8: a stray continuation byte, an overlong form, a surrogate, a
       // code point past U+10FFFF, a sequence cut short, bytes that start none.
-      {"a\x80" "b", R"("a\udc80b")"},
+      {"a\x80"
+       "b",
+       R"("a\udc80b")"},
       {"\xc0\x80", R"("\udcc0\udc80")"},
       {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},
       {"\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
@@ -43,7 +45,8 @@ TEST(JsonQuoted, GivesBackAnyBytesExactly) {
   std::mt19937 engine(14);
   for (int trial = 0; trial < 20000; ++trial) {
     std::string text(engine() % 12, '\0');
-    for (char& c : text) c = static_cast<char>(trial < 256 ? trial : static_cast<int>(engine() % 256));
+    for (char& c : text)
+      c = static_cast<char>(trial < 256 ? trial : static_cast<int>(engine() % 256));
     const std::string quoted = jsonQuoted(text);
     ASSERT_EQ(parseJson(quoted).string(), text) << quoted;
     for (const char c : quoted) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << quoted;

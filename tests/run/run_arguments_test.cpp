@@ -37,18 +37,29 @@ TEST(ParseCommandLine, RefusesPositionalNumbersThatAreNotWholeNumbers) {
     std::vector<std::string> arguments;
     const char* refusal;
   } cases[] = {
-      {{"out/", "5", "10", "250"}, "n_vars must be a whole number from 0 to 2147483647, not \"out/\""},
-      {{"five", "10", "5", "out/"}, "n_vars must be a whole number from 0 to 2147483647, not \"five\""},
-      {{"99999999999", "10", "5", "out/"}, "n_vars must be a whole number from 0 to 2147483647, not \"99999999999\""},
-      {{"5", "2147483648", "5", "out/"}, "n_itsBetweenSamples must be a whole number from 0 to 2147483647, not \"2147483648\""},
-      {{"5", "10", "1e6", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"1e6\""},
-      {{"5", "10", "10k", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"10k\""},
+      {{"out/", "5", "10", "250"},
+       "n_vars must be a whole number from 0 to 2147483647, not \"out/\""},
+      {{"five", "10", "5", "out/"},
+       "n_vars must be a whole number from 0 to 2147483647, not \"five\""},
+      {{"99999999999", "10", "5", "out/"},
+       "n_vars must be a whole number from 0 to 2147483647, not \"99999999999\""},
+      {{"5", "2147483648", "5", "out/"},
+       "n_itsBetweenSamples must be a whole number from 0 to 2147483647, not \"2147483648\""},
+      {{"5", "10", "1e6", "out/"},
+       "n_samples must be a whole number from 0 to 2147483647, not \"1e6\""},
+      {{"5", "10", "10k", "out/"},
+       "n_samples must be a whole number from 0 to 2147483647, not \"10k\""},
       {{"5", "10", "", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"\""},
-      {{"5", "10", "12 ", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"12 \""},
-      {{"5", "10", "-", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"-\""},
-      {{"5", "10", "+-3", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"+-3\""},
-      {{"5", "10", "2.5", "out/"}, "n_samples must be a whole number from 0 to 2147483647, not \"2.5\""},
-      {{"5", "-99999999999", "1", "out/"}, "n_itsBetweenSamples must be a whole number from 0 to 2147483647, not \"-99999999999\""},
+      {{"5", "10", "12 ", "out/"},
+       "n_samples must be a whole number from 0 to 2147483647, not \"12 \""},
+      {{"5", "10", "-", "out/"},
+       "n_samples must be a whole number from 0 to 2147483647, not \"-\""},
+      {{"5", "10", "+-3", "out/"},
+       "n_samples must be a whole number from 0 to 2147483647, not \"+-3\""},
+      {{"5", "10", "2.5", "out/"},
+       "n_samples must be a whole number from 0 to 2147483647, not \"2.5\""},
+      {{"5", "-99999999999", "1", "out/"},
+       "n_itsBetweenSamples must be a whole number from 0 to 2147483647, not \"-99999999999\""},
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
@@ -129,9 +140,9 @@ TEST(ParseCommandLine, ReadsTheChainOptions) {
 }
 
 TEST(ParseCommandLine, ReadsTheBoundsOfARestrictedTarget) {
-  const auto parsed = parseCommandLine({"--max-edges", "4", "--max-degree=2", "--max-directed", "3",
-                                        "--max-undirected", "5", "--max-bidirected=0", "6", "1",
-                                        "1", "o"});
+  const auto parsed =
+      parseCommandLine({"--max-edges", "4", "--max-degree=2", "--max-directed", "3",
+                        "--max-undirected", "5", "--max-bidirected=0", "6", "1", "1", "o"});
   const auto* settings = std::get_if<RunSettings>(&parsed);
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->bounds.maxEdges, 4);
@@ -185,7 +196,8 @@ TEST(ParseCommandLine, RefusesBadOptions) {
       {{"--chains", "0", "3", "1", "1", "o"}, "--chains takes an integer from 1 to 4096, not '0'"},
       {{"--chains=4097", "3", "1", "1", "o"},
        "--chains takes an integer from 1 to 4096, not '4097'"},
-      {{"--chains", " 2", "3", "1", "1", "o"}, "--chains takes an integer from 1 to 4096, not ' 2'"},
+      {{"--chains", " 2", "3", "1", "1", "o"},
+       "--chains takes an integer from 1 to 4096, not ' 2'"},
       {{"--chains"}, "--chains needs a value"},
       {{"--chain-id", "-1", "3", "1", "1", "o"},
        "--chain-id takes an integer from 0 to 4294967295, not '-1'"},
@@ -257,8 +269,8 @@ TEST(ParseCommandLine, CountsOnlyPositionalArguments) {
   EXPECT_TRUE(std::holds_alternative<WrongArgumentCount>(parseCommandLine({"1", "2", "3"})));
   EXPECT_TRUE(
       std::holds_alternative<WrongArgumentCount>(parseCommandLine({"1", "2", "3", "4", "5"})));
-  EXPECT_TRUE(std::holds_alternative<WrongArgumentCount>(
-      parseCommandLine({"--seed", "1", "2", "3", "4"})));
+  EXPECT_TRUE(
+      std::holds_alternative<WrongArgumentCount>(parseCommandLine({"--seed", "1", "2", "3", "4"})));
   EXPECT_TRUE(std::holds_alternative<ShowHelp>(parseCommandLine({"--help"})));
 }
 

@@ -93,16 +93,17 @@ TEST(RunFiles, KnowsTheTemporaryFilesOfItsOwnRun) {
       {"out/essCG.n5.it10.chain4.sample249.eNet.~mvrcg-partial-XXXXXX", true},
       {"out/EssentialGraphGenerationSummary.n5.i10.chain4.txt.~mvrcg-partial-qwerty", true},
       {"out/essCG.n5.it10.chain3-4.run.json.~mvrcg-partial-000000", true},
-      {"out/essCG.n5.it10.chain3.sample0.eNet", false},                // the file itself
-      {"out/essCG.n5.it10.chain5.sample0.eNet.~mvrcg-partial-a1B2c3", false},     // another chain
-      {"out/essCG.n5.it10.chain3.sample01.eNet.~mvrcg-partial-a1B2c3", false},    // no such index
+      {"out/essCG.n5.it10.chain3.sample0.eNet", false},                         // the file itself
+      {"out/essCG.n5.it10.chain5.sample0.eNet.~mvrcg-partial-a1B2c3", false},   // another chain
+      {"out/essCG.n5.it10.chain3.sample01.eNet.~mvrcg-partial-a1B2c3", false},  // no such index
       {"out/essCG.n5.it10.chain3.samplex.eNet.~mvrcg-partial-a1B2c3", false},
-      {"out/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c", false},      // not six characters
-      {"out/essCG.n5.it11.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", false},     // another run shape
-      {"other/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", false},   // another folder
-      {"out/essCG.n5.it10.run.json.~mvrcg-partial-a1B2c3", false},                // another run's record
-      {"out/essCG.n5.it10.chain3-4.run.json.tmp-backup", false},          // a user's file
-      {"out/essCG.n5.it10.chain3-4.run.json.~mvrcg-partial-a1.2c3", false},  // not mkstemp's letters
+      {"out/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c", false},   // not six characters
+      {"out/essCG.n5.it11.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", false},  // another run shape
+      {"other/essCG.n5.it10.chain3.sample0.eNet.~mvrcg-partial-a1B2c3", false},  // another folder
+      {"out/essCG.n5.it10.run.json.~mvrcg-partial-a1B2c3", false},  // another run's record
+      {"out/essCG.n5.it10.chain3-4.run.json.tmp-backup", false},    // a user's file
+      {"out/essCG.n5.it10.chain3-4.run.json.~mvrcg-partial-a1.2c3",
+       false},  // not mkstemp's letters
   };
   for (const auto& c : cases) EXPECT_EQ(isLeftoverOfRun(settings, c.path), c.ours) << c.path;
 }
@@ -122,7 +123,8 @@ TEST(SavePathBesideRecord, TakesARelativeSavePathAgainstTheRecordsFolder) {
       {"run1-", "/data/run1-essCG.n5.it10.run.json", "/data/run1-"},
       {"/data/out/", "elsewhere/essCG.n5.it10.run.json", "/data/out/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(savePathBesideRecord(c.savePath, c.recordPath), c.beside) << c.recordPath;
+  for (const auto& c : cases)
+    EXPECT_EQ(savePathBesideRecord(c.savePath, c.recordPath), c.beside) << c.recordPath;
 }
 
 }  // namespace

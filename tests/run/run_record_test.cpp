@@ -17,7 +17,8 @@ namespace {
 RunRecord stoppedRecord(Generator generator = Generator::Philox) {
   RunRecord record;
   record.arguments = {"--seed", "9", "4", "3", "10", "out/"};
-  if (generator == Generator::Rand) record.arguments.insert(record.arguments.begin(), {"--generator", "rand"});
+  if (generator == Generator::Rand)
+    record.arguments.insert(record.arguments.begin(), {"--generator", "rand"});
   record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
   record.runSeed = 9;
   record.status = RunStatus::Stopped;
@@ -33,8 +34,12 @@ RunRecord stoppedRecord(Generator generator = Generator::Philox) {
   return record;
 }
 
-CRandState& randState(RunRecord& record) { return std::get<CRandState>(record.chains[0].progress.generator); }
-PhiloxState& philoxState(RunRecord& record) { return std::get<PhiloxState>(record.chains[0].progress.generator); }
+CRandState& randState(RunRecord& record) {
+  return std::get<CRandState>(record.chains[0].progress.generator);
+}
+PhiloxState& philoxState(RunRecord& record) {
+  return std::get<PhiloxState>(record.chains[0].progress.generator);
+}
 
 // The text with its first `from` replaced by `to`.
 std::string edited(std::string text, const std::string& from, const std::string& to) {
@@ -81,7 +86,8 @@ TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
 // The bounds of a restricted run stand in the record beside its arguments, which must agree.
 TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
   RunRecord record = stoppedRecord();
-  record.arguments = {"--seed", "9", "--max-edges", "3", "--max-bidirected", "0", "4", "3", "10", "out/"};
+  record.arguments = {"--seed", "9", "--max-edges", "3",  "--max-bidirected",
+                      "0",      "4", "3",           "10", "out/"};
   record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
   const std::string text = runRecordText(record);
   EXPECT_NE(text.find("\"bounds\": {\n    \"maxEdges\": 3,\n    \"maxBidirected\": 0\n  }"),
@@ -113,10 +119,11 @@ TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
       {"an array", "[]\n", "the record: expected an object, got an array"},
       {"empty", "", "not JSON: line 1, column 1 (byte 0): the text ends, expected a value"},
       {"cut short", good.substr(0, good.size() - 3),
-       "not JSON: line " + std::to_string(std::stoi(lastLine) - 2) + ", column 4 (byte " + std::to_string(good.size() - 3) +
-           "): the text ends, expected ',' or '}'"},
-      {"text after it", good + "x", "not JSON: line " + lastLine + ", column 1 (byte " +
-                                        std::to_string(good.size()) + "): text after the value"},
+       "not JSON: line " + std::to_string(std::stoi(lastLine) - 2) + ", column 4 (byte " +
+           std::to_string(good.size() - 3) + "): the text ends, expected ',' or '}'"},
+      {"text after it", good + "x",
+       "not JSON: line " + lastLine + ", column 1 (byte " + std::to_string(good.size()) +
+           "): text after the value"},
       {"a string for a number", edited(good, "\"seed\": 9,", "\"seed\": \"9\","),
        "seed: expected a whole number from 0 to 4294967295, got \"9\""},
       {"a 70-bit number", edited(good, "\"seed\": 9,", "\"seed\": 1180591620717411303424,"),
@@ -128,28 +135,38 @@ TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
        "not JSON: line 13, column 14 (byte 172): a fraction or exponent, expected a whole number"},
       {"a position past 32 bits", edited(rand, front, "\"front\": 4294967297"),
        "chains[0].generator.front: expected a whole number from 0 to 31, got 4294967297"},
-      {"a word past 32 bits", edited(rand, "\"words\": [\n          3,", "\"words\": [\n            2147483648,"),
-       "chains[0].generator.words[0]: expected a whole number from -2147483648 to 2147483647, got 2147483648"},
+      {"a word past 32 bits",
+       edited(rand, "\"words\": [\n          3,", "\"words\": [\n            2147483648,"),
+       "chains[0].generator.words[0]: expected a whole number from -2147483648 to 2147483647, got "
+       "2147483648"},
       {"31 words", edited(rand, "\"words\": [\n          3,", "\"words\": ["),
        "chains[0].generator.words: expected 32 words, got 31"},
-      {"a rand state for philox", edited(rand, "\"generator\": \"rand\"", "\"generator\": \"philox\""),
+      {"a rand state for philox",
+       edited(rand, "\"generator\": \"rand\"", "\"generator\": \"philox\""),
        "the generator does not match the arguments"},
-      {"an unknown generator", edited(good, "\"generator\": \"philox\"", "\"generator\": \"mt19937\""),
+      {"an unknown generator",
+       edited(good, "\"generator\": \"philox\"", "\"generator\": \"mt19937\""),
        "generator: unknown generator \"mt19937\", expected philox or rand"},
       {"a philox count below zero", edited(good, "\"words\": 40", "\"words\": -40"),
        "chains[0].generator.words: expected a whole number from 0 to 9223372036854775807, got -40"},
       {"a philox key of three", edited(good, "\"key\": [", "\"key\": [\n          7,"),
        "chains[0].generator.key: expected 2 numbers, got 3"},
-      {"a philox key past 32 bits", edited(good, "\"key\": [\n          9,", "\"key\": [\n          4294967296,"),
+      {"a philox key past 32 bits",
+       edited(good, "\"key\": [\n          9,", "\"key\": [\n          4294967296,"),
        "chains[0].generator.key[0]: expected a whole number from 0 to 4294967295, got 4294967296"},
-      {"negative time", edited(good, "\"elapsedMilliseconds\": 1234", "\"elapsedMilliseconds\": -1"),
+      {"negative time",
+       edited(good, "\"elapsedMilliseconds\": 1234", "\"elapsedMilliseconds\": -1"),
        "elapsedMilliseconds: expected a whole number from 0 to 9223372036854775807, got -1"},
-      {"more samples than the run", edited(good, "\"samplesCompleted\": 4", "\"samplesCompleted\": 11"),
+      {"more samples than the run",
+       edited(good, "\"samplesCompleted\": 4", "\"samplesCompleted\": 11"),
        "chains[0].samplesCompleted: expected a whole number from 0 to 10, got 11"},
-      {"more written than completed", edited(good, "\"samplesWritten\": 4", "\"samplesWritten\": 5"),
+      {"more written than completed",
+       edited(good, "\"samplesWritten\": 4", "\"samplesWritten\": 5"),
        "chains[0].samplesWritten: expected a whole number from 0 to 4, got 5"},
-      {"a member missing", edited(good, "\"accepted\": 2,", ""), "the member chains[0].accepted is missing"},
-      {"a number for an argument", edited(good, "\"--seed\",", "17,"), "arguments[0]: expected a string, got 17"},
+      {"a member missing", edited(good, "\"accepted\": 2,", ""),
+       "the member chains[0].accepted is missing"},
+      {"a number for an argument", edited(good, "\"--seed\",", "17,"),
+       "arguments[0]: expected a string, got 17"},
       {"a number for a truth", edited(good, "\"seedFromClock\": false", "\"seedFromClock\": 0"),
        "seedFromClock: expected true or false, got 0"},
       {"a null for a list", edited(good, "\"chains\": [", "\"chains\": null, \"x\": ["),
@@ -160,7 +177,8 @@ TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
        "not JSON: line 2, column 21 (byte 22): expected a member name"},
       {"a lone high surrogate", edited(good, "\"version\": \"", "\"version\": \"\\ud800"),
        "not JSON: line 4, column 15 (byte 67): a high surrogate without its low one"},
-      {"a low surrogate that stands for no byte", edited(good, "\"version\": \"", "\"version\": \"\\udc41"),
+      {"a low surrogate that stands for no byte",
+       edited(good, "\"version\": \"", "\"version\": \"\\udc41"),
        "not JSON: line 4, column 15 (byte 67): a low surrogate without its high one"},
       {"a raw line end in a string", edited(good, "\"version\": \"", "\"version\": \"\n"),
        "not JSON: line 4, column 15 (byte 67): a raw control character in a string"},
@@ -186,9 +204,11 @@ TEST(ContinuationProblem, RefusesWhatNoRunCanContinueFrom) {
     RunRecord record;
     const char* problem;
   } cases[] = {
-      {"fewer proposals than samples", changed([](RunRecord& r) { r.chains[0].progress.proposed = 9; }),
+      {"fewer proposals than samples",
+       changed([](RunRecord& r) { r.chains[0].progress.proposed = 9; }),
        "chain 0 has counts that do not fit together"},
-      {"more accepted than proposed", changed([](RunRecord& r) { r.chains[0].progress.accepted = 13; }),
+      {"more accepted than proposed",
+       changed([](RunRecord& r) { r.chains[0].progress.accepted = 13; }),
        "chain 0 has counts that do not fit together"},
       {"an elapsed time that would overflow",
        changed([](RunRecord& r) { r.elapsedMilliseconds = INT64_MAX; }),

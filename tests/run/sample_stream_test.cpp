@@ -17,7 +17,8 @@ using testing::ScratchFolder;
 
 // Writes `graphs` (not none) as chain 3's stream through an AppendFile, flushed after every
 // `syncEvery`.
-std::vector<std::int64_t> writeStream(const std::string& path, const std::vector<GraphMatrix>& graphs,
+std::vector<std::int64_t> writeStream(const std::string& path,
+                                      const std::vector<GraphMatrix>& graphs,
                                       AppendFile::Compression compression, std::size_t syncEvery) {
   auto opened = AppendFile::open(path, 0, compression, streamHeader(graphs.front().nodes(), 3));
   AppendFile& file = std::get<AppendFile>(opened);
@@ -38,9 +39,9 @@ std::vector<std::int64_t> writeStream(const std::string& path, const std::vector
 }
 
 // Chain 3's stream of graphs on `nodes` nodes.
-std::vector<GraphMatrix> readAll(const std::string& path, std::int32_t nodes,
-                                 std::optional<FileError>& error,
-                                 std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max()) {
+std::vector<GraphMatrix> readAll(
+    const std::string& path, std::int32_t nodes, std::optional<FileError>& error,
+    std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max()) {
   SampleStreamReader reader(path, nodes, 3, byteLimit);
   std::vector<GraphMatrix> graphs;
   for (;;) {
@@ -102,9 +103,10 @@ TEST(SampleStream, ReadsOnlyTheBytesUpToTheLimit) {
   for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
     const std::string path = (folder.path() / "chain.samples").string();
     const auto lengths = writeStream(path, graphs, compression, 64);
-    const std::string tail = compression == AppendFile::Compression::Gzip
-                                 ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x04\x03\x33\x30", 12)
-                                 : std::string("300\t0-");
+    const std::string tail =
+        compression == AppendFile::Compression::Gzip
+            ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x04\x03\x33\x30", 12)
+            : std::string("300\t0-");
     std::ofstream(path, std::ios::binary | std::ios::app) << tail;
     std::optional<FileError> error;
     readAll(path, 9, error);
@@ -161,7 +163,8 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
     ASSERT_TRUE(error) << c.label;
     EXPECT_EQ(error->path, path) << c.label;
     EXPECT_EQ(error->line, c.line) << c.label;
-    EXPECT_NE(error->message.find(c.expected), std::string::npos) << c.label << ": " << error->message;
+    EXPECT_NE(error->message.find(c.expected), std::string::npos)
+        << c.label << ": " << error->message;
   }
 }
 
@@ -169,7 +172,8 @@ TEST(SampleStream, AMissingFileIsAnErrorAtLineZero) {
   SampleStreamReader reader("no/such/stream.samples.txt", 3, 0);
   const SampleRead read = reader.next();
   ASSERT_TRUE(std::holds_alternative<FileError>(read));
-  EXPECT_EQ(describe(std::get<FileError>(read)), "cannot read no/such/stream.samples.txt: No such file or directory");
+  EXPECT_EQ(describe(std::get<FileError>(read)),
+            "cannot read no/such/stream.samples.txt: No such file or directory");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,9 +16,9 @@
 #include "graph/sample_file.hpp"
 #include "run/chain_output.hpp"
 #include "run/json_reader.hpp"
+#include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
-#include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 #include "support/scratch_folder.hpp"
@@ -98,7 +97,8 @@ TEST_F(Run, WritesTheTranscriptSampleFilesAndSummary) {
   EXPECT_TRUE(fs::exists(folder_ / "a" / "essCG.n5.it10.run.json"));
   EXPECT_TRUE(fs::exists(folder_ / "a" / "essCG.n5.it10.sample0.eNet"));
   EXPECT_TRUE(fs::exists(folder_ / "a" / "essCG.n5.it10.sample249.eNet"));
-  const std::string summary = readFile(folder_ / "a" / "EssentialGraphGenerationSummary.n5.i10.txt");
+  const std::string summary =
+      readFile(folder_ / "a" / "EssentialGraphGenerationSummary.n5.i10.txt");
   EXPECT_TRUE(std::regex_match(
       summary, std::regex("Percentage of successful transitions: " + match[1].str() +
                           "\nCalculation time: [0-9.e-]+ min\n")))
@@ -129,18 +129,19 @@ TEST_F(Run, ProgressLinesCountFinishedSamples) {
   }
   EXPECT_EQ(filesIn("p100").size(), 102u);
   EXPECT_EQ(filesIn("p0"), (std::vector<std::string>{"EssentialGraphGenerationSummary.n3.i1.txt",
-                                                      "essCG.n3.it1.run.json"}));
+                                                     "essCG.n3.it1.run.json"}));
 }
 
 TEST_F(Run, RatioOfNoProposalsIsNotANumber) {
   for (const auto& arguments : {std::vector<std::string>{"3", "10", "0", ""},
                                 std::vector<std::string>{"3", "0", "5", ""}}) {
     ASSERT_EQ(runIn("z" + arguments[1], arguments), 0);
-    EXPECT_TRUE(std::regex_search(out_.str(),
-                                  std::regex("Percentage of successful transitions: -?nan\n")))
+    EXPECT_TRUE(
+        std::regex_search(out_.str(), std::regex("Percentage of successful transitions: -?nan\n")))
         << out_.str();
   }
-  EXPECT_EQ(readFile(folder_ / "z0" / "essCG.n3.it0.sample4.eNet"), "V0,V1,V2\n0,0,0\n0,0,0\n0,0,0\n");
+  EXPECT_EQ(readFile(folder_ / "z0" / "essCG.n3.it0.sample4.eNet"),
+            "V0,V1,V2\n0,0,0\n0,0,0\n0,0,0\n");
 }
 
 TEST_F(Run, OneNodeRefusesEveryTransition) {
@@ -151,8 +152,8 @@ TEST_F(Run, OneNodeRefusesEveryTransition) {
 
 // The usage as it always was, but with status 2: a run that never started is no success.
 TEST_F(Run, WrongArgumentCountPrintsTheUsage) {
-  for (const auto& arguments :
-       {std::vector<std::string>{"5", "10", "250"}, std::vector<std::string>{"5", "10", "250", "a", "b"}}) {
+  for (const auto& arguments : {std::vector<std::string>{"5", "10", "250"},
+                                std::vector<std::string>{"5", "10", "250", "a", "b"}}) {
     std::ostringstream out, err;
     EXPECT_EQ(run(arguments, out, err), 2);
     EXPECT_EQ(out.str(),
@@ -201,8 +202,8 @@ TEST_F(Run, AProcessThatWritesSomeOfTheChainsRefusesTheRun) {
   ASSERT_EQ(::read(ready[0], &taken, 1), 1);
   ASSERT_EQ(taken, 'y');
   const std::string lockPath = settings.savePath + "essCG.n3.it2.lock";
-  for (const auto& chains : {std::vector<std::string>{"--chains", "4"},
-                             std::vector<std::string>{"--chain-id", "3"}}) {
+  for (const auto& chains :
+       {std::vector<std::string>{"--chains", "4"}, std::vector<std::string>{"--chain-id", "3"}}) {
     std::vector<std::string> arguments = chains;
     arguments.insert(arguments.end(), {"--seed", "3", "3", "2", "5", ""});
     EXPECT_EQ(runIn("locked", arguments), 1) << chains[0];
@@ -217,7 +218,8 @@ TEST_F(Run, AProcessThatWritesSomeOfTheChainsRefusesTheRun) {
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   // The next run that can lock the whole file removes it.
-  EXPECT_EQ(runIn("locked", {"--chain-id", "2", "--seed", "3", "3", "2", "5", ""}), 0) << err_.str();
+  EXPECT_EQ(runIn("locked", {"--chain-id", "2", "--seed", "3", "3", "2", "5", ""}), 0)
+      << err_.str();
   EXPECT_FALSE(fs::exists(lockPath));
 }
 
@@ -227,7 +229,8 @@ TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
   ASSERT_EQ(runIn("files", {"--seed", "11", "--chains", "2", "6", "7", "120", ""}), 0);
   for (const char* layout : {"stream", "stream.gz"}) {
     ASSERT_EQ(runIn(layout, {"--seed", "11", "--chains", "2", "--layout", layout, "--statistics",
-                             "6", "7", "120", ""}), 0);
+                             "6", "7", "120", ""}),
+              0);
     auto read = readRunRecord((folder_ / layout / "essCG.n6.it7.chain0-1.run.json").string());
     ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
     const RunRecord& record = std::get<RunRecord>(read);
@@ -236,8 +239,7 @@ TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
       const auto rows = testing::linesOf(readFile(statisticsTablePath(record.settings, chain.id)));
       ASSERT_EQ(rows.size(), 121u);
       EXPECT_EQ(rows[0] + "\n", STATISTICS_HEADER);
-      const SamplePathPattern files =
-          samplePathPattern(record.settings, chain.id);
+      const SamplePathPattern files = samplePathPattern(record.settings, chain.id);
       for (std::int64_t k = 0; k < 120; ++k) {
         SampleRead sample = samples.next();
         ASSERT_TRUE(std::holds_alternative<NumberedGraph>(sample)) << layout;
@@ -287,8 +289,9 @@ TEST_F(Run, OptionErrorsAndHelp) {
             "mvrcg-sampler: --seed takes an integer from 0 to 4294967295, not 'x' (see --help)\n");
   std::ostringstream misplacedOut, misplacedErr;
   EXPECT_EQ(run({"5", "10", "250", "out/", "--seed", "3"}, misplacedOut, misplacedErr), 2);
-  EXPECT_EQ(misplacedErr.str(), "mvrcg-sampler: option '--seed' after the positional arguments: "
-                                "options come before n_vars (see --help)\n");
+  EXPECT_EQ(misplacedErr.str(),
+            "mvrcg-sampler: option '--seed' after the positional arguments: "
+            "options come before n_vars (see --help)\n");
   // Help is its own text alone, without the banner of a run.
   std::ostringstream helpOut, helpErr;
   EXPECT_EQ(run({"--help"}, helpOut, helpErr), 0);
@@ -340,13 +343,15 @@ TEST_F(Run, ChainsOfOneProcessEqualSeparateProcessesOfTheirIds) {
                               "EssentialGraphGenerationSummary.n6.i20.chain2.txt"})
     EXPECT_EQ(ratioIn("together", summary), ratioIn("apart", summary)) << summary;
   // The chains really differ: each has a seed of its own.
-  EXPECT_NE(samples.at("essCG.n6.it20.sample39.eNet"), samples.at("essCG.n6.it20.chain1.sample39.eNet"));
+  EXPECT_NE(samples.at("essCG.n6.it20.sample39.eNet"),
+            samples.at("essCG.n6.it20.chain1.sample39.eNet"));
   EXPECT_TRUE(fs::exists(folder_ / "together" / "essCG.n6.it20.chain0-2.run.json"));
   EXPECT_TRUE(fs::exists(folder_ / "apart" / "essCG.n6.it20.chain2.run.json"));
 }
 
 TEST_F(Run, ReportsTheWholeRunAndEveryChain) {
-  ASSERT_EQ(runIn("k", {"--seed", "5", "--chains", "3", "--chain-id", "7", "5", "10", "250", ""}), 0);
+  ASSERT_EQ(runIn("k", {"--seed", "5", "--chains", "3", "--chain-id", "7", "5", "10", "250", ""}),
+            0);
   const std::regex transcript(
       "Running Essential Graph Sampling\n"
       "Sampling 750 nr of Essential MVR-CGs with 5 number of nodes\n"
@@ -410,15 +415,17 @@ TEST_F(Run, RecordHoldsWhatRepeatsTheRunAndFindsItsFiles) {
             0);
   EXPECT_EQ(samplesIn("again"), samplesIn("clock"));
   EXPECT_FALSE(recordIn("again", "essCG.n5.it10.chain0-1.run.json")["seedFromClock"].boolean());
-  ASSERT_EQ(runIn("one", {"--generator", "rand", "--seed",
-                          std::to_string(record["chains"][1]["seed"].number()), "5", "10", "30", ""}),
-            0);
+  ASSERT_EQ(
+      runIn("one", {"--generator", "rand", "--seed",
+                    std::to_string(record["chains"][1]["seed"].number()), "5", "10", "30", ""}),
+      0);
   const auto one = samplesIn("one");
   const auto chainOne = samplesIn("clock", "essCG.n5.it10.chain1.");
   ASSERT_EQ(one.size(), chainOne.size());
   for (const auto& [file, text] : one)
-    EXPECT_EQ(chainOne.at("essCG.n5.it10.chain1." + file.substr(std::string("essCG.n5.it10.").size())),
-              text)
+    EXPECT_EQ(
+        chainOne.at("essCG.n5.it10.chain1." + file.substr(std::string("essCG.n5.it10.").size())),
+        text)
         << file;
 }
 
@@ -457,7 +464,8 @@ TEST_F(Run, ProgressGoesToStandardErrorOnlyAndLeavesTheTranscriptAlone) {
   ASSERT_EQ(runIn("plain", {"--seed", "4", "--chains", "2", "5", "10", "150", ""}), 0);
   const std::string plain = transcriptOf(out_.str());
   EXPECT_EQ(err_.str(), "");
-  ASSERT_EQ(runIn("shown", {"--progress", "--seed", "4", "--chains", "2", "5", "10", "150", ""}), 0);
+  ASSERT_EQ(runIn("shown", {"--progress", "--seed", "4", "--chains", "2", "5", "10", "150", ""}),
+            0);
   EXPECT_EQ(transcriptOf(out_.str()), plain);
   EXPECT_EQ(out_.str().find('\r'), std::string::npos);
   const std::string err = err_.str();

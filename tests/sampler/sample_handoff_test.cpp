@@ -75,9 +75,15 @@ TEST(SampleHandoffTest, EveryItemArrivesWholeAndInOrderWhicheverSideIsSlower) {
     Pacing writer;
   } cases[] = {
       {"both sides at full speed", {}, {}},
-      {"slow writer: the ring fills and the producer waits", {}, {500, std::chrono::microseconds(300)}},
-      {"slow producer: the ring empties and the writer waits", {300, std::chrono::microseconds(500)}, {}},
-      {"both pause now and then", {700, std::chrono::microseconds(200)}, {900, std::chrono::microseconds(200)}},
+      {"slow writer: the ring fills and the producer waits",
+       {},
+       {500, std::chrono::microseconds(300)}},
+      {"slow producer: the ring empties and the writer waits",
+       {300, std::chrono::microseconds(500)},
+       {}},
+      {"both pause now and then",
+       {700, std::chrono::microseconds(200)},
+       {900, std::chrono::microseconds(200)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

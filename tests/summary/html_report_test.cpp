@@ -56,13 +56,12 @@ std::string rowOf(const std::string& html, const std::string& statistic) {
 }
 
 TEST(HtmlReport, IsOneSelfContainedPageWithEveryStatistic) {
-  const std::string html =
-      htmlReport(pageOf(soundSummaries()), chainsEndingIn({"0->1, 2-3", ""}));
+  const std::string html = htmlReport(pageOf(soundSummaries()), chainsEndingIn({"0->1, 2-3", ""}));
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
   EXPECT_TRUE(isBalanced(html));
   // Nothing is fetched or run: no scripts, links, frames, outside pictures, fonts or imports.
-  for (const char* outside : {"<script", "<link", "<iframe", "<img", "src=", "url(", "@import",
-                              "@font-face", "https:"})
+  for (const char* outside :
+       {"<script", "<link", "<iframe", "<img", "src=", "url(", "@import", "@font-face", "https:"})
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   // The only address is the SVG namespace's name.
   EXPECT_EQ(occurrences(html, "http:"), occurrences(html, "xmlns=\"http://www.w3.org/2000/svg\""));

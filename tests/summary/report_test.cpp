@@ -30,8 +30,8 @@ TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
                               {"stuck", "0.5", "0.25", "3", "inf", "6250.0", "12500"},
                               {"rare", "1e-05", "9.99e-06", "100000", "1.000", "2.0", "4"}}));
   const Table full = summaryTable(SUMMARIES, NumberStyle::Full);
-  EXPECT_EQ(full.rows[0], (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456",
-                                                    "812.4", "1.00234", "24.6184", "50"}));
+  EXPECT_EQ(full.rows[0], (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456", "812.4",
+                                                    "1.00234", "24.6184", "50"}));
 }
 
 TEST(SpacingLine, NamesTheLargestSuggestion) {
@@ -94,9 +94,9 @@ TEST(SummaryTable, SetsTheExactValueBesideEachEstimateWhereItIsKnown) {
       {"directed edges", {0.0, NA, NA, NA, NA}, 0.0},
   };
   const Table rounded = summaryTable(summaries, NumberStyle::Rounded);
-  EXPECT_EQ(rounded.header, (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk",
-                                                      "rhat", "exact", "z", "iat",
-                                                      "suggested_its"}));
+  EXPECT_EQ(rounded.header,
+            (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk", "rhat", "exact", "z",
+                                      "iat", "suggested_its"}));
   // z: (5.123456 - 5.1) / 0.0123456 = 1.9, (0.25 - 0.3257) / 0.05 = -1.514; none without a
   // standard error.
   EXPECT_EQ(rounded.rows,
@@ -161,14 +161,23 @@ TEST(WarningLines, NameAnIndicatorWithTooFewIndependentHitsOrMisses) {
     std::optional<double> independent;
     const char* warning;  // none: no line
   } cases[] = {
-      {"one hit in 4000, the issue's case", {1, 4000}, 1.0, 1.0,
+      {"one hit in 4000, the issue's case",
+       {1, 4000},
+       1.0,
+       1.0,
        "warning: share: only 1 of 4000 samples have it (worth about 1.0 independent), too few "
        "for its mcse to mean anything (10 needed)"},
-      {"misses are the rare side", {3990, 4000}, 2.0, 5.0,
+      {"misses are the rare side",
+       {3990, 4000},
+       2.0,
+       5.0,
        "warning: share: only 10 of 4000 samples lack it (worth about 5.0 independent), too few "
        "for its mcse to mean anything (10 needed)"},
       {"enough, counted at least once each", {10, 4000}, 0.5, 10.0, nullptr},
-      {"many hits but slow mixing", {200, 4000}, 25.0, 8.0,
+      {"many hits but slow mixing",
+       {200, 4000},
+       25.0,
+       8.0,
        "warning: share: only 200 of 4000 samples have it (worth about 8.0 independent), too few "
        "for its mcse to mean anything (10 needed)"},
       {"plenty", {2000, 4000}, 3.0, 2000.0 / 3.0, nullptr},

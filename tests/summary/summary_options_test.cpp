@@ -15,8 +15,14 @@ TEST(ParseSummaryCommandLine, ReadsTheRunAndTheOptions) {
       {{"5", "10", "250", "out/"}, 5, 10, 250, "out/", std::nullopt, std::nullopt},
       {{"--csv", "s.csv", "--trace=t.svg", "0", "-3", "1", ""}, 0, -3, 1, "", "s.csv", "t.svg"},
       {{"--trace", "t.svg", "--", "4", "1", "2", "--x"}, 4, 1, 2, "--x", std::nullopt, "t.svg"},
-      {{"--html", "r.html", "--csv=s.csv", "4", "1", "2", "o"}, 4, 1, 2, "o", "s.csv",
-       std::nullopt, "r.html"},
+      {{"--html", "r.html", "--csv=s.csv", "4", "1", "2", "o"},
+       4,
+       1,
+       2,
+       "o",
+       "s.csv",
+       std::nullopt,
+       "r.html"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);
@@ -32,7 +38,8 @@ TEST(ParseSummaryCommandLine, ReadsTheRunAndTheOptions) {
   }
   EXPECT_TRUE(std::holds_alternative<ShowHelp>(parseSummaryCommandLine({"--help", "x"})));
   EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseSummaryCommandLine({"--version"})));
-  EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseSummaryCommandLine({"--thin", "2", "--version", "x"})));
+  EXPECT_TRUE(std::holds_alternative<ShowVersion>(
+      parseSummaryCommandLine({"--thin", "2", "--version", "x"})));
 }
 
 TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
@@ -44,25 +51,60 @@ TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
     Statistic traced;
   } cases[] = {
       {"defaults", {"5", "1", "2", "o"}, 0, 1, SampleLayout::Files, STAT_ADJACENCIES},
-      {"warm-up and thinning", {"--warmup", "100", "--thin=3", "5", "1", "2", "o"}, 100, 3,
-       SampleLayout::Files, STAT_ADJACENCIES},
-      {"a warm-up of none", {"--warmup=0", "5", "1", "2", "o"}, 0, 1, SampleLayout::Files,
+      {"warm-up and thinning",
+       {"--warmup", "100", "--thin=3", "5", "1", "2", "o"},
+       100,
+       3,
+       SampleLayout::Files,
        STAT_ADJACENCIES},
-      {"the stream layout", {"--layout", "stream", "5", "1", "2", "o"}, 0, 1, SampleLayout::Stream,
+      {"a warm-up of none",
+       {"--warmup=0", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::Files,
        STAT_ADJACENCIES},
-      {"the compressed stream", {"--layout", "stream.gz", "5", "1", "2", "o"}, 0, 1,
-       SampleLayout::StreamGzip, STAT_ADJACENCIES},
-      {"the files layout named", {"--layout=files", "5", "1", "2", "o"}, 0, 1, SampleLayout::Files,
+      {"the stream layout",
+       {"--layout", "stream", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::Stream,
        STAT_ADJACENCIES},
-      {"a statistic by its name", {"--trace-statistic", "undirected edges", "5", "1", "2", "o"}, 0,
-       1, SampleLayout::Files, STAT_UNDIRECTED},
+      {"the compressed stream",
+       {"--layout", "stream.gz", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::StreamGzip,
+       STAT_ADJACENCIES},
+      {"the files layout named",
+       {"--layout=files", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::Files,
+       STAT_ADJACENCIES},
+      {"a statistic by its name",
+       {"--trace-statistic", "undirected edges", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::Files,
+       STAT_UNDIRECTED},
       {"a statistic with hyphens",
-       {"--trace-statistic=no-directed-and-no-bidirected-edge", "5", "1", "2", "o"}, 0, 1,
-       SampleLayout::Files, STAT_NO_DIRECTED_NO_BIDIRECTED},
-      {"with underscores", {"--trace-statistic", "bidirected_edges", "5", "1", "2", "o"}, 0, 1,
-       SampleLayout::Files, STAT_BIDIRECTED},
-      {"with a record", {"--warmup", "5", "--thin", "2", "--record", "r.run.json"}, 5, 2,
-       SampleLayout::Files, STAT_ADJACENCIES},
+       {"--trace-statistic=no-directed-and-no-bidirected-edge", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::Files,
+       STAT_NO_DIRECTED_NO_BIDIRECTED},
+      {"with underscores",
+       {"--trace-statistic", "bidirected_edges", "5", "1", "2", "o"},
+       0,
+       1,
+       SampleLayout::Files,
+       STAT_BIDIRECTED},
+      {"with a record",
+       {"--warmup", "5", "--thin", "2", "--record", "r.run.json"},
+       5,
+       2,
+       SampleLayout::Files,
+       STAT_ADJACENCIES},
   };
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);
@@ -77,7 +119,8 @@ TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
 }
 
 TEST(ParseSummaryCommandLine, ReadsTheChainsOfARunAsTheSamplerNumbersThem) {
-  const auto parsed = parseSummaryCommandLine({"--chains", "3", "--chain-id=4", "5", "1", "2", "o"});
+  const auto parsed =
+      parseSummaryCommandLine({"--chains", "3", "--chain-id=4", "5", "1", "2", "o"});
   const auto* settings = std::get_if<SummarySettings>(&parsed);
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->run.chains, 3u);
@@ -116,26 +159,33 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
     const char* message;
   } cases[] = {
       {{}, "expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, got 0"},
-      {{"5", "10", "250"}, "expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, got 3"},
+      {{"5", "10", "250"},
+       "expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, got 3"},
       {{"5x", "10", "250", "o"}, "n_vars takes a whole number of at least 0, not '5x'"},
       {{"-1", "10", "250", "o"}, "n_vars takes a whole number of at least 0, not '-1'"},
       {{"5", "", "250", "o"}, "n_itsBetweenSamples takes a whole number, not ''"},
       {{"5", "10", "0", "o"}, "n_samples takes a whole number of at least 1, not '0'"},
-      {{"5", "10", "99999999999", "o"}, "n_samples takes a whole number of at least 1, not '99999999999'"},
+      {{"5", "10", "99999999999", "o"},
+       "n_samples takes a whole number of at least 1, not '99999999999'"},
       {{"--csv"}, "--csv needs a file name"},
       {{"--trace=", "5", "10", "250", "o"}, "--trace needs a file name"},
       {{"--html"}, "--html needs a file name"},
       {{"--seed", "1", "5", "10", "250", "o"}, "unknown option '--seed'"},
-      {{"--chains", "0", "5", "10", "250", "o"}, "--chains takes an integer from 1 to 4096, not '0'"},
+      {{"--chains", "0", "5", "10", "250", "o"},
+       "--chains takes an integer from 1 to 4096, not '0'"},
       {{"--chains"}, "--chains needs a value"},
       {{"--chain-id", "4294967295", "--chains", "2", "5", "10", "250", "o"},
        "--chain-id with --chains goes past the largest chain id"},
-      {{"--warmup", "-1", "5", "10", "250", "o"}, "--warmup takes auto or a whole number of at least 0, not '-1'"},
-      {{"--warmup", "1e3", "5", "10", "250", "o"}, "--warmup takes auto or a whole number of at least 0, not '1e3'"},
+      {{"--warmup", "-1", "5", "10", "250", "o"},
+       "--warmup takes auto or a whole number of at least 0, not '-1'"},
+      {{"--warmup", "1e3", "5", "10", "250", "o"},
+       "--warmup takes auto or a whole number of at least 0, not '1e3'"},
       {{"--warmup"}, "--warmup needs a value"},
-      {{"--thin", "0", "5", "10", "250", "o"}, "--thin takes a whole number of at least 1, not '0'"},
+      {{"--thin", "0", "5", "10", "250", "o"},
+       "--thin takes a whole number of at least 1, not '0'"},
       {{"--thin="}, "--thin needs a value"},
-      {{"--layout", "tar", "5", "10", "250", "o"}, "--layout takes files, stream, stream.gz or none, not 'tar'"},
+      {{"--layout", "tar", "5", "10", "250", "o"},
+       "--layout takes files, stream, stream.gz or none, not 'tar'"},
       {{"--trace-statistic", "edges", "5", "10", "250", "o"},
        "--trace-statistic takes one of 'undirected edges', 'directed edges', 'bidirected edges', "
        "'adjacencies', 'no bidirected edge', 'no directed and no bidirected edge', not 'edges'"},

@@ -9,15 +9,15 @@
 #include <sstream>
 
 #include "graph/sample_file.hpp"
-#include "sampler/run.hpp"
 #include "run/run_files.hpp"
 #include "run/sample_stream.hpp"
-#include "summary/sample_set.hpp"
-#include "summary/summary_options.hpp"
-#include "support/graph_builder.hpp"
+#include "sampler/run.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"
+#include "summary/sample_set.hpp"
 #include "summary/statistics.hpp"
+#include "summary/summary_options.hpp"
+#include "support/graph_builder.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/text_fields.hpp"
 
@@ -187,7 +187,9 @@ TEST_F(Summary, ReadsTheChainsThatARunRecordNames) {
   EXPECT_EQ(out_.str(), fromRecord);
 
   EXPECT_EQ(summarise({"--record", prefix_ + "none.run.json"}), 1);
-  EXPECT_EQ(err_.str().rfind("mvrcg-summary: cannot use the run record " + prefix_ + "none.run.json: ", 0), 0u)
+  EXPECT_EQ(err_.str().rfind(
+                "mvrcg-summary: cannot use the run record " + prefix_ + "none.run.json: ", 0),
+            0u)
       << err_.str();
   EXPECT_EQ(summarise({"--record", record, "4", "2", "40", prefix_}), 2);
 }
@@ -289,10 +291,12 @@ TEST_F(Summary, KeepsTheSamplesAfterTheWarmUpAndEveryKthOfThem) {
        "Summary of 1 chain, 9 samples per chain (warm-up 4, every 3rd sample), graphs on 4 nodes",
        25.0 / 9.0},
       // Samples 6 to 29: 6 0 1 2 3 4 5 6 0 ... 1.
-      {{"--warmup=6"}, "Summary of 1 chain, 24 samples per chain (warm-up 6), graphs on 4 nodes",
+      {{"--warmup=6"},
+       "Summary of 1 chain, 24 samples per chain (warm-up 6), graphs on 4 nodes",
        (6.0 + 3.0 * 21.0 + 1.0) / 24.0},
       // Samples 0, 2, ..., 28: 0 2 4 6 1 3 5 0 ... 0.
-      {{"--thin", "2"}, "Summary of 1 chain, 15 samples per chain (every 2nd sample), graphs on 4 nodes",
+      {{"--thin", "2"},
+       "Summary of 1 chain, 15 samples per chain (every 2nd sample), graphs on 4 nodes",
        42.0 / 15.0},
   };
   for (const auto& c : cases) {
@@ -334,13 +338,19 @@ TEST_F(Summary, FindsTheWarmUpAndDropsIt) {
     writeChain(settings, chain, graphs);
   }
   const std::string csv = prefix_ + "s.csv";
-  ASSERT_EQ(summarise({"--warmup", "auto", "--layout", "stream", "--chains", "4", "--csv", csv,
-                       "2", std::to_string(its), "3000", prefix_}),
+  ASSERT_EQ(summarise({"--warmup", "auto", "--layout", "stream", "--chains", "4", "--csv", csv, "2",
+                       std::to_string(its), "3000", prefix_}),
             0)
       << err_.str();
   const std::vector<std::string> lines = linesOf(out_.str());
   int found = 0;
-  ASSERT_EQ(std::sscanf(lines[0].c_str(), "Summary of 4 chains, %*d samples per chain (warm-up %d by MSER-5), graphs on 2 nodes", &found), 1) << lines[0];
+  ASSERT_EQ(
+      std::sscanf(
+          lines[0].c_str(),
+          "Summary of 4 chains, %*d samples per chain (warm-up %d by MSER-5), graphs on 2 nodes",
+          &found),
+      1)
+      << lines[0];
   EXPECT_NEAR(found, warmup, warmup / 10);
   EXPECT_EQ(lines[0], "Summary of 4 chains, " + std::to_string(3000 - found) +
                           " samples per chain (warm-up " + std::to_string(found) +
@@ -372,9 +382,8 @@ TEST_F(Summary, FindsTheWarmUpAndDropsIt) {
     }
     writeChain(runOf(4, its, 40, prefix_), chain, graphs);
   }
-  ASSERT_EQ(summarise({"--warmup", "auto", "--chains", "4", "4", std::to_string(its), "40",
-                       prefix_}),
-            0);
+  ASSERT_EQ(
+      summarise({"--warmup", "auto", "--chains", "4", "4", std::to_string(its), "40", prefix_}), 0);
   EXPECT_NE(out_.str().find("warning: the warm-up found reaches the half of the samples that "
                             "MSER-5 may drop: the chains may not have settled, and the 20 "
                             "samples kept per chain are too few to tell; run longer\n"),
@@ -425,8 +434,8 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
   // are near-independent: the switching chain has phi = 0.6, so every 8th sample is (0.6^8 =
   // 0.017, an iat of 1.03), every 2nd not (iat 2.1).
   const auto noteOn = [&](std::int64_t thin) {
-    EXPECT_EQ(summarise({"--thin", std::to_string(thin), "--layout", "stream", "--chains", "4",
-                         "2", std::to_string(its), "3000", prefix_}),
+    EXPECT_EQ(summarise({"--thin", std::to_string(thin), "--layout", "stream", "--chains", "4", "2",
+                         std::to_string(its), "3000", prefix_}),
               0);
     std::string notes;
     for (const std::string& line : linesOf(out_.str()))
@@ -438,7 +447,12 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
   int thin = 0;
   const std::size_t at = suggestion.find("take n_itsBetweenSamples of about ");
   ASSERT_NE(at, std::string::npos) << suggestion;
-  ASSERT_EQ(std::sscanf(suggestion.c_str() + at, "take n_itsBetweenSamples of about %d (suggested_its of %*[a-z ], the slowest), or --thin %d for this run", &suggested, &thin), 2) << suggestion;
+  ASSERT_EQ(std::sscanf(suggestion.c_str() + at,
+                        "take n_itsBetweenSamples of about %d (suggested_its of %*[a-z ], the "
+                        "slowest), or --thin %d for this run",
+                        &suggested, &thin),
+            2)
+      << suggestion;
   EXPECT_EQ(thin, (suggested + its - 1) / its);
   EXPECT_NE(suggestion.find("note: the kept samples (every 2nd sample) are not near-independent: "),
             std::string::npos)
@@ -452,7 +466,8 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
 // Two graphs of 40 with a bidirected edge: the share without one rests on two misses.
 TEST_F(Summary, WarnsOfAShareThatRestsOnTooFewSamples) {
   std::vector<GraphMatrix> graphs;
-  for (int i = 0; i < 40; ++i) graphs.push_back(testing::graphOf(2, i == 7 || i == 30 ? "0<->1" : "0-1"));
+  for (int i = 0; i < 40; ++i)
+    graphs.push_back(testing::graphOf(2, i == 7 || i == 30 ? "0<->1" : "0-1"));
   writeChain(runOf(2, 5, 40, prefix_), 0, graphs);
   ASSERT_EQ(summarise({"2", "5", "40", prefix_}), 0) << err_.str();
   const std::vector<std::string> lines = linesOf(out_.str());
@@ -518,7 +533,9 @@ TEST_F(Summary, ReadsEveryLayoutAlike) {
             "nodes");
   // Read in the wrong layout, the first chain's stream is named.
   EXPECT_EQ(summarise({"--layout", "stream", "4", "3", "200", prefix_ + "files/"}), 1);
-  EXPECT_EQ(err_.str().rfind("mvrcg-summary: cannot read " + prefix_ + "files/essCG.n4.it3.samples.txt", 0), 0u)
+  EXPECT_EQ(err_.str().rfind(
+                "mvrcg-summary: cannot read " + prefix_ + "files/essCG.n4.it3.samples.txt", 0),
+            0u)
       << err_.str();
 }
 
@@ -536,7 +553,7 @@ TEST(SampleSelection, CountsTheKeptSamples) {
   const struct {
     SampleSelection selection;
     std::int64_t samples, kept;
-  } cases[] = {{{0, 1}, 10, 10}, {{3, 1}, 10, 7}, {{0, 3}, 10, 4}, {{3, 3}, 10, 3},
+  } cases[] = {{{0, 1}, 10, 10}, {{3, 1}, 10, 7},  {{0, 3}, 10, 4},  {{3, 3}, 10, 3},
                {{10, 1}, 10, 0}, {{12, 5}, 10, 0}, {{0, 20}, 10, 1}, {{9, 20}, 10, 1}};
   for (const auto& c : cases)
     EXPECT_EQ(c.selection.keptOf(c.samples), c.kept)

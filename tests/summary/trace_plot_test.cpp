@@ -32,10 +32,12 @@ std::string adjacencySvg(const std::vector<ChainStatistics>& chains) {
 // The contents of every <text> element, in order; with `anchor`, only of those so anchored.
 std::vector<std::string> textsOf(const std::string& svg, const std::string& anchor = "") {
   std::vector<std::string> texts;
-  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+  for (std::size_t at = svg.find("<text "); at != std::string::npos;
+       at = svg.find("<text ", at + 1)) {
     const std::size_t first = svg.find('>', at) + 1;
     const std::string tag = svg.substr(at, first - at);
-    if (!anchor.empty() && tag.find("text-anchor=\"" + anchor + "\"") == std::string::npos) continue;
+    if (!anchor.empty() && tag.find("text-anchor=\"" + anchor + "\"") == std::string::npos)
+      continue;
     texts.push_back(svg.substr(first, svg.find("</text>", first) - first));
   }
   return texts;
@@ -118,8 +120,10 @@ TEST(TraceTitleText, NamesWhatIsKnownAndWhatIsDropped) {
   } cases[] = {
       {{5, 1, 1, std::nullopt, {}}, "n = 5, 1 transition between samples, 1 chain"},
       {{5, 100, 2, 0u, {}}, "n = 5, 100 transitions between samples, 2 chains, seed 0"},
-      {{6, 3, 1, 7u, {100, 1}}, "n = 6, 3 transitions between samples, 1 chain, seed 7, warm-up 100"},
-      {{6, 3, 1, std::nullopt, {0, 2}}, "n = 6, 3 transitions between samples, 1 chain, every 2nd sample"},
+      {{6, 3, 1, 7u, {100, 1}},
+       "n = 6, 3 transitions between samples, 1 chain, seed 7, warm-up 100"},
+      {{6, 3, 1, std::nullopt, {0, 2}},
+       "n = 6, 3 transitions between samples, 1 chain, every 2nd sample"},
       {{6, 3, 1, std::nullopt, {5, 13}},
        "n = 6, 3 transitions between samples, 1 chain, warm-up 5, every 13th sample"},
   };
@@ -131,8 +135,8 @@ TEST(RoundStep, TakesOneTwoOrFiveTimesAPowerOfTen) {
     double span;
     int parts;
     double step;
-  } cases[] = {{10.0, 4, 5.0},   {8.0, 4, 2.0},   {37.5, 4, 10.0}, {0.9, 4, 0.5},
-               {0.04, 4, 0.01},  {1000.0, 8, 200.0}, {7.0, 8, 1.0}, {0.0, 4, 1.0}};
+  } cases[] = {{10.0, 4, 5.0},  {8.0, 4, 2.0},      {37.5, 4, 10.0}, {0.9, 4, 0.5},
+               {0.04, 4, 0.01}, {1000.0, 8, 200.0}, {7.0, 8, 1.0},   {0.0, 4, 1.0}};
   for (const auto& c : cases)
     EXPECT_NEAR(roundStep(c.span, c.parts), c.step, 1e-12 * c.step) << c.span << " / " << c.parts;
 }
@@ -150,18 +154,22 @@ TEST(TraceSvg, TicksBothAxesAtRoundValues) {
   std::vector<long long> sampleNumbers;
   for (const std::string& t : textsOf(svg, "middle")) {
     if (t.ends_with('%')) percents.push_back(std::stod(t));
-    if (t.find_first_not_of("0123456789") == std::string::npos) sampleNumbers.push_back(std::stoll(t));
+    if (t.find_first_not_of("0123456789") == std::string::npos)
+      sampleNumbers.push_back(std::stoll(t));
   }
   ASSERT_GE(percents.size(), 3u);
   EXPECT_EQ(percents[0], 0.0);
   const double step = percents[1];
   const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
   const double factor = step / magnitude;
-  EXPECT_TRUE(std::abs(factor - 1) < 1e-9 || std::abs(factor - 2) < 1e-9 || std::abs(factor - 5) < 1e-9) << step;
+  EXPECT_TRUE(std::abs(factor - 1) < 1e-9 || std::abs(factor - 2) < 1e-9 ||
+              std::abs(factor - 5) < 1e-9)
+      << step;
   for (std::size_t k = 0; k < percents.size(); ++k)
     EXPECT_NEAR(percents[k], double(k) * step, 1e-9) << k;
   // 1495 samples' span in at most 8 parts: steps of 200.
-  EXPECT_EQ(sampleNumbers, (std::vector<long long>{1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400}));
+  EXPECT_EQ(sampleNumbers,
+            (std::vector<long long>{1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400}));
 }
 
 }  // namespace
@@ -196,8 +204,8 @@ TEST(RunningMean, IsTheMeanOfTheSamplesSoFarWithTheirStandardError) {
     sum += first[k] + second[k];
     EXPECT_NEAR(mean.all[k], sum / (2.0 * static_cast<double>(k + 1)), 1e-12) << k;
   }
-  EXPECT_NEAR(mean.chains[1][9],
-              std::accumulate(second.begin(), second.begin() + 10, 0.0) / 10.0, 1e-12);
+  EXPECT_NEAR(mean.chains[1][9], std::accumulate(second.begin(), second.begin() + 10, 0.0) / 10.0,
+              1e-12);
   // At counts spaced geometrically from the least that the diagnostics take to all samples,
   // each the standard error of those samples.
   ASSERT_GE(mean.errors.size(), 20u);
@@ -221,7 +229,8 @@ TEST(RunningMean, HasNoStandardErrorWhereTheDiagnosticsHaveNone) {
                                                    chainOf(1, {0, 0, 0, 0, 0})};
   for (const RunningError& error : runningMean(middleOnly, STAT_ADJACENCIES).errors)
     EXPECT_TRUE(std::isfinite(error.mcse)) << error.count;
-  EXPECT_EQ(runningMeanSvg(middleOnly, STAT_ADJACENCIES, TITLE, 0.1).find("nan"), std::string::npos);
+  EXPECT_EQ(runningMeanSvg(middleOnly, STAT_ADJACENCIES, TITLE, 0.1).find("nan"),
+            std::string::npos);
 }
 
 TEST(RunningMeanSvg, DrawsTheMeanItsBandAndTheExactValueInsideThePanel) {

@@ -8,8 +8,8 @@
 
 namespace mvrcg::testing {
 
-inline const std::vector<std::int32_t> ALL_CODES = {EDGE_NONE, EDGE_TO, EDGE_FROM,
-                                                     EDGE_UNDIRECTED, EDGE_BIDIRECTED};
+inline const std::vector<std::int32_t> ALL_CODES = {EDGE_NONE, EDGE_TO, EDGE_FROM, EDGE_UNDIRECTED,
+                                                    EDGE_BIDIRECTED};
 
 // Calls `visit` once for every graph on n nodes whose pairs each hold
 // one of `codes` (the cell [a][b] for a < b; its partner follows), with a zero diagonal.

@@ -12,7 +12,9 @@ GraphMatrix randomGraph(std::int32_t n, double density, const std::vector<std::i
   for (std::int32_t a = 0; a < n; ++a)
     for (std::int32_t b = a + 1; b < n; ++b)
       if (random.below(RESOLUTION) < threshold)
-        setEdge(graph, a, b, codes[static_cast<std::size_t>(random.below(static_cast<std::int32_t>(codes.size())))]);
+        setEdge(
+            graph, a, b,
+            codes[static_cast<std::size_t>(random.below(static_cast<std::int32_t>(codes.size())))]);
   return graph;
 }
 

@@ -49,12 +49,15 @@ TEST(Enumerate, CountsTheGraphsWithinTheBounds) {
     EXPECT_EQ(lines[2], "essential graphs: " + std::to_string(atMostTwo)) << n;
     for (const std::int32_t m : {0, 1, 3}) {
       std::int64_t within = 0;
-      for (const std::string& line : testing::linesOf(enumerate({"--list", std::to_string(n)}).out)) {
+      for (const std::string& line :
+           testing::linesOf(enumerate({"--list", std::to_string(n)}).out)) {
         const auto edges = line == "(no edges)" ? 0 : 1 + std::count(line.begin(), line.end(), ',');
         within += edges <= m ? 1 : 0;
       }
-      const Outcome listed = enumerate({"--list", "--max-edges", std::to_string(m), std::to_string(n)});
-      EXPECT_EQ(static_cast<std::int64_t>(testing::linesOf(listed.out).size()), within) << n << " " << m;
+      const Outcome listed =
+          enumerate({"--list", "--max-edges", std::to_string(m), std::to_string(n)});
+      EXPECT_EQ(static_cast<std::int64_t>(testing::linesOf(listed.out).size()), within)
+          << n << " " << m;
     }
   }
   const Outcome none = enumerate({"--max-bidirected", "0", "--max-directed", "0", "3"});
@@ -107,7 +110,8 @@ TEST(Enumerate, ListsEveryEssentialGraphOnThreeNodesOnce) {
 }
 
 TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
-  const std::string usage = "Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n   (n from 0 to 6)\n";
+  const std::string usage =
+      "Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n   (n from 0 to 6)\n";
   const struct {
     std::vector<std::string> arguments;
     const char* problem;
@@ -149,7 +153,10 @@ TEST(Enumerate, AnswersHelpAndVersionWithStatusZeroWithoutEnumerating) {
     EXPECT_EQ(outcome.status, 0) << label;
     EXPECT_EQ(outcome.err, "") << label;
     if (c.help) {
-      EXPECT_EQ(outcome.out.rfind("Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n", 0), 0u) << label;
+      EXPECT_EQ(
+          outcome.out.rfind("Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n", 0),
+          0u)
+          << label;
       EXPECT_NE(outcome.out.find("\n  --list "), std::string::npos) << label;
       EXPECT_NE(outcome.out.find("\n  --version "), std::string::npos) << label;
     } else {
