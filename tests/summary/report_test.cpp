@@ -161,7 +161,7 @@ TEST(WarningLines, NameAnIndicatorWithTooFewIndependentHitsOrMisses) {
     std::optional<double> independent;
     const char* warning;  // none: no line
   } cases[] = {
-      {"one hit in 4000, the issue's case",
+      {"one hit in 4000 samples",
        {1, 4000},
        1.0,
        1.0,
