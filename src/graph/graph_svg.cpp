@@ -347,7 +347,7 @@ std::string matrixSvg(const GraphMatrix& graph, const std::string& caption) {
     const char* intoRow = edge.kind == &DIRECTED ? DIRECTED_INTO_ROW : edge.kind->colour;
     svg += "<g class=\"edge " + std::string(edge.kind->name) + "\" data-a=\"" +
            std::to_string(edge.tail) + "\" data-b=\"" + std::to_string(edge.head) + "\"><title>" +
-           pairText(edge) + "</title>" +
+           escapedMarkup(pairText(edge)) + "</title>" +
            square(xOf(edge.head), yOf(edge.tail), cell, edge.kind->colour, " class=\"cell\"") +
            square(xOf(edge.tail), yOf(edge.head), cell, intoRow, " class=\"cell\"") + "</g>\n";
   }
