@@ -141,7 +141,7 @@ TraceShapes traceOfChain(const std::vector<double>& values, const Axes& axes, st
                            "\" stroke-opacity=\"0.25\" stroke-width=\"0.5\" points=\"" + upper +
                            lower + "\"/>\n";
   return {band, "<polyline fill=\"none\" stroke=\"" + colour +
-                    "\" class=\"trace-mean\" stroke-width=\"1.2\" stroke-linejoin=\"round\"" +
+                    "\" class=\"trace-mean\" stroke-width=\"1.5\" stroke-linejoin=\"round\"" +
                     dashOf(chain) + " points=\"" + points + "\"/>\n"};
 }
 
