@@ -157,20 +157,30 @@ std::string legendEntry(const Kind& kind, const std::string& sample, double x, d
          number(x) + "\" y=\"" + number(y + 4.0) + "\">" + label + "</text></g>\n";
 }
 
-// The three kinds side by side across the width, each with its count.
+// The three kinds side by side, each with its count, spread across the width with at least a
+// small gap between one's text and the next one's sample.
 std::string circleLegend(double top, double width, const std::vector<Edge>& edges) {
-  std::string svg = "<g class=\"legend\" font-size=\"12\">\n";
+  constexpr double SAMPLE = 24.0;    // the sample line, and the space before its text
+  constexpr double CHARACTER = 7.0;  // about the width of a character of the legend's font
   const Kind* kinds[] = {&DIRECTED, &UNDIRECTED, &BIDIRECTED};
   const bool heads[][2] = {{false, true}, {false, false}, {true, true}};
+  std::vector<std::string> labels;
+  double used = 0.0;
+  for (const Kind* kind : kinds) {
+    labels.push_back(std::string(kind->name) + " " + std::to_string(countOf(edges, *kind)));
+    used += SAMPLE + 6.0 + CHARACTER * static_cast<double>(labels.back().size());
+  }
+  const double gap = std::max(12.0, (width - 20.0 - used) / 2.0);
   const Sizes sizes = {0.0, 0.0, 8.0, 3.6};
+  const double y = top + LEGEND_ROW / 2.0;
+  std::string svg = "<g class=\"legend\" font-size=\"12\">\n";
+  double x = 10.0;
   for (std::size_t k = 0; k < std::size(kinds); ++k) {
-    const double x = 10.0 + (width - 20.0) / 3.0 * static_cast<double>(k);
-    const double y = top + LEGEND_ROW / 2.0;
-    svg += legendEntry(
-        *kinds[k],
-        edgeShape({x, y}, {x + 26.0, y}, heads[k][0], heads[k][1], sizes, *kinds[k],
-                  strokeOf(*kinds[k], 1.8)),
-        x + 32.0, y, std::string(kinds[k]->name) + " " + std::to_string(countOf(edges, *kinds[k])));
+    svg += legendEntry(*kinds[k],
+                       edgeShape({x, y}, {x + SAMPLE, y}, heads[k][0], heads[k][1], sizes,
+                                 *kinds[k], strokeOf(*kinds[k], 1.8)),
+                       x + SAMPLE + 6.0, y, labels[k]);
+    x += SAMPLE + 6.0 + CHARACTER * static_cast<double>(labels[k].size()) + gap;
   }
   return svg + "</g>\n";
 }
