@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "graph/edge_counts.hpp"
 #include "graph/edge_list.hpp"
 #include "graph/graph_svg.hpp"
 
 namespace mvrcg {
 
 namespace {
+
+// Edge lists up to this long are shown under their drawing; longer ones fold away.
+constexpr std::int32_t OPEN_EDGE_LIST = 24;
 
 constexpr const char* STYLE = R"(
 body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 24px; color: #222222;
@@ -21,8 +25,11 @@ td.flag { background: #fde2d4; color: #a33a00; font-weight: bold; }
 li.warning { color: #a33a00; }
 nav a { margin-right: 14px; }
 .drawings { display: flex; flex-wrap: wrap; gap: 12px; }
-figure.graph { margin: 0; border: 1px solid #dddddd; }
-figcaption { font-size: 12px; padding: 4px 8px; max-width: 344px; word-wrap: break-word; }
+figure.graph { margin: 0; border: 1px solid #dddddd; width: min-content; }
+figcaption { font-size: 12px; padding: 4px 8px; overflow-wrap: anywhere; }
+figcaption summary { cursor: pointer; }
+p.edge-list { margin: 4px 0 0 0; }
+p.constant { margin: 24px 0 0 0; }
 svg { display: block; }
 )";
 
@@ -95,6 +102,29 @@ std::string exactText(const ReportPage& page, Statistic statistic) {
          " essential graphs on " + std::to_string(page.title.nVars) + " nodes.";
 }
 
+// Under a drawing, its edge counts, and its edges in the one-line form of the edge list to
+// unfold; unfolded where short.
+std::string edgeListHtml(const GraphMatrix& graph) {
+  const EdgeCounts counts = edgeCounts(graph);
+  const std::string summary =
+      std::to_string(counts.adjacencies) + (counts.adjacencies == 1 ? " edge: " : " edges: ") +
+      std::to_string(counts.directed) + " directed, " + std::to_string(counts.undirected) +
+      " undirected, " + std::to_string(counts.bidirected) + " bidirected";
+  return "<details" + std::string(counts.adjacencies <= OPEN_EDGE_LIST ? " open" : "") +
+         "><summary>" + summary + "</summary><p class=\"edge-list\">" +
+         escapedMarkup(edgesOf(graph)) + "</p></details>";
+}
+
+// The one value of a statistic that takes no other in any kept sample of any chain.
+std::optional<double> constantValue(const std::vector<ChainStatistics>& chains,
+                                    Statistic statistic) {
+  const double first = chains.front().series[statistic].front();
+  for (const ChainStatistics& chain : chains)
+    for (double value : chain.series[statistic])
+      if (value != first) return std::nullopt;
+  return first;
+}
+
 }  // namespace
 
 std::string htmlReport(const ReportPage& page, const std::vector<ChainStatistics>& chains) {
@@ -127,15 +157,26 @@ std::string htmlReport(const ReportPage& page, const std::vector<ChainStatistics
         "chain " + std::to_string(chain.chainId) + ", sample " + std::to_string(lastSample);
     html += "<figure class=\"graph\" data-chain=\"" + std::to_string(chain.chainId) +
             "\" data-sample=\"" + std::to_string(lastSample) + "\">\n" +
-            graphSvg(chain.lastGraph, caption) + "<figcaption>" +
-            escapedMarkup(edgesOf(chain.lastGraph)) + "</figcaption>\n</figure>\n";
+            graphSvg(chain.lastGraph, caption) + "<figcaption>" + edgeListHtml(chain.lastGraph) +
+            "</figcaption>\n</figure>\n";
   }
   html += "</div>\n</section>\n";
   for (std::size_t s = 0; s < page.summaries.size(); ++s) {
     const auto statistic = static_cast<Statistic>(s);
     const StatisticSummary& summary = page.summaries[s];
-    html += "<section class=\"statistic\" id=\"" + slugOf(summary.name) + "\" data-statistic=\"" +
-            escapedMarkup(summary.name) + "\">\n<h2>" + escapedMarkup(summary.name) + "</h2>\n";
+    const std::string anchor = " id=\"" + slugOf(summary.name) + "\" data-statistic=\"" +
+                               escapedMarkup(summary.name) + "\"";
+    // A statistic that never changed has nothing to plot: one line says so.
+    if (const std::optional<double> value = constantValue(chains, statistic)) {
+      const std::size_t samples = samplesPerChain * chains.size();
+      html += "<p class=\"constant\"" + anchor + "><strong>" + escapedMarkup(summary.name) +
+              "</strong>: " + formatted(*value, "%g") + " in every one of the " +
+              std::to_string(samples) + " kept sample" + (samples == 1 ? "" : "s") +
+              ", so nothing to plot. " + escapedMarkup(exactText(page, statistic)) + "</p>\n";
+      continue;
+    }
+    html += "<section class=\"statistic\"" + anchor + ">\n<h2>" + escapedMarkup(summary.name) +
+            "</h2>\n";
     html += "<p class=\"exact\">" + escapedMarkup(exactText(page, statistic)) + "</p>\n";
     html += traceSvg(chains, statistic, page.title);
     html += runningMeanSvg(chains, statistic, page.title, summary.exact);

@@ -25,9 +25,11 @@ struct ReportPage {
 // below ESS_LIMIT and each indicator too rare for its mcse marked (class "flag" on the cell,
 // the problems named in the row's data-flags), the warning and note lines; the last kept sample
 // of each chain drawn as a graph (graphSvg), in a figure of class "graph" with data-chain and
-// data-sample, its edges listed under it; and for every statistic a section (class
-// "statistic", data-statistic its name) with its exact value where known, the trace plot with
-// the histogram of all chains (traceSvg) and the running mean with its band (runningMeanSvg).
+// data-sample, its edge counts under it and its edges listed there, folded away where long; and
+// for every statistic a section (class "statistic", data-statistic its name) with its exact
+// value where known, the trace plot with the histogram of all chains (traceSvg) and the running
+// mean with its band (runningMeanSvg), or, for a statistic of one value in every kept sample
+// of every chain, one line (a p of class "constant", data-statistic its name) with that value.
 std::string htmlReport(const ReportPage& page, const std::vector<ChainStatistics>& chains);
 
 }  // namespace mvrcg

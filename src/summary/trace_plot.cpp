@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <utility>
 
 #include "diagnostics/diagnostics.hpp"
@@ -23,7 +24,7 @@ constexpr double HEADING_Y = 46.0;
 constexpr double LEGEND_TOP = 68.0;
 constexpr double LEGEND_ROW = 18.0;
 constexpr std::size_t LEGEND_PER_ROW = 6;  // as many as fit above the trace panel
-// Points per chain across the trace panel: more than a screen shows, few enough for a small file.
+// Points per chain of a running mean: more than a screen shows, few enough for a small file.
 constexpr std::size_t MAX_BUCKETS = 800;
 // Histogram bars: one per value while values are few, otherwise about this many.
 constexpr long long MAX_BINS = 50;
@@ -101,22 +102,47 @@ struct Axes {
   }
 };
 
-std::string tracePolyline(const std::vector<double>& values, const Axes& axes, std::size_t chain) {
-  std::string points;
+// A chain's trace: while its samples fit the panel's pixel columns, a line through every one;
+// beyond, per column the band from the lowest to the highest of the samples that fall on it,
+// with their mean as a line, so that neither the excursions nor the level disappear. Gives the
+// band (none for a line) and the line apart, so that no chain's band need hide another's line.
+struct TraceShapes {
+  std::string band;
+  std::string line;
+};
+
+TraceShapes traceOfChain(const std::vector<double>& values, const Axes& axes, std::size_t chain) {
+  const std::string colour = colourOf(chain);
   const std::size_t n = values.size();
-  const std::size_t buckets = std::min(n, MAX_BUCKETS);
-  for (std::size_t b = 0; b < buckets; ++b) {
-    const auto first = values.begin() + static_cast<std::ptrdiff_t>(b * n / buckets);
-    const auto last = values.begin() + static_cast<std::ptrdiff_t>((b + 1) * n / buckets);
+  const auto columns = static_cast<std::size_t>(TRACE_RIGHT - TRACE_LEFT);
+  std::string points;
+  if (n <= columns) {
+    for (std::size_t k = 0; k < n; ++k)
+      points += point(axes.xOf(static_cast<double>(k)), axes.yOf(values[k]));
+    return {"", "<polyline fill=\"none\" stroke=\"" + colour +
+                    "\" class=\"trace-line\" stroke-width=\"1\" stroke-linejoin=\"round\"" +
+                    dashOf(chain) + " points=\"" + points + "\"/>\n"};
+  }
+  std::string upper;
+  std::string lower;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const auto first = values.begin() + static_cast<std::ptrdiff_t>(c * n / columns);
+    const auto last = values.begin() + static_cast<std::ptrdiff_t>((c + 1) * n / columns);
     const auto [low, high] = std::minmax_element(first, last);
+    const double mean = std::accumulate(first, last, 0.0) / static_cast<double>(last - first);
     const double x =
         axes.xOf(static_cast<double>((first - values.begin()) + (last - values.begin()) - 1) / 2.0);
-    points += point(x, axes.yOf(*low));
-    if (*high != *low) points += point(x, axes.yOf(*high));
+    upper += point(x, axes.yOf(*high));
+    lower.insert(0, point(x, axes.yOf(*low)));
+    points += point(x, axes.yOf(mean));
   }
-  return "<polyline fill=\"none\" stroke=\"" + std::string(colourOf(chain)) +
-         "\" stroke-width=\"1\" stroke-linejoin=\"round\"" + dashOf(chain) + " points=\"" + points +
-         "\"/>\n";
+  const std::string band = "<polygon class=\"trace-band\" fill=\"" + colour +
+                           "\" fill-opacity=\"0.25\" stroke=\"" + colour +
+                           "\" stroke-opacity=\"0.25\" stroke-width=\"0.5\" points=\"" + upper +
+                           lower + "\"/>\n";
+  return {band, "<polyline fill=\"none\" stroke=\"" + colour +
+                    "\" class=\"trace-mean\" stroke-width=\"1.5\" stroke-linejoin=\"round\"" +
+                    dashOf(chain) + " points=\"" + points + "\"/>\n"};
 }
 
 std::vector<double> binShares(const std::vector<const std::vector<double>*>& series,
@@ -439,7 +465,14 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic stati
               " font-size=\"13\" font-weight=\"bold\"");
   svg += legend(chains);
   svg += traceAxes(axes, std::llround(highest), name);
-  for (std::size_t m = 0; m < series.size(); ++m) svg += tracePolyline(*series[m], axes, m);
+  // All bands under all lines, so that no chain's band hides another's mean.
+  std::string lines;
+  for (std::size_t m = 0; m < series.size(); ++m) {
+    const TraceShapes shapes = traceOfChain(*series[m], axes, m);
+    svg += shapes.band;
+    lines += shapes.line;
+  }
+  svg += lines;
   svg += histogram(series, axes);
   for (const auto& [left, right] :
        {std::pair{TRACE_LEFT, TRACE_RIGHT}, std::pair{HISTOGRAM_LEFT, HISTOGRAM_RIGHT}}) {

@@ -26,9 +26,11 @@ std::string traceTitleText(const TraceTitle& title);
 // every kept sample, by its sample number, one line per chain in its own colour with a legend;
 // on the right, sharing its vertical axis, the histogram of all chains' values, with each
 // chain's own histogram outlined in its colour when there are several, and its share axis
-// ticked at round values. Chains with more samples than the plot has room for are drawn by the
-// lowest and highest value of each run of samples that falls on one spot, so that no excursion
-// disappears. Takes at least one chain, each of at least one sample, all of whole values.
+// ticked at round values. A chain with more samples than the trace panel has pixel columns is
+// drawn per column as a band (class "trace-band") from the lowest to the highest of the samples
+// that fall on it, under a line through their mean (class "trace-mean"), so that neither an
+// excursion nor the level disappears; a shorter one as a line through every sample (class
+// "trace-line"). Takes at least one chain, each of at least one sample, all of whole values.
 std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic statistic,
                      const TraceTitle& title);
 

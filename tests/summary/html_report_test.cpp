@@ -134,13 +134,59 @@ TEST(HtmlReport, DrawsTheLastSampleOfEachChainWithItsEdges) {
     EXPECT_EQ(occurrences(drawing, "class=\"edge directed\""), counts.directed);
     EXPECT_EQ(occurrences(drawing, "class=\"edge undirected\""), counts.undirected);
     EXPECT_EQ(occurrences(drawing, "class=\"edge bidirected\""), counts.bidirected);
-    EXPECT_NE(drawing.find("<figcaption>" + escapedMarkup(edgesOf(chains[c].lastGraph)) +
-                           "</figcaption>"),
+    // Under the drawing its counts, and its edges unfolded, as they are few.
+    EXPECT_NE(drawing.find("<figcaption><details open><summary>" +
+                           std::to_string(counts.adjacencies) + " edge"),
+              std::string::npos);
+    EXPECT_NE(drawing.find("<p class=\"edge-list\">" + escapedMarkup(edgesOf(chains[c].lastGraph)) +
+                           "</p></details></figcaption>"),
               std::string::npos);
     EXPECT_NE(drawing.find(">chain " + std::to_string(chains[c].chainId) + ", sample 127</text>"),
               std::string::npos);
   }
   EXPECT_EQ(c, chains.size());
+}
+
+TEST(HtmlReport, FoldsALongEdgeListAndCountsItsKinds) {
+  std::vector<ChainStatistics> chains = chainsEndingIn({""});
+  GraphMatrix graph(30);
+  for (std::int32_t a = 0; a < 30; ++a)
+    for (std::int32_t b = a + 1; b < 30; b += 3)
+      setEdge(graph, a, b, a % 7 == 0 ? EDGE_BIDIRECTED : b % 5 == 0 ? EDGE_UNDIRECTED : EDGE_FROM);
+  chains[0].lastGraph = graph;
+  const EdgeCounts counts = edgeCounts(graph);
+  const std::string html = htmlReport(pageOf(soundSummaries()), chains);
+  EXPECT_NE(html.find("<figcaption><details><summary>" + std::to_string(counts.adjacencies) +
+                      " edges: " + std::to_string(counts.directed) + " directed, " +
+                      std::to_string(counts.undirected) + " undirected, " +
+                      std::to_string(counts.bidirected) + " bidirected</summary>"),
+            std::string::npos);
+  EXPECT_NE(html.find(escapedMarkup(edgesOf(graph)) + "</p></details>"), std::string::npos);
+  EXPECT_GT(counts.bidirected * counts.undirected * counts.directed, 0);
+}
+
+// A statistic of one value in every sample of every chain gets one line, no pictures; one
+// that differs in a single sample of one chain keeps its section.
+TEST(HtmlReport, SaysInOneLineThatAStatisticNeverChanged) {
+  std::vector<ChainStatistics> chains = chainsEndingIn({"0-1", "2-3"});
+  for (auto& chain : chains) {
+    chain.series[STAT_NO_DIRECTED_NO_BIDIRECTED].assign(40, 0.0);
+    chain.series[STAT_BIDIRECTED].assign(40, 2.0);
+  }
+  chains[1].series[STAT_BIDIRECTED][39] = 3.0;
+  const std::string html = htmlReport(pageOf(soundSummaries()), chains);
+  EXPECT_TRUE(isBalanced(html));
+  const std::string name = STATISTIC_NAMES[STAT_NO_DIRECTED_NO_BIDIRECTED];
+  const std::string line =
+      "<p class=\"constant\" id=\"statistic-no-directed-and-no-bidirected-edge\" "
+      "data-statistic=\"" +
+      name + "\"><strong>" + name + "</strong>: 0 in every one of the 80 kept samples";
+  EXPECT_NE(html.find(line), std::string::npos);
+  EXPECT_EQ(occurrences(html, "<section class=\"statistic\""), STATISTIC_COUNT - 1);
+  EXPECT_EQ(occurrences(html, "Histogram, all chains"), STATISTIC_COUNT - 1);
+  EXPECT_EQ(occurrences(html, "class=\"constant\""), 1u);
+  // The table's link to it finds one place to lead to.
+  EXPECT_EQ(occurrences(html, "id=\"statistic-no-directed-and-no-bidirected-edge\""), 1u);
 }
 
 TEST(HtmlReport, GivesTheExactValueAsAFraction) {

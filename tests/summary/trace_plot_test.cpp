@@ -73,20 +73,48 @@ TEST(TraceSvg, DrawsOneLabelledLinePerChain) {
   EXPECT_LT(second[0], first[2]);
 }
 
-TEST(TraceSvg, KeepsASingleExcursionOfALongChain) {
+// The y coordinates of the points of the trace band of the chain of this colour.
+std::vector<double> bandHeights(const std::string& svg, const std::string& colour) {
+  std::vector<double> heights;
+  const std::string start = "<polygon class=\"trace-band\" fill=\"" + colour + "\"";
+  const std::size_t at = svg.find(start);
+  if (at == std::string::npos) return heights;
+  const std::size_t first = svg.find("points=\"", at) + 8;
+  std::istringstream points(svg.substr(first, svg.find('"', first) - first));
+  for (std::string pair; points >> pair;)
+    heights.push_back(std::stod(pair.substr(pair.find(',') + 1)));
+  return heights;
+}
+
+// More samples than pixel columns: per column a band of their range and a line of their mean,
+// which keeps a single excursion either way in the band and the level in the line.
+TEST(TraceSvg, DrawsALongChainAsABandOfItsRangeWithTheMean) {
   std::vector<double> values(100000, 5.0);
   values[54321] = 9.0;
   values[777] = 1.0;
   const std::string svg = adjacencySvg({chainOf(0, values)});
   EXPECT_TRUE(isBalanced(svg));
-  const std::vector<double> heights = polylineHeights(svg, "#0072B2");
-  EXPECT_LE(heights.size(), 1600u);
-  const auto [top, bottom] = std::minmax_element(heights.begin(), heights.end());
-  const double level = heights[heights.size() / 2];
+  EXPECT_EQ(testing::occurrences(svg, "class=\"trace-band\""), 1u);
+  EXPECT_EQ(testing::occurrences(svg, "class=\"trace-mean\""), 1u);
+  EXPECT_EQ(testing::occurrences(svg, "class=\"trace-line\""), 0u);
+  const std::vector<double> band = bandHeights(svg, "#0072B2");
+  const std::vector<double> mean = polylineHeights(svg, "#0072B2");
+  ASSERT_FALSE(mean.empty());
+  EXPECT_LE(mean.size(), 700u);  // a point per column, not per sample
+  EXPECT_EQ(band.size(), 2 * mean.size());
+  const double level = mean[mean.size() / 2];
+  const auto [top, bottom] = std::minmax_element(band.begin(), band.end());
   EXPECT_LT(*top, level);
   EXPECT_GT(*bottom, level);
+  // The mean of a column moves only a little for one sample of it.
+  const auto [meanTop, meanBottom] = std::minmax_element(mean.begin(), mean.end());
+  EXPECT_LT(*meanBottom - *meanTop, 0.5 * (*bottom - *top));
   // One chain has no outline of its own over the histogram.
   EXPECT_EQ(svg.find("stroke-width=\"1.2\""), std::string::npos);
+  // A short chain keeps every sample as a point of its line, without a band.
+  const std::string shortChain = adjacencySvg({chainOf(0, std::vector<double>(600, 2.0))});
+  EXPECT_EQ(testing::occurrences(shortChain, "class=\"trace-band\""), 0u);
+  EXPECT_EQ(polylineHeights(shortChain, "#0072B2").size(), 600u);
 }
 
 TEST(TraceSvg, DrawsAConstantChainAndASingleSample) {
