@@ -21,7 +21,8 @@ from . import _core
 from ._core import STATISTICS, __version__, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
-    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "count", "diagnose",
+    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "class_members", "count",
+    "diagnose",
     "essential_graph_of", "is_essential_graph", "iter_run", "read_run", "sample", "statistics",
     "to_networkx", "to_svg",
 ]
@@ -179,6 +180,15 @@ def count(n, seed=1, threads=1, rel_error=0.01, share=None, generator="philox", 
         ("n", n), ("seed", seed), ("threads", threads)))
     return _core.count(n, seed, threads, float(rel_error), share, generator,
                        _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
+
+
+def class_members(graph):
+    """The MVR chain graphs whose essential graph is `graph`, as a members x n x n int8 array
+    (len() of it is their number), found from the definitions as `mvrcg-enumerate --members`
+    finds them, in the same order: the graphs of directed and bidirected edges on its skeleton
+    with its unshielded colliders. ValueError for a graph that is no essential graph, or one of
+    more than 15 edges or 32 nodes, whose members are not listed."""
+    return _core.class_members(graph)
 
 
 def read_run(record):
