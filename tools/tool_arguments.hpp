@@ -27,7 +27,7 @@ struct ToolCommand {
     std::string valueName;
     std::string meaning;
   };
-  std::optional<Instead> insteadOfNodes;
+  std::optional<Instead> insteadOfNodes = std::nullopt;
 };
 
 // The command line read, in any order of its arguments.
