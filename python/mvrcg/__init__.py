@@ -196,8 +196,8 @@ class Summary:
 def summary(samples, warmup=0, caption=""):
     """The summary table (a Summary) of a chains x samples x n x n array of graphs, such as
     Samples.samples or read_run()'s array: the statistics of mvrcg-summary, each with the
-    diagnostics of diagnose(), after `warmup` draws of each chain (a number or "auto", as
-    diagnose() takes it)."""
+    diagnostics of diagnose(), after `warmup` draws of each chain: a number, or "auto" for the
+    latest end that diagnose(..., "auto") finds over the statistics, dropped from all of them."""
     cells = numpy.asarray(samples)
     if cells.ndim != 4:
         raise ValueError(f"samples must be a chains x samples x n x n array, got shape {cells.shape}")
