@@ -6,7 +6,8 @@
 #   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]
 #
 #   --python  the Python module mvrcg: pybind11, numpy, networkx and pandas for Debian's python3
-#   --r       the R package mvrcg: R with Rcpp, posterior, igraph and testthat
+#   --r       the R package mvrcg: R with Rcpp, posterior, igraph, testthat and ggm (the tests
+#             check equivalence with it)
 #   --test    the tests: GoogleTest, pytest, GNU parallel, Chromium (the report page rendered
 #             headless) and the Python module's packages
 #   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge
@@ -20,7 +21,7 @@ usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cl
 run=(g++ cmake make zlib1g-dev librandom123-dev libboost-dev)  # Random123: the default generator,
 # Philox; Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
-r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat)
+r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat r-cran-ggm)
 test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")
 cluster=(slurm-wlm munge)
 bench=(libbenchmark-dev)
