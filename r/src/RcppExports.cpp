@@ -31,8 +31,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // coreSample
-SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::NumericVector> seed, double chains, double firstChainId);
-RcppExport SEXP _mvrcg_coreSample(SEXP nSEXP, SEXP itsSEXP, SEXP samplesSEXP, SEXP seedSEXP, SEXP chainsSEXP, SEXP firstChainIdSEXP) {
+SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::NumericVector> seed, double chains, double firstChainId, std::string generator, Rcpp::Nullable<Rcpp::NumericVector> targetEss, std::string kernel, Rcpp::NumericVector bounds);
+RcppExport SEXP _mvrcg_coreSample(SEXP nSEXP, SEXP itsSEXP, SEXP samplesSEXP, SEXP seedSEXP, SEXP chainsSEXP, SEXP firstChainIdSEXP, SEXP generatorSEXP, SEXP targetEssSEXP, SEXP kernelSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -42,7 +42,28 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type seed(seedSEXP);
     Rcpp::traits::input_parameter< double >::type chains(chainsSEXP);
     Rcpp::traits::input_parameter< double >::type firstChainId(firstChainIdSEXP);
-    rcpp_result_gen = Rcpp::wrap(coreSample(n, its, samples, seed, chains, firstChainId));
+    Rcpp::traits::input_parameter< std::string >::type generator(generatorSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type targetEss(targetEssSEXP);
+    Rcpp::traits::input_parameter< std::string >::type kernel(kernelSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreSample(n, its, samples, seed, chains, firstChainId, generator, targetEss, kernel, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// coreCount
+SEXP coreCount(double n, double seed, double threads, double relError, Rcpp::Nullable<Rcpp::CharacterVector> share, std::string generator, Rcpp::NumericVector bounds);
+RcppExport SEXP _mvrcg_coreCount(SEXP nSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP relErrorSEXP, SEXP shareSEXP, SEXP generatorSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< double >::type n(nSEXP);
+    Rcpp::traits::input_parameter< double >::type seed(seedSEXP);
+    Rcpp::traits::input_parameter< double >::type threads(threadsSEXP);
+    Rcpp::traits::input_parameter< double >::type relError(relErrorSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::CharacterVector> >::type share(shareSEXP);
+    Rcpp::traits::input_parameter< std::string >::type generator(generatorSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreCount(n, seed, threads, relError, share, generator, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -127,7 +148,8 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_mvrcg_coreVersion", (DL_FUNC) &_mvrcg_coreVersion, 0},
     {"_mvrcg_coreStatisticNames", (DL_FUNC) &_mvrcg_coreStatisticNames, 0},
-    {"_mvrcg_coreSample", (DL_FUNC) &_mvrcg_coreSample, 6},
+    {"_mvrcg_coreSample", (DL_FUNC) &_mvrcg_coreSample, 10},
+    {"_mvrcg_coreCount", (DL_FUNC) &_mvrcg_coreCount, 7},
     {"_mvrcg_coreStatistics", (DL_FUNC) &_mvrcg_coreStatistics, 1},
     {"_mvrcg_coreCheckedGraph", (DL_FUNC) &_mvrcg_coreCheckedGraph, 1},
     {"_mvrcg_coreIsEssentialGraph", (DL_FUNC) &_mvrcg_coreIsEssentialGraph, 1},
