@@ -223,7 +223,7 @@ to_igraph <- function(graph) {
   type <- c("directed", "undirected", "bidirected")[match(abs(code), c(1L, 2L, 3L))]
   style <- EDGE_STYLES[type, , drop = FALSE]
   g <- igraph::make_empty_graph(n, directed = TRUE)
-  g <- igraph::set_vertex_attr(g, "name", value = paste0("V", seq_len(n) - 1L))
+  g <- igraph::set_vertex_attr(g, "name", value = sprintf("V%d", seq_len(n) - 1L))
   igraph::add_edges(g, as.vector(rbind(from, to)), type = type, arrow.mode = style$arrow.mode,
                     color = style$color, lty = style$lty)
 }
@@ -236,7 +236,7 @@ to_ggm <- function(graph) {
   call <- sys.call()
   codes <- core_result(.core_checked_graph(graph_codes(graph, call)), call)
   n <- nrow(codes)
-  amat <- matrix(0L, n, n, dimnames = rep(list(paste0("V", seq_len(n) - 1L)), 2L))
+  amat <- matrix(0L, n, n, dimnames = rep(list(sprintf("V%d", seq_len(n) - 1L)), 2L))
   amat[codes == 1L] <- GGM_CODES[["directed"]]
   amat[codes == 2L] <- GGM_CODES[["undirected"]]
   amat[codes == 3L] <- GGM_CODES[["bidirected"]]
