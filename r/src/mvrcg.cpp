@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -144,8 +145,7 @@ std::vector<std::optional<std::int64_t>> boundsOf(const Rcpp::NumericVector& giv
     if (Rcpp::NumericVector::is_na(given[k])) {
       bounds.emplace_back();
     } else {
-      bounds.emplace_back(
-          wholeNumber(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), given[k]));
+      bounds.emplace_back(wholeNumber(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), given[k]));
     }
   }
   return bounds;
@@ -166,19 +166,16 @@ Rcpp::IntegerVector firstSamples(const Rcpp::IntegerVector& graphs, std::int32_t
 
 // What a run planned to a target ESS decided at its last check, as list elements.
 Rcpp::List targetFacts(std::int64_t targetEss, const TargetCheck& check) {
-  auto optional = [](const std::optional<double>& value) {
-    return value ? *value : NA_REAL;
-  };
-  return Rcpp::List::create(
-      Rcpp::Named("target_ess") = static_cast<double>(targetEss),
-      Rcpp::Named("reached") = check.reached,
-      Rcpp::Named("samples") = static_cast<double>(check.samples),
-      Rcpp::Named("warmup_found") = check.warmupFound,
-      Rcpp::Named("warmup") = static_cast<double>(check.warmup),
-      Rcpp::Named("thin") = static_cast<double>(check.thin),
-      Rcpp::Named("kept") = static_cast<double>(check.kept),
-      Rcpp::Named("least_ess") = optional(check.leastEss),
-      Rcpp::Named("largest_rhat") = optional(check.largestRhat));
+  auto optional = [](const std::optional<double>& value) { return value ? *value : NA_REAL; };
+  return Rcpp::List::create(Rcpp::Named("target_ess") = static_cast<double>(targetEss),
+                            Rcpp::Named("reached") = check.reached,
+                            Rcpp::Named("samples") = static_cast<double>(check.samples),
+                            Rcpp::Named("warmup_found") = check.warmupFound,
+                            Rcpp::Named("warmup") = static_cast<double>(check.warmup),
+                            Rcpp::Named("thin") = static_cast<double>(check.thin),
+                            Rcpp::Named("kept") = static_cast<double>(check.kept),
+                            Rcpp::Named("least_ess") = optional(check.leastEss),
+                            Rcpp::Named("largest_rhat") = optional(check.largestRhat));
 }
 
 // The facts of the record of `samples`, with its layout.
@@ -230,10 +227,10 @@ SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::Numer
   return guarded([&] {
     std::optional<std::int64_t> given;
     if (seed.isNotNull()) given = wholeNumber("seed", Rcpp::NumericVector(seed)[0]);
-    ChainRequest request = chainRequest(
-        wholeNumber("n_vars", n), wholeNumber("its_between_samples", its),
-        wholeNumber("n_samples", samples), given, wholeNumber("chains", chains),
-        wholeNumber("first_chain_id", firstChainId), generator);
+    ChainRequest request =
+        chainRequest(wholeNumber("n_vars", n), wholeNumber("its_between_samples", its),
+                     wholeNumber("n_samples", samples), given, wholeNumber("chains", chains),
+                     wholeNumber("first_chain_id", firstChainId), generator);
     std::optional<std::int64_t> target;
     if (targetEss.isNotNull())
       target = wholeNumber("target_ess", Rcpp::NumericVector(targetEss)[0]);
@@ -273,10 +270,9 @@ SEXP coreCount(double n, double seed, double threads, double relError,
   return guarded([&] {
     std::optional<std::string> wanted;
     if (share.isNotNull()) wanted = Rcpp::as<std::string>(Rcpp::CharacterVector(share)[0]);
-    const CountSettings settings =
-        countRequest(wholeNumber("n", n), wholeNumber("seed", seed),
-                     wholeNumber("threads", threads), relError, wanted, generator,
-                     boundsOf(bounds));
+    const CountSettings settings = countRequest(wholeNumber("n", n), wholeNumber("seed", seed),
+                                                wholeNumber("threads", threads), relError, wanted,
+                                                generator, boundsOf(bounds));
     const CountEstimate estimate = estimateCount(settings);
     const auto levels = estimate.levels.size();
     Rcpp::CharacterVector set(levels), subset(levels);
@@ -295,9 +291,9 @@ SEXP coreCount(double n, double seed, double threads, double relError,
         Rcpp::Named("standard_error") = estimate.standardError,
         Rcpp::Named("interval") = Rcpp::NumericVector{estimate.low, estimate.high},
         Rcpp::Named("levels") = Rcpp::List::create(
-            Rcpp::Named("set") = set, Rcpp::Named("subset") = subset,
-            Rcpp::Named("ratio") = ratio, Rcpp::Named("standard_error") = standardError,
-            Rcpp::Named("ess") = ess, Rcpp::Named("transitions") = transitions),
+            Rcpp::Named("set") = set, Rcpp::Named("subset") = subset, Rcpp::Named("ratio") = ratio,
+            Rcpp::Named("standard_error") = standardError, Rcpp::Named("ess") = ess,
+            Rcpp::Named("transitions") = transitions),
         Rcpp::Named("transitions") = static_cast<double>(estimate.transitions),
         Rcpp::Named("n") = settings.n, Rcpp::Named("bounds") = boundsText(settings.bounds),
         Rcpp::Named("seed") = static_cast<double>(settings.seed),

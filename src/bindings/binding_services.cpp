@@ -70,8 +70,8 @@ EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, 
   EdgeBounds edgeBounds;
   for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
     if (!bounds[k]) continue;
-    edgeBounds.*EDGE_BOUND_NAMES[k].member = static_cast<std::int32_t>(checkedRange(
-        boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), *bounds[k], 0, INT32_MAX));
+    edgeBounds.*EDGE_BOUND_NAMES[k].member = static_cast<std::int32_t>(
+        checkedRange(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), *bounds[k], 0, INT32_MAX));
   }
   if (const auto problem = boundsProblem(edgeBounds, n))
     refuse(BindingErrorKind::Argument, *problem);
@@ -108,9 +108,8 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
   return request;
 }
 
-CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threads,
-                           double relError, const std::optional<std::string>& share,
-                           std::string_view generator,
+CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threads, double relError,
+                           const std::optional<std::string>& share, std::string_view generator,
                            const std::vector<std::optional<std::int64_t>>& bounds) {
   CountSettings settings;
   settings.n = static_cast<std::int32_t>(checkedRange("n", n, 0, MAX_COUNT_NODES));
@@ -129,8 +128,7 @@ CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threa
   }
   settings.generator = generatorArgument(generator);
   settings.bounds = edgeBoundsOf(bounds, settings.n);
-  if (const auto problem = countMemoryProblem(settings))
-    refuse(BindingErrorKind::Memory, *problem);
+  if (const auto problem = countMemoryProblem(settings)) refuse(BindingErrorKind::Memory, *problem);
   return settings;
 }
 

@@ -142,9 +142,8 @@ void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
 // rel_error, share: "no_bidirected", "undirected_only" or none for a count, generator, and the
 // bounds of edgeBoundsOf); levels whose chains would not fit the memory available are refused
 // before any chain is made.
-CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threads,
-                           double relError, const std::optional<std::string>& share,
-                           std::string_view generator,
+CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threads, double relError,
+                           const std::optional<std::string>& share, std::string_view generator,
                            const std::vector<std::optional<std::int64_t>>& bounds);
 
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
