@@ -1,5 +1,5 @@
 // mvrcg-convert: writes chosen samples of a run, kept in either layout, as per-sample matrix
-// files or as DOT for Graphviz.
+// files, as DOT for Graphviz or as ggm's adjacency matrices for R.
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "common/option_table.hpp"
 #include "common/program_messages.hpp"
+#include "graph/graph_export.hpp"
 #include "graph/sample_file.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_files.hpp"
@@ -19,12 +20,15 @@ namespace {
 
 constexpr const char* PROGRAM = "mvrcg-convert";
 
+// What each sample becomes: the sample files' matrix text, DOT or ggm's matrix.
+enum class SampleFormat { Matrix, Dot, Ggm };
+
 struct Request {
   std::string record;
   std::string prefix;
   std::optional<std::uint32_t> chain;
   std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> samples;
-  bool dot = false;
+  SampleFormat format = SampleFormat::Matrix;
 };
 
 bool readWhole(std::string_view text, std::int64_t& value) {
@@ -68,8 +72,24 @@ const std::vector<OptionRow<Request>>& convertOptions() {
                               return takesNot("indices and ranges such as 0-99,250", list);
                             return std::nullopt;
                           }),
-      flagOption<Request>("--dot", "write DOT instead of the matrix text",
-                          [](Request& r) { r.dot = true; }),
+      textOption<Request>("--format", "FORMAT",
+                          "matrix (the sample files' text, the default), dot (Graphviz: a -> b,\n"
+                          "undirected edges without and bidirected ones with two arrowheads) or\n"
+                          "ggm (the adjacency codes of R's ggm as CSV: 1 for a -> b, 10\n"
+                          "undirected, 100 bidirected)",
+                          [](Request& r, const std::string& name) -> std::optional<std::string> {
+                            if (name == "matrix")
+                              r.format = SampleFormat::Matrix;
+                            else if (name == "dot")
+                              r.format = SampleFormat::Dot;
+                            else if (name == "ggm")
+                              r.format = SampleFormat::Ggm;
+                            else
+                              return takesNot("matrix, dot or ggm", name);
+                            return std::nullopt;
+                          }),
+      flagOption<Request>("--dot", "the same as --format dot",
+                          [](Request& r) { r.format = SampleFormat::Dot; }),
       versionOption<Request>("show the version"),
       helpOption<Request>("show this text"),
   };
@@ -77,12 +97,14 @@ const std::vector<OptionRow<Request>>& convertOptions() {
 }
 
 std::string usageText() {
-  return "Usage: mvrcg-convert [--chain ID] [--samples LIST] [--dot] RECORD OUTPUT_PREFIX\n"
+  return "Usage: mvrcg-convert [--chain ID] [--samples LIST] [--format FORMAT] RECORD "
+         "OUTPUT_PREFIX\n"
          "\n"
          "Writes the samples of the run of the run record RECORD, kept in any layout, as one file\n"
          "per sample whose names start with OUTPUT_PREFIX, as the default layout names them:\n"
-         "the matrix text of the sample files, or with --dot a Graphviz graph (.dot instead of\n"
-         ".eNet). Only samples on disk by the record are read.\n"
+         "the matrix text of the sample files, or with --format dot a Graphviz graph (.dot\n"
+         "instead of .eNet), with --format ggm ggm's adjacency matrix (.ggm.csv). Only samples\n"
+         "on disk by the record are read.\n"
          "\n"
          "Options:\n" +
          optionsHelp(convertOptions(), 18);
@@ -115,27 +137,6 @@ bool chosen(const Request& request, std::int64_t index) {
   for (const auto& [first, last] : *request.samples)
     if (index >= first && index <= last) return true;
   return false;
-}
-
-// The graph for Graphviz: every node, then each edge once, undirected and bidirected edges
-// drawn without and with both arrowheads.
-std::string dotText(const GraphMatrix& graph) {
-  std::string text = "digraph sample {\n";
-  const std::int32_t n = graph.nodes();
-  for (std::int32_t a = 0; a < n; ++a) text += "  " + std::to_string(a) + ";\n";
-  for (std::int32_t a = 0; a < n; ++a)
-    for (std::int32_t b = a + 1; b < n; ++b) {
-      const std::int32_t cell = graph[a][b];
-      if (cell == EDGE_NONE) continue;
-      const std::int32_t from = cell == EDGE_FROM ? b : a;
-      const std::int32_t to = cell == EDGE_FROM ? a : b;
-      text += "  " + std::to_string(from) + " -> " + std::to_string(to) +
-              (cell == EDGE_UNDIRECTED   ? " [dir=none]"
-               : cell == EDGE_BIDIRECTED ? " [dir=both]"
-                                         : "") +
-              ";\n";
-    }
-  return text + "}\n";
 }
 
 int convert(const Request& request, std::ostream& err) {
@@ -176,9 +177,12 @@ int convert(const Request& request, std::ostream& err) {
       const auto& [index, graph] = std::get<NumberedGraph>(sample);
       if (!chosen(request, index)) continue;
       std::string path = names.path(static_cast<std::int32_t>(index));
-      if (request.dot) path = path.substr(0, path.size() - names.suffix.size()) + ".dot";
-      if (const auto error = writeTextFile(path, request.dot ? dotText(graph) : matrixText(graph)))
-        return fail(describe(*error));
+      const std::string stem = path.substr(0, path.size() - names.suffix.size());
+      const bool matrix = request.format == SampleFormat::Matrix;
+      const bool dot = request.format == SampleFormat::Dot;
+      if (!matrix) path = stem + (dot ? ".dot" : ".ggm.csv");
+      const std::string text = matrix ? matrixText(graph) : dot ? dotText(graph) : ggmText(graph);
+      if (const auto error = writeTextFile(path, text)) return fail(describe(*error));
     }
   }
   return 0;

@@ -9,7 +9,7 @@
 #   --r       the R package mvrcg: R with Rcpp, posterior, igraph, testthat and ggm (the tests
 #             check equivalence with it)
 #   --test    the tests: GoogleTest, pytest, GNU parallel, Chromium (the report page rendered
-#             headless) and the Python module's packages
+#             headless), Graphviz (mvrcg-convert's DOT rendered) and the Python module's packages
 #   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge
 #   --bench   the benchmarks: Google Benchmark
 #   --fuzz    the fuzz targets: clang with libFuzzer
@@ -22,7 +22,7 @@ run=(g++ cmake make zlib1g-dev librandom123-dev libboost-dev)  # Random123: the 
 # Philox; Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
 r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat r-cran-ggm)
-test=(libgtest-dev python3-pytest parallel chromium "${python[@]}")
+test=(libgtest-dev python3-pytest parallel chromium graphviz "${python[@]}")
 cluster=(slurm-wlm munge)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)  # the fuzz preset's compiler and libFuzzer

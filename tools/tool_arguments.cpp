@@ -17,7 +17,11 @@ std::string usageLine(const ToolCommand& command) {
   std::string line = "Usage: " + command.program + " [--threads T]";
   for (const auto& [flag, meaning] : command.flags) line += " [" + flag + "]";
   if (command.takesBounds) line += " [--max-X K ...]";
-  return line + " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
+  line += " n   (n from 0 to " + std::to_string(command.maxNodes) + ")\n";
+  if (command.insteadOfNodes)
+    line += "   or: " + command.program + " " + command.insteadOfNodes->option + " " +
+            command.insteadOfNodes->valueName + "\n";
+  return line;
 }
 
 // The tool's options in the order of --help: --threads, its flags, --help and --version.
@@ -37,6 +41,13 @@ std::vector<OptionRow<ToolArguments>> toolOptions(const ToolCommand& command) {
   for (const auto& [flag, meaning] : command.flags)
     rows.push_back(flagOption<ToolArguments>(
         flag, meaning, [name = flag](ToolArguments& parsed) { parsed.flags.insert(name); }));
+  if (const auto& instead = command.insteadOfNodes)
+    rows.push_back(textOption<ToolArguments>(
+        instead->option, instead->valueName, instead->meaning,
+        [](ToolArguments& parsed, const std::string& value) -> std::optional<std::string> {
+          parsed.instead = value;
+          return std::nullopt;
+        }));
   rows.push_back(helpOption<ToolArguments>("show this help and exit"));
   rows.push_back(versionOption<ToolArguments>("print the program's name and version and exit"));
   return rows;
@@ -68,6 +79,14 @@ std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArgum
   if (std::holds_alternative<ShowHelp>(outcome)) return ToolHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ToolVersion{};
   if (const auto* error = std::get_if<OptionError>(&outcome)) return ArgumentError{error->message};
+  if (parsed.instead) {
+    const std::string& option = command.insteadOfNodes->option;
+    const bool others =
+        haveNodes || parsed.bounds.any() || !parsed.flags.empty() ||
+        std::find(arguments.begin(), arguments.end(), "--threads") != arguments.end();
+    if (others) return ArgumentError{option + " takes no n and no other option"};
+    return parsed;
+  }
   if (!haveNodes) return ArgumentError{"missing n"};
   return parsed;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -19,14 +20,23 @@ struct ToolCommand {
   std::int32_t maxNodes = 0;
   std::map<std::string, std::string> flags;  // the flags it takes besides --threads, with meanings
   bool takesBounds = false;  // --max-edges M and the other bounds of a restricted set
+  // An option with a value that the tool takes instead of n and the other options, where it
+  // has one: its name, the value's name and its meaning.
+  struct Instead {
+    std::string option;
+    std::string valueName;
+    std::string meaning;
+  };
+  std::optional<Instead> insteadOfNodes = std::nullopt;
 };
 
 // The command line read, in any order of its arguments.
 struct ToolArguments {
   std::int32_t nodes = 0;
-  unsigned threads = 1;         // every core unless --threads says otherwise
-  std::set<std::string> flags;  // the flags given
-  EdgeBounds bounds;            // the bounds given, where the tool takes them
+  unsigned threads = 1;                // every core unless --threads says otherwise
+  std::set<std::string> flags;         // the flags given
+  EdgeBounds bounds;                   // the bounds given, where the tool takes them
+  std::optional<std::string> instead;  // the value of the command's insteadOfNodes option
 };
 
 struct ToolHelp {};
@@ -37,7 +47,8 @@ struct ArgumentError {
   std::string problem;
 };
 
-// n must be a whole number from 0 to maxNodes, T one from 1 to 1024, both read strictly.
+// n must be a whole number from 0 to maxNodes, T one from 1 to 1024, both read strictly; the
+// command's insteadOfNodes option, where given, takes the place of n and allows no other.
 // "--help" or "--version" anywhere asks for that answer instead, the first of them counting.
 std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArguments(
     const ToolCommand& command, const std::vector<std::string>& arguments);

@@ -1,6 +1,7 @@
 """Essential graphs of MVR chain graphs from Python: the sampler's chains, the validity test,
-the essential graph, the summary's statistics and diagnostics, the readers of a run's files, and
-graphs drawn as SVG pictures (as on mvrcg-summary's report page) or as networkx graphs.
+the essential graph, the summary's statistics and diagnostics with a run's summary table, the
+readers of a run's files, the members of an essential graph's class, and graphs drawn as SVG
+pictures (as on mvrcg-summary's report page) or as networkx graphs and back.
 
 A graph is an n x n numpy array of edge codes, cell [a, b] telling the edge a-b as seen from a:
 0 none, 1 a -> b, -1 b -> a, 2 a - b, 3 a <-> b (cell [b, a] holds the partner code).
@@ -10,20 +11,51 @@ calls from several Python threads run at once, whatever their node counts (the c
 sample() call also run on threads of their own).
 """
 
-import dataclasses
-import operator
+# Only what every python3 has comes before the check of the interpreter, so that any of them
+# gets to the message.
 import os
+import sys
+
+from ._interpreter import BUILT_FOR, BUILT_VERSION
+
+
+def _import_problem(error):
+    """The ImportError to raise when this interpreter cannot import what the module needs. The
+    extension is of one Python's version and numpy and networkx are that interpreter's
+    packages, so another python3 (a pyenv or virtual environment one first on the PATH) is told
+    which one to run."""
+    here = sys.executable or "this interpreter"
+    this = f"{sys.version_info.major}.{sys.version_info.minor}"
+    if sys.executable and os.path.realpath(sys.executable) == os.path.realpath(BUILT_FOR):
+        return ImportError(
+            f"mvrcg was built for {BUILT_FOR} (Python {BUILT_VERSION}), which cannot import what "
+            f"it needs: {error}; bash tools/install-dependencies.sh --python installs its "
+            f"packages (numpy, networkx)")
+    return ImportError(
+        f"mvrcg was built for {BUILT_FOR} (Python {BUILT_VERSION}) and uses its packages "
+        f"(numpy, networkx), but this is {here} (Python {this}), which cannot import them: "
+        f"{error}. Run it with {BUILT_FOR}: `{BUILT_FOR} script.py`, or in Jupyter a kernel of "
+        f"{BUILT_FOR}")
+
+
+try:
+    import numpy
+
+    from . import _core
+except ImportError as _error:
+    raise _import_problem(_error) from _error
+
+import dataclasses
+import html
+import operator
 import typing
 
-import numpy
-
-from . import _core
 from ._core import STATISTICS, __version__, essential_graph_of, is_essential_graph, statistics
 
 __all__ = [
-    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "__version__", "count", "diagnose",
-    "essential_graph_of", "is_essential_graph", "iter_run", "read_run", "sample", "statistics",
-    "to_networkx", "to_svg",
+    "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "Summary", "__version__", "class_members",
+    "count", "diagnose", "essential_graph_of", "from_networkx", "is_essential_graph", "iter_run",
+    "read_run", "sample", "statistics", "summary", "to_networkx", "to_svg",
 ]
 
 # The type of the edge a-b for the code of cell [a, b] with a < b.
@@ -60,6 +92,16 @@ class Samples:
     def acceptance(self) -> float:
         """The share of accepted transitions over all chains."""
         return sum(self.accepted) / sum(self.proposed) if sum(self.proposed) else float("nan")
+
+    def summary(self, warmup=0):
+        """The summary table of the samples (see summary()), with the run's seed, generator and
+        acceptance in its caption."""
+        return summary(self.samples, warmup, f"seed {self.seed}, {self.generator}, acceptance "
+                                             f"{self.acceptance:.3f}")
+
+    def _repr_html_(self):
+        """A notebook shows a run as its summary table."""
+        return self.summary()._repr_html_()
 
 
 def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_id=0,
@@ -104,6 +146,72 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
         cells = numpy.ascontiguousarray(cells[:, :target["samples"]])
     return Samples(cells, accepted, proposed, run_seed, ids, seeds, its_between_samples,
                    generator, target, started, finished)
+
+
+class Summary:
+    """The summary table of a run's samples, one row per statistic of STATISTICS as a dict:
+    statistic, mean, mcse, ess_bulk, rhat and iat (as diagnose() gives them, None where
+    undefined), after `warmup` draws of each chain. A notebook shows it as an HTML table
+    (_repr_html_); str() of it is the same table as text."""
+
+    COLUMNS = ("statistic", "mean", "mcse", "ess_bulk", "rhat", "iat")
+
+    def __init__(self, rows, chains, samples, nodes, warmup, caption=""):
+        self.rows, self.chains, self.samples, self.nodes = rows, chains, samples, nodes
+        self.warmup, self.caption = warmup, caption
+
+    def _title(self):
+        kept = f", the first {self.warmup} of each dropped" if self.warmup else ""
+        return (f"{self.chains} chain{'s' if self.chains != 1 else ''}, {self.samples} samples "
+                f"per chain{kept}, graphs on {self.nodes} nodes"
+                + (f"; {self.caption}" if self.caption else ""))
+
+    @staticmethod
+    def _cell(value):
+        if value is None:
+            return "-"
+        return value if isinstance(value, str) else f"{value:.4g}"
+
+    def __str__(self):
+        table = [self.COLUMNS] + [tuple(self._cell(row[c]) for c in self.COLUMNS) for row in self.rows]
+        widths = [max(len(line[k]) for line in table) for k in range(len(self.COLUMNS))]
+        lines = ["  ".join(cell.ljust(w) if k == 0 else cell.rjust(w)
+                           for k, (cell, w) in enumerate(zip(line, widths))) for line in table]
+        return "\n".join([self._title()] + lines)
+
+    def __repr__(self):
+        return str(self)
+
+    def _repr_html_(self):
+        head = "".join(f"<th>{c}</th>" for c in self.COLUMNS)
+        body = "".join(
+            "<tr>" + "".join(
+                f'<td style="text-align:{"left" if c == "statistic" else "right"}">'
+                f"{html.escape(self._cell(row[c]))}</td>" for c in self.COLUMNS) + "</tr>"
+            for row in self.rows)
+        return (f'<table class="mvrcg-summary"><caption>{html.escape(self._title())}</caption>'
+                f"<thead><tr>{head}</tr></thead><tbody>{body}</tbody></table>")
+
+
+def summary(samples, warmup=0, caption=""):
+    """The summary table (a Summary) of a chains x samples x n x n array of graphs, such as
+    Samples.samples or read_run()'s array: the statistics of mvrcg-summary, each with the
+    diagnostics of diagnose(), after `warmup` draws of each chain (a number or "auto", as
+    diagnose() takes it)."""
+    cells = numpy.asarray(samples)
+    if cells.ndim != 4:
+        raise ValueError(f"samples must be a chains x samples x n x n array, got shape {cells.shape}")
+    values = statistics(cells)
+    rows = []
+    dropped = 0
+    if warmup == "auto":
+        dropped = max(diagnose(values[..., k], "auto")["warmup"] for k in range(len(STATISTICS)))
+    elif warmup:
+        dropped = warmup
+    for k, name in enumerate(STATISTICS):
+        d = diagnose(values[..., k], dropped)
+        rows.append({"statistic": name, **{c: d[c] for c in Summary.COLUMNS[1:]}})
+    return Summary(rows, cells.shape[0], cells.shape[1], cells.shape[2], dropped, caption)
 
 
 def diagnose(draws, warmup=0):
@@ -181,6 +289,15 @@ def count(n, seed=1, threads=1, rel_error=0.01, share=None, generator="philox", 
                        _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
 
 
+def class_members(graph):
+    """The MVR chain graphs whose essential graph is `graph`, as a members x n x n int8 array
+    (len() of it is their number), found from the definitions as `mvrcg-enumerate --members`
+    finds them, in the same order: the graphs of directed and bidirected edges on its skeleton
+    with its unshielded colliders. ValueError for a graph that is no essential graph, or one of
+    more than 15 edges or 32 nodes, whose members are not listed."""
+    return _core.class_members(graph)
+
+
 def read_run(record):
     """Reads every sample that all chains of the run record at the path `record` have completed,
     as a chains x samples x n x n int8 array, with the record's facts (n_vars, seed, chain_ids,
@@ -197,23 +314,65 @@ def iter_run(record):
     return _core.RunReader(_record_path(record))
 
 
-def to_networkx(graph):
-    """The graph as a networkx.Graph on nodes 0 .. n-1 (attribute "name": "V0", "V1", ...), one
-    edge per adjacency with the attribute "type" ("directed", "undirected" or "bidirected"); a
-    directed edge also has "tail" and "head"."""
-    import networkx
+def _networkx():
+    """networkx, or the ImportError that names the interpreter the module was built for."""
+    try:
+        import networkx
+    except ImportError as error:
+        raise _import_problem(error) from error
+    return networkx
 
+
+def to_networkx(graph):
+    """The graph as a networkx.DiGraph on nodes 0 .. n-1 (node attribute "name": "V0", "V1",
+    ...) with one arc per edge and its kind as the arc's attribute "kind": a directed edge
+    a -> b is the arc (a, b) of kind "directed"; an undirected or a bidirected edge between
+    a < b is the arc (a, b) of kind "undirected" or "bidirected". from_networkx() gives the
+    graph back exactly."""
+    networkx = _networkx()
     cells = _core.checked_graph(numpy.asarray(graph))
-    g = networkx.Graph()
+    g = networkx.DiGraph()
     n = cells.shape[0]
     g.add_nodes_from((v, {"name": f"V{v}"}) for v in range(n))
     for a, b in zip(*numpy.nonzero(numpy.triu(cells, 1))):
         a, b, code = int(a), int(b), int(cells[a, b])
-        attributes = {"type": EDGE_TYPES[code]}
-        if code in (1, -1):
-            attributes["tail"], attributes["head"] = (a, b) if code == 1 else (b, a)
-        g.add_edge(a, b, **attributes)
+        tail, head = (b, a) if code == -1 else (a, b)
+        g.add_edge(tail, head, kind=EDGE_TYPES[code])
     return g
+
+
+# The code of cell [tail, head] of an arc of each kind.
+_KIND_CODES = {"directed": 1, "undirected": 2, "bidirected": 3}
+
+
+def from_networkx(g):
+    """The n x n int8 array of edge codes of a networkx.DiGraph as to_networkx() makes it: its
+    nodes the integers 0 .. n-1, each arc (a, b) with the attribute "kind" "directed" (a -> b),
+    "undirected" or "bidirected" (either way round), at most one arc per pair of nodes.
+    Anything else (another graph type, other nodes, an arc without a known kind, two arcs
+    between two nodes, a loop) raises ValueError, or TypeError for what is no networkx
+    graph."""
+    networkx = _networkx()
+    if not isinstance(g, networkx.DiGraph) or g.is_multigraph():
+        raise TypeError(f"from_networkx takes a networkx.DiGraph, not {type(g).__name__}")
+    n = g.number_of_nodes()
+    nodes = set(g.nodes)
+    if any(isinstance(v, bool) or not isinstance(v, int) for v in nodes) or nodes != set(range(n)):
+        raise ValueError(f"the nodes must be the integers 0 to {n - 1}, not {sorted(nodes, key=repr)!r}")
+    cells = numpy.zeros((n, n), dtype=numpy.int8)
+    for a, b, kind in g.edges(data="kind"):
+        if a == b:
+            raise ValueError(f"the arc ({a}, {b}) is a loop")
+        if kind not in _KIND_CODES:
+            raise ValueError(f'the arc ({a}, {b}) has kind {kind!r}, not "directed", "undirected" '
+                             f'or "bidirected"')
+        if cells[a, b] != 0:
+            raise ValueError(f"nodes {min(a, b)} and {max(a, b)} are joined by two arcs; a graph "
+                             f"here has at most one edge between two nodes")
+        code = _KIND_CODES[kind]
+        cells[a, b] = code
+        cells[b, a] = -code if code == 1 else code
+    return cells
 
 
 class Drawing(str):

@@ -183,6 +183,29 @@ py::array_t<std::int8_t> essentialOf(const py::object& array) {
   return graphResult(array, "the essential graph", 3, &essentialGraphOfChainGraph);
 }
 
+// class_members(): the MVR chain graphs of an essential graph, as members x n x n codes.
+py::array_t<std::int8_t> classMembersOf(const py::object& array) {
+  const auto cells = cellsOf(array, 2);
+  const std::int32_t n = nodesOf(cells);
+  const GraphMatrix graph = graphOf(cells.data(), n, "");
+  std::optional<py::array_t<std::int8_t>> result;
+  std::int8_t* out = nullptr;
+  {
+    py::gil_scoped_release released;
+    listClassMembers(
+        graph, 1,
+        [&](std::uint64_t count) {
+          py::gil_scoped_acquire acquired;
+          result = emptyArray<std::int8_t>({static_cast<py::ssize_t>(count), n, n});
+          out = result->mutable_data();
+        },
+        [&](std::uint64_t i, const GraphView& member) {
+          copyCells(member, n, out + static_cast<std::int64_t>(i) * n * n);
+        });
+  }
+  return std::move(*result);
+}
+
 // The statistics of every graph of (..., n, n), as (..., STATISTIC_COUNT).
 py::array_t<double> statisticsOf(const py::object& array) {
   const auto cells = cellsOf(array, 0);
@@ -437,6 +460,7 @@ PYBIND11_MODULE(_core, module) {
   module.def("is_essential_graph", &isEssential, py::arg("graph"));
   module.def("graph_svg", &graphDrawing, py::arg("graph"), py::arg("caption"));
   module.def("essential_graph_of", &essentialOf, py::arg("graph"));
+  module.def("class_members", &classMembersOf, py::arg("graph"));
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));
   module.def("warmup_end", &warmupEnd, py::arg("draws"));

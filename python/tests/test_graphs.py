@@ -1,3 +1,4 @@
+import networkx as nx
 import numpy
 import pytest
 
@@ -143,14 +144,67 @@ def test_statistics_name_the_wrong_graph_among_several():
         mvrcg.statistics(graphs)
 
 
-def test_to_networkx_carries_the_edge_types():
+def test_to_networkx_carries_the_edge_kinds():
     g = mvrcg.to_networkx(graph(4, [(0, 1, TO), (2, 1, TO), (1, 3, BIDIRECTED), (0, 3, UNDIRECTED)]))
+    assert isinstance(g, nx.DiGraph) and not g.is_multigraph()
     assert sorted(g.nodes) == [0, 1, 2, 3] and g.nodes[3]["name"] == "V3"
-    assert {(min(a, b), max(a, b)): t for a, b, t in g.edges(data="type")} == {
-        (0, 1): "directed", (1, 2): "directed", (1, 3): "bidirected", (0, 3): "undirected"}
-    assert (g.edges[0, 1]["tail"], g.edges[0, 1]["head"]) == (0, 1)
-    assert (g.edges[1, 2]["tail"], g.edges[1, 2]["head"]) == (2, 1)
-    assert "head" not in g.edges[0, 3]
+    assert sorted(g.edges(data="kind")) == [
+        (0, 1, "directed"), (0, 3, "undirected"), (1, 3, "bidirected"), (2, 1, "directed")]
+
+
+def random_graphs(count, seed):
+    """Graphs of every code on 0 to 7 nodes, and the chain's own samples."""
+    generator = numpy.random.default_rng(seed)
+    for _ in range(count):
+        n = int(generator.integers(0, 8))
+        yield graph(n, [(a, b, int(generator.choice([TO, FROM, UNDIRECTED, BIDIRECTED])))
+                        for a in range(n) for b in range(a + 1, n) if generator.random() < 0.5])
+    yield from mvrcg.sample(6, 20, 30, seed=seed).samples[0]
+
+
+def test_from_networkx_gives_back_exactly_what_to_networkx_was_given():
+    for cells in random_graphs(200, 7):
+        g = mvrcg.to_networkx(cells)
+        back = mvrcg.from_networkx(g)
+        assert back.dtype == numpy.int8 and back.shape == cells.shape
+        assert (back == cells).all(), mvrcg.to_networkx(cells).edges(data="kind")
+        # The graph networkx holds is the same graph: one arc per adjacency, by kind.
+        assert g.number_of_edges() == int((numpy.triu(cells, 1) != 0).sum())
+        assert sum(k == "directed" for *_, k in g.edges(data="kind")) == int((cells == TO).sum())
+
+
+def test_from_networkx_takes_a_graph_built_by_hand_either_way_round():
+    g = nx.DiGraph()
+    g.add_nodes_from([2, 0, 1])
+    g.add_edge(2, 0, kind="directed")
+    g.add_edge(1, 0, kind="bidirected")
+    g.add_edge(2, 1, kind="undirected")
+    assert (mvrcg.from_networkx(g) == graph(3, [(2, 0, TO), (0, 1, BIDIRECTED), (1, 2, UNDIRECTED)])).all()
+
+
+def arcs(n, *edges):
+    g = nx.DiGraph()
+    g.add_nodes_from(range(n))
+    for a, b, attributes in edges:
+        g.add_edge(a, b, **attributes)
+    return g
+
+
+@pytest.mark.parametrize("label, g, error, message", [
+    ("an undirected networkx graph", nx.Graph([(0, 1)]), TypeError, "takes a networkx.DiGraph, not Graph"),
+    ("a multigraph", nx.MultiDiGraph([(0, 1)]), TypeError, "takes a networkx.DiGraph, not MultiDiGraph"),
+    ("an array", numpy.zeros((2, 2)), TypeError, "not ndarray"),
+    ("nodes not from 0", nx.DiGraph([(1, 2)]), ValueError, r"the nodes must be the integers 0 to 1, not \[1, 2\]"),
+    ("named nodes", nx.DiGraph([("a", "b")]), ValueError, "the nodes must be the integers 0 to 1"),
+    ("no kind", arcs(2, (0, 1, {})), ValueError, r"the arc \(0, 1\) has kind None"),
+    ("an unknown kind", arcs(2, (0, 1, {"kind": "arrow"})), ValueError, "has kind 'arrow'"),
+    ("two arcs on a pair", arcs(2, (0, 1, {"kind": "directed"}), (1, 0, {"kind": "directed"})), ValueError,
+     "nodes 0 and 1 are joined by two arcs"),
+    ("a loop", arcs(2, (1, 1, {"kind": "directed"})), ValueError, r"the arc \(1, 1\) is a loop"),
+])
+def test_from_networkx_refuses_what_is_no_graph_of_the_module(label, g, error, message):
+    with pytest.raises(error, match=message):
+        mvrcg.from_networkx(g)
 
 
 @pytest.mark.parametrize("label, edges", [

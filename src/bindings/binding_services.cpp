@@ -16,6 +16,7 @@
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
 #include "common/memory_budget.hpp"
+#include "enumeration/equivalence_classes.hpp"
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "graph/edge_counts.hpp"
@@ -58,6 +59,21 @@ GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
   if (hasSemidirectedCycle(graph))
     refuse(BindingErrorKind::Data, "the graph is not a chain graph: it has a semi-directed cycle");
   return essentialGraphOf(graph);
+}
+
+void listClassMembers(const GraphMatrix& essentialGraph, std::uint64_t bytesPerCell,
+                      const std::function<void(std::uint64_t)>& sized,
+                      const std::function<void(std::uint64_t, const GraphView&)>& member) {
+  if (const auto problem = enumeration::memberListingProblem(essentialGraph))
+    refuse(BindingErrorKind::Argument, *problem);
+  const std::optional<std::uint64_t> count = enumeration::classMemberCount(essentialGraph);
+  if (!count)
+    refuse(BindingErrorKind::Data, "the graph is not the essential graph of any MVR chain graph");
+  checkMemory("the members of the class", *count, essentialGraph.nodes(), 1, bytesPerCell);
+  sized(*count);
+  std::uint64_t index = 0;
+  enumeration::forEachClassMember(
+      essentialGraph, [&](const GraphMatrix& graph) { member(index++, GraphView(graph)); });
 }
 
 std::string boundArgumentName(const EdgeBoundName& bound) {

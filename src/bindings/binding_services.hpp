@@ -75,6 +75,15 @@ GraphMatrix graphFromCodes(std::int32_t n, const std::string& label, Code&& code
 // graph of no meaning.
 GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph);
 
+// The MVR chain graphs whose essential graph is `essentialGraph`, found from the definitions as
+// mvrcg-enumerate --members finds them: sized(count) once with their number, after the check
+// that `count` graphs at `bytesPerCell` bytes a cell fit the memory available, then
+// member(i, graph) for each, i from 0. A graph beyond the listing's bounds is refused as an
+// Argument error, one that is no essential graph as a Data error.
+void listClassMembers(const GraphMatrix& essentialGraph, std::uint64_t bytesPerCell,
+                      const std::function<void(std::uint64_t)>& sized,
+                      const std::function<void(std::uint64_t, const GraphView&)>& member);
+
 // put(a, b, code) for every cell of the graph that is not EDGE_NONE.
 template <typename Put>
 void forEachEdgeCell(const GraphView& graph, std::int32_t n, Put&& put) {

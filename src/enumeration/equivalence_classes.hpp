@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "enumeration/graph_index.hpp"
@@ -27,5 +30,26 @@ std::vector<EquivalenceClass> equivalenceClasses(std::int32_t n, unsigned thread
 
 // Whether the graph of `index` is the essential graph of one of `classes`, as listed above.
 bool isEssentialGraphAmong(const std::vector<EquivalenceClass>& classes, GraphIndex index);
+
+// The largest graphs whose class members are listed: nodes in a 32-bit set, and at most 3^15
+// orientations of the skeleton's edges to try (some seconds).
+inline constexpr std::int32_t MAX_MEMBER_NODES = 32;
+inline constexpr std::int32_t MAX_MEMBER_EDGES = 15;
+
+// Why the members of the class of `graph` are not listed (more than MAX_MEMBER_NODES nodes or
+// MAX_MEMBER_EDGES edges), as a sentence; none within the bounds.
+std::optional<std::string> memberListingProblem(const GraphMatrix& graph);
+
+// The number of MVR chain graphs whose essential graph is `essentialGraph`, found from the
+// definitions: the graphs on its skeleton with its unshielded colliders, which are a class
+// exactly when the arrowheads common to them all are the essential graph's; none when
+// `essentialGraph` is not the essential graph of any MVR chain graph. A graph beyond the bounds
+// above throws std::invalid_argument with memberListingProblem's sentence.
+std::optional<std::uint64_t> classMemberCount(const GraphMatrix& essentialGraph);
+
+// Calls visit(member) for each of those MVR chain graphs, always in the same order, and returns
+// their number; visits none and returns none when `essentialGraph` is no essential graph.
+std::optional<std::uint64_t> forEachClassMember(
+    const GraphMatrix& essentialGraph, const std::function<void(const GraphMatrix&)>& visit);
 
 }  // namespace mvrcg::enumeration

@@ -1,5 +1,6 @@
 #include "graph/sample_reader.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -161,6 +162,19 @@ ReadResult readSampleFile(const std::string& path, std::int32_t nodes) {
   auto text = readWholeFile(path);
   if (auto* unreadable = std::get_if<FileError>(&text)) return std::move(*unreadable);
   return parseMatrixText(std::get<std::string>(text), path, nodes);
+}
+
+ReadResult readMatrixFile(const std::string& path, std::int32_t maxNodes) {
+  auto text = readWholeFile(path);
+  if (auto* unreadable = std::get_if<FileError>(&text)) return std::move(*unreadable);
+  const std::string& content = std::get<std::string>(text);
+  const std::string_view header = std::string_view(content).substr(0, content.find('\n'));
+  const auto names = header.empty() ? 0 : std::count(header.begin(), header.end(), ',') + 1;
+  if (names > maxNodes)
+    return FileError{FileAccess::Read, path, 1,
+                     "the header names " + std::to_string(names) + " nodes, more than the " +
+                         std::to_string(maxNodes) + " that are read here"};
+  return parseMatrixText(content, path, static_cast<std::int32_t>(names));
 }
 
 }  // namespace mvrcg

@@ -31,4 +31,8 @@ ReadResult parseMatrixText(std::string_view text, const std::string& path, std::
 // Reads the file at `path` and parses it as above.
 ReadResult readSampleFile(const std::string& path, std::int32_t nodes);
 
+// Reads the file at `path` and parses it as above on as many nodes as its header names: a
+// header naming more than `maxNodes` is refused (at line 1) before anything is allocated.
+ReadResult readMatrixFile(const std::string& path, std::int32_t maxNodes);
+
 }  // namespace mvrcg

@@ -155,6 +155,30 @@ TEST(EssentialGraphOfChainGraph, RefusesAGraphWithASemidirectedCycle) {
   EXPECT_EQ(edgesOf(essentialGraphOfChainGraph(testing::graphOf(3, "0->1"))), "0-1");
 }
 
+TEST(ListClassMembers, SizesOnceThenGivesEveryMemberOrRefusesByKind) {
+  std::vector<std::uint64_t> sizes;
+  std::vector<std::string> members;
+  listClassMembers(
+      testing::graphOf(4, "0->2, 1->2, 2->3"), 1,
+      [&](std::uint64_t count) { sizes.push_back(count); },
+      [&](std::uint64_t i, const GraphView& graph) {
+        EXPECT_EQ(i, members.size());
+        members.push_back(edgesOf(graph));
+      });
+  EXPECT_EQ(sizes, std::vector<std::uint64_t>{4});
+  EXPECT_EQ(members, (std::vector<std::string>{"0->2, 1->2, 2->3", "0->2, 1<->2, 2->3",
+                                               "0<->2, 1->2, 2->3", "0<->2, 1<->2, 2->3"}));
+  const auto none = [](std::uint64_t) {};
+  const auto ignore = [](std::uint64_t, const GraphView&) {};
+  const auto notEssential =
+      refusalOf([&] { listClassMembers(testing::graphOf(2, "0->1"), 1, none, ignore); });
+  ASSERT_TRUE(notEssential);
+  EXPECT_EQ(notEssential->kind, BindingErrorKind::Data);
+  const auto tooLarge = refusalOf([&] { listClassMembers(GraphMatrix(33), 1, none, ignore); });
+  ASSERT_TRUE(tooLarge);
+  EXPECT_EQ(tooLarge->kind, BindingErrorKind::Argument);
+}
+
 // The graphs of sampleChains() as edge lists, per chain.
 std::vector<std::vector<std::string>> sampledEdges(const ChainRequest& request, ChainFacts& facts) {
   std::vector<std::vector<std::string>> edges(

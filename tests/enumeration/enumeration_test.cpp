@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <stdexcept>
 
 #include "enumeration/chordality.hpp"
 #include "enumeration/equivalence_classes.hpp"
 #include "enumeration/graph_index.hpp"
+#include "essential/essential_graph.hpp"
 #include "support/graph_builder.hpp"
 #include "support/graph_enumeration.hpp"
 
@@ -109,6 +112,67 @@ TEST(EquivalenceClasses, DoNotDependOnTheNumberOfThreads) {
     EXPECT_EQ(one[c].essentialGraph, four[c].essentialGraph);
     EXPECT_EQ(one[c].memberCount, four[c].memberCount);
   }
+}
+
+// Every chain graph on up to four nodes, grouped by the essential graph that the essential layer
+// builds for it, is listed exactly once as a member of that essential graph's class.
+TEST(ClassMembers, AreTheChainGraphsWithThatEssentialGraph) {
+  for (std::int32_t n = 0; n <= 4; ++n) {
+    std::map<GraphIndex, std::set<GraphIndex>> byEssentialGraph;
+    testing::forEachChainGraph(n, [&](const GraphMatrix& graph) {
+      byEssentialGraph[indexOf(essentialGraphOf(graph))].insert(indexOf(graph));
+    });
+    for (const auto& [essential, chainGraphs] : byEssentialGraph) {
+      std::set<GraphIndex> listed;
+      const auto count = forEachClassMember(graphAt(n, essential), [&](const GraphMatrix& member) {
+        EXPECT_TRUE(listed.insert(indexOf(member)).second) << "listed twice";
+      });
+      ASSERT_TRUE(count.has_value()) << testing::edgesOf(graphAt(n, essential));
+      EXPECT_EQ(*count, chainGraphs.size());
+      EXPECT_EQ(classMemberCount(graphAt(n, essential)), count);
+      EXPECT_EQ(listed, chainGraphs) << testing::edgesOf(graphAt(n, essential));
+    }
+  }
+}
+
+TEST(ClassMembers, AreNoneForAGraphThatIsNoEssentialGraph) {
+  const struct {
+    const char* label;
+    std::int32_t n;
+    const char* edges;
+  } cases[] = {
+      {"a lone directed edge is reversible", 3, "0->1"},
+      {"a collider with a bidirected arm", 3, "0<->2, 1->2"},
+      {"a collider drawn undirected", 3, "0-2, 1-2, 0->1"},
+      {"a directed cycle", 3, "0->1, 1->2, 2->0"},
+  };
+  for (const auto& c : cases) {
+    bool visited = false;
+    EXPECT_EQ(
+        forEachClassMember(graphOf(c.n, c.edges), [&](const GraphMatrix&) { visited = true; }),
+        std::nullopt)
+        << c.label;
+    EXPECT_FALSE(visited) << c.label;
+  }
+}
+
+TEST(ClassMembers, ListsLargerSparseGraphsAndStopsBeyondTheBound) {
+  // A collider on 10 nodes beside an undirected path. Each arm of the collider at 2 is directed
+  // or bidirected (4 ways); the path 3 - 4 - 5 has no collider, so its members orient it
+  // 3 -> 4 -> 5, 3 <- 4 <- 5, 3 <- 4 -> 5, 3 <- 4 <-> 5 or 3 <-> 4 -> 5: 20 members.
+  const GraphMatrix graph = graphOf(10, "0->2, 1->2, 3-4, 4-5");
+  EXPECT_EQ(classMemberCount(graph), 20u);
+  EXPECT_EQ(memberListingProblem(graph), std::nullopt);
+  std::string complete;
+  for (std::int32_t a = 0; a < 7; ++a)
+    for (std::int32_t b = a + 1; b < 7; ++b)
+      complete += (complete.empty() ? "" : ", ") + std::to_string(a) + "-" + std::to_string(b);
+  const GraphMatrix tooMany = graphOf(7, complete);
+  EXPECT_EQ(memberListingProblem(tooMany),
+            "the members of a class are listed for graphs of at most 15 edges (3^15 orientations "
+            "to try), not 21");
+  EXPECT_THROW(classMemberCount(tooMany), std::invalid_argument);
+  EXPECT_TRUE(memberListingProblem(GraphMatrix(33)).has_value());
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "essential/essential_graph.hpp"
+#include "graph/edge_list.hpp"
+#include "graph/sample_reader.hpp"
 #include "summary/statistics.hpp"
 #include "support/graph_builder.hpp"
 #include "support/text_fields.hpp"
@@ -109,9 +114,84 @@ TEST(Enumerate, ListsEveryEssentialGraphOnThreeNodesOnce) {
   }
 }
 
+// The file's graph is written by hand; its members are checked against the essential graph that
+// the essential layer builds for each of them, and the count against the lines.
+TEST(Enumerate, ListsTheMembersOfAnEssentialGraph) {
+  const std::filesystem::path folder = ::testing::TempDir() + "enumerate_members";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* label;
+    const char* matrix;
+    const char* essential;
+    std::size_t members;
+  } cases[] = {
+      {"a collider with a directed edge out of it",
+       "V0,V1,V2,V3\n0,0,1,0\n0,0,1,0\n-1,-1,0,1\n0,0,-1,0\n", "0->2, 1->2, 2->3", 4},
+      {"the undirected triangle: the 13 ordered partitions of its nodes",
+       "V0,V1,V2\n0,2,2\n2,0,2\n2,2,0\n", "0-1, 0-2, 1-2", 13},
+      {"no nodes", "\n", "(no edges)", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (folder / "graph.eNet").string();
+    std::ofstream(path) << c.matrix;
+    const Outcome outcome = enumerate({"--members", path});
+    EXPECT_EQ(outcome.status, 0) << c.label;
+    EXPECT_EQ(outcome.err, "") << c.label;
+    const std::vector<std::string> lines = testing::linesOf(outcome.out);
+    ASSERT_EQ(lines.size(), c.members + 2) << c.label;
+    EXPECT_EQ(lines[0], std::string("essential graph: ") + c.essential) << c.label;
+    EXPECT_EQ(lines[1], "members: " + std::to_string(c.members)) << c.label;
+    const GraphMatrix essential = std::get<GraphMatrix>(readMatrixFile(path, 32));
+    const std::set<std::string> members(lines.begin() + 2, lines.end());
+    EXPECT_EQ(members.size(), c.members) << c.label;
+    for (const std::string& member : members)
+      EXPECT_EQ(
+          essentialGraphOf(testing::graphOf(essential.nodes(), member == NO_EDGES ? "" : member)),
+          essential)
+          << c.label << ": " << member;
+  }
+}
+
+TEST(Enumerate, RefusesToListWhatIsNoEssentialGraphOrTooLarge) {
+  const std::filesystem::path folder = ::testing::TempDir() + "enumerate_members_refused";
+  std::filesystem::create_directories(folder);
+  std::string complete = "V0,V1,V2,V3,V4,V5,V6\n";
+  for (int a = 0; a < 7; ++a)
+    for (int b = 0; b < 7; ++b) complete += (a == b ? "0" : "2") + std::string(b == 6 ? "\n" : ",");
+  std::string wide;
+  for (int v = 0; v < 33; ++v) wide += (v ? ",V" : "V") + std::to_string(v);
+  const struct {
+    const char* label;
+    std::string matrix;
+    const char* problem;
+  } cases[] = {
+      {"a reversible directed edge", "V0,V1\n0,1\n-1,0\n",
+       "graph.eNet is not the essential graph of any MVR chain graph"},
+      {"21 edges", complete,
+       "cannot list the members of the class of graph.eNet: the members of a class are listed for "
+       "graphs of at most 15 edges (3^15 orientations to try), not 21"},
+      {"33 nodes", wide + "\n",
+       "cannot list the members of a class: graph.eNet:1: the header names 33 nodes, more than the "
+       "32 that are read here"},
+      {"no graph", "V0,V1\n0,1\n1,0\n", "cannot list the members of a class: graph.eNet:3: "},
+  };
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  for (const auto& c : cases) {
+    std::ofstream("graph.eNet") << c.matrix;
+    const Outcome outcome = enumerate({"--members", "graph.eNet"});
+    EXPECT_EQ(outcome.status, 1) << c.label;
+    EXPECT_EQ(outcome.out, "") << c.label;
+    EXPECT_EQ(outcome.err.rfind(std::string("mvrcg-enumerate: ") + c.problem, 0), 0u)
+        << c.label << ": " << outcome.err;
+  }
+  std::filesystem::current_path(here);
+}
+
 TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
   const std::string usage =
-      "Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n   (n from 0 to 6)\n";
+      "Usage: mvrcg-enumerate [--threads T] [--list] [--max-X K ...] n   (n from 0 to 6)\n"
+      "   or: mvrcg-enumerate --members GRAPH\n";
   const struct {
     std::vector<std::string> arguments;
     const char* problem;
@@ -125,6 +205,11 @@ TEST(Enumerate, AnswersAWrongCommandLineWithStatusTwo) {
       {{"--count", "3"}, "unknown option '--count'"},
       {{"--threads", "0", "3"}, "--threads needs a count from 1 to 1024"},
       {{"3", "--threads"}, "--threads needs a count from 1 to 1024"},
+      {{"--members", "g.eNet", "3"}, "--members takes no n and no other option"},
+      {{"--list", "--members", "g.eNet"}, "--members takes no n and no other option"},
+      {{"--members", "g.eNet", "--max-edges", "2"}, "--members takes no n and no other option"},
+      {{"--threads", "2", "--members", "g.eNet"}, "--members takes no n and no other option"},
+      {{"--members"}, "--members needs a value"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = enumerate(c.arguments);
