@@ -33,6 +33,14 @@
     .Call(`_mvrcg_coreEssentialGraphOf`, graph)
 }
 
+.core_class_members <- function(graph) {
+    .Call(`_mvrcg_coreClassMembers`, graph)
+}
+
+.core_ggm_codes <- function(graph) {
+    .Call(`_mvrcg_coreGgmCodes`, graph)
+}
+
 .core_read_run <- function(record) {
     .Call(`_mvrcg_coreReadRun`, record)
 }

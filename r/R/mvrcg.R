@@ -228,18 +228,12 @@ to_igraph <- function(graph) {
                     color = style$color, lty = style$lty)
 }
 
-# ggm's adjacency codes of one edge, as cell [a, b] holds them: 1 an arrow a -> b, 10 a line,
-# 100 an arc (bidirected); a pair with an arrow holds 0 in its other cell.
-GGM_CODES <- c(directed = 1L, undirected = 10L, bidirected = 100L)
-
+# ggm's adjacency matrix: cell [a, b] 1 for an arrow a -> b (0 at [b, a]), 10 and 100 at both
+# cells of a line and of an arc (bidirected), as mvrcg-convert --format ggm writes it.
 to_ggm <- function(graph) {
   call <- sys.call()
-  codes <- core_result(.core_checked_graph(graph_codes(graph, call)), call)
-  n <- nrow(codes)
-  amat <- matrix(0L, n, n, dimnames = rep(list(sprintf("V%d", seq_len(n) - 1L)), 2L))
-  amat[codes == 1L] <- GGM_CODES[["directed"]]
-  amat[codes == 2L] <- GGM_CODES[["undirected"]]
-  amat[codes == 3L] <- GGM_CODES[["bidirected"]]
+  amat <- core_result(.core_ggm_codes(graph_codes(graph, call)), call)
+  dimnames(amat) <- rep(list(sprintf("V%d", seq_len(nrow(amat)) - 1L)), 2L)
   amat
 }
 
@@ -269,6 +263,11 @@ from_ggm <- function(amat) {
       a, b, format(cells[a, b]), b, a, format(cells[b, a])), call)
   }
   core_result(.core_checked_graph(codes), call)
+}
+
+class_members <- function(graph) {
+  call <- sys.call()
+  core_result(.core_class_members(graph_codes(graph, call)), call)
 }
 
 print.mvrcg_run <- function(x, ...) {

@@ -111,6 +111,28 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// coreClassMembers
+SEXP coreClassMembers(Rcpp::IntegerVector graph);
+RcppExport SEXP _mvrcg_coreClassMembers(SEXP graphSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type graph(graphSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreClassMembers(graph));
+    return rcpp_result_gen;
+END_RCPP
+}
+// coreGgmCodes
+SEXP coreGgmCodes(Rcpp::IntegerVector graph);
+RcppExport SEXP _mvrcg_coreGgmCodes(SEXP graphSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type graph(graphSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreGgmCodes(graph));
+    return rcpp_result_gen;
+END_RCPP
+}
 // coreReadRun
 SEXP coreReadRun(std::string record);
 RcppExport SEXP _mvrcg_coreReadRun(SEXP recordSEXP) {
@@ -154,6 +176,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_mvrcg_coreCheckedGraph", (DL_FUNC) &_mvrcg_coreCheckedGraph, 1},
     {"_mvrcg_coreIsEssentialGraph", (DL_FUNC) &_mvrcg_coreIsEssentialGraph, 1},
     {"_mvrcg_coreEssentialGraphOf", (DL_FUNC) &_mvrcg_coreEssentialGraphOf, 1},
+    {"_mvrcg_coreClassMembers", (DL_FUNC) &_mvrcg_coreClassMembers, 1},
+    {"_mvrcg_coreGgmCodes", (DL_FUNC) &_mvrcg_coreGgmCodes, 1},
     {"_mvrcg_coreReadRun", (DL_FUNC) &_mvrcg_coreReadRun, 1},
     {"_mvrcg_coreOpenReader", (DL_FUNC) &_mvrcg_coreOpenReader, 1},
     {"_mvrcg_coreNextSample", (DL_FUNC) &_mvrcg_coreNextSample, 1},

@@ -21,6 +21,7 @@
 #include "counting/chain_graph_count.hpp"
 #include "counting/count_estimate.hpp"
 #include "essential/validity.hpp"
+#include "graph/graph_export.hpp"
 #include "run/chain_output.hpp"
 #include "run/layout_name.hpp"
 #include "summary/statistics.hpp"
@@ -355,6 +356,41 @@ SEXP coreEssentialGraphOf(Rcpp::IntegerVector graph) {
     Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
     cells.attr("dim") = Rcpp::IntegerVector{n, n};
     putGraph(essentialGraphOfChainGraph(graphAt(graph.begin(), n, 0, "")), n, cells.begin());
+    return cells;
+  });
+}
+
+// The MVR chain graphs whose essential graph is `graph`, as an n x n x members array.
+// [[Rcpp::export(.core_class_members)]]
+SEXP coreClassMembers(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    const R_xlen_t graphCells = static_cast<R_xlen_t>(n) * n;
+    Rcpp::IntegerVector members;
+    listClassMembers(
+        graphAt(graph.begin(), n, 0, ""), sizeof(int),
+        [&](std::uint64_t count) {
+          members = Rcpp::IntegerVector(graphCells * static_cast<R_xlen_t>(count));
+          members.attr("dim") = Rcpp::IntegerVector{n, n, static_cast<int>(count)};
+        },
+        [&](std::uint64_t i, const GraphView& member) {
+          putGraph(member, n, members.begin() + static_cast<R_xlen_t>(i) * graphCells);
+        });
+    return members;
+  });
+}
+
+// The graph's cells as ggm's adjacency codes.
+// [[Rcpp::export(.core_ggm_codes)]]
+SEXP coreGgmCodes(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
+    cells.attr("dim") = Rcpp::IntegerVector{n, n};
+    forEachEdgeCell(graphAt(graph.begin(), n, 0, ""), n,
+                    [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+                      cells[a + static_cast<R_xlen_t>(b) * n] = ggmCode(code);
+                    });
     return cells;
   });
 }

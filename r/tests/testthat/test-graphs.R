@@ -160,3 +160,58 @@ test_that("ggm's MarkEqRcg finds chain graphs equivalent exactly where their ess
   expect_gt(outcomes[["equal"]], 10)
   expect_gt(outcomes[["different"]], 10)
 })
+
+# The graph in the one-line form of mvrcg-enumerate's lists: "0->2, 1<->2".
+edges_text <- function(graph) {
+  marks <- c("1" = "->", "-1" = "<-", "2" = "-", "3" = "<->")
+  pairs <- which(upper.tri(graph) & graph != 0L, arr.ind = TRUE)
+  pairs <- pairs[order(pairs[, 1L], pairs[, 2L]), , drop = FALSE]
+  if (nrow(pairs) == 0L) return("(no edges)")
+  paste(sprintf("%d%s%d", pairs[, 1L] - 1L, marks[as.character(graph[pairs])], pairs[, 2L] - 1L),
+        collapse = ", ")
+}
+
+test_that("class_members lists the class of mvrcg-enumerate --members, each of that essential graph", {
+  cases <- list(
+    list(label = "a collider and a directed edge out of it",
+         graph = graph_of(4, c(0, 2, TO), c(1, 2, TO), c(2, 3, TO))),
+    list(label = "the undirected triangle",
+         graph = graph_of(3, c(0, 1, UNDIRECTED), c(0, 2, UNDIRECTED), c(1, 2, UNDIRECTED))),
+    list(label = "an undirected path beside a collider on 9 nodes",
+         graph = graph_of(9, c(0, 2, TO), c(1, 2, TO), c(5, 6, UNDIRECTED), c(6, 8, UNDIRECTED))),
+    list(label = "no edge", graph = graph_of(3))
+  )
+  for (case in cases) {
+    members <- class_members(case$graph)
+    count <- dim(members)[3]
+    expect_equal(dim(members)[1:2], dim(case$graph), label = case$label)
+    file <- tempfile(fileext = ".eNet")
+    utils::write.table(case$graph, file, sep = ",", quote = FALSE, row.names = FALSE,
+                       col.names = sprintf("V%d", seq_len(nrow(case$graph)) - 1L))
+    listed <- system2(binary("mvrcg-enumerate"), c("--members", shQuote(file)), stdout = TRUE)
+    expect_identical(listed[1:2], c(paste("essential graph:", edges_text(case$graph)),
+                                    paste("members:", count)), label = case$label)
+    expect_identical(listed[-(1:2)], vapply(seq_len(count), function(i) edges_text(members[, , i]), ""),
+                     label = case$label)
+    expect_equal(anyDuplicated(lapply(seq_len(count), function(i) members[, , i])), 0L)
+    for (i in seq_len(count)) {
+      expect_false(any(members[, , i] == UNDIRECTED), label = case$label)
+      expect_identical(essential_graph_of(members[, , i]), case$graph, label = case$label)
+      if (requireNamespace("ggm", quietly = TRUE)) {
+        expect_true(ggm::MarkEqRcg(to_ggm(members[, , 1]), to_ggm(members[, , i])),
+                    label = case$label)
+      }
+    }
+  }
+  cases <- list(
+    list(label = "a reversible edge", graph = graph_of(2, c(0, 1, TO)), class = "mvrcg_data_error",
+         message = "is not the essential graph of any MVR chain graph"),
+    list(label = "21 edges", graph = (1L - diag(7L)) * UNDIRECTED, class = "mvrcg_argument_error",
+         message = "at most 15 edges")
+  )
+  for (case in cases) {
+    condition <- tryCatch(class_members(case$graph), error = function(e) e)
+    expect_s3_class(condition, c(case$class, "mvrcg_error"))
+    expect_match(conditionMessage(condition), case$message, fixed = TRUE, label = case$label)
+  }
+})
