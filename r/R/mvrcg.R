@@ -276,5 +276,10 @@ print.mvrcg_run <- function(x, ...) {
               dims[4L], if (dims[4L] == 1L) "" else "s", dims[3L], dims[1L], x$seed))
   cat(sprintf("acceptance %.4f over %.0f transitions\n",
               sum(x$accepted) / sum(x$proposed), sum(x$proposed)))
+  if (!is.null(x$target)) {
+    cat(with(x$target, sprintf(
+      "target ESS %.0f %s after %.0f samples per chain: warm-up %.0f, thin %.0f (%.0f kept)\n",
+      target_ess, if (reached) "reached" else "not reached", samples, warmup, thin, kept)))
+  }
   invisible(x)
 }

@@ -160,9 +160,13 @@ test_that("target_ess plans the run as the sampler does, with its samples and de
   ess <- posterior::summarise_draws(as_draws(kept), "ess_bulk")$ess_bulk
   expect_gte(min(ess, na.rm = TRUE), 300)
 
+  expect_output(print(run), fixed = TRUE, sprintf(
+    "target ESS 300 reached after %.0f samples per chain: warm-up %.0f, thin %.0f (%.0f kept)",
+    target$samples, target$warmup, target$thin, target$kept))
   short <- mvrcg_sample(5, 10, 50, seed = 3, target_ess = 1e6)
   expect_false(short$target$reached)
   expect_equal(dim(short$graphs)[3], 50L)
+  expect_output(print(short), "target ESS 1000000 not reached after 50 samples", fixed = TRUE)
   expect_null(mvrcg_sample(5, 10, 5, seed = 3)$target)
 })
 
