@@ -252,8 +252,8 @@ from_ggm <- function(amat) {
   codes[cells == 0 & partner == 1] <- -1L
   codes[cells == 10 & partner == 10] <- 2L
   codes[cells == 100 & partner == 100] <- 3L
-  wrong <- which(codes == 0L & (cells != 0 | partner != 0) | (row(cells) == col(cells) & cells != 0),
-                 arr.ind = TRUE)
+  loop <- row(cells) == col(cells) & cells != 0
+  wrong <- which(codes == 0L & (cells != 0 | partner != 0) | loop, arr.ind = TRUE)
   if (nrow(wrong) > 0L) {
     a <- wrong[1L, 1L]
     b <- wrong[1L, 2L]

@@ -50,8 +50,8 @@ test_that("counts and shares are the program's estimates with their intervals", 
                  as.numeric(vapply(strsplit(trimws(rows), " +"), `[`, "", 4L)))
     if (is.null(case$call$share)) {
       expect_null(result$share)
-      expect_identical(sprintf("%s: %.0f graphs", sub("^$", "all", result$levels$subset[nrow(result$levels)]),
-                               result$base_size),
+      base <- sub("^$", "all", result$levels$subset[nrow(result$levels)])
+      expect_identical(sprintf("%s: %.0f graphs", base, result$base_size),
                        printed(lines, "exact base"), label = case$label)
     } else {
       expect_identical(result$share, case$call$share)

@@ -67,7 +67,9 @@ test_that("to_ggm gives ggm's adjacency codes and from_ggm reads them back", {
   expect_identical(from_ggm(amat), graph)
   run <- mvrcg_sample(7, 30, 20, seed = 2, chains = 2)
   for (k in 1:2) {
-    for (i in c(5, 20)) expect_identical(from_ggm(to_ggm(run$graphs[, , i, k])), run$graphs[, , i, k])
+    for (i in c(5, 20)) {
+      expect_identical(from_ggm(to_ggm(run$graphs[, , i, k])), run$graphs[, , i, k])
+    }
   }
   expect_identical(to_ggm(graph_of(0)), matrix(0L, 0, 0, dimnames = list(character(), character())))
 
@@ -117,7 +119,7 @@ random_chain_graph <- function(n, pairs) {
   }
 }
 
-test_that("ggm's MarkEqRcg finds chain graphs equivalent exactly where their essential graphs are equal", {
+test_that("ggm's MarkEqRcg: chain graphs equivalent exactly where their essential graphs agree", {
   skip_if_not_installed("ggm")
   equivalent <- function(g, h) isTRUE(ggm::MarkEqRcg(to_ggm(g), to_ggm(h)))
   cases <- list(
@@ -146,14 +148,16 @@ test_that("ggm's MarkEqRcg finds chain graphs equivalent exactly where their ess
   for (skeleton in 1:12) {
     n <- sample(4:6, 1)
     all_pairs <- which(upper.tri(matrix(0, n, n)), arr.ind = TRUE) - 1L
-    pairs <- all_pairs[sample(nrow(all_pairs), sample(3:min(8, nrow(all_pairs)), 1)), , drop = FALSE]
+    edges <- sample(3:min(8, nrow(all_pairs)), 1)
+    pairs <- all_pairs[sample(nrow(all_pairs), edges), , drop = FALSE]
     graphs <- replicate(6, random_chain_graph(n, pairs), simplify = FALSE)
     for (i in 1:5) {
       for (j in (i + 1):6) {
         same <- identical(graphs[[i]]$essential, graphs[[j]]$essential)
         expect_identical(equivalent(graphs[[i]]$graph, graphs[[j]]$graph), same,
                          label = sprintf("skeleton %d, graphs %d and %d", skeleton, i, j))
-        outcomes[if (same) "equal" else "different"] <- outcomes[if (same) "equal" else "different"] + 1
+        outcome <- if (same) "equal" else "different"
+        outcomes[outcome] <- outcomes[outcome] + 1
       }
     }
   }
@@ -171,7 +175,7 @@ edges_text <- function(graph) {
         collapse = ", ")
 }
 
-test_that("class_members lists the class of mvrcg-enumerate --members, each of that essential graph", {
+test_that("class_members: the class of mvrcg-enumerate --members, each of its essential graph", {
   cases <- list(
     list(label = "a collider and a directed edge out of it",
          graph = graph_of(4, c(0, 2, TO), c(1, 2, TO), c(2, 3, TO))),
@@ -191,8 +195,8 @@ test_that("class_members lists the class of mvrcg-enumerate --members, each of t
     listed <- system2(binary("mvrcg-enumerate"), c("--members", shQuote(file)), stdout = TRUE)
     expect_identical(listed[1:2], c(paste("essential graph:", edges_text(case$graph)),
                                     paste("members:", count)), label = case$label)
-    expect_identical(listed[-(1:2)], vapply(seq_len(count), function(i) edges_text(members[, , i]), ""),
-                     label = case$label)
+    texts <- vapply(seq_len(count), function(i) edges_text(members[, , i]), "")
+    expect_identical(listed[-(1:2)], texts, label = case$label)
     expect_equal(anyDuplicated(lapply(seq_len(count), function(i) members[, , i])), 0L)
     for (i in seq_len(count)) {
       expect_false(any(members[, , i] == UNDIRECTED), label = case$label)

@@ -96,7 +96,8 @@ test_that("each option of the sampler gives the graphs of its command line", {
     list(label = "kernel mixed, generator rand",
          arguments = c("--kernel", "mixed", "--generator", "rand"),
          call = list(kernel = "mixed", generator = "rand")),
-    list(label = "max edges and bidirected", arguments = c("--max-edges", "3", "--max-bidirected", "0"),
+    list(label = "max edges and bidirected",
+         arguments = c("--max-edges", "3", "--max-bidirected", "0"),
          call = list(max_edges = 3, max_bidirected = 0)),
     list(label = "max degree", arguments = c("--max-degree", "1"), call = list(max_degree = 1)),
     list(label = "max directed and undirected",
@@ -109,7 +110,8 @@ test_that("each option of the sampler gives the graphs of its command line", {
     expect_identical(run$graphs, read_run(record)$graphs, label = case$label)
     expect_equal(run$accepted, read_run(record)$accepted, label = case$label)
     expect_identical(run$generator, read_run(record)$generator, label = case$label)
-    expect_identical(run$generator, if (is.null(case$call$generator)) "philox" else case$call$generator)
+    expect_identical(run$generator,
+                     if (is.null(case$call$generator)) "philox" else case$call$generator)
     expect_identical(run$kernel, if (is.null(case$call$kernel)) "local" else case$call$kernel)
     # Every sample within the bounds, and some at them.
     values <- statistics(run)
