@@ -55,7 +55,7 @@ from ._core import STATISTICS, __version__, essential_graph_of, is_essential_gra
 __all__ = [
     "EDGE_TYPES", "STATISTICS", "Drawing", "Samples", "Summary", "__version__", "class_members",
     "count", "diagnose", "essential_graph_of", "from_networkx", "is_essential_graph", "iter_run",
-    "read_run", "sample", "statistics", "summary", "to_networkx", "to_svg",
+    "read_run", "sample", "statistics", "summary", "to_dot", "to_ggm", "to_networkx", "to_svg",
 ]
 
 # The type of the edge a-b for the code of cell [a, b] with a < b.
@@ -196,8 +196,8 @@ class Summary:
 def summary(samples, warmup=0, caption=""):
     """The summary table (a Summary) of a chains x samples x n x n array of graphs, such as
     Samples.samples or read_run()'s array: the statistics of mvrcg-summary, each with the
-    diagnostics of diagnose(), after `warmup` draws of each chain (a number or "auto", as
-    diagnose() takes it)."""
+    diagnostics of diagnose(), after `warmup` draws of each chain: a number, or "auto" for the
+    latest end that diagnose(..., "auto") finds over the statistics, dropped from all of them."""
     cells = numpy.asarray(samples)
     if cells.ndim != 4:
         raise ValueError(f"samples must be a chains x samples x n x n array, got shape {cells.shape}")
@@ -373,6 +373,21 @@ def from_networkx(g):
         cells[a, b] = code
         cells[b, a] = -code if code == 1 else code
     return cells
+
+
+def to_dot(graph):
+    """The graph for Graphviz, as `mvrcg-convert --format dot` writes it: "digraph sample {",
+    every node, each edge once (a -> b from tail to head, [dir=none] for an undirected edge,
+    [dir=both] for a bidirected one), "}"."""
+    return _core.graph_dot(graph)
+
+
+def to_ggm(graph):
+    """The graph as the adjacency matrix of R's ggm, as `mvrcg-convert --format ggm` writes it:
+    CSV with the node names V0, V1, ... as header and row names, 1 at [a, b] for a -> b, 10 at
+    both cells of an undirected edge, 100 at both cells of a bidirected one; R reads a file of
+    it with as.matrix(read.csv(path, row.names = 1))."""
+    return _core.graph_ggm(graph)
 
 
 class Drawing(str):

@@ -20,6 +20,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "diagnostics/warmup.hpp"
 #include "essential/validity.hpp"
+#include "graph/graph_export.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
 #include "graph/sample_reader.hpp"
@@ -169,6 +170,17 @@ std::string graphDrawing(const py::object& array, const std::string& caption) {
   const std::int64_t* data = cells.data();
   py::gil_scoped_release released;
   return graphSvg(graphOf(data, n, ""), caption);
+}
+
+// to_dot() and to_ggm(): the texts of mvrcg-convert --format dot and --format ggm.
+template <typename Writer>
+std::string graphText(const py::object& array, Writer writer) {
+  const auto cells = cellsOf(array, 2);
+  const std::int32_t n = nodesOf(cells);
+  checkMemory("the graph", 1, n, 1);
+  const std::int64_t* data = cells.data();
+  py::gil_scoped_release released;
+  return writer(graphOf(data, n, ""));
 }
 
 bool isEssential(const py::object& array) {
@@ -460,6 +472,18 @@ PYBIND11_MODULE(_core, module) {
   module.def("is_essential_graph", &isEssential, py::arg("graph"));
   module.def("graph_svg", &graphDrawing, py::arg("graph"), py::arg("caption"));
   module.def("essential_graph_of", &essentialOf, py::arg("graph"));
+  module.def(
+      "graph_dot",
+      [](const py::object& graph) {
+        return graphText(graph, [](const GraphMatrix& g) { return dotText(g); });
+      },
+      py::arg("graph"));
+  module.def(
+      "graph_ggm",
+      [](const py::object& graph) {
+        return graphText(graph, [](const GraphMatrix& g) { return ggmText(g); });
+      },
+      py::arg("graph"));
   module.def("class_members", &classMembersOf, py::arg("graph"));
   module.def("statistics", &statisticsOf, py::arg("graphs"));
   module.def("diagnose", &diagnostics, py::arg("draws"));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The GNU parallel recipe of docs/many-chains.md, run as the page shows it with the installed
-# programs on the PATH, for 4 chains instead of 16: it writes the files of one --chains 4 run,
+# programs on the PATH, for 4 chains instead of 16: it writes the streams of one --chains 4 run,
 # byte for byte. Exits 77 (skipped) without GNU parallel.
 #
 #   parallel_recipe_test.sh CMAKE BUILD_DIR MANY_CHAINS_PAGE
@@ -25,7 +25,8 @@ mkdir -p together/out
 # shellcheck disable=SC2086  # the recipe's arguments, split as the shell splits them there
 mvrcg-sampler --chains 4 $arguments together/out/ > together.out
 check "one process of 4 chains exits 0" test $? -eq 0
-check "4 chains of samples" test "$(ls together/out/*.eNet | wc -l)" -eq "$((4 * ${arguments##* }))"
+check "4 chains of samples" test "$(samples_on_disk together/out)" -eq "$((4 * ${arguments##* }))"
+check "the recipe keeps them as one stream per chain" test "$(ls apart/out/*.samples.txt | wc -l)" -eq 4
 same_chains together/out apart/out "parallel"
 check "a record per process" test "$(ls apart/out/*.run.json | wc -l)" -eq 4
 finish

@@ -21,10 +21,22 @@ code_block() {
     inside { print }' "$1"
 }
 
-# same_chains TOGETHER APART LABEL: the sample files of the two folders, byte for byte, and
-# each chain's ratio line (the time line differs from run to run).
+# samples_on_disk FOLDER: how many samples the folder holds, as sample files or as the lines of
+# its streams after their header lines.
+samples_on_disk() {
+  local count stream
+  count=$(find "$1" -maxdepth 1 -name '*.eNet' | wc -l)
+  for stream in "$1"/*.samples.txt; do
+    [ -e "$stream" ] && count=$((count + $(wc -l < "$stream") - 1))
+  done
+  echo "$count"
+}
+
+# same_chains TOGETHER APART LABEL: the sample files or streams of the two folders, byte for
+# byte, and each chain's ratio line (the time line differs from run to run).
 same_chains() {
-  check "$3: the same sample files" diff <(cd "$1" && ls *.eNet) <(cd "$2" && ls *.eNet)
+  check "$3: the same sample files" diff <(cd "$1" && ls ./*.eNet ./*.samples.txt 2> /dev/null) \
+    <(cd "$2" && ls ./*.eNet ./*.samples.txt 2> /dev/null)
   check "$3: the same samples, byte for byte" diff -r --exclude='*.txt' --exclude='*.json' "$1" "$2"
   local summary name
   for summary in "$1"/*.txt; do
