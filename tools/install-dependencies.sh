@@ -6,7 +6,8 @@
 #   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]
 #
 #   --python  the Python module mvrcg: pybind11, numpy, networkx and pandas for Debian's python3
-#   --r       the R package mvrcg: R with Rcpp, posterior, igraph, testthat and ggm
+#   --r       the R package mvrcg: R with Rcpp, posterior, igraph, testthat and ggm (the tests
+#             check equivalence with it)
 #   --test    the tests: GoogleTest, pytest, GNU parallel, Chromium (the report page rendered
 #             headless), Graphviz (mvrcg-convert's DOT rendered) and the Python module's packages
 #   --cluster the one-node Slurm cluster of the long tests: slurm-wlm and munge

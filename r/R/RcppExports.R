@@ -9,8 +9,12 @@
     .Call(`_mvrcg_coreStatisticNames`)
 }
 
-.core_sample <- function(n, its, samples, seed, chains, firstChainId) {
-    .Call(`_mvrcg_coreSample`, n, its, samples, seed, chains, firstChainId)
+.core_sample <- function(n, its, samples, seed, chains, firstChainId, generator, targetEss, kernel, bounds) {
+    .Call(`_mvrcg_coreSample`, n, its, samples, seed, chains, firstChainId, generator, targetEss, kernel, bounds)
+}
+
+.core_count <- function(n, seed, threads, relError, share, generator, bounds) {
+    .Call(`_mvrcg_coreCount`, n, seed, threads, relError, share, generator, bounds)
 }
 
 .core_statistics <- function(graphs) {
@@ -27,6 +31,14 @@
 
 .core_essential_graph_of <- function(graph) {
     .Call(`_mvrcg_coreEssentialGraphOf`, graph)
+}
+
+.core_class_members <- function(graph) {
+    .Call(`_mvrcg_coreClassMembers`, graph)
+}
+
+.core_ggm_codes <- function(graph) {
+    .Call(`_mvrcg_coreGgmCodes`, graph)
 }
 
 .core_read_run <- function(record) {

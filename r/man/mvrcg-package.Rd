@@ -13,7 +13,9 @@ holds cell \code{[a][b]} of the sample files, the edge between nodes \code{a} an
 
 \code{\link{mvrcg_sample}} runs chains, \code{\link{read_run}} reads a run of the sampler,
 \code{\link{statistics}} and \code{\link{as_draws}} give the statistics of the samples,
-\code{\link{to_igraph}} one graph as an \pkg{igraph} graph.
+\code{\link{to_igraph}} one graph as an \pkg{igraph} graph, \code{\link{to_ggm}} and
+\code{\link{from_ggm}} to and from \pkg{ggm}'s adjacency matrices; \code{\link{mvrcg_count}}
+estimates how many essential graphs there are, or the share of them with a property.
 
 Refusals are conditions of class \code{mvrcg_error} and one of \code{mvrcg_argument_error} (an
 argument out of range), \code{mvrcg_data_error} (a run record, sample or graph that is not what

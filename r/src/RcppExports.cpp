@@ -31,8 +31,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // coreSample
-SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::NumericVector> seed, double chains, double firstChainId);
-RcppExport SEXP _mvrcg_coreSample(SEXP nSEXP, SEXP itsSEXP, SEXP samplesSEXP, SEXP seedSEXP, SEXP chainsSEXP, SEXP firstChainIdSEXP) {
+SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::NumericVector> seed, double chains, double firstChainId, std::string generator, Rcpp::Nullable<Rcpp::NumericVector> targetEss, std::string kernel, Rcpp::NumericVector bounds);
+RcppExport SEXP _mvrcg_coreSample(SEXP nSEXP, SEXP itsSEXP, SEXP samplesSEXP, SEXP seedSEXP, SEXP chainsSEXP, SEXP firstChainIdSEXP, SEXP generatorSEXP, SEXP targetEssSEXP, SEXP kernelSEXP, SEXP boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -42,7 +42,28 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type seed(seedSEXP);
     Rcpp::traits::input_parameter< double >::type chains(chainsSEXP);
     Rcpp::traits::input_parameter< double >::type firstChainId(firstChainIdSEXP);
-    rcpp_result_gen = Rcpp::wrap(coreSample(n, its, samples, seed, chains, firstChainId));
+    Rcpp::traits::input_parameter< std::string >::type generator(generatorSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type targetEss(targetEssSEXP);
+    Rcpp::traits::input_parameter< std::string >::type kernel(kernelSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreSample(n, its, samples, seed, chains, firstChainId, generator, targetEss, kernel, bounds));
+    return rcpp_result_gen;
+END_RCPP
+}
+// coreCount
+SEXP coreCount(double n, double seed, double threads, double relError, Rcpp::Nullable<Rcpp::CharacterVector> share, std::string generator, Rcpp::NumericVector bounds);
+RcppExport SEXP _mvrcg_coreCount(SEXP nSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP relErrorSEXP, SEXP shareSEXP, SEXP generatorSEXP, SEXP boundsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< double >::type n(nSEXP);
+    Rcpp::traits::input_parameter< double >::type seed(seedSEXP);
+    Rcpp::traits::input_parameter< double >::type threads(threadsSEXP);
+    Rcpp::traits::input_parameter< double >::type relError(relErrorSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::CharacterVector> >::type share(shareSEXP);
+    Rcpp::traits::input_parameter< std::string >::type generator(generatorSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type bounds(boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreCount(n, seed, threads, relError, share, generator, bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -90,6 +111,28 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// coreClassMembers
+SEXP coreClassMembers(Rcpp::IntegerVector graph);
+RcppExport SEXP _mvrcg_coreClassMembers(SEXP graphSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type graph(graphSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreClassMembers(graph));
+    return rcpp_result_gen;
+END_RCPP
+}
+// coreGgmCodes
+SEXP coreGgmCodes(Rcpp::IntegerVector graph);
+RcppExport SEXP _mvrcg_coreGgmCodes(SEXP graphSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type graph(graphSEXP);
+    rcpp_result_gen = Rcpp::wrap(coreGgmCodes(graph));
+    return rcpp_result_gen;
+END_RCPP
+}
 // coreReadRun
 SEXP coreReadRun(std::string record);
 RcppExport SEXP _mvrcg_coreReadRun(SEXP recordSEXP) {
@@ -127,11 +170,14 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_mvrcg_coreVersion", (DL_FUNC) &_mvrcg_coreVersion, 0},
     {"_mvrcg_coreStatisticNames", (DL_FUNC) &_mvrcg_coreStatisticNames, 0},
-    {"_mvrcg_coreSample", (DL_FUNC) &_mvrcg_coreSample, 6},
+    {"_mvrcg_coreSample", (DL_FUNC) &_mvrcg_coreSample, 10},
+    {"_mvrcg_coreCount", (DL_FUNC) &_mvrcg_coreCount, 7},
     {"_mvrcg_coreStatistics", (DL_FUNC) &_mvrcg_coreStatistics, 1},
     {"_mvrcg_coreCheckedGraph", (DL_FUNC) &_mvrcg_coreCheckedGraph, 1},
     {"_mvrcg_coreIsEssentialGraph", (DL_FUNC) &_mvrcg_coreIsEssentialGraph, 1},
     {"_mvrcg_coreEssentialGraphOf", (DL_FUNC) &_mvrcg_coreEssentialGraphOf, 1},
+    {"_mvrcg_coreClassMembers", (DL_FUNC) &_mvrcg_coreClassMembers, 1},
+    {"_mvrcg_coreGgmCodes", (DL_FUNC) &_mvrcg_coreGgmCodes, 1},
     {"_mvrcg_coreReadRun", (DL_FUNC) &_mvrcg_coreReadRun, 1},
     {"_mvrcg_coreOpenReader", (DL_FUNC) &_mvrcg_coreOpenReader, 1},
     {"_mvrcg_coreNextSample", (DL_FUNC) &_mvrcg_coreNextSample, 1},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,7 +18,10 @@
 
 #include "bindings/binding_services.hpp"
 #include "chain/random_source.hpp"
+#include "counting/chain_graph_count.hpp"
+#include "counting/count_estimate.hpp"
 #include "essential/validity.hpp"
+#include "graph/graph_export.hpp"
 #include "run/chain_output.hpp"
 #include "run/layout_name.hpp"
 #include "summary/statistics.hpp"
@@ -127,10 +131,52 @@ Rcpp::List runFacts(std::int32_t n, std::int32_t transitions, std::int64_t sampl
   return Rcpp::List::create(Rcpp::Named("n") = n, Rcpp::Named("its_between_samples") = transitions,
                             Rcpp::Named("n_samples") = static_cast<double>(samples),
                             Rcpp::Named("seed") = static_cast<double>(chains.runSeed),
+                            Rcpp::Named("generator") = std::string(generatorName(chains.generator)),
                             Rcpp::Named("chain_ids") = numbers(chains.ids),
                             Rcpp::Named("chain_seeds") = numbers(chains.seeds),
                             Rcpp::Named("accepted") = numbers(chains.accepted),
                             Rcpp::Named("proposed") = numbers(chains.proposed));
+}
+
+// The bounds max_edges ... max_bidirected of EDGE_BOUND_NAMES' order, NA where absent.
+std::vector<std::optional<std::int64_t>> boundsOf(const Rcpp::NumericVector& given) {
+  std::vector<std::optional<std::int64_t>> bounds;
+  for (R_xlen_t k = 0; k < given.size() && k < static_cast<R_xlen_t>(std::size(EDGE_BOUND_NAMES));
+       ++k) {
+    if (Rcpp::NumericVector::is_na(given[k])) {
+      bounds.emplace_back();
+    } else {
+      bounds.emplace_back(wholeNumber(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), given[k]));
+    }
+  }
+  return bounds;
+}
+
+// The first `kept` of the `samples` samples of every chain of an array of graphArray().
+Rcpp::IntegerVector firstSamples(const Rcpp::IntegerVector& graphs, std::int32_t n,
+                                 std::int64_t samples, std::int64_t chains, std::int64_t kept) {
+  Rcpp::IntegerVector first = graphArray(n, kept, chains);
+  const R_xlen_t graphCells = static_cast<R_xlen_t>(n) * n;
+  for (std::int64_t k = 0; k < chains; ++k) {
+    const auto from = graphs.begin() + static_cast<R_xlen_t>(k * samples) * graphCells;
+    std::copy(from, from + static_cast<R_xlen_t>(kept) * graphCells,
+              first.begin() + static_cast<R_xlen_t>(k * kept) * graphCells);
+  }
+  return first;
+}
+
+// What a run planned to a target ESS decided at its last check, as list elements.
+Rcpp::List targetFacts(std::int64_t targetEss, const TargetCheck& check) {
+  auto optional = [](const std::optional<double>& value) { return value ? *value : NA_REAL; };
+  return Rcpp::List::create(Rcpp::Named("target_ess") = static_cast<double>(targetEss),
+                            Rcpp::Named("reached") = check.reached,
+                            Rcpp::Named("samples") = static_cast<double>(check.samples),
+                            Rcpp::Named("warmup_found") = check.warmupFound,
+                            Rcpp::Named("warmup") = static_cast<double>(check.warmup),
+                            Rcpp::Named("thin") = static_cast<double>(check.thin),
+                            Rcpp::Named("kept") = static_cast<double>(check.kept),
+                            Rcpp::Named("least_ess") = optional(check.leastEss),
+                            Rcpp::Named("largest_rhat") = optional(check.largestRhat));
 }
 
 // The facts of the record of `samples`, with its layout.
@@ -176,14 +222,21 @@ Rcpp::CharacterVector coreStatisticNames() {
 
 // [[Rcpp::export(.core_sample)]]
 SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::NumericVector> seed,
-                double chains, double firstChainId) {
+                double chains, double firstChainId, std::string generator,
+                Rcpp::Nullable<Rcpp::NumericVector> targetEss, std::string kernel,
+                Rcpp::NumericVector bounds) {
   return guarded([&] {
     std::optional<std::int64_t> given;
     if (seed.isNotNull()) given = wholeNumber("seed", Rcpp::NumericVector(seed)[0]);
-    const ChainRequest request =
+    ChainRequest request =
         chainRequest(wholeNumber("n_vars", n), wholeNumber("its_between_samples", its),
                      wholeNumber("n_samples", samples), given, wholeNumber("chains", chains),
-                     wholeNumber("first_chain_id", firstChainId));
+                     wholeNumber("first_chain_id", firstChainId), generator);
+    std::optional<std::int64_t> target;
+    if (targetEss.isNotNull())
+      target = wholeNumber("target_ess", Rcpp::NumericVector(targetEss)[0]);
+    planRequest(request, target, kernel);
+    request.bounds = edgeBoundsOf(boundsOf(bounds), request.n);
     const std::int32_t nodes = request.n;
     checkMemory("the samples of " + counted(request.chains, "chain") + " x " +
                     counted(request.samples, "sample"),
@@ -197,9 +250,63 @@ SEXP coreSample(double n, double its, double samples, Rcpp::Nullable<Rcpp::Numer
           const R_xlen_t graphIndex = static_cast<R_xlen_t>(k) * request.samples + i;
           putGraph(graph, nodes, cells + graphIndex * graphCells);
         });
-    Rcpp::List run = runFacts(nodes, request.transitions, request.samples, sampled);
-    run.push_front(graphs, "graphs");
+    // A planned run holds the samples up to the check that ended it.
+    const std::int64_t held = sampled.target ? sampled.target->samples : request.samples;
+    Rcpp::List run = runFacts(nodes, request.transitions, held, sampled);
+    run.push_front(held == request.samples
+                       ? graphs
+                       : firstSamples(graphs, nodes, request.samples, request.chains, held),
+                   "graphs");
+    run.push_back(kernel, "kernel");
+    if (sampled.target) run.push_back(targetFacts(*request.targetEss, *sampled.target), "target");
     return run;
+  });
+}
+
+// The estimate of mvrcg-count with these settings (a count, or a share with `share`).
+// [[Rcpp::export(.core_count)]]
+SEXP coreCount(double n, double seed, double threads, double relError,
+               Rcpp::Nullable<Rcpp::CharacterVector> share, std::string generator,
+               Rcpp::NumericVector bounds) {
+  return guarded([&] {
+    std::optional<std::string> wanted;
+    if (share.isNotNull()) wanted = Rcpp::as<std::string>(Rcpp::CharacterVector(share)[0]);
+    const CountSettings settings = countRequest(wholeNumber("n", n), wholeNumber("seed", seed),
+                                                wholeNumber("threads", threads), relError, wanted,
+                                                generator, boundsOf(bounds));
+    const CountEstimate estimate = estimateCount(settings);
+    const auto levels = estimate.levels.size();
+    Rcpp::CharacterVector set(levels), subset(levels);
+    Rcpp::NumericVector ratio(levels), standardError(levels), ess(levels), transitions(levels);
+    for (std::size_t k = 0; k < levels; ++k) {
+      const LevelRatio& level = estimate.levels[k];
+      set[k] = boundsText(level.outer);
+      subset[k] = boundsText(level.inner);
+      ratio[k] = level.ratio;
+      standardError[k] = level.standardError;
+      ess[k] = level.effectiveSampleSize;
+      transitions[k] = static_cast<double>(level.transitions);
+    }
+    Rcpp::List result = Rcpp::List::create(
+        Rcpp::Named("estimate") = estimate.estimate,
+        Rcpp::Named("standard_error") = estimate.standardError,
+        Rcpp::Named("interval") = Rcpp::NumericVector{estimate.low, estimate.high},
+        Rcpp::Named("levels") = Rcpp::List::create(
+            Rcpp::Named("set") = set, Rcpp::Named("subset") = subset, Rcpp::Named("ratio") = ratio,
+            Rcpp::Named("standard_error") = standardError, Rcpp::Named("ess") = ess,
+            Rcpp::Named("transitions") = transitions),
+        Rcpp::Named("transitions") = static_cast<double>(estimate.transitions),
+        Rcpp::Named("n") = settings.n, Rcpp::Named("bounds") = boundsText(settings.bounds),
+        Rcpp::Named("seed") = static_cast<double>(settings.seed),
+        Rcpp::Named("threads") = static_cast<double>(settings.threads),
+        Rcpp::Named("generator") = std::string(generatorName(settings.generator)));
+    if (settings.share == Share::None) {
+      result.push_back(static_cast<double>(estimate.baseSize), "base_size");
+      result.push_back(chainGraphCount(settings.n), "chain_graphs");
+    } else {
+      result.push_back(std::string(shareName(settings.share)), "share");
+    }
+    return result;
   });
 }
 
@@ -249,6 +356,41 @@ SEXP coreEssentialGraphOf(Rcpp::IntegerVector graph) {
     Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
     cells.attr("dim") = Rcpp::IntegerVector{n, n};
     putGraph(essentialGraphOfChainGraph(graphAt(graph.begin(), n, 0, "")), n, cells.begin());
+    return cells;
+  });
+}
+
+// The MVR chain graphs whose essential graph is `graph`, as an n x n x members array.
+// [[Rcpp::export(.core_class_members)]]
+SEXP coreClassMembers(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    const R_xlen_t graphCells = static_cast<R_xlen_t>(n) * n;
+    Rcpp::IntegerVector members;
+    listClassMembers(
+        graphAt(graph.begin(), n, 0, ""), sizeof(int),
+        [&](std::uint64_t count) {
+          members = Rcpp::IntegerVector(graphCells * static_cast<R_xlen_t>(count));
+          members.attr("dim") = Rcpp::IntegerVector{n, n, static_cast<int>(count)};
+        },
+        [&](std::uint64_t i, const GraphView& member) {
+          putGraph(member, n, members.begin() + static_cast<R_xlen_t>(i) * graphCells);
+        });
+    return members;
+  });
+}
+
+// The graph's cells as ggm's adjacency codes.
+// [[Rcpp::export(.core_ggm_codes)]]
+SEXP coreGgmCodes(Rcpp::IntegerVector graph) {
+  return guarded([&] {
+    const std::int32_t n = checkedCodes(graph, 2);
+    Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
+    cells.attr("dim") = Rcpp::IntegerVector{n, n};
+    forEachEdgeCell(graphAt(graph.begin(), n, 0, ""), n,
+                    [&](std::int32_t a, std::int32_t b, std::int32_t code) {
+                      cells[a + static_cast<R_xlen_t>(b) * n] = ggmCode(code);
+                    });
     return cells;
   });
 }

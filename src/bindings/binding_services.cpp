@@ -76,19 +76,34 @@ void listClassMembers(const GraphMatrix& essentialGraph, std::uint64_t bytesPerC
       essentialGraph, [&](const GraphMatrix& graph) { member(index++, GraphView(graph)); });
 }
 
+std::string boundArgumentName(const EdgeBoundName& bound) {
+  std::string keyword = std::string(bound.option).substr(2);
+  std::replace(keyword.begin(), keyword.end(), '-', '_');
+  return keyword;
+}
+
 EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, std::int32_t n) {
   EdgeBounds edgeBounds;
   for (std::size_t k = 0; k < bounds.size() && k < std::size(EDGE_BOUND_NAMES); ++k) {
     if (!bounds[k]) continue;
-    std::string keyword = std::string(EDGE_BOUND_NAMES[k].option).substr(2);
-    std::replace(keyword.begin(), keyword.end(), '-', '_');
-    edgeBounds.*EDGE_BOUND_NAMES[k].member =
-        static_cast<std::int32_t>(checkedRange(keyword.c_str(), *bounds[k], 0, INT32_MAX));
+    edgeBounds.*EDGE_BOUND_NAMES[k].member = static_cast<std::int32_t>(
+        checkedRange(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), *bounds[k], 0, INT32_MAX));
   }
   if (const auto problem = boundsProblem(edgeBounds, n))
     refuse(BindingErrorKind::Argument, *problem);
   return edgeBounds;
 }
+
+namespace {
+// The random source named `generator` ("philox" or "rand"), refused naming the argument.
+Generator generatorArgument(std::string_view generator) {
+  const auto named = generatorNamed(generator);
+  if (!named)
+    refuse(BindingErrorKind::Argument,
+           "generator must be " + generatorNames() + ", got '" + std::string(generator) + "'");
+  return *named;
+}
+}  // namespace
 
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
                           std::optional<std::int64_t> seed, std::int64_t chains,
@@ -105,12 +120,32 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
       checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1)));
   request.runSeed = static_cast<std::uint32_t>(seed ? checkedRange("seed", *seed, 0, UINT32_MAX)
                                                     : std::time(nullptr));
-  const auto named = generatorNamed(generator);
-  if (!named)
-    refuse(BindingErrorKind::Argument,
-           "generator must be " + generatorNames() + ", got '" + std::string(generator) + "'");
-  request.generator = *named;
+  request.generator = generatorArgument(generator);
   return request;
+}
+
+CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threads, double relError,
+                           const std::optional<std::string>& share, std::string_view generator,
+                           const std::vector<std::optional<std::int64_t>>& bounds) {
+  CountSettings settings;
+  settings.n = static_cast<std::int32_t>(checkedRange("n", n, 0, MAX_COUNT_NODES));
+  settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
+  settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
+  if (!(relError > 0.0 && relError < 1.0))
+    refuse(BindingErrorKind::Argument,
+           "rel_error must lie between 0 and 1, got " + std::to_string(relError));
+  settings.relativeError = relError;
+  if (share) {
+    const auto named = shareNamed(*share);
+    if (!named)
+      refuse(BindingErrorKind::Argument,
+             "share must be no_bidirected or undirected_only, got '" + *share + "'");
+    settings.share = *named;
+  }
+  settings.generator = generatorArgument(generator);
+  settings.bounds = edgeBoundsOf(bounds, settings.n);
+  if (const auto problem = countMemoryProblem(settings)) refuse(BindingErrorKind::Memory, *problem);
+  return settings;
 }
 
 namespace {

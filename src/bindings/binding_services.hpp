@@ -11,6 +11,7 @@
 #include "chain/generator.hpp"
 #include "chain/operator_table.hpp"
 #include "chain/target_set.hpp"
+#include "counting/count_estimate.hpp"
 #include "diagnostics/ess_target.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
@@ -122,6 +123,11 @@ struct ChainRequest {
   std::optional<std::int64_t> targetEss;
 };
 
+// "max_edges", "max_degree", "max_directed", "max_undirected", "max_bidirected": the bounds'
+// names in the packages (the sampler's options without "--", "_" for "-"), in the order of
+// EDGE_BOUND_NAMES.
+std::string boundArgumentName(const EdgeBoundName& bound);
+
 // The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected (the order
 // of EDGE_BOUND_NAMES, each absent or a whole number), as the packages name them; bounds whose
 // set the chain's moves do not connect on n nodes are refused with the sampler's message.
@@ -140,6 +146,14 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
 // name them (target_ess, kernel).
 void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
                  std::string_view kernel);
+
+// The settings of mvrcg-count, checked and named as the packages name them (n, seed, threads,
+// rel_error, share: "no_bidirected", "undirected_only" or none for a count, generator, and the
+// bounds of edgeBoundsOf); levels whose chains would not fit the memory available are refused
+// before any chain is made.
+CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threads, double relError,
+                           const std::optional<std::string>& share, std::string_view generator,
+                           const std::vector<std::optional<std::int64_t>>& bounds);
 
 // Chains firstChainId .. + chains - 1 of the run seed, each on a thread of its own from the
 // empty graph (within the request's bounds), with `sampled(k, i, graph)` for sample i of the k-th

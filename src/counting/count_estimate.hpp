@@ -18,6 +18,9 @@ enum class Share { None, NoBidirected, UndirectedOnly };
 std::optional<Share> shareNamed(const std::string& name);
 const char* shareName(Share share);
 
+// The most nodes a count takes: beyond this the chain's levels take far longer than anyone waits.
+inline constexpr std::int32_t MAX_COUNT_NODES = 4096;
+
 struct CountSettings {
   std::int32_t n = 0;
   EdgeBounds bounds;

@@ -65,6 +65,58 @@ TEST(ChainRequest, RefusesArgumentsOutOfRangeNamingThem) {
   EXPECT_EQ(request.runSeed, 7u);
 }
 
+TEST(CountRequest, ChecksTheCountsArgumentsAsThePackagesNameThem) {
+  const std::vector<std::optional<std::int64_t>> noBounds;
+  struct Case {
+    const char* label;
+    std::function<void()> call;
+    BindingErrorKind kind;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"too many nodes", [&] { countRequest(4097, 1, 1, 0.1, std::nullopt, "philox", noBounds); },
+       BindingErrorKind::Argument, "n takes an integer from 0 to 4096, not 4097"},
+      {"negative seed", [&] { countRequest(4, -1, 1, 0.1, std::nullopt, "philox", noBounds); },
+       BindingErrorKind::Argument, "seed takes an integer from 0 to 4294967295, not -1"},
+      {"no thread", [&] { countRequest(4, 1, 0, 0.1, std::nullopt, "philox", noBounds); },
+       BindingErrorKind::Argument, "threads takes an integer from 1 to 1024, not 0"},
+      {"error of one", [&] { countRequest(4, 1, 1, 1.0, std::nullopt, "philox", noBounds); },
+       BindingErrorKind::Argument, "rel_error must lie between 0 and 1"},
+      {"unknown share", [&] { countRequest(4, 1, 1, 0.1, "all", "philox", noBounds); },
+       BindingErrorKind::Argument, "share must be no_bidirected or undirected_only, got 'all'"},
+      {"unknown generator", [&] { countRequest(4, 1, 1, 0.1, std::nullopt, "mt", noBounds); },
+       BindingErrorKind::Argument, "generator must be philox or rand, got 'mt'"},
+      {"bound named",
+       [&] {
+         countRequest(4, 1, 1, 0.1, std::nullopt, "philox", {std::nullopt, -1});
+       },
+       BindingErrorKind::Argument, "max_degree takes an integer from 0 to 2147483647, not -1"},
+      {"chains past the memory",
+       [&] { countRequest(4096, 1, 1024, 0.1, std::nullopt, "philox", noBounds); },
+       BindingErrorKind::Memory, "MiB"},
+  };
+  for (const Case& c : cases) {
+    const auto refusal = refusalOf(c.call);
+    ASSERT_TRUE(refusal) << c.label;
+    EXPECT_EQ(refusal->kind, c.kind) << c.label;
+    EXPECT_NE(refusal->message.find(c.message), std::string::npos)
+        << c.label << ": " << refusal->message;
+  }
+  const CountSettings settings = countRequest(5, 7, 3, 0.05, "undirected_only", "rand",
+                                              {4, std::nullopt, std::nullopt, std::nullopt, 1});
+  EXPECT_EQ(settings.n, 5);
+  EXPECT_EQ(settings.seed, 7u);
+  EXPECT_EQ(settings.threads, 3u);
+  EXPECT_EQ(settings.relativeError, 0.05);
+  EXPECT_EQ(settings.share, Share::UndirectedOnly);
+  EXPECT_EQ(settings.generator, Generator::Rand);
+  EXPECT_EQ(settings.bounds.maxEdges, 4);
+  EXPECT_EQ(settings.bounds.maxBidirected, 1);
+  EXPECT_FALSE(settings.bounds.maxDegree);
+  EXPECT_EQ(countRequest(5, 1, 1, 0.1, std::nullopt, "philox", noBounds).share, Share::None);
+  EXPECT_EQ(boundArgumentName(EDGE_BOUND_NAMES[3]), "max_undirected");
+}
+
 TEST(CheckMemory, RefusesWhatCannotFitBeforeAllocating) {
   const auto refusal =
       refusalOf([] { checkMemory("the samples of " + counted(1, "chain"), 1u << 30, 1 << 20, 1); });

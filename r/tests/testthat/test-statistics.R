@@ -50,3 +50,33 @@ test_that("as_draws gives the statistics only, with the summary's means", {
   means <- as.numeric(posterior::summarise_draws(draws, "mean")$mean)
   expect_equal(signif(means, 4), signif(summary$mean, 4))
 })
+
+test_that("posterior's generics work on runs without posterior:: or library(posterior)", {
+  run <- mvrcg_sample(6, 20, 50, seed = 9, chains = 3)
+  values <- statistics(run)
+  formats <- list(as_draws = "draws_array", as_draws_array = "draws_array",
+                  as_draws_df = "draws_df", as_draws_matrix = "draws_matrix",
+                  as_draws_list = "draws_list")
+  for (name in names(formats)) {
+    expect_true(name %in% getNamespaceExports("mvrcg"), label = name)
+    draws <- getExportedValue("mvrcg", name)(run)
+    expect_s3_class(draws, formats[[name]])
+    expect_equal(posterior::variables(draws), dimnames(values)[[3]], label = name)
+    expect_equal(posterior::nchains(draws), 3, label = name)
+    expect_equal(posterior::niterations(draws), 50, label = name)
+    expect_equal(unname(posterior::extract_variable_matrix(draws, "directed")),
+                 unname(values[, , "directed"]), label = name)
+  }
+  # As a user's script has it: the package attached, posterior not.
+  script <- tempfile(fileext = ".R")
+  writeLines(c(
+    "library(mvrcg)",
+    "run <- mvrcg_sample(5, 10, 40, seed = 1, chains = 2)",
+    "stopifnot(!'package:posterior' %in% search())",
+    "cat(class(as_draws_df(run))[1], class(as_draws_array(run))[1], '')",
+    "cat(nrow(summarise_draws(as_draws(run), 'mean')), '\\n')"
+  ), script)
+  output <- system2(file.path(R.home("bin"), "Rscript"), shQuote(script), stdout = TRUE,
+                    stderr = TRUE)
+  expect_identical(trimws(output[length(output)]), "draws_df draws_array 6")
+})
