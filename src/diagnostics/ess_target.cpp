@@ -26,10 +26,10 @@ TargetCheck checkTarget(const std::vector<ChainDraws>& statistics, double target
   TargetCheck check;
   if (statistics.empty() || statistics.front().empty()) return check;
   check.samples = static_cast<std::int64_t>(statistics.front().front().size());
-  std::vector<const std::vector<double>*> series;
+  std::vector<std::vector<const std::vector<double>*>> series(statistics.front().size());
   for (const ChainDraws& chains : statistics)
-    for (const auto& chain : chains) series.push_back(&chain);
-  const WarmupEnd end = latestWarmupEnd(series);
+    for (std::size_t c = 0; c < chains.size(); ++c) series[c].push_back(&chains[c]);
+  const RunWarmup end = runWarmup(series);
   check.warmupFound = end.resolved;
   check.warmup = static_cast<std::int64_t>(end.draws);
   for (const ChainDraws& chains : statistics) {
