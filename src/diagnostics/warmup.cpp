@@ -65,14 +65,11 @@ WarmupEnd mserWarmup(const std::vector<double>& series) {
       criterion[d] = std::max(0.0, squares - sum * sum / count) / (count * count);
     }
   }
-  // The least criterion below `limit` batches; the smallest such d on ties.
-  const auto bestBelow = [&](std::size_t limit) {
-    std::size_t best = 0;
-    for (std::size_t d = 1; d < limit; ++d)
-      if (criterion[d] < criterion[best]) best = d;
-    return best;
-  };
-  std::size_t best = bestBelow(largest + 1);
+  // bestBelow[L]: the d < L of the least criterion, the smallest such d on ties.
+  std::vector<std::size_t> bestBelow(largest + 2, 0);
+  for (std::size_t d = 1; d <= largest; ++d)
+    bestBelow[d + 1] = criterion[d] < criterion[bestBelow[d]] ? d : bestBelow[d];
+  std::size_t best = bestBelow[largest + 1];
   if (best == largest && best > 0) return {best * MSER_BATCH, false};
   if (best == 0) return {0, true};
 
@@ -89,7 +86,7 @@ WarmupEnd mserWarmup(const std::vector<double>& series) {
   }
   std::vector<double> prefix(series.size() + 1, 0.0);
   for (std::size_t i = 0; i < series.size(); ++i) prefix[i + 1] = prefix[i] + series[i] - centre;
-  while (best > 0 && !cutIsSignificant(prefix, best * MSER_BATCH, sd, tau)) best = bestBelow(best);
+  while (best > 0 && !cutIsSignificant(prefix, best * MSER_BATCH, sd, tau)) best = bestBelow[best];
   return {best * MSER_BATCH, true};
 }
 
@@ -108,10 +105,24 @@ bool decidesWarmup(const std::vector<double>& series) {
   const double rarer = static_cast<double>(std::min(firsts, series.size() - firsts));
   // The autocorrelation time is at least one draw: fewer hits decide nothing without it.
   if (rarer < WARMUP_LEAST_RARER) return false;
-  return rarer / autocorrelationTime(series) >= WARMUP_LEAST_RARER;
+  return rarerValueDecides(rarer, autocorrelationTime(series));
+}
+
+bool rarerValueDecides(double rarer, double iat) {
+  return rarer / std::max(1.0, iat) >= WARMUP_LEAST_RARER;
 }
 
 RunWarmup runWarmup(const std::vector<std::vector<const std::vector<double>*>>& chains) {
+  std::vector<std::vector<bool>> deciding;
+  for (const auto& chain : chains) {
+    auto& flags = deciding.emplace_back();
+    for (const std::vector<double>* series : chain) flags.push_back(decidesWarmup(*series));
+  }
+  return runWarmup(chains, deciding);
+}
+
+RunWarmup runWarmup(const std::vector<std::vector<const std::vector<double>*>>& chains,
+                    const std::vector<std::vector<bool>>& deciding) {
   RunWarmup run;
   if (chains.empty()) return run;
   run.leftOut.resize(chains.front().size());
@@ -119,7 +130,7 @@ RunWarmup runWarmup(const std::vector<std::vector<const std::vector<double>*>>& 
     std::size_t chainEnd = 0;
     for (std::size_t s = 0; s < chains[c].size(); ++s) {
       const std::vector<double>& series = *chains[c][s];
-      if (!decidesWarmup(series)) {
+      if (!deciding[c][s]) {
         run.leftOut[s].push_back(c);
         continue;
       }

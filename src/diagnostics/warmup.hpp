@@ -39,8 +39,12 @@ struct WarmupEnd {
 WarmupEnd mserWarmup(const std::vector<double>& series);
 
 // Whether a series takes part in the warm-up decision: not where it takes two values and the
-// rarer is worth fewer than WARMUP_LEAST_RARER independent draws.
+// rarer is worth fewer than WARMUP_LEAST_RARER independent draws (rarerValueDecides).
 bool decidesWarmup(const std::vector<double>& series);
+
+// Whether the rarer of a two-valued series' values, seen `rarer` times in draws whose
+// autocorrelation time is `iat` draws, is worth at least WARMUP_LEAST_RARER independent draws.
+bool rarerValueDecides(double rarer, double iat);
 
 // The warm-up of a run: each chain's end is the latest end (mserWarmup) over its series that
 // decide it (decidesWarmup), and the run drops the latest of the chains' ends from every chain,
@@ -55,5 +59,9 @@ struct RunWarmup {
 };
 // `chains[c][s]` is series s of chain c; every chain has the same number of series.
 RunWarmup runWarmup(const std::vector<std::vector<const std::vector<double>*>>& chains);
+// The same where `deciding[c][s]` says which series decide (for series of batch means, say,
+// whose draws were looked at as they came).
+RunWarmup runWarmup(const std::vector<std::vector<const std::vector<double>*>>& chains,
+                    const std::vector<std::vector<bool>>& deciding);
 
 }  // namespace mvrcg
