@@ -111,10 +111,10 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     a thread of its own, and keeps one sample after every `its_between_samples` transitions.
 
     With target_ess=N the run is planned as `mvrcg-sampler --target-ess N` plans it: it stops
-    at the first check where the samples after the warm-up it finds, at the spacing it finds,
-    are worth N independent ones in every statistic (R-hat at most 1.01), or at n_samples; the
-    result then holds the samples up to there, and `target` what was decided (the kept samples
-    are samples[:, warmup::thin]).
+    at the first check where all samples after the warm-up it finds are worth N independent
+    ones in every statistic (R-hat at most 1.01), or at n_samples; the result then holds the
+    samples up to there, and `target` what was decided (the kept samples are
+    samples[:, warmup::thin], thin being 1).
 
     kernel: "local" (the default) or "mixed", as mvrcg-sampler --kernel.
 
@@ -219,8 +219,9 @@ def diagnose(draws, warmup=0):
     of mean, mcse, ess_bulk, rhat and iat (the autocorrelation time in draws), None where
     undefined, and warmup, the draws dropped from the front of every chain first.
 
-    warmup: a number of draws, or "auto" to find it as mvrcg-summary --warmup auto does (MSER-5
-    on every chain, the latest end); then warmup_resolved is False where the end found reaches
+    warmup: a number of draws, or "auto" to find it as mvrcg-summary --warmup auto does (the same
+    function: MSER-5 with a test of the cut on every chain, the latest of the chains' ends, a
+    two-valued series with a rare value left out); then warmup_resolved is False where the end found reaches
     the half of the draws that MSER-5 may drop: the chains may not have settled, and too few
     draws are left to tell."""
     draws = numpy.asarray(draws, dtype=float)

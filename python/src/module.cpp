@@ -252,12 +252,13 @@ ChainDraws chainDrawsOf(const DrawsArray& draws) {
   return chains;
 }
 
-// warmup_end(): the latest MSER-5 end of the chains' series, and whether each was resolved.
+// warmup_end(): the warm-up of the chains (runWarmup, the rule of mvrcg-summary --warmup auto)
+// and whether each chain's end was resolved.
 py::tuple warmupEnd(const DrawsArray& draws) {
   const ChainDraws chains = chainDrawsOf(draws);
-  std::vector<const std::vector<double>*> series;
-  for (const auto& chain : chains) series.push_back(&chain);
-  const WarmupEnd end = latestWarmupEnd(series);
+  std::vector<std::vector<const std::vector<double>*>> series;
+  for (const auto& chain : chains) series.push_back({&chain});
+  const RunWarmup end = runWarmup(series);
   return py::make_tuple(end.draws, end.resolved);
 }
 

@@ -69,10 +69,10 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
         within(chainIdOption(), &SamplerOptions::settings),
         numberOption<SamplerOptions>(
             "--target-ess", "N", NumberBounds::between(1, 100000000),
-            "stop once every statistic's samples are worth N independent\n"
-            "ones over all chains (bulk ESS >= N, R-hat <= 1.01) after the\n"
-            "warm-up the run finds (MSER-5) at the spacing it finds (2 x iat),\n"
-            "or at n_samples; the record keeps the decisions",
+            "stop once every statistic's samples after the warm-up the run\n"
+            "finds (MSER-5) are worth N independent ones over all chains\n"
+            "(ESS >= N, R-hat <= 1.01), or at n_samples; the record keeps the\n"
+            "decisions",
             [](SamplerOptions& o, std::int64_t v) {
               o.settings.targetEss = static_cast<std::uint32_t>(v);
             }),

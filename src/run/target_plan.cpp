@@ -5,29 +5,46 @@
 namespace mvrcg {
 
 TargetPlan::TargetPlan(double targetEss, std::int64_t samples,
-                       std::vector<std::vector<EdgeStatistics>> taken)
-    : targetEss_(targetEss), samples_(samples), taken_(std::move(taken)) {
-  // A chain past a check shows that it was made, and not reached, before the run was stopped:
-  // the next one is the first that no chain has passed. The chains that stand at it (they were
-  // waiting there) meet the others when they ask to go on, before their next sample.
-  std::int64_t most = 0;
-  for (const auto& chain : taken_) most = std::max(most, static_cast<std::int64_t>(chain.size()));
+                       const std::vector<std::vector<EdgeStatistics>>& taken)
+    : targetEss_(targetEss),
+      samples_(samples),
+      chains_(taken.size(), std::vector<BatchedSeries>(EDGE_STATISTIC_COUNT)) {
+  // A chain past a check shows that it was made, and not reached, before the run was stopped,
+  // and that every chain had come to it: the samples are taken in again in step, and each such
+  // check is made again from the same samples, to the same decision. The next one is the first
+  // that no chain has passed; the chains that stand at it (they were waiting there) meet the
+  // others when they ask to go on, before their next sample.
+  std::size_t most = 0;
+  for (const auto& chain : taken) most = std::max(most, chain.size());
   nextCheck_ = nextTargetCheck(0, samples_);
-  while (nextCheck_ < most) nextCheck_ = nextTargetCheck(nextCheck_, samples_);
+  for (std::size_t i = 0; i < most; ++i) {
+    for (std::size_t c = 0; c < taken.size(); ++c)
+      if (i < taken[c].size()) add(c, taken[c][i]);
+    if (static_cast<std::int64_t>(i) + 1 == nextCheck_ &&
+        nextCheck_ < static_cast<std::int64_t>(most))
+      decide();
+  }
+}
+
+void TargetPlan::add(std::size_t chain, const EdgeStatistics& values) {
+  for (std::size_t s = 0; s < EDGE_STATISTIC_COUNT; ++s) chains_[chain][s].add(values[s]);
 }
 
 void TargetPlan::sampleTaken(std::size_t chain, const EdgeStatistics& values) {
-  // Only the chain's own thread appends to its list, and nobody reads it but at a check, when
+  // Only the chain's own thread adds to its series, and nobody reads them but at a check, when
   // every chain waits under the lock.
-  taken_[chain].push_back(values);
+  add(chain, values);
 }
 
 bool TargetPlan::goOn(std::int64_t completed, const std::stop_token& stop) {
+  // Between checks nothing changes: the next check and the end move only in decide(), while
+  // every chain waits at the check under the lock, so a chain short of it reads them without.
+  if (reached_.load(std::memory_order_relaxed)) return false;
+  if (completed != nextCheck_.load(std::memory_order_relaxed) || completed == 0) return true;
   std::unique_lock lock(mutex_);
   if (last_ && last_->reached) return false;
-  if (completed != nextCheck_ || completed == 0) return true;
   const std::int64_t decisions = decisions_;
-  if (++waiting_ == taken_.size()) {
+  if (++waiting_ == chains_.size()) {
     decide();
   } else if (!decided_.wait(lock, stop, [&] { return decisions_ != decisions; })) {
     --waiting_;
@@ -37,17 +54,14 @@ bool TargetPlan::goOn(std::int64_t completed, const std::stop_token& stop) {
 }
 
 void TargetPlan::decide() {
-  std::vector<ChainDraws> statistics(EDGE_STATISTIC_COUNT, ChainDraws(taken_.size()));
-  for (std::size_t c = 0; c < taken_.size(); ++c)
-    for (std::size_t s = 0; s < EDGE_STATISTIC_COUNT; ++s)
-      for (std::int64_t i = 0; i < nextCheck_; ++i)
-        statistics[s][c].push_back(taken_[c][static_cast<std::size_t>(i)][s]);
-  last_ = checkTarget(statistics, targetEss_);
+  last_ = checkTarget(chains_, targetEss_);
+  reached_.store(last_->reached, std::memory_order_relaxed);
   waiting_ = 0;
   ++decisions_;
   // After the check at the last sample there is none.
   if (!last_->reached)
-    nextCheck_ = nextCheck_ == samples_ ? samples_ + 1 : nextTargetCheck(nextCheck_, samples_);
+    nextCheck_ =
+        nextCheck_ == samples_ ? samples_ + 1 : nextTargetCheck(*last_, targetEss_, samples_);
   decided_.notify_all();
 }
 

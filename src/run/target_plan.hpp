@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,17 +14,18 @@
 
 namespace mvrcg {
 
-// The chains of a run planned to a precision (--target-ess N): each keeps the statistics of its
-// samples here, and at every check (nextTargetCheck) every chain waits until all have reached
-// it; the last to arrive looks at the samples of all of them (checkTarget), and all go on, or
-// all stop there when the target is reached. A chain never runs past a check before it is
-// decided, so what the run writes depends on its samples alone, never on the threads' timing.
+// The chains of a run planned to a precision (--target-ess N): each adds the statistics of its
+// samples here, to batch means of bounded size (BatchedSeries), and at every check
+// (nextTargetCheck) every chain waits until all have reached it; the last to arrive decides
+// from the batches of all of them (checkTarget), and all go on, or all stop there when the
+// target is reached. A chain never runs past a check before it is decided, so what the run
+// writes depends on its samples alone, never on the threads' timing.
 class TargetPlan {
  public:
   // For chains whose samples so far have the statistics `taken` (one list per chain; empty for
   // a new run), of a run of `samples` samples per chain at most.
   TargetPlan(double targetEss, std::int64_t samples,
-             std::vector<std::vector<EdgeStatistics>> taken);
+             const std::vector<std::vector<EdgeStatistics>>& taken);
 
   // Chain `chain` took its next sample, with these statistics.
   void sampleTaken(std::size_t chain, const EdgeStatistics& values);
@@ -39,13 +41,15 @@ class TargetPlan {
  private:
   // With the lock held, every chain at nextCheck_.
   void decide();
+  void add(std::size_t chain, const EdgeStatistics& values);
 
   double targetEss_;
   std::int64_t samples_;
-  std::vector<std::vector<EdgeStatistics>> taken_;
+  std::vector<std::vector<BatchedSeries>> chains_;  // [chain][statistic]
   mutable std::mutex mutex_;
   std::condition_variable_any decided_;
-  std::int64_t nextCheck_;
+  std::atomic<std::int64_t> nextCheck_;
+  std::atomic<bool> reached_ = false;
   std::size_t waiting_ = 0;
   std::int64_t decisions_ = 0;
   std::optional<TargetCheck> last_;

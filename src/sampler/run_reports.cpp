@@ -50,7 +50,7 @@ std::string targetLine(std::uint32_t target, const TargetCheck& check) {
     line << "not found (at least half of the samples)";
   line << ", --thin " << check.thin << " (" << check.kept << " samples kept per chain)";
   if (check.leastEss)
-    line << ", least bulk ESS " << static_cast<std::int64_t>(*check.leastEss) << " ("
+    line << ", least ESS " << static_cast<std::int64_t>(*check.leastEss) << " ("
          << STATISTIC_COLUMNS[check.leastEssStatistic] << ")";
   if (check.largestRhat) {
     char rhat[32];

@@ -70,7 +70,7 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
         values.push_back(std::get<SampleStatistics>(read).values);
       }
     }
-    plan.emplace(*settings.targetEss, std::max(settings.nSamples, 0), std::move(taken));
+    plan.emplace(*settings.targetEss, std::max(settings.nSamples, 0), taken);
   }
 
   Supervisor supervisor(record, chains, plan ? &*plan : nullptr, stopwatch, signals,

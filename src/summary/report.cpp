@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
+#include "diagnostics/spacing.hpp"
 #include "summary/sample_set.hpp"
 
 namespace mvrcg {
@@ -29,9 +31,9 @@ std::optional<double> iatInTransitions(const StatisticSummary& summary) {
 }
 
 std::optional<double> suggestedTransitions(const StatisticSummary& summary) {
-  const std::optional<double> iat = iatInTransitions(summary);
-  if (!iat) return std::nullopt;
-  return std::max(1.0, std::ceil(2.0 * *iat));
+  if (!summary.diagnostics.iat || summary.transitionsPerDraw <= 0) return std::nullopt;
+  return suggestedSpacing(*summary.diagnostics.iat, static_cast<double>(summary.transitionsPerDraw),
+                          static_cast<double>(summary.draws));
 }
 
 std::optional<double> independentHits(const StatisticSummary& summary) {
@@ -43,9 +45,13 @@ std::optional<double> independentHits(const StatisticSummary& summary) {
 
 const StatisticSummary* slowestStatistic(const std::vector<StatisticSummary>& summaries) {
   const StatisticSummary* slowest = nullptr;
+  // By the suggestion, and among equal ones (near-independent draws all suggest their own
+  // spacing) by the autocorrelation time.
+  const auto key = [](const StatisticSummary& summary) {
+    return std::pair(*suggestedTransitions(summary), *summary.diagnostics.iat);
+  };
   for (const StatisticSummary& summary : summaries)
-    if (suggestedTransitions(summary) &&
-        (!slowest || *suggestedTransitions(summary) > *suggestedTransitions(*slowest)))
+    if (suggestedTransitions(summary) && (!slowest || key(summary) > key(*slowest)))
       slowest = &summary;
   return slowest;
 }
@@ -55,36 +61,64 @@ std::int64_t thinFor(double transitions, std::int64_t transitionsPerSample) {
                                        transitions / static_cast<double>(transitionsPerSample))));
 }
 
-std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries,
-                                       std::int64_t transitionsPerSample) {
-  const StatisticSummary* slowest = slowestStatistic(summaries);
-  if (!slowest) return std::nullopt;
-  const double suggested = *suggestedTransitions(*slowest);
-  std::string line =
-      "note: near-independent samples of every statistic take n_itsBetweenSamples of about " +
-      formatted(suggested, "%.0f") + " (suggested_its of " + slowest->name + ", the slowest)";
-  if (transitionsPerSample > 0)
-    line +=
-        ", or --thin " + std::to_string(thinFor(suggested, transitionsPerSample)) + " for this run";
-  return line;
+namespace {
+
+std::string keptSamples(std::int64_t thin) {
+  return thin > 1 ? "the kept samples (" + selectionText(SampleSelection{0, thin}) + ")"
+                  : "the samples";
 }
 
-std::optional<std::string> thinningLine(const std::vector<StatisticSummary>& summaries,
-                                        std::int64_t thin, std::int64_t transitionsPerSample) {
+// ", or --thin K for this run", and what that would leave of the effective sample sizes where
+// some would fall below ESS_LIMIT: a draw's autocorrelation time of iat kept samples, thinned
+// by m, leaves about ess x min(1, iat / m).
+std::string thinAdvice(const std::vector<StatisticSummary>& summaries, double suggested,
+                       std::int64_t thin, std::int64_t transitionsPerSample) {
+  const std::int64_t advised = thinFor(suggested, transitionsPerSample);
+  std::string text = ", or --thin " + std::to_string(advised) + " for this run";
+  const double further = static_cast<double>(advised) / static_cast<double>(thin);
+  const StatisticSummary* poorest = nullptr;
+  double poorestEss = 0.0;
+  for (const StatisticSummary& summary : summaries) {
+    const Diagnostics& d = summary.diagnostics;
+    if (!d.essBulk || !d.iat) continue;
+    const double left = *d.essBulk * std::min(1.0, *d.iat / further);
+    if (!poorest || left < poorestEss) {
+      poorest = &summary;
+      poorestEss = left;
+    }
+  }
+  if (poorest && poorestEss < ESS_LIMIT)
+    text += " (which would leave " + poorest->name + " an ESS of about " +
+            formatted(poorestEss, "%.0f") + ", below " + formatted(ESS_LIMIT, "%.0f") +
+            ": thin only to save memory, and run longer for precision)";
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries,
+                                       std::int64_t thin, std::int64_t transitionsPerSample) {
   const StatisticSummary* slowest = slowestStatistic(summaries);
-  if (thin <= 1 || !slowest) return std::nullopt;
-  const SampleSelection every{0, thin};
-  const std::string kept = "note: the kept samples (" + selectionText(every) + ")";
+  if (!slowest) return std::nullopt;
   const double iat = *slowest->diagnostics.iat;
-  if (iat <= NEAR_INDEPENDENT_IAT)
-    return kept + " are near-independent in every statistic (iat at most " +
-           formatted(NEAR_INDEPENDENT_IAT, "%.1f") + " kept samples)";
-  std::string line = kept + " are not near-independent: " + slowest->name + " has an iat of " +
-                     formatted(iat, "%.1f") + " kept samples";
+  const double suggested = *suggestedTransitions(*slowest);
+  if (nearIndependent(iat, static_cast<double>(slowest->draws)))
+    return "note: " + keptSamples(thin) +
+           " are near-independent in every statistic (the largest iat is " +
+           formatted(iat, "%.2f") + (thin > 1 ? " kept" : "") + " samples, of " + slowest->name +
+           ": " + formatted(NEAR_INDEPENDENT_IAT, "%.1f") +
+           " or less within its error): a spacing of " + formatted(suggested, "%.0f") +
+           " transitions suffices";
+  std::string line = "note: ";
+  if (thin > 1)
+    line += keptSamples(thin) + " are not near-independent: " + slowest->name + " has an iat of " +
+            formatted(iat, "%.1f") + " kept samples; near-independent samples take";
+  else
+    line += "near-independent samples of every statistic take";
+  line += " n_itsBetweenSamples of about " + formatted(suggested, "%.0f") + " (suggested_its of " +
+          slowest->name + ", the slowest)";
   if (transitionsPerSample > 0)
-    line += "; --thin " +
-            std::to_string(thinFor(*suggestedTransitions(*slowest), transitionsPerSample)) +
-            " makes them so";
+    line += thinAdvice(summaries, suggested, thin, transitionsPerSample);
   return line;
 }
 

@@ -24,15 +24,16 @@ struct StatisticSummary {
   // Transitions of the chain between two consecutive draws (n_itsBetweenSamples times the
   // thinning); 0 or less where there are none.
   std::int64_t transitionsPerDraw = 0;
+  // The draws of all chains behind the diagnostics; 0 where not counted.
+  std::int64_t draws = 0;
 };
 
 // The integrated autocorrelation time in transitions of the chain: iat times
 // transitionsPerDraw; none where either is missing.
 std::optional<double> iatInTransitions(const StatisticSummary& summary);
 
-// The n_itsBetweenSamples that makes consecutive samples near-independent: twice the
-// autocorrelation time in transitions, rounded up. For a chain whose autocorrelations fall
-// geometrically, rho(t) = phi^t, samples so far apart are correlated by about e^-4 = 0.02.
+// The n_itsBetweenSamples that makes consecutive samples near-independent: suggestedSpacing of
+// the statistic's iat at its transitionsPerDraw and draws; none where iat or spacing is missing.
 std::optional<double> suggestedTransitions(const StatisticSummary& summary);
 
 // How many Monte Carlo standard errors the mean lies above the exact value (below when
@@ -76,26 +77,19 @@ const StatisticSummary* slowestStatistic(const std::vector<StatisticSummary>& su
 // every `transitionsPerSample` transitions: transitions over transitionsPerSample, rounded up.
 std::int64_t thinFor(double transitions, std::int64_t transitionsPerSample);
 
-// "note: near-independent samples of every statistic take n_itsBetweenSamples of about N
-// (suggested_its of STATISTIC, the slowest), or --thin K for this run": the largest suggestion;
-// the --thin part (thinFor) only where the run has transitions between samples. None where no
-// statistic has a suggestion.
+// The note on the spacing, from the statistic with the largest suggestedTransitions, for kept
+// samples every `thin`-th of a run that writes one every `transitionsPerSample` transitions:
+// - where its kept samples are near-independent (nearIndependent), "note: the samples (or: the
+//   kept samples (every K-th sample)) are near-independent in every statistic (iat at most 1.2
+//   kept samples): a spacing of N transitions suffices";
+// - else "note: near-independent samples of every statistic take n_itsBetweenSamples of about N
+//   (suggested_its of STATISTIC, the slowest), or --thin K for this run", after --thin led by
+//   "the kept samples (every K-th sample) are not near-independent: STATISTIC has an iat of X
+//   kept samples;". The --thin part (thinFor) only where the run has transitions between
+//   samples, and where that thinning would leave a statistic an ESS below ESS_LIMIT, it says so.
+// None where no statistic has a suggestion.
 std::optional<std::string> spacingLine(const std::vector<StatisticSummary>& summaries,
-                                       std::int64_t transitionsPerSample);
-
-// Kept samples count as near-independent where every statistic's autocorrelation time is at
-// most this many kept samples: for autocorrelations that fall geometrically, consecutive kept
-// samples are then correlated by less than 0.1 (the spacing that suggested_its gives leaves 0.02,
-// an autocorrelation time of 1.04).
-inline constexpr double NEAR_INDEPENDENT_IAT = 1.2;
-
-// After thinning by `thin` > 1, whether the kept samples are near-independent:
-// "note: the kept samples (every K-th) are near-independent in every statistic (iat at most
-// 1.2 kept samples)", or "note: the kept samples (every K-th) are not near-independent:
-// STATISTIC has an iat of X kept samples; --thin M makes them so". None without thinning or
-// where no statistic has an autocorrelation time.
-std::optional<std::string> thinningLine(const std::vector<StatisticSummary>& summaries,
-                                        std::int64_t thin, std::int64_t transitionsPerSample);
+                                       std::int64_t thin, std::int64_t transitionsPerSample);
 
 // An indicator's hits or misses, whichever are fewer, over its autocorrelation time (at least
 // 1): about how many independent draws they are worth. None for a statistic that is not an

@@ -54,6 +54,7 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
       summary.hits = hits;
     }
     summary.transitionsPerDraw = transitionsPerDraw;
+    summary.draws = static_cast<std::int64_t>(draws.size() * draws.front().size());
   };
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
@@ -71,19 +72,22 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
   return summaries;
 }
 
-// --warmup auto: the latest MSER-5 end over every statistic of every chain, in kept samples,
-// dropped from the front of every series; the selection then names it in samples of the run.
-WarmupEnd dropFoundWarmup(std::vector<ChainStatistics>& chains, SampleSelection& selection) {
-  std::vector<const std::vector<double>*> all;
-  for (const ChainStatistics& chain : chains)
-    for (const std::vector<double>& series : chain.series) all.push_back(&series);
-  const WarmupEnd latest = latestWarmupEnd(all);
+// --warmup auto: the run's warm-up (runWarmup over every statistic of every chain), in kept
+// samples, dropped from the front of every series; the selection then names it in samples of
+// the run.
+RunWarmup dropFoundWarmup(std::vector<ChainStatistics>& chains, SampleSelection& selection) {
+  std::vector<std::vector<const std::vector<double>*>> all;
+  for (const ChainStatistics& chain : chains) {
+    auto& series = all.emplace_back();
+    for (const std::vector<double>& statistic : chain.series) series.push_back(&statistic);
+  }
+  RunWarmup found = runWarmup(all);
   for (ChainStatistics& chain : chains)
     for (std::vector<double>& series : chain.series)
-      series.erase(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(latest.draws));
-  selection.warmup = static_cast<std::int64_t>(latest.draws) * selection.thin;
+      series.erase(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(found.draws));
+  selection.warmup = static_cast<std::int64_t>(found.draws) * selection.thin;
   selection.warmupFound = true;
-  return latest;
+  return found;
 }
 
 std::string plural(std::size_t count, const std::string& word) {
@@ -128,7 +132,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
     return 1;
   }
   auto& chains = std::get<std::vector<ChainStatistics>>(read);
-  std::optional<WarmupEnd> warmupEnd;
+  std::optional<RunWarmup> warmupEnd;
   if (settings.findWarmup) warmupEnd = dropFoundWarmup(chains, selection);
   const std::size_t samplesPerChain = chains.front().series.front().size();
   const std::int64_t transitionsPerDraw =
@@ -142,10 +146,29 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       ", graphs on " + plural(static_cast<std::size_t>(set.settings.nVars), "node");
   std::vector<std::string> notes = warningLines(summaries, samplesPerChain);
   if (warmupEnd) {
+    const auto inSamples = [&](std::size_t kept) {
+      return std::to_string(static_cast<std::int64_t>(kept) * selection.thin);
+    };
+    std::string ends;
+    for (std::size_t end : warmupEnd->chainEnds)
+      ends += (ends.empty() ? "" : ", ") + inSamples(end);
     notes.push_back("note: warm-up of " +
                     plural(static_cast<std::size_t>(selection.warmup), "sample") +
-                    " per chain found by MSER-5 (the latest end over every statistic of every "
-                    "chain)");
+                    " per chain found by MSER-5 (chains' ends " + ends +
+                    ": each the latest over the chain's statistics of the cuts that lie at least " +
+                    formatted(WARMUP_LEAST_Z, "%.0f") +
+                    " standard errors off the rest; the latest dropped from every chain)");
+    for (std::size_t s = 0; s < warmupEnd->leftOut.size(); ++s) {
+      const std::vector<std::size_t>& left = warmupEnd->leftOut[s];
+      if (left.empty()) continue;
+      std::string which;
+      for (std::size_t c : left)
+        which += (which.empty() ? "" : ", ") + std::to_string(chains[c].chainId);
+      notes.push_back("note: " + std::string(STATISTIC_NAMES[s]) + " left out of the warm-up in " +
+                      (left.size() == 1 ? "chain " : "chains ") + which +
+                      ": its rarer value comes to fewer than " +
+                      formatted(WARMUP_LEAST_RARER, "%.0f") + " independent samples there");
+    }
     if (!warmupEnd->resolved)
       notes.push_back(
           "warning: the warm-up found reaches the half of the samples that MSER-5 may drop: the "
@@ -159,9 +182,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
                     std::to_string(selection.warmup) + " --thin " + std::to_string(selection.thin) +
                     "; give --warmup or --thin for others)");
   const std::int64_t transitionsPerSample = set.settings.nItsBetweenSamples;
-  if (const auto spacing = spacingLine(summaries, transitionsPerSample)) notes.push_back(*spacing);
-  if (const auto thinning = thinningLine(summaries, selection.thin, transitionsPerSample))
-    notes.push_back(*thinning);
+  if (const auto spacing = spacingLine(summaries, selection.thin, transitionsPerSample))
+    notes.push_back(*spacing);
   out << heading << "\n" << alignedText(summaryTable(summaries, NumberStyle::Rounded));
   for (const std::string& line : notes) out << line << "\n";
   out << std::flush;

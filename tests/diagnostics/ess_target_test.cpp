@@ -9,17 +9,18 @@ namespace mvrcg {
 namespace {
 
 // Six statistics of `chains` chains of `n` samples: AR(1) series with coefficient phi (the same
-// process for each statistic), each starting `warmup` samples 8 standard deviations off.
-std::vector<ChainDraws> statisticsOf(std::size_t chains, std::size_t n, double phi,
-                                     std::size_t warmup, std::uint64_t seed) {
+// process for each statistic), each starting `warmup` samples 8 standard deviations off; as a
+// planned run keeps them, [chain][statistic].
+std::vector<std::vector<BatchedSeries>> statisticsOf(std::size_t chains, std::size_t n, double phi,
+                                                     std::size_t warmup, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
   std::normal_distribution<double> normal;
-  std::vector<ChainDraws> statistics(6, ChainDraws(chains));
-  for (auto& statistic : statistics) {
-    for (auto& chain : statistic) {
+  std::vector<std::vector<BatchedSeries>> statistics(chains, std::vector<BatchedSeries>(6));
+  for (auto& chain : statistics) {
+    for (auto& statistic : chain) {
       double x = normal(engine) / std::sqrt(1.0 - phi * phi);
       for (std::size_t i = 0; i < n; ++i) {
-        chain.push_back(x + (i < warmup ? 8.0 / std::sqrt(1.0 - phi * phi) : 0.0));
+        statistic.add(x + (i < warmup ? 8.0 / std::sqrt(1.0 - phi * phi) : 0.0));
         x = phi * x + normal(engine);
       }
     }
@@ -27,65 +28,122 @@ std::vector<ChainDraws> statisticsOf(std::size_t chains, std::size_t n, double p
   return statistics;
 }
 
-// AR(1) with phi = 0.9 has an autocorrelation time of 19 samples: a spacing of about 38, at
-// which 4 chains of 20000 samples after a warm-up of 500 keep about 4 x 513 near-independent
-// samples, worth about that many draws.
-TEST(CheckTarget, FindsTheWarmUpAndTheSpacingAndJudgesTheKeptSamples) {
-  const std::vector<ChainDraws> statistics = statisticsOf(4, 20500, 0.9, 500, 1);
-  const TargetCheck met = checkTarget(statistics, 1500.0);
+TEST(BatchedSeries, KeepsBoundedBatchesOfTheDraws) {
+  BatchedSeries series;
+  for (int i = 0; i < 3000; ++i) series.add(i);
+  EXPECT_EQ(series.draws(), 3000);
+  // Merged at 1024 and at 2048 draws: batches of 4, of which 750 are full.
+  EXPECT_EQ(series.batchSize(), 4);
+  ASSERT_EQ(series.fullBatches(), 750u);
+  EXPECT_EQ(series.means().front(), 1.5);
+  EXPECT_EQ(series.means(749).front(), 2997.5);
+  EXPECT_EQ(series.sum(0), 2999.0 * 3000.0 / 2.0);
+  EXPECT_EQ(series.squares(749), 2996.0 * 2996 + 2997.0 * 2997 + 2998.0 * 2998 + 2999.0 * 2999);
+  EXPECT_FALSE(series.rarerOfTwo());
+  BatchedSeries indicator;
+  for (int i = 0; i < 100000; ++i) indicator.add(i % 1000 == 7 ? 1.0 : 0.0);
+  EXPECT_EQ(indicator.rarerOfTwo(), 100);
+  EXPECT_LE(indicator.fullBatches(), BatchedSeries::MOST_BATCHES);
+}
+
+// AR(1) with phi = 0.9 has an autocorrelation time of 19 samples: 4 chains of 20000 samples
+// after a warm-up of 500 are worth about 4 x 20000 / 19 = 4200 independent ones.
+TEST(CheckTarget, FindsTheWarmUpAndJudgesAllSamplesAfterIt) {
+  const auto statistics = statisticsOf(4, 20500, 0.9, 500, 1);
+  const TargetCheck met = checkTarget(statistics, 3000.0);
   EXPECT_EQ(met.samples, 20500);
   EXPECT_TRUE(met.warmupFound);
-  EXPECT_NEAR(double(met.warmup), 500.0, 50.0);
-  EXPECT_NEAR(double(met.thin), 38.0, 4.0);
-  EXPECT_EQ(met.kept, (20500 - met.warmup + met.thin - 1) / met.thin);
+  // Found from batch means of 32 samples, in steps of five of them: at or after the climb.
+  EXPECT_GE(met.warmup, 500 - 5 * statistics[0][0].batchSize());
+  EXPECT_LE(met.warmup, 1500);
+  EXPECT_EQ(met.thin, 1);
+  EXPECT_GE(met.kept, 20500 - met.warmup - statistics[0][0].batchSize());
   ASSERT_TRUE(met.leastEss && met.largestRhat);
-  EXPECT_NEAR(*met.leastEss / (4.0 * double(met.kept)), 1.0, 0.25);
+  EXPECT_NEAR(*met.leastEss / (4.0 * double(met.kept) / 19.0), 1.0, 0.25);
   EXPECT_LT(*met.largestRhat, TARGET_RHAT);
   EXPECT_TRUE(met.reached);
-  // The same samples do not reach four times the target.
-  const TargetCheck unmet = checkTarget(statistics, 4.0 * *met.leastEss);
+  // The same samples do not reach twice what they are worth.
+  const TargetCheck unmet = checkTarget(statistics, 2.0 * *met.leastEss);
+  EXPECT_FALSE(checkTarget(statistics, *met.leastEss).reached);  // short of the margin
   EXPECT_FALSE(unmet.reached);
   EXPECT_EQ(unmet.warmup, met.warmup);
-  EXPECT_EQ(unmet.thin, met.thin);
 }
 
 TEST(CheckTarget, IsNotReachedBeforeTheChainsSettleOrAgree) {
   // A level that falls all along: no warm-up found, whatever the ESS.
-  std::vector<ChainDraws> falling = statisticsOf(4, 2000, 0.5, 0, 2);
-  for (auto& chain : falling[0])
-    for (std::size_t i = 0; i < chain.size(); ++i) chain[i] += 20.0 * (1.0 - double(i) / 2000.0);
+  std::vector<std::vector<BatchedSeries>> falling(4, std::vector<BatchedSeries>(6));
+  const auto noise = statisticsOf(4, 2000, 0.5, 0, 2);
+  for (std::size_t c = 0; c < 4; ++c) {
+    falling[c] = noise[c];
+    falling[c][0] = BatchedSeries();
+    for (int i = 0; i < 2000; ++i) falling[c][0].add(20.0 * (1.0 - i / 2000.0));
+  }
   const TargetCheck climbing = checkTarget(falling, 10.0);
   EXPECT_FALSE(climbing.warmupFound);
   EXPECT_FALSE(climbing.reached);
-  // AR(1) with phi = 0.5 has an autocorrelation time of 3 samples: a spacing of about 6, and
-  // the target of 10 is reached. With one chain of one statistic half a standard deviation off
-  // the others, the autocorrelations over all chains stay high: the spacing grows so far that
-  // the few samples kept are not enough, and their R-hat is above 1.01.
-  std::vector<ChainDraws> apart = statisticsOf(4, 5000, 0.5, 0, 3);
-  const TargetCheck together = checkTarget(apart, 10.0);
-  EXPECT_LE(together.thin, 8);
-  EXPECT_TRUE(together.reached);
-  for (double& v : apart[2][1]) v += 0.5 / std::sqrt(0.75);
+  // AR(1) with phi = 0.5 reaches the target of 10; with one chain of one statistic half a
+  // standard deviation off the others, R-hat is above 1.01.
+  const auto together = statisticsOf(4, 5000, 0.5, 0, 3);
+  EXPECT_TRUE(checkTarget(together, 10.0).reached);
+  std::vector<std::vector<BatchedSeries>> apart(4, std::vector<BatchedSeries>(6));
+  {
+    std::mt19937_64 engine(3);
+    std::normal_distribution<double> normal;
+    for (std::size_t c = 0; c < 4; ++c)
+      for (std::size_t s = 0; s < 6; ++s) {
+        double x = 0.0;
+        for (int i = 0; i < 5000; ++i) {
+          x = 0.5 * x + normal(engine);
+          apart[c][s].add(x + (c == 1 && s == 2 ? 0.5 / std::sqrt(0.75) : 0.0));
+        }
+      }
+  }
   const TargetCheck split = checkTarget(apart, 10.0);
-  EXPECT_GT(split.thin, 50);
   ASSERT_TRUE(split.largestRhat);
   EXPECT_GT(*split.largestRhat, TARGET_RHAT);
+  EXPECT_EQ(split.largestRhatStatistic, 2u);
   EXPECT_FALSE(split.reached);
   // Constant statistics hold nothing up; only constant ones reach nothing.
-  std::vector<ChainDraws> someConstant = statisticsOf(4, 5000, 0.0, 0, 4);
-  for (auto& chain : someConstant[5]) chain.assign(chain.size(), 0.0);
+  auto someConstant = statisticsOf(4, 5000, 0.0, 0, 4);
+  for (auto& chain : someConstant) {
+    chain[5] = BatchedSeries();
+    for (int i = 0; i < 5000; ++i) chain[5].add(0.0);
+  }
   EXPECT_TRUE(checkTarget(someConstant, 1000.0).reached);
-  std::vector<ChainDraws> allConstant(6, ChainDraws(2, std::vector<double>(100, 1.0)));
+  std::vector<std::vector<BatchedSeries>> allConstant(2, std::vector<BatchedSeries>(6));
+  for (auto& chain : allConstant)
+    for (auto& statistic : chain)
+      for (int i = 0; i < 100; ++i) statistic.add(1.0);
   EXPECT_FALSE(checkTarget(allConstant, 1.0).reached);
 }
 
-TEST(NextTargetCheck, GrowsByAFifthAndEndsAtTheLastSample) {
+TEST(NextTargetCheck, GrowsByATenthAndEndsAtTheLastSample) {
   EXPECT_EQ(nextTargetCheck(0, 100000), 1000);
   EXPECT_EQ(nextTargetCheck(1000, 100000), 2000);
   EXPECT_EQ(nextTargetCheck(5000, 100000), 6000);
-  EXPECT_EQ(nextTargetCheck(6000, 100000), 7200);
+  EXPECT_EQ(nextTargetCheck(20000, 100000), 22000);
   EXPECT_EQ(nextTargetCheck(0, 300), 300);
   EXPECT_EQ(nextTargetCheck(99000, 100000), 100000);
+}
+
+// Where the least ESS grows with the samples after the warm-up, the next check lies at 95 % of
+// where it would reach the target, at most four times as far.
+TEST(NextTargetCheck, GoesToWhereTheTargetWouldBeReached) {
+  TargetCheck last;
+  last.samples = 4000;
+  last.warmupFound = true;
+  last.warmup = 1000;
+  last.leastEss = 500.0;
+  // 95 % of 3000 x 1050 / 500 after the warm-up.
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 1000 + 5985);
+  last.leastEss = 10.0;
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 16000);
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 9000), 9000);
+  last.leastEss = 1040.0;
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 5000);
+  last.warmupFound = false;
+  last.leastEss = 10.0;
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 5000);
 }
 
 }  // namespace

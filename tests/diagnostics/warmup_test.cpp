@@ -81,18 +81,73 @@ TEST(MserWarmup, SaysWhenTheSeriesHasNotSettled) {
   EXPECT_FALSE(mserWarmup({1, 2, 3, 4, 5, 6, 7, 8, 9}).resolved);  // one batch decides nothing
 }
 
-TEST(LatestWarmupEnd, TakesTheLatestOfSeveralSeries) {
-  const std::vector<std::vector<double>> series = {
-      seriesWithWarmup(20000, 1000, 10.0, Shape::Step, 0.0, 1),
-      seriesWithWarmup(20000, 4000, 10.0, Shape::Step, 0.0, 2),
-      seriesWithWarmup(20000, 0, 0.0, Shape::Step, 0.0, 3)};
-  const WarmupEnd latest = latestWarmupEnd({&series[0], &series[1], &series[2]});
-  EXPECT_TRUE(latest.resolved);
-  EXPECT_EQ(latest.draws, mserWarmup(series[1]).draws);
-  EXPECT_NEAR(double(latest.draws), 4000.0, 400.0);
+// A stationary series with strong autocorrelation offers MSER-5 cuts at excursions; none is
+// significant, so nothing is dropped.
+TEST(MserWarmup, TakesNoExcursionOfACorrelatedSeriesForAWarmUp) {
+  std::size_t dropped = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed)
+    dropped =
+        std::max(dropped, mserWarmup(seriesWithWarmup(3000, 0, 0.0, Shape::Step, 0.9, seed)).draws);
+  EXPECT_LE(dropped, 150u);  // 5 % of the series, over 40 of them
+}
+
+// An indicator that is 1 in `hits` evenly spread draws, and in `early` more near the start.
+std::vector<double> rareIndicator(std::size_t length, std::size_t hits, std::size_t early) {
+  std::vector<double> series(length, 0.0);
+  for (std::size_t k = 0; k < early; ++k) series[k * 7] = 1.0;
+  for (std::size_t k = 0; k < hits; ++k) series[(k + 1) * length / (hits + 1)] = 1.0;
+  return series;
+}
+
+// Hits at the first draw and at 40 % of the series only, as a share of 1/20000 shows them.
+std::vector<double> hitsInTheFirstHalf(std::size_t length) {
+  std::vector<double> series(length, 0.0);
+  series[0] = series[length * 2 / 5] = 1.0;
+  return series;
+}
+
+TEST(DecidesWarmup, LeavesOutTwoValuedSeriesWhoseRarerValueIsRare) {
+  EXPECT_FALSE(decidesWarmup(rareIndicator(100000, 1, 1)));
+  EXPECT_FALSE(decidesWarmup(rareIndicator(3000, 8, 0)));
+  EXPECT_TRUE(decidesWarmup(rareIndicator(3000, 300, 0)));
+  EXPECT_TRUE(decidesWarmup(std::vector<double>(50, 2.0)));
+  EXPECT_TRUE(decidesWarmup(seriesWithWarmup(1000, 0, 0.0, Shape::Step, 0.5, 1)));
+  // Two values, each half of the time, but in long runs: worth too few independent draws.
+  std::vector<double> blocks(1000, 0.0);
+  std::fill(blocks.begin(), blocks.begin() + 500, 1.0);
+  EXPECT_FALSE(decidesWarmup(blocks));
+}
+
+TEST(RunWarmup, DropsTheLatestChainEndAndLeavesOutRareIndicators) {
+  // Per chain: a climb that ends at its own point, an AR series, and a rare indicator whose
+  // two hits alone would make MSER-5 cut after the second.
+  const std::size_t changes[] = {1000, 3000, 0};
+  std::vector<std::vector<std::vector<double>>> chains;
+  for (std::uint64_t c = 0; c < 3; ++c)
+    chains.push_back({seriesWithWarmup(20000, changes[c], 10.0, Shape::Decay, 0.5, 10 + c),
+                      seriesWithWarmup(20000, 0, 0.0, Shape::Step, 0.9, 20 + c),
+                      hitsInTheFirstHalf(20000)});
+  std::vector<std::vector<const std::vector<double>*>> series;
+  for (const auto& chain : chains) series.push_back({&chain[0], &chain[1], &chain[2]});
+  ASSERT_GE(mserWarmup(chains[0][2]).draws, 8000u);
+  const RunWarmup run = runWarmup(series);
+  EXPECT_TRUE(run.resolved);
+  ASSERT_EQ(run.chainEnds.size(), 3u);
+  for (std::size_t c = 0; c < 3; ++c)
+    EXPECT_NEAR(double(run.chainEnds[c]), double(changes[c]), 0.1 * double(changes[c]) + 50.0)
+        << "chain " << c;
+  EXPECT_EQ(run.draws, run.chainEnds[1]);
+  ASSERT_EQ(run.leftOut.size(), 3u);
+  EXPECT_TRUE(run.leftOut[0].empty());
+  EXPECT_TRUE(run.leftOut[1].empty());
+  EXPECT_EQ(run.leftOut[2], (std::vector<std::size_t>{0, 1, 2}));
+  // A chain still falling at its end leaves the run unresolved.
   std::vector<double> falling;
-  for (int i = 0; i < 1000; ++i) falling.push_back(-i);
-  EXPECT_FALSE(latestWarmupEnd({&series[0], &falling}).resolved);
+  for (int i = 0; i < 20000; ++i) falling.push_back(-i);
+  series[1][1] = &falling;
+  const RunWarmup unsettled = runWarmup(series);
+  EXPECT_FALSE(unsettled.resolved);
+  EXPECT_EQ(unsettled.draws, 10000u);
 }
 
 }  // namespace

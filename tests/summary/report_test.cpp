@@ -23,55 +23,67 @@ TEST(SummaryTable, RoundsForReadingAndKeepsDigitsForCsv) {
   const Table rounded = summaryTable(SUMMARIES, NumberStyle::Rounded);
   EXPECT_EQ(rounded.header, (std::vector<std::string>{"statistic", "mean", "mcse", "ess_bulk",
                                                       "rhat", "iat", "suggested_its"}));
-  // iat in transitions: the draws' times 10 transitions; twice that, rounded up, suggested.
+  // iat in transitions: the draws' times 10 transitions; about twice that suggested, and the
+  // spacing itself for near-independent draws.
   EXPECT_EQ(rounded.rows, (std::vector<std::vector<std::string>>{
-                              {"adjacencies", "5.123", "0.01235", "812", "1.002", "24.6", "50"},
+                              {"adjacencies", "5.123", "0.01235", "812", "1.002", "24.6", "47"},
                               {"no bidirected edge", "1", "NA", "NA", "NA", "NA", "NA"},
                               {"stuck", "0.5", "0.25", "3", "inf", "6250.0", "12500"},
-                              {"rare", "1e-05", "9.99e-06", "100000", "1.000", "2.0", "4"}}));
+                              {"rare", "1e-05", "9.99e-06", "100000", "1.000", "2.0", "10"}}));
   const Table full = summaryTable(SUMMARIES, NumberStyle::Full);
   EXPECT_EQ(full.rows[0], (std::vector<std::string>{"adjacencies", "5.123456", "0.0123456", "812.4",
-                                                    "1.00234", "24.6184", "50"}));
+                                                    "1.00234", "24.6184", "47"}));
 }
 
 TEST(SpacingLine, NamesTheLargestSuggestion) {
-  EXPECT_EQ(spacingLine(SUMMARIES, 0),
+  EXPECT_EQ(spacingLine(SUMMARIES, 1, 0),
             "note: near-independent samples of every statistic take n_itsBetweenSamples of about "
             "12500 (suggested_its of stuck, the slowest)");
-  // As the --thin of a run with 300 transitions between samples: 12500 / 300, rounded up.
-  EXPECT_EQ(spacingLine(SUMMARIES, 300),
+  // As the --thin of a run with 300 transitions between samples: 12500 / 300, rounded up, which
+  // would leave stuck about 3.2 x min(1, 625 / 42) effective samples.
+  EXPECT_EQ(spacingLine(SUMMARIES, 1, 300),
             "note: near-independent samples of every statistic take n_itsBetweenSamples of about "
-            "12500 (suggested_its of stuck, the slowest), or --thin 42 for this run");
-  EXPECT_FALSE(spacingLine({SUMMARIES[1]}, 300).has_value());
+            "12500 (suggested_its of stuck, the slowest), or --thin 42 for this run (which would "
+            "leave stuck an ESS of about 3, below 400: thin only to save memory, and run longer "
+            "for precision)");
+  // iat 3: 4 / ln 2 = 5.8 draws, 58 transitions, --thin 6, leaving 5000 x 3 / 6 = 2500.
+  const StatisticSummary fast{"fast", {1.0, 0.01, 5000.0, 1.0, 3.0}, NA, NA, 10};
+  EXPECT_EQ(spacingLine({fast}, 1, 10),
+            "note: near-independent samples of every statistic take n_itsBetweenSamples of about "
+            "58 (suggested_its of fast, the slowest), or --thin 6 for this run");
+  EXPECT_FALSE(spacingLine({SUMMARIES[1]}, 1, 300).has_value());
 }
 
-// After thinning: near-independent where the slowest statistic's iat is at most 1.2 kept
-// samples, else the --thin that makes the samples so (12500 transitions over 5 per sample).
-TEST(ThinningLine, SaysWhetherTheKeptSamplesAreNearIndependent) {
-  EXPECT_FALSE(thinningLine(SUMMARIES, 1, 5).has_value());
-  EXPECT_EQ(thinningLine(SUMMARIES, 2, 5),
+// After thinning, the same note says whether the kept samples are near-independent; near-
+// independent samples are told that their spacing suffices, and nothing else.
+TEST(SpacingLine, SaysWhetherTheKeptSamplesAreNearIndependent) {
+  EXPECT_EQ(spacingLine(SUMMARIES, 2, 5),
             "note: the kept samples (every 2nd sample) are not near-independent: stuck has an iat "
-            "of 625.0 kept samples; --thin 2500 makes them so");
-  const std::vector<StatisticSummary> fast = {SUMMARIES[0], SUMMARIES[3]};
-  EXPECT_EQ(thinningLine(fast, 3, 5),
-            "note: the kept samples (every 3rd sample) are not near-independent: adjacencies has "
-            "an iat of 2.5 kept samples; --thin 10 makes them so");
-  EXPECT_EQ(thinningLine({SUMMARIES[3]}, 3, 5),
+            "of 625.0 kept samples; near-independent samples take n_itsBetweenSamples of about "
+            "12500 (suggested_its of stuck, the slowest), or --thin 2500 for this run (which "
+            "would leave adjacencies an ESS of about 2, below 400: thin only to save memory, and "
+            "run longer for precision)");
+  EXPECT_EQ(spacingLine({SUMMARIES[3]}, 3, 5),
             "note: the kept samples (every 3rd sample) are near-independent in every statistic "
-            "(iat at most 1.2 kept samples)");
-  EXPECT_FALSE(thinningLine({SUMMARIES[1]}, 3, 5).has_value());
+            "(the largest iat is 0.20 kept samples, of rare: 1.2 or less within its error): a "
+            "spacing of 10 transitions suffices");
+  EXPECT_EQ(spacingLine({SUMMARIES[3], SUMMARIES[1]}, 1, 10),
+            "note: the samples are near-independent in every statistic (the largest iat is 0.20 "
+            "samples, of rare: 1.2 or less within its error): a spacing of 10 transitions "
+            "suffices");
+  EXPECT_FALSE(spacingLine({SUMMARIES[1]}, 3, 5).has_value());
 }
 
-TEST(SuggestedTransitions, IsTwiceTheAutocorrelationTimeInTransitionsRoundedUp) {
+TEST(SuggestedTransitions, IsTheSuggestedSpacingOfTheAutocorrelationTimeInTransitions) {
   const struct {
     const char* label;
     std::optional<double> iat;  // in draws
     std::int64_t transitionsPerDraw;
     std::optional<double> inTransitions, suggested;
   } cases[] = {
-      {"correlated draws", 12.5, 100, 1250.0, 2500.0},
-      {"thinned draws, 3 x 10 transitions apart", 1.5, 30, 45.0, 90.0},
-      {"a fraction rounds up", 1.01, 10, 10.1, 21.0},
+      {"correlated draws", 12.5, 100, 1250.0, 2495.0},
+      {"thinned draws, 3 x 10 transitions apart", 1.5, 30, 45.0, 75.0},
+      {"near-independent draws keep their spacing", 1.01, 10, 10.1, 10.0},
       {"never below one transition", 0.1, 1, 0.1, 1.0},
       {"no autocorrelation time", NA, 10, NA, NA},
       {"no transitions between samples", 3.0, 0, NA, NA},

@@ -355,11 +355,20 @@ TEST_F(Summary, FindsTheWarmUpAndDropsIt) {
   EXPECT_EQ(lines[0], "Summary of 4 chains, " + std::to_string(3000 - found) +
                           " samples per chain (warm-up " + std::to_string(found) +
                           " by MSER-5), graphs on 2 nodes");
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "note: warm-up of " + std::to_string(found) +
-                          " samples per chain found by MSER-5 (the latest end over every "
-                          "statistic of every chain)"),
-            lines.end());
+  // The rule with the table, and each chain's end, of which the latest is dropped.
+  const std::string note = "note: warm-up of " + std::to_string(found) +
+                           " samples per chain found by MSER-5 (chains' ends ";
+  const auto noted = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.rfind(note, 0) == 0;
+  });
+  ASSERT_NE(noted, lines.end()) << out_.str();
+  std::vector<int> ends(4);
+  ASSERT_EQ(std::sscanf(noted->c_str() + note.size(), "%d, %d, %d, %d", &ends[0], &ends[1],
+                        &ends[2], &ends[3]),
+            4)
+      << *noted;
+  EXPECT_EQ(*std::max_element(ends.begin(), ends.end()), found);
+  EXPECT_NE(noted->find("at least 5 standard errors"), std::string::npos) << *noted;
   // Not one bidirected edge is kept, and the estimates are those of the same samples dropped
   // by hand.
   const std::string byHand = prefix_ + "h.csv";
@@ -428,7 +437,9 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
       return std::stod(row[std::find(header.begin(), header.end(), name) - header.begin()]);
     };
     EXPECT_NEAR(column("iat") / expected, 1.0, 0.1) << "thin " << thin;
-    EXPECT_EQ(column("suggested_its"), std::ceil(2.0 * column("iat"))) << "thin " << thin;
+    // Samples correlated by phi reach e^-4 after 4 / -ln phi samples, whatever the thinning.
+    EXPECT_NEAR(column("suggested_its") / (4.0 / -std::log(phi) * its), 1.0, 0.1)
+        << "thin " << thin;
   }
   // The largest suggestion as the --thin of this run; after thinning, whether the kept samples
   // are near-independent: the switching chain has phi = 0.6, so every 8th sample is (0.6^8 =
@@ -457,9 +468,8 @@ TEST_F(Summary, ReportsTheAutocorrelationTimeInTransitions) {
   EXPECT_NE(suggestion.find("note: the kept samples (every 2nd sample) are not near-independent: "),
             std::string::npos)
       << suggestion;
-  EXPECT_NE(suggestion.find("makes them so"), std::string::npos) << suggestion;
   EXPECT_NE(noteOn(8).find("note: the kept samples (every 8th sample) are near-independent in "
-                           "every statistic (iat at most 1.2 kept samples)"),
+                           "every statistic (the largest iat is "),
             std::string::npos);
 }
 
