@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "graph/graph_matrix.hpp"
 
@@ -19,7 +21,8 @@ inline constexpr std::int32_t NOT_APPLICABLE = 4;
 // One operator of a proposal kernel: what it needs at each changed pair and what it writes
 // there, as the new [x][z] for each live [x][z] from EDGE_FROM (-1) to EDGE_BIDIRECTED (3)
 // (NOT_APPLICABLE where it needs another code), so that the lookup does not branch on the random
-// operator; and the operator that undoes it.
+// operator; and the operator that undoes it. A new operator is one row of OPERATORS, with its
+// number, and a place in the list of each kernel that draws it.
 struct Operator {
   const char* name;
   OperatorReach reach;
@@ -44,15 +47,15 @@ inline constexpr std::int32_t OP_REMOVE_ARROWHEADS = 7;
 inline constexpr std::int32_t OP_REVERSE_DIRECTED = 8;
 inline constexpr std::int32_t OP_SWITCH_DIRECTED_BIDIRECTED = 9;
 
-namespace operator_cells {
-inline constexpr std::int32_t N = NOT_APPLICABLE;
-// The writes of an operator that applies at one live code only.
-constexpr std::array<std::int32_t, 5> only(std::int32_t live, std::int32_t written) {
-  std::array<std::int32_t, 5> writes{N, N, N, N, N};
-  writes[static_cast<std::size_t>(live - EDGE_FROM)] = written;
+// An operator's writes from the pairs (live code, new code) where it applies.
+constexpr std::array<std::int32_t, 5> changes(
+    std::initializer_list<std::pair<std::int32_t, std::int32_t>> applied) {
+  std::array<std::int32_t, 5> writes{};
+  writes.fill(NOT_APPLICABLE);
+  for (const auto& [live, written] : applied)
+    writes[static_cast<std::size_t>(live - EDGE_FROM)] = written;
   return writes;
 }
-}  // namespace operator_cells
 
 // Every operator of the proposal kernels, centred on the drawn node x.
 //
@@ -71,40 +74,29 @@ constexpr std::array<std::int32_t, 5> only(std::int32_t live, std::int32_t writt
 // the essential graphs. So pi(G) P(G -> G') = pi(G') P(G' -> G) for all G != G' (detailed
 // balance), and pi is stationary for each kernel.
 inline constexpr Operator OPERATORS[] = {
-    {"add undirected", OperatorReach::Pair, operator_cells::only(EDGE_NONE, EDGE_UNDIRECTED),
+    {"add undirected", OperatorReach::Pair, changes({{EDGE_NONE, EDGE_UNDIRECTED}}),
      OP_REMOVE_UNDIRECTED},
-    {"remove undirected", OperatorReach::Pair, operator_cells::only(EDGE_UNDIRECTED, EDGE_NONE),
+    {"remove undirected", OperatorReach::Pair, changes({{EDGE_UNDIRECTED, EDGE_NONE}}),
      OP_ADD_UNDIRECTED},
-    {"add directed", OperatorReach::Pair, operator_cells::only(EDGE_NONE, EDGE_TO),
-     OP_REMOVE_DIRECTED},
-    {"remove directed", OperatorReach::Pair, operator_cells::only(EDGE_TO, EDGE_NONE),
-     OP_ADD_DIRECTED},
-    {"add bidirected", OperatorReach::Pair, operator_cells::only(EDGE_NONE, EDGE_BIDIRECTED),
+    {"add directed", OperatorReach::Pair, changes({{EDGE_NONE, EDGE_TO}}), OP_REMOVE_DIRECTED},
+    {"remove directed", OperatorReach::Pair, changes({{EDGE_TO, EDGE_NONE}}), OP_ADD_DIRECTED},
+    {"add bidirected", OperatorReach::Pair, changes({{EDGE_NONE, EDGE_BIDIRECTED}}),
      OP_REMOVE_BIDIRECTED},
-    {"remove bidirected", OperatorReach::Pair, operator_cells::only(EDGE_BIDIRECTED, EDGE_NONE),
+    {"remove bidirected", OperatorReach::Pair, changes({{EDGE_BIDIRECTED, EDGE_NONE}}),
      OP_ADD_BIDIRECTED},
-    // The arrowhead at x on each drawn x - z: x -> z becomes x <-> z, x - z becomes x <- z;
-    // removing it undoes that.
-    {"add arrowheads",
-     OperatorReach::Neighbours,
-     // live:        -1                 0                  1                2                3
-     {operator_cells::N, operator_cells::N, EDGE_BIDIRECTED, EDGE_FROM, operator_cells::N},
-     OP_REMOVE_ARROWHEADS},
-    {"remove arrowheads",
-     OperatorReach::Neighbours,
-     {EDGE_UNDIRECTED, operator_cells::N, operator_cells::N, operator_cells::N, EDGE_TO},
-     OP_ADD_ARROWHEADS},
+    // The arrowhead at x on each drawn x - z: x -> z becomes x <-> z, x - z becomes x <- z.
+    {"add arrowheads", OperatorReach::Neighbours,
+     changes({{EDGE_TO, EDGE_BIDIRECTED}, {EDGE_UNDIRECTED, EDGE_FROM}}), OP_REMOVE_ARROWHEADS},
+    {"remove arrowheads", OperatorReach::Neighbours,
+     changes({{EDGE_BIDIRECTED, EDGE_TO}, {EDGE_FROM, EDGE_UNDIRECTED}}), OP_ADD_ARROWHEADS},
     // x -> y becomes y -> x.
-    {"reverse directed", OperatorReach::Pair, operator_cells::only(EDGE_TO, EDGE_FROM),
-     OP_REVERSE_DIRECTED, true},
+    {"reverse directed", OperatorReach::Pair, changes({{EDGE_TO, EDGE_FROM}}), OP_REVERSE_DIRECTED,
+     true},
     // x -> y becomes x <-> y, and x <-> y becomes x -> y.
-    {"switch directed bidirected",
-     OperatorReach::Pair,
-     {operator_cells::N, operator_cells::N, EDGE_BIDIRECTED, operator_cells::N, EDGE_TO},
+    {"switch directed bidirected", OperatorReach::Pair,
+     changes({{EDGE_TO, EDGE_BIDIRECTED}, {EDGE_BIDIRECTED, EDGE_TO}}),
      OP_SWITCH_DIRECTED_BIDIRECTED},
 };
-
-inline constexpr std::int32_t OPERATOR_COUNT = static_cast<std::int32_t>(std::size(OPERATORS));
 
 // The new [x][z] that operator `op` writes over the live code, or NOT_APPLICABLE.
 constexpr std::int32_t rewritten(std::int32_t op, std::int32_t liveCode) {
