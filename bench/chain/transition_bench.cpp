@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "chain/chain_seed.hpp"
+#include "chain/kernel/proposal.hpp"
 #include "chain/transition.hpp"
+#include "graph/mask_graph.hpp"
 #include "steady_chain.hpp"
 
 namespace mvrcg::bench {
@@ -36,6 +38,24 @@ void BM_TransitionChainPhilox(benchmark::State& state) {
   Chain chain = steady.chain;
   PhiloxSource random(1, 0);
   for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
+  reportRate(state);
+}
+
+// The drawing of a proposal alone, without the validity test, on the steady graph's mask form:
+// what a transition rejected before its test costs, and the share of such transitions.
+void BM_ProposalDrawPhilox(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const MaskGraph<1> live = maskGraphOf<1>(steadyChain(n).chain.graph());
+  PhiloxSource random(1, 0);
+  Proposal proposal;
+  std::int64_t applies = 0;
+  for (auto _ : state) {
+    const bool drawn = drawProposal(live, Kernel::Local, random, proposal);
+    applies += drawn ? 1 : 0;
+    benchmark::DoNotOptimize(drawn);
+  }
+  state.counters["tested share"] =
+      static_cast<double>(applies) / static_cast<double>(state.iterations());
   reportRate(state);
 }
 
@@ -98,6 +118,7 @@ BENCHMARK(BM_TransitionChainPhilox)->Apply(chainNodeCounts);
 BENCHMARK(BM_TransitionVirtualRand)->Arg(20)->Arg(64)->Arg(256);
 BENCHMARK(BM_TransitionVirtualSplitMix)->Arg(20)->Arg(64)->Arg(256);
 BENCHMARK(BM_TransitionVirtualPhilox)->Arg(20)->Arg(64)->Arg(256);
+BENCHMARK(BM_ProposalDrawPhilox)->Arg(10)->Arg(20)->Arg(40)->Arg(64);
 BENCHMARK(BM_DrawRand);
 BENCHMARK(BM_DrawPhilox);
 

@@ -164,12 +164,11 @@ double monotonicSeconds() {
 void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
                  std::string_view kernel) {
   if (targetEss) request.targetEss = checkedRange("target_ess", *targetEss, 1, 100000000);
-  if (kernel == "mixed") {
-    request.kernel = Kernel::Mixed;
-  } else if (kernel != "local") {
+  const std::optional<Kernel> named = kernelNamed(kernel);
+  if (!named)
     refuse(BindingErrorKind::Argument,
-           "kernel takes \"local\" or \"mixed\", not \"" + std::string(kernel) + "\"");
-  }
+           "kernel takes " + kernelNames("\"") + ", not \"" + std::string(kernel) + "\"");
+  request.kernel = *named;
 }
 
 ChainFacts sampleChains(

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chain/generator.hpp"
-#include "chain/operator_table.hpp"
+#include "chain/kernel/kernel.hpp"
 #include "chain/target_set.hpp"
 #include "counting/count_estimate.hpp"
 #include "diagnostics/ess_target.hpp"

@@ -1,83 +1,77 @@
 #include "chain/chain.hpp"
 
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "chain/fast_transition.hpp"
 #include "chain/transition.hpp"
 
 namespace mvrcg {
 
+// The one place where a chain's kinds meet their code: the form of the live graph (the mask
+// width, or the matrix) is chosen when the chain is made, and the source's type at each step;
+// the bounds, or none, are the chain's TargetSet.
 class Chain::Form {
  public:
   virtual ~Form() = default;
   virtual std::unique_ptr<Form> clone() const = 0;
-#define MVRCG_STEP(Source) virtual bool step(Source& random) = 0;
-  MVRCG_FOR_EACH_SOURCE(MVRCG_STEP)
-#undef MVRCG_STEP
+  virtual bool step(CRandSource& random) = 0;
+  virtual bool step(PhiloxSource& random) = 0;
+  virtual bool step(RandomSource& random) = 0;
   virtual GraphView view() const = 0;
   virtual void copyInto(GraphSnapshot::Graph& into) const = 0;
 };
 
 namespace {
 
-// A restricted chain moves through its target; the unrestricted one has none.
-#define MVRCG_FORM_STEP(Source)                                      \
-  bool step(Source& random) override {                               \
-    return target_ ? tryTransition(live_, random, kernel_, *target_) \
-                   : tryTransition(live_, random, kernel_);          \
-  }
-
-// The mask form of width W; the source's own type is kept so that the sampling run's draws
-// need no virtual call.
+// The graph of each form of a live graph.
 template <std::size_t W>
-class MaskForm final : public Chain::Form {
- public:
-  MaskForm(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel)
-      : live_(start), kernel_(kernel) {
-    if (bounds.any()) target_.emplace(bounds, GraphView(start), start.nodes());
-  }
-  MaskForm(NodeIndex n, Kernel kernel) : live_(n), kernel_(kernel) {}
+const MaskGraph<W>& graphOf(const FastLiveGraph<W>& live) {
+  return live.masks;
+}
+const GraphMatrix& graphOf(const GraphMatrix& live) { return live; }
 
-  std::unique_ptr<Form> clone() const override { return std::make_unique<MaskForm>(*this); }
-  MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
-  GraphView view() const override { return GraphView(live_.masks); }
-  void copyInto(GraphSnapshot::Graph& into) const override { into = live_.masks; }
+// A chain's live graph in the form `Live` (FastLiveGraph of a width, or beyond the widest mask
+// form the matrix with the reference transition), its kernel and its target set. The source's
+// own type is kept so that the sampling run's draws need no virtual call.
+template <typename Live>
+class LiveForm final : public Chain::Form {
+ public:
+  LiveForm(Live live, Kernel kernel, TargetSet target)
+      : live_(std::move(live)), kernel_(kernel), target_(std::move(target)) {}
+
+  std::unique_ptr<Form> clone() const override { return std::make_unique<LiveForm>(*this); }
+  bool step(CRandSource& random) override { return advance(random); }
+  bool step(PhiloxSource& random) override { return advance(random); }
+  bool step(RandomSource& random) override { return advance(random); }
+  GraphView view() const override { return GraphView(graphOf(live_)); }
+  void copyInto(GraphSnapshot::Graph& into) const override { into = graphOf(live_); }
 
  private:
-  FastLiveGraph<W> live_;
-  Kernel kernel_;
-  std::optional<TargetSet> target_;
-};
-
-// Beyond the widest mask form: the matrix and the reference transition.
-class MatrixForm final : public Chain::Form {
- public:
-  MatrixForm(GraphMatrix start, const EdgeBounds& bounds, Kernel kernel)
-      : live_(std::move(start)), kernel_(kernel) {
-    if (bounds.any()) target_.emplace(bounds, GraphView(live_), live_.nodes());
+  template <typename Source>
+  bool advance(Source& random) {
+    return tryTransition(live_, random, kernel_, target_);
   }
 
-  std::unique_ptr<Form> clone() const override { return std::make_unique<MatrixForm>(*this); }
-  MVRCG_FOR_EACH_SOURCE(MVRCG_FORM_STEP)
-  GraphView view() const override { return GraphView(live_); }
-  void copyInto(GraphSnapshot::Graph& into) const override { into = live_; }
-
- private:
-  GraphMatrix live_;
+  Live live_;
   Kernel kernel_;
-  std::optional<TargetSet> target_;
+  TargetSet target_;
 };
 
-#undef MVRCG_FORM_STEP
+using MatrixForm = LiveForm<GraphMatrix>;
+template <std::size_t W>
+using MaskForm = LiveForm<FastLiveGraph<W>>;
+
+TargetSet targetOf(const GraphMatrix& start, const EdgeBounds& bounds) {
+  if (!bounds.any()) return TargetSet();
+  return TargetSet(bounds, GraphView(start), start.nodes());
+}
 
 std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& bounds,
                                     Kernel kernel) {
   if (start.nodes() > MASK_GRAPH_MAX_NODES)
-    return std::make_unique<MatrixForm>(start, bounds, kernel);
+    return std::make_unique<MatrixForm>(copyGraph(start), kernel, targetOf(start, bounds));
   return withMaskWidth(start.nodes(), [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(start, bounds, kernel);
+    return std::make_unique<MaskForm<W>>(FastLiveGraph<W>(start), kernel, targetOf(start, bounds));
   });
 }
 
@@ -85,9 +79,9 @@ std::unique_ptr<Chain::Form> formOf(const GraphMatrix& start, const EdgeBounds& 
 // memory than the mask form itself.
 std::unique_ptr<Chain::Form> emptyFormOf(std::int32_t n, Kernel kernel) {
   if (n > MASK_GRAPH_MAX_NODES)
-    return std::make_unique<MatrixForm>(GraphMatrix(n), EdgeBounds{}, kernel);
+    return std::make_unique<MatrixForm>(GraphMatrix(n), kernel, TargetSet());
   return withMaskWidth(n, [&]<std::size_t W>() -> std::unique_ptr<Chain::Form> {
-    return std::make_unique<MaskForm<W>>(n, kernel);
+    return std::make_unique<MaskForm<W>>(FastLiveGraph<W>(n), kernel, TargetSet());
   });
 }
 
@@ -112,10 +106,9 @@ Chain::Chain(Chain&&) noexcept = default;
 Chain& Chain::operator=(Chain&&) noexcept = default;
 Chain::~Chain() = default;
 
-#define MVRCG_CHAIN_STEP(Source) \
-  bool Chain::step(Source& random) { return form_->step(random); }
-MVRCG_FOR_EACH_SOURCE(MVRCG_CHAIN_STEP)
-#undef MVRCG_CHAIN_STEP
+bool Chain::step(CRandSource& random) { return form_->step(random); }
+bool Chain::step(PhiloxSource& random) { return form_->step(random); }
+bool Chain::step(RandomSource& random) { return form_->step(random); }
 
 GraphView Chain::view() const { return form_->view(); }
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 
-#include "chain/operator_table.hpp"
+#include "chain/kernel/kernel.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 #include "common/memory_budget.hpp"
@@ -14,7 +15,11 @@
 
 namespace mvrcg {
 
-#define MVRCG_MASK_GRAPH_ALTERNATIVE(W) , MaskGraph<W>
+// The forms a live graph is kept in: the matrix, or the mask form of each width.
+template <std::size_t... Position>
+std::variant<GraphMatrix, MaskGraph<MASK_WIDTHS[Position]>...> graphFormsOf(
+    std::index_sequence<Position...>);
+using GraphForms = decltype(graphFormsOf(std::make_index_sequence<MASK_WIDTHS.size()>()));
 
 // A copy of a chain's live graph in the form the chain keeps it, to be read while the chain
 // moves on (by another thread); a copy into it reuses its storage when the form is the same.
@@ -29,14 +34,12 @@ class GraphSnapshot {
   // What a snapshot of a chain on n nodes allocates.
   static ByteCount allocatedBytes(std::int32_t n);
 
-  using Graph = std::variant<GraphMatrix MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_MASK_GRAPH_ALTERNATIVE)>;
+  using Graph = GraphForms;
 
  private:
   friend class Chain;
   Graph graph_{GraphMatrix(0)};
 };
-
-#undef MVRCG_MASK_GRAPH_ALTERNATIVE
 
 // One Markov chain over essential graphs: its live graph, moved by tryTransition. The sampling
 // run drives chains only through this type.
@@ -65,10 +68,11 @@ class Chain {
   ~Chain();
 
   // One transition, drawing from `random`; true when the proposal was accepted. For each
-  // generator's own type, whose draws the transition then takes inline.
-#define MVRCG_CHAIN_STEP(Source) bool step(Source& random);
-  MVRCG_FOR_EACH_SOURCE(MVRCG_CHAIN_STEP)
-#undef MVRCG_CHAIN_STEP
+  // generator's own type, whose draws the transition then takes inline, and for any source
+  // through its virtual draws.
+  bool step(CRandSource& random);
+  bool step(PhiloxSource& random);
+  bool step(RandomSource& random);
 
   // The live graph cell by cell, as the sample files record it, without a copy; valid until
   // the next step.

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "chain/operator_table.hpp"
+#include "chain/kernel/kernel.hpp"
+#include "chain/kernel/proposal.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
+#include "chain/transition.hpp"
 #include "essential/fast_validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/mask_graph.hpp"
@@ -19,9 +21,13 @@ template <std::size_t W>
 class FastLiveGraph {
  public:
   // From a live graph, which like every state of a chain is a valid essential graph.
-  explicit FastLiveGraph(const GraphMatrix& live);
+  explicit FastLiveGraph(const GraphMatrix& live)
+      : masks(maskGraphOf<W>(live)),
+        workspace(live.nodes()),
+        traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(live.nodes())} {}
   // From the empty graph on n nodes, without a matrix of it.
-  explicit FastLiveGraph(NodeIndex n);
+  explicit FastLiveGraph(NodeIndex n)
+      : masks(n), workspace(n), traces_{essentialGraphTraceOf(masks), EssentialGraphTrace<W>(n)} {}
 
   // What the forms of a live graph on n nodes allocate; the proposal's list is counted at one
   // change per node.
@@ -38,28 +44,45 @@ class FastLiveGraph {
   void acceptCandidateTrace() { live_ = 1 - live_; }
 
   ValidityWorkspace<W> workspace;
-  std::vector<EdgeWrite> writes;  // the proposal's changes
+  Proposal proposal;  // the last one drawn
 
  private:
   EssentialGraphTrace<W> traces_[2];
   std::size_t live_ = 0;
 };
 
+// The fast form: the candidate is made in place, instead of a copy, tested against the live
+// graph's trace from the changes alone, and turned back on rejection. The same decision as the
+// reference form's, and the same cells written.
+template <std::size_t W>
+bool changeIfValid(FastLiveGraph<W>& live, const Proposal& proposal) {
+  LocalChange<W> change(proposal.x);
+  for (const EdgeWrite& write : proposal.writes) {
+    change.add(write.b, write.before, write.after);
+    setEdge(live.masks, proposal.x, write.b, write.after);
+  }
+  if (!isEssentialGraphAfter(live.masks, change, live.trace(), live.candidateTrace(),
+                             live.workspace)) {
+    for (const EdgeWrite& write : proposal.writes)
+      setEdge(live.masks, proposal.x, write.b, write.before);
+    return false;
+  }
+  live.acceptCandidateTrace();
+  return true;
+}
+
 // tryTransition over the fast forms of the live graph: the same draws, the same decision and
-// the same cells written. Once the traces and lists have grown to their size, nothing is
-// allocated. Compiled for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws
-// without a virtual call. `kernel` picks the operators drawn from.
-#define MVRCG_DECLARE_FAST_TRANSITION(Source) \
-  template <std::size_t W>                    \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local);
-MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_FAST_TRANSITION)
-#undef MVRCG_DECLARE_FAST_TRANSITION
-// The same restricted to `target`: a candidate outside it is rejected after the draws and
-// before the validity test, which it would not change; `target` hears of every accepted move.
-#define MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION(Source) \
-  template <std::size_t W>                               \
-  bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target);
-MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION)
-#undef MVRCG_DECLARE_RESTRICTED_FAST_TRANSITION
+// the same cells written as over the matrix. Once the traces and lists have grown to their
+// size, nothing is allocated. A source of a generator's own type draws without a virtual call.
+template <std::size_t W, typename Source>
+bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target) {
+  return transition(live.masks, live.proposal, random, kernel, target,
+                    [&](const Proposal& drawn) { return changeIfValid(live, drawn); });
+}
+template <std::size_t W, typename Source>
+bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local) {
+  TargetSet everything;
+  return tryTransition(live, random, kernel, everything);
+}
 
 }  // namespace mvrcg

@@ -212,11 +212,4 @@ class PhiloxSource final : public RandomSource {
   Block next_;       // the block after it
 };
 
-// Calls X(Source) for every source type that the transitions are compiled for: the virtual base,
-// whose every draw is a virtual call (for tests' scripted sources), and each generator's own
-// final type, whose draws are inline. Further arguments are passed on to X after the type.
-#define MVRCG_FOR_EACH_SOURCE(X, ...)        \
-  X(RandomSource __VA_OPT__(, ) __VA_ARGS__) \
-  X(CRandSource __VA_OPT__(, ) __VA_ARGS__) X(PhiloxSource __VA_OPT__(, ) __VA_ARGS__)
-
 }  // namespace mvrcg

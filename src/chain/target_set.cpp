@@ -83,13 +83,15 @@ bool withinBounds(const EdgeBounds& bounds, const GraphTally& tally) {
 
 TargetSet::TargetSet(const EdgeBounds& bounds, const GraphView& live, std::int32_t n)
     : bounds_(bounds),
+      bounded_(bounds.any()),
       limitEdges_(bounds.maxEdges.value_or(UNBOUNDED)),
       limitDegree_(bounds.maxDegree.value_or(UNBOUNDED)),
       limitDirected_(bounds.maxDirected.value_or(UNBOUNDED)),
       limitUndirected_(bounds.maxUndirected.value_or(UNBOUNDED)),
       limitBidirected_(bounds.maxBidirected.value_or(UNBOUNDED)),
-      tally_(graphTally(live, n)),
-      degrees_(static_cast<std::size_t>(std::max(n, 0)), 0) {
+      tally_(bounded_ ? graphTally(live, n) : GraphTally{}),
+      degrees_(bounded_ ? static_cast<std::size_t>(std::max(n, 0)) : 0, 0) {
+  if (!bounded_) return;
   for (std::int32_t a = 0; a < n; ++a)
     forEachNeighbour(live, a, 0,
                      [&](std::int32_t, std::int32_t) { ++degrees_[static_cast<std::size_t>(a)]; });
@@ -109,7 +111,7 @@ TargetSet::Delta TargetSet::deltaOf(const EdgeWrite* writes, std::size_t count) 
 
 // Every proposal changes edges at x only, so only the degrees of x and of the b's change; the
 // arrowhead moves keep every degree, and an edge move changes one edge x - b.
-bool TargetSet::admits(std::int32_t x, const EdgeWrite* writes, std::size_t count) const {
+bool TargetSet::admitsBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count) const {
   const Delta delta = deltaOf(writes, count);
   if (tally_.edges + delta.edges > limitEdges_ ||
       tally_.directed + delta.directed > limitDirected_ ||
@@ -125,7 +127,7 @@ bool TargetSet::admits(std::int32_t x, const EdgeWrite* writes, std::size_t coun
   return true;
 }
 
-void TargetSet::accept(std::int32_t x, const EdgeWrite* writes, std::size_t count) {
+void TargetSet::acceptBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count) {
   const Delta delta = deltaOf(writes, count);
   tally_.edges += delta.edges;
   tally_.directed += delta.directed;

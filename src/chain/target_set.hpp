@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "chain/kernel/proposal.hpp"
 #include "graph/graph_view.hpp"
 
 namespace mvrcg {
-
-// One edge x - b that a proposal changes, with the code [x][b] had, so that a rejected
-// candidate can be turned back into the live graph.
-struct EdgeWrite {
-  std::int32_t b;
-  std::int32_t before;
-  std::int32_t after;
-};
 
 // Upper bounds on statistics of the essential graphs that a chain may visit: the chain is then
 // uniform on the essential graphs within all bounds, wherever its moves connect that set. No
@@ -69,21 +62,32 @@ bool withinBounds(const EdgeBounds& bounds, const GraphTally& tally);
 // tests/enumeration/connectivity_test.cpp.
 std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t n);
 
-// The bounds of a restricted chain with the counts of its live graph that they read, kept up to
-// date move by move: a proposal is tested against them from its changes alone.
+// The set of essential graphs that a chain moves in: the graphs within its bounds, with the
+// counts of its live graph that they read, kept up to date move by move, so that a proposal is
+// tested against them from its changes alone. Without a bound (EdgeBounds{}, the one way of
+// saying so), every essential graph: it then admits every proposal and counts nothing.
 class TargetSet {
  public:
+  // Every essential graph.
+  TargetSet() = default;
   // For a live graph on n nodes within the bounds.
   TargetSet(const EdgeBounds& bounds, const GraphView& live, std::int32_t n);
 
   // Whether the live graph with the changes of x - b listed in `writes` stays within the bounds.
-  bool admits(std::int32_t x, const EdgeWrite* writes, std::size_t count) const;
+  bool admits(std::int32_t x, const EdgeWrite* writes, std::size_t count) const {
+    return !bounded_ || admitsBounded(x, writes, count);
+  }
   // Counts the changes in, once the candidate has been accepted.
-  void accept(std::int32_t x, const EdgeWrite* writes, std::size_t count);
+  void accept(std::int32_t x, const EdgeWrite* writes, std::size_t count) {
+    if (bounded_) acceptBounded(x, writes, count);
+  }
 
   const EdgeBounds& bounds() const { return bounds_; }
 
  private:
+  bool admitsBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count) const;
+  void acceptBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count);
+
   // The change of each count that the writes make, and of the degrees of x and of the b's.
   struct Delta {
     std::int32_t edges = 0;
@@ -94,11 +98,12 @@ class TargetSet {
   static Delta deltaOf(const EdgeWrite* writes, std::size_t count);
 
   EdgeBounds bounds_;
-  std::int32_t limitEdges_;
-  std::int32_t limitDegree_;
-  std::int32_t limitDirected_;
-  std::int32_t limitUndirected_;
-  std::int32_t limitBidirected_;
+  bool bounded_ = false;
+  std::int32_t limitEdges_ = 0;
+  std::int32_t limitDegree_ = 0;
+  std::int32_t limitDirected_ = 0;
+  std::int32_t limitUndirected_ = 0;
+  std::int32_t limitBidirected_ = 0;
   GraphTally tally_;
   std::vector<std::int32_t> degrees_;
 };

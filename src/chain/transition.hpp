@@ -2,44 +2,46 @@
 
 #include <cstdint>
 
-#include "chain/operator_table.hpp"
+#include "chain/kernel/kernel.hpp"
+#include "chain/kernel/proposal.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
 
-// The draws that open every transition on n >= 2 nodes: x, then y until it differs from x, then
-// the operator number.
-struct ProposalDraw {
-  std::int32_t x;
-  std::int32_t y;
-  std::int32_t op;
-};
-template <typename Source>
-[[gnu::always_inline]] inline ProposalDraw drawProposal(Source& random, std::int32_t n,
-                                                        std::int32_t operators = OPERATOR_COUNT) {
-  const std::int32_t x = RandomSource::below(random, n);
-  std::int32_t y = RandomSource::below(random, n);
-  while (y == x) y = RandomSource::below(random, n);
-  return {x, y, RandomSource::below(random, operators)};
+// One transition of the chain, whatever the form of its live graph: draws a proposal of
+// `kernel` from `random` (drawProposal) on `live`, rejects it when its operator does not apply
+// or when it leaves `target`, and otherwise has changeIfValid(proposal) make the change where
+// the candidate is still an essential graph. True exactly when the live graph was changed;
+// `target` hears of every accepted move. On fewer than two nodes nothing is drawn.
+template <typename Graph, typename Source, typename ChangeIfValid>
+[[gnu::always_inline]] inline bool transition(const Graph& live, Proposal& proposal, Source& random,
+                                              Kernel kernel, TargetSet& target,
+                                              ChangeIfValid&& changeIfValid) {
+  if (live.nodes() < 2) return false;
+  if (!drawProposal(live, kernel, random, proposal)) return false;
+  if (!target.admits(proposal.x, proposal.writes.data(), proposal.writes.size())) return false;
+  if (!changeIfValid(static_cast<const Proposal&>(proposal))) return false;
+  target.accept(proposal.x, proposal.writes.data(), proposal.writes.size());
+  return true;
 }
 
-// One transition of the chain: draws x, y and an operator from `random`, builds the proposed
-// change on a copy of `live`, and writes it into `live` only if the copy is still an essential
-// graph. True exactly when `live` was changed. The order and number of draws fix the chain.
-// One overload for every source of MVRCG_FOR_EACH_SOURCE; a generator's own type draws without
-// a virtual call. `kernel` picks the operators drawn from.
-#define MVRCG_DECLARE_TRANSITION(Source) \
-  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel = Kernel::Local);
-MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_TRANSITION)
-#undef MVRCG_DECLARE_TRANSITION
+// The reference form: the candidate is a changed copy of the matrix, tested from scratch; the
+// change is written into `live` only if the copy is an essential graph.
+bool changeIfValid(GraphMatrix& live, const Proposal& proposal);
 
-// The same restricted to `target`: a candidate outside it is rejected after the draws and
-// before the validity test; `target` hears of every accepted move.
-#define MVRCG_DECLARE_RESTRICTED_TRANSITION(Source) \
-  bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& target);
-MVRCG_FOR_EACH_SOURCE(MVRCG_DECLARE_RESTRICTED_TRANSITION)
-#undef MVRCG_DECLARE_RESTRICTED_TRANSITION
+// The transition over the matrix, within `target`, or over every essential graph.
+template <typename Source>
+bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& target) {
+  Proposal proposal;
+  return transition(live, proposal, random, kernel, target,
+                    [&](const Proposal& drawn) { return changeIfValid(live, drawn); });
+}
+template <typename Source>
+bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel = Kernel::Local) {
+  TargetSet everything;
+  return tryTransition(live, random, kernel, everything);
+}
 
 }  // namespace mvrcg

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <thread>
 
+#include "chain/kernel/proposal.hpp"
+
 namespace mvrcg::enumeration {
 
 namespace {
@@ -16,13 +18,44 @@ std::vector<GraphIndex> placesOf(std::int32_t n) {
   return places;
 }
 
-// The two arrowhead moves: adding the arrowhead at x on a set of its edges, or removing it.
-constexpr std::int32_t OP_ADD = 0;
-constexpr std::int32_t OP_REMOVE = 1;
-
 GraphIndex digitOf(std::int32_t code) {
   return static_cast<GraphIndex>(std::find(EDGE_CODES.begin(), EDGE_CODES.end(), code) -
                                  EDGE_CODES.begin());
+}
+
+// The graph of an index as forEachMove reads it: the code [a][b] of each pair of nodes.
+class IndexedGraph {
+ public:
+  IndexedGraph(std::int32_t n, GraphIndex index) : n_(n), codes_(pairCodesOf(n, index)) {
+    std::size_t p = 0;
+    for (const auto [a, b] : pairsOf(n)) {
+      pairAt_[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = p;
+      pairAt_[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = p++;
+    }
+  }
+
+  std::int32_t nodes() const { return n_; }
+  // The position of the pair a - b among the index digits.
+  std::size_t pairAt(std::int32_t a, std::int32_t b) const {
+    return pairAt_[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+  }
+  // The code [a][b], from the pair's code [min][max]; and the pair's code of a cell [a][b].
+  std::int32_t code(std::int32_t a, std::int32_t b) const {
+    return seenFrom(a, b, codes_[pairAt(a, b)]);
+  }
+  static std::int32_t seenFrom(std::int32_t a, std::int32_t b, std::int32_t code) {
+    return a < b ? code : partnerCode(code);
+  }
+
+ private:
+  std::int32_t n_;
+  std::vector<std::int32_t> codes_;
+  // Fixed rows, as this is made for every class of the enumeration.
+  std::array<std::array<std::size_t, MAX_INDEXED_NODES>, MAX_INDEXED_NODES> pairAt_{};
+};
+
+std::int32_t edgeCode(const IndexedGraph& graph, std::int32_t a, std::int32_t b) {
+  return graph.code(a, b);
 }
 
 // Each class's position in the ordered list, found by open addressing on the index.
@@ -88,69 +121,24 @@ std::vector<std::int32_t> pairCodesOf(std::int32_t n, GraphIndex index) {
   return codes;
 }
 
-std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index) {
+std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index, Kernel kernel) {
   const std::vector<GraphIndex> places = placesOf(n);
-  const std::vector<std::int32_t> codes = pairCodesOf(n, index);
-  // Fixed rows, as this runs for every class of the enumeration.
-  constexpr std::size_t MAX = MAX_INDEXED_NODES;
-  std::array<std::array<std::size_t, MAX>, MAX> pairAt{};
-  std::size_t p = 0;
-  for (const auto [a, b] : pairsOf(n)) {
-    pairAt[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = p;
-    pairAt[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = p++;
-  }
-  // The code [x][z] from the pair's code [min][max], and back.
-  const auto seenFrom = [](std::int32_t x, std::int32_t z, std::int32_t code) {
-    return x < z || code == EDGE_UNDIRECTED || code == EDGE_BIDIRECTED ? code : -code;
-  };
-  const auto with = [&](GraphIndex from, std::size_t q, std::int32_t before, std::int32_t after) {
-    return from - digitOf(before) * places[q] + digitOf(after) * places[q];
-  };
+  const IndexedGraph graph(n, index);
   std::vector<GraphIndex> targets;
-  targets.reserve(4 * codes.size() + 64);
-  for (std::size_t q = 0; q < codes.size(); ++q) {
-    if (codes[q] != EDGE_NONE) {
-      targets.push_back(with(index, q, codes[q], EDGE_NONE));
-      continue;
+  forEachMove(graph, kernel, [&](const Proposal& proposal) {
+    GraphIndex target = index;
+    for (const EdgeWrite& write : proposal.writes) {
+      const GraphIndex place = places[graph.pairAt(proposal.x, write.b)];
+      target -= digitOf(IndexedGraph::seenFrom(proposal.x, write.b, write.before)) * place;
+      target += digitOf(IndexedGraph::seenFrom(proposal.x, write.b, write.after)) * place;
     }
-    for (const std::int32_t code : {EDGE_TO, EDGE_FROM, EDGE_UNDIRECTED, EDGE_BIDIRECTED})
-      targets.push_back(with(index, q, EDGE_NONE, code));
-  }
-  for (std::int32_t x = 0; x < n; ++x) {
-    const auto row = static_cast<std::size_t>(x);
-    const auto cell = [&](std::int32_t z) {
-      return seenFrom(x, z, codes[pairAt[row][static_cast<std::size_t>(z)]]);
-    };
-    std::int32_t degree = 0;
-    for (std::int32_t z = 0; z < n; ++z) degree += z != x && cell(z) != EDGE_NONE ? 1 : 0;
-    if (degree < 2) continue;
-    for (const std::int32_t op : {OP_ADD, OP_REMOVE}) {
-      std::array<std::int32_t, MAX> open{};  // the edges the operator changes
-      std::size_t openCount = 0;
-      for (std::int32_t z = 0; z < n; ++z) {
-        if (z == x || cell(z) == EDGE_NONE) continue;
-        if ((op == OP_ADD) == (cell(z) == EDGE_TO || cell(z) == EDGE_UNDIRECTED))
-          open[openCount++] = z;
-      }
-      for (std::uint32_t subset = 1; subset < (1u << openCount); ++subset) {
-        GraphIndex target = index;
-        for (std::size_t k = 0; k < openCount; ++k) {
-          if (((subset >> k) & 1) == 0) continue;
-          const std::int32_t z = open[k];
-          const std::size_t q = pairAt[row][static_cast<std::size_t>(z)];
-          const std::int32_t after = op == OP_ADD
-                                         ? (cell(z) == EDGE_TO ? EDGE_BIDIRECTED : EDGE_FROM)
-                                         : (cell(z) == EDGE_FROM ? EDGE_UNDIRECTED : EDGE_TO);
-          target = with(target, q, codes[q], seenFrom(x, z, after));
-        }
-        targets.push_back(target);
-      }
-    }
-  }
+    targets.push_back(target);
+  });
   return targets;
 }
 
-std::vector<bool> connectedLevels(std::int32_t n, const std::vector<EquivalenceClass>& classes,
+std::vector<bool> connectedLevels(std::int32_t n, Kernel kernel,
+                                  const std::vector<EquivalenceClass>& classes,
                                   const std::vector<std::int32_t>& levels, unsigned threads) {
   const ClassPositions positions(classes);
   std::vector<std::uint32_t> order;
@@ -175,7 +163,7 @@ std::vector<bool> connectedLevels(std::int32_t n, const std::vector<EquivalenceC
         const std::uint32_t u = order[i];
         auto& out = lower[i - start];
         out.clear();
-        for (const GraphIndex target : moveTargets(n, classes[u].essentialGraph)) {
+        for (const GraphIndex target : moveTargets(n, classes[u].essentialGraph, kernel)) {
           const std::uint32_t v = positions.find(target);
           if (v != ClassPositions::NONE && levels[v] >= 0 && levels[v] <= levels[u])
             out.push_back(v);

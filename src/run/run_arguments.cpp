@@ -82,13 +82,9 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
             "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
             "edge or switching directed <-> bidirected; both keep the uniform law",
             [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
-              if (name == "local") {
-                o.settings.kernel = Kernel::Local;
-              } else if (name == "mixed") {
-                o.settings.kernel = Kernel::Mixed;
-              } else {
-                return takesNot("local or mixed", name);
-              }
+              const std::optional<Kernel> kernel = kernelNamed(name);
+              if (!kernel) return takesNot(kernelNames(), name);
+              o.settings.kernel = *kernel;
               return std::nullopt;
             }),
         textOption<SamplerOptions>(

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chain/generator.hpp"
-#include "chain/operator_table.hpp"
+#include "chain/kernel/kernel.hpp"
 #include "chain/target_set.hpp"
 #include "common/option_table.hpp"
 #include "run/layout_name.hpp"

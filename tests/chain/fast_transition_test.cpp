@@ -60,7 +60,7 @@ void expectTheReportedBytesCoverTheForms(NodeIndex n) {
       heldBy(work.rebuild.differingPairs) + heldBy(work.elimination.blocks) +
       heldBy(work.elimination.blockOf) + heldBy(work.elimination.able) +
       heldBy(work.elimination.placedAt) + heldBy(work.elimination.candidatePlacedAt) +
-      heldBy(fast.trace()) + heldBy(fast.candidateTrace()) + heldBy(fast.writes);
+      heldBy(fast.trace()) + heldBy(fast.candidateTrace()) + heldBy(fast.proposal.writes);
   EXPECT_GT(held, 0u) << n;
   EXPECT_LE(held, FastLiveGraph<W>::allocatedBytes(n)) << n;
 }

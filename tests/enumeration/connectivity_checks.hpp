@@ -61,7 +61,8 @@ inline void expectRefusedExactlyWhereUnconnected(const Enumerated& e, std::size_
     const GraphTally tally{v[0], v[2], v[3], v[4], v[1]};
     levels.push_back(withinBounds(outer, tally) ? v[s] : -1);
   }
-  const std::vector<bool> connected = connectedLevels(e.n, e.classes, levels, threads());
+  const std::vector<bool> connected =
+      connectedLevels(e.n, Kernel::Local, e.classes, levels, threads());
   for (std::size_t b = 0; b < connected.size(); ++b) {
     EdgeBounds bounds = outer;
     auto& bound = bounds.*EDGE_BOUND_NAMES[s].member;

@@ -14,30 +14,33 @@ namespace {
 using testing::enumerated;
 using testing::expectEverySingleBound;
 
-// The moves listed are the chain's: every move it makes is among them, and each has its undoing
-// move among the moves of its target.
+// The moves listed are the chain's, for each kernel: every move it makes is among them, and
+// each has its undoing move among the moves of its target.
 TEST(MoveTargets, ListTheChainsMovesEachWithItsUndoing) {
   const std::int32_t n = 4;
   const std::vector<EquivalenceClass> classes = equivalenceClasses(n, 1);
-  Chain chain(n);
-  CRandSource random(5);
-  GraphIndex at = indexOf(chain.graph());
-  int moves = 0;
-  for (int step = 0; step < 20000; ++step) {
-    if (!chain.step(random)) continue;
-    const GraphIndex next = indexOf(chain.graph());
-    const std::vector<GraphIndex> targets = moveTargets(n, at);
-    ASSERT_NE(std::find(targets.begin(), targets.end(), next), targets.end()) << "step " << step;
-    at = next;
-    ++moves;
-  }
-  EXPECT_GT(moves, 1000);
-  for (const EquivalenceClass& c : classes)
-    for (const GraphIndex target : moveTargets(n, c.essentialGraph)) {
-      if (!isEssentialGraphAmong(classes, target)) continue;
-      const std::vector<GraphIndex> back = moveTargets(n, target);
-      EXPECT_NE(std::find(back.begin(), back.end(), c.essentialGraph), back.end());
+  for (const KernelRow& kernel : KERNELS) {
+    Chain chain(n, kernel.kernel);
+    CRandSource random(5);
+    GraphIndex at = indexOf(chain.graph());
+    int moves = 0;
+    for (int step = 0; step < 20000; ++step) {
+      if (!chain.step(random)) continue;
+      const GraphIndex next = indexOf(chain.graph());
+      const std::vector<GraphIndex> targets = moveTargets(n, at, kernel.kernel);
+      ASSERT_NE(std::find(targets.begin(), targets.end(), next), targets.end())
+          << kernel.name << " step " << step;
+      at = next;
+      ++moves;
     }
+    EXPECT_GT(moves, 1000) << kernel.name;
+    for (const EquivalenceClass& c : classes)
+      for (const GraphIndex target : moveTargets(n, c.essentialGraph, kernel.kernel)) {
+        if (!isEssentialGraphAmong(classes, target)) continue;
+        const std::vector<GraphIndex> back = moveTargets(n, target, kernel.kernel);
+        EXPECT_NE(std::find(back.begin(), back.end(), c.essentialGraph), back.end()) << kernel.name;
+      }
+  }
 }
 
 // On three nodes the three single edges are joined only through the empty graph (or through
@@ -50,10 +53,10 @@ TEST(ConnectedLevels, MergesComponentsAsTheLevelsRise) {
     const auto edges = 3 - std::count(codes.begin(), codes.end(), EDGE_NONE);
     levels.push_back(edges == 0 ? 0 : edges == 1 ? 1 : -1);
   }
-  EXPECT_EQ(connectedLevels(3, classes, levels, 2), (std::vector<bool>{true, true}));
+  EXPECT_EQ(connectedLevels(3, Kernel::Local, classes, levels, 2), (std::vector<bool>{true, true}));
   for (std::int32_t& level : levels)
     if (level >= 0) --level;
-  EXPECT_EQ(connectedLevels(3, classes, levels, 2), (std::vector<bool>{false}));
+  EXPECT_EQ(connectedLevels(3, Kernel::Local, classes, levels, 2), (std::vector<bool>{false}));
 }
 
 TEST(Connectivity, EveryBoundUpToFiveNodes) {

@@ -8,7 +8,7 @@
 
 #include "chain/chain.hpp"
 #include "chain/fast_transition.hpp"
-#include "chain/operator_table.hpp"
+#include "chain/kernel/operators.hpp"
 #include "chain/random_source.hpp"
 #include "essential/complete_orientation.hpp"
 #include "essential/essential_graph.hpp"
@@ -144,8 +144,8 @@ TEST(FastValidity, AgreesOnEveryLocalChangeOfSmallValidGraphs) {
             bool allowed = true;
             for (std::int32_t z = 0; z < n && allowed; ++z) {
               if (((drawn >> z) & 1) == 0) continue;
-              const std::int32_t marked = markedCode(op, live[a][z]);
-              allowed = live[a][z] != EDGE_NONE && marked != EDGE_NONE;
+              const std::int32_t marked = rewritten(op, live[a][z]);
+              allowed = live[a][z] != EDGE_NONE && marked != NOT_APPLICABLE;
               if (allowed) setEdge(candidate, a, z, marked);
             }
             if (!allowed) continue;
@@ -175,8 +175,8 @@ std::int32_t changeOnePair(GraphMatrix& graph, CRandSource& random) {
 // out a third of them at random, as operators 6 and 7 do with the edges they draw.
 void markArrowheads(GraphMatrix& graph, std::int32_t x, std::int32_t op, CRandSource& random) {
   for (std::int32_t z = 0; z < graph.nodes(); ++z) {
-    const std::int32_t marked = markedCode(op, graph[x][z]);
-    if (graph[x][z] == EDGE_NONE || marked == EDGE_NONE || random.below(3) == 0) continue;
+    const std::int32_t marked = rewritten(op, graph[x][z]);
+    if (graph[x][z] == EDGE_NONE || marked == NOT_APPLICABLE || random.below(3) == 0) continue;
     setEdge(graph, x, z, marked);
   }
 }
