@@ -26,9 +26,10 @@ constexpr std::size_t MAX_BLOCKS = 8192;
 
 // One chain of the level with its own random source and its draws so far.
 struct LevelChain {
-  LevelChain(std::int32_t n, const EdgeBounds& outer, Generator generator, std::uint32_t seed,
+  LevelChain(std::int32_t n, const EdgeBounds& outer, const RatioSettings& settings,
              std::uint32_t k)
-      : chain(GraphMatrix(n), outer), random(levelSource(generator, seed, k)) {}
+      : chain(GraphMatrix(n), outer, settings.kernel),
+        random(levelSource(settings.generator, settings.seed, k)) {}
   Chain chain;
   LevelSource random;
   std::vector<double> blocks;  // the mean indicator of each block of draws
@@ -49,7 +50,7 @@ LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const Edg
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
   std::vector<LevelChain> chains;
   for (unsigned k = 0; k < std::max(settings.chains, 1u); ++k)
-    chains.emplace_back(n, outer, settings.generator, settings.seed, k);
+    chains.emplace_back(n, outer, settings, k);
   LevelRatio result{outer, inner};
   std::int64_t blockSize = 1;
   std::int64_t transitionsPerChain = 0;
