@@ -8,6 +8,9 @@ is printed (n <= 6), how many of the 95 % intervals hold it.
 
   bench/count_coverage.py build/release/bin/mvrcg-count 8 --threads 1 4 15 --seeds 20 \
       --rel-error 0.02 --jobs 3
+
+With --max-ratio and --min-covered it fails where a thread count exceeds them (the long test
+count_coverage_n6 runs it so on six nodes).
 """
 
 import argparse
@@ -41,11 +44,15 @@ def main():
     parser.add_argument("--seeds", type=int, default=20)
     parser.add_argument("--rel-error", type=float, default=0.02)
     parser.add_argument("--jobs", type=int, default=2, help="runs at once")
+    parser.add_argument("--max-ratio", type=float,
+                        help="fail (status 1) where a spread exceeds this many printed errors")
+    parser.add_argument("--min-covered", type=int,
+                        help="fail (status 1) where fewer intervals hold the exact count")
     parser.add_argument("extra", nargs="*", help="more options of mvrcg-count (after --)")
     args = parser.parse_args()
     print(f"n = {args.n}, --rel-error {args.rel_error}, seeds 1 to {args.seeds}")
     print("threads  spread(log)  printed log-se  ratio  covered  mean bias  time")
-    worst = 0.0
+    failed = False
     for threads in args.threads:
         start = time.time()
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
@@ -60,10 +67,14 @@ def main():
                    if exact else "-")
         bias = f"{100 * (statistics.fmean(logs) - math.log(exact)):+.2f} %" if exact else "-"
         ratio = spread / printed
-        worst = max(worst, ratio)
+        if args.max_ratio is not None and ratio > args.max_ratio:
+            failed = True
+        if args.min_covered is not None and exact and \
+                sum(r[2] <= exact <= r[3] for r in results) < args.min_covered:
+            failed = True
         print(f"{threads:7d}  {100 * spread:9.3f} %  {100 * printed:12.3f} %  {ratio:5.2f}"
               f"  {covered:>7}  {bias:>9}  {time.time() - start:5.0f} s", flush=True)
-    return 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -16,7 +16,11 @@ namespace mvrcg {
 namespace {
 
 constexpr std::int64_t FIRST_ROUND = 1024;  // draws per chain
-constexpr std::size_t WARMUP_SHARE = 10;    // one draw in ten, the earliest, is warm-up
+// One draw in four, the earliest, is warm-up. A tenth left short chains (those of many threads or
+// of a loose --rel-error) with a trace of their climb from the empty graph, which lies in every
+// inner set: their ratios came out high and their counts low, by about a quarter of a standard
+// error at --rel-error 0.05 on six nodes.
+constexpr std::size_t WARMUP_SHARE = 4;
 // Draws per chain after which a ratio whose every draw was alike is taken as it is.
 constexpr std::int64_t DEGENERATE_DRAWS = std::int64_t{1} << 16;
 // The draws are kept as means of blocks of equal length, which doubles whenever a chain holds

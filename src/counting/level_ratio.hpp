@@ -41,7 +41,7 @@ struct RatioSettings {
 
 // Runs `settings.chains` chains on `outer` from the empty graph, each drawing the indicator of
 // `inner` every n transitions, in rounds that double the draws, until the ratio's standard error
-// is at most settings.relativeError of it. Each chain's first tenth of draws (and a first warm-up
+// is at most settings.relativeError of it. Each chain's first quarter of draws (and a first warm-up
 // of as many transitions as one round) is left out as warm-up, so the warm-up grows with the
 // run. The standard error is that of the mean indicator: the variance of equal blocks of draws
 // over the blocks' multi-chain effective sample size (integratedAutocorrelationTime, which takes
