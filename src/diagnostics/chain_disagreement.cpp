@@ -64,9 +64,9 @@ std::optional<ChainDisagreement> disagreeingChain(const ChainDraws& chains, std:
     const double error = std::sqrt(m.squaredError + std::max(othersError, 0.0));
     // The others' mean of equal constants may differ from them in the last bit.
     if (std::abs(difference) <= 1e-12 * std::max(1.0, std::abs(m.mean))) continue;
-    const double z = error > 0.0 ? difference / error
-                                 : std::copysign(std::numeric_limits<double>::infinity(),
-                                                 difference);
+    const double z = error > 0.0
+                         ? difference / error
+                         : std::copysign(std::numeric_limits<double>::infinity(), difference);
     if (std::abs(z) > threshold && (!found || std::abs(z) > std::abs(found->z)))
       found = ChainDisagreement{k, m.mean, othersMean, z};
   }
