@@ -61,8 +61,9 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
         numberOption<SamplerOptions>(
             "--seed", "N", NumberBounds::between(0, LARGEST_ID),
             "seed the run with N (0 to 4294967295), so that the run can be\n"
-            "repeated exactly; without it a fresh seed is drawn (the operating\n"
-            "system's entropy, the clock and the process id); either is printed",
+            "repeated exactly; without it a fresh seed is drawn (the\n"
+            "operating system's entropy, the clock and the process id);\n"
+            "either is printed",
             [](SamplerOptions& o, std::int64_t v) {
               o.settings.seed = static_cast<std::uint32_t>(v);
             }),
