@@ -122,8 +122,8 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     FIRST_CHAIN_ID --generator GENERATOR n its_between_samples n_samples PATH` writes: by default
     from Philox, each chain its own stream; generator="rand" repeats the draws of the C
     library's rand() of earlier versions (slightly biased, see docs/random-source.md). Without
-    a seed, the seed is the calendar time in seconds, which the result keeps. Raises MemoryError
-    before allocating when the samples would not fit the memory available (or when the
+    a seed, a fresh one is drawn as the sampler draws it, which the result keeps. Raises
+    MemoryError before allocating when the samples would not fit the memory available (or when the
     allocation fails), ValueError for an argument out of range or an unknown generator,
     TypeError for one that is no integer (True and False too) or a generator that is no str.
 

@@ -118,8 +118,9 @@ ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples
   request.chains = checkedRange("chains", chains, 1, MAX_CHAINS);
   request.firstChainId = static_cast<std::uint32_t>(
       checkedRange("first_chain_id", firstChainId, 0, UINT32_MAX - (chains - 1)));
-  request.runSeed = static_cast<std::uint32_t>(seed ? checkedRange("seed", *seed, 0, UINT32_MAX)
-                                                    : std::time(nullptr));
+  request.runSeed = resolvedSeed(
+      seed ? std::optional(static_cast<std::uint32_t>(checkedRange("seed", *seed, 0, UINT32_MAX)))
+           : std::nullopt);
   request.generator = generatorArgument(generator);
   return request;
 }

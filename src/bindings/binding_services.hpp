@@ -135,7 +135,7 @@ EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, 
 
 // The arguments checked as the sampler checks its command line, named as the packages name them
 // (n_vars, its_between_samples, n_samples, chains, first_chain_id, seed, generator); without a
-// seed, the seed is the calendar time in seconds, as the sampler's.
+// seed, a fresh one (resolvedSeed), as the sampler's.
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
                           std::optional<std::int64_t> seed, std::int64_t chains,
                           std::int64_t firstChainId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace mvrcg {
 
@@ -14,5 +15,12 @@ std::uint32_t chainSeed(std::uint32_t runSeed, std::uint32_t chainId);
 
 // The first output of splitmix64 from `state`: a bijection of 64-bit words.
 std::uint64_t splitmix64(std::uint64_t state);
+
+// The seed of a run: `given`, or else a fresh one, the operating system's entropy
+// (std::random_device) mixed with the nanoseconds of the clock and the process id, so that
+// processes started in the same second, by a scheduler or GNU parallel, take seeds of their own
+// (the clock in seconds alone gave them one seed and the same samples). Every program and
+// binding that seeds a run takes its seed from here.
+std::uint32_t resolvedSeed(std::optional<std::uint32_t> given);
 
 }  // namespace mvrcg

@@ -28,9 +28,9 @@ std::int32_t valueOf(const GraphTally& tally, BoundMember member) {
 // The median of the statistic over a short run of one chain on `bounds`, to place the top of a
 // ladder where the bounded set's graphs are.
 std::int32_t pilotMedian(std::int32_t n, const EdgeBounds& bounds, BoundMember member,
-                         Generator generator, std::uint32_t seed) {
+                         Generator generator, Kernel kernel, std::uint32_t seed) {
   constexpr std::int32_t DRAWS = 4096;
-  Chain chain(GraphMatrix(n), bounds);
+  Chain chain(GraphMatrix(n), bounds, kernel);
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
   std::vector<std::int32_t> values;
   LevelSource source = levelSource(generator, seed, 0);
@@ -98,12 +98,12 @@ std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds) {
   return count;
 }
 
-CountEstimate estimateCount(const CountSettings& settings) {
+CountEstimate estimateCount(const CountSettings& settings, const LevelFinished& finished) {
   const std::int32_t n = settings.n;
   std::vector<EdgeBounds> ladder{settings.bounds};
   std::uint32_t pilots = 0;
   const auto pilot = [&](BoundMember member) {
-    return pilotMedian(n, ladder.back(), member, settings.generator,
+    return pilotMedian(n, ladder.back(), member, settings.generator, settings.kernel,
                        levelSeed(~settings.seed, pilots++));
   };
   if (settings.share == Share::None) {
@@ -119,6 +119,7 @@ CountEstimate estimateCount(const CountSettings& settings) {
   RatioSettings ratio;
   ratio.chains = settings.threads;
   ratio.generator = settings.generator;
+  ratio.kernel = settings.kernel;
   ratio.relativeError =
       settings.relativeError / std::sqrt(static_cast<double>(std::max<std::size_t>(factors, 1)));
   double logProduct = 0.0;
@@ -130,6 +131,7 @@ CountEstimate estimateCount(const CountSettings& settings) {
     logVariance += std::pow(level.standardError / level.ratio, 2);
     result.transitions += level.transitions;
     result.levels.push_back(level);
+    if (finished) finished(i + 1, factors, result.levels.back());
   }
   double logEstimate = logProduct;
   if (settings.share == Share::None) {

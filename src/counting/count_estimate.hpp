@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ struct CountSettings {
   Share share = Share::None;
   std::uint32_t seed = 0;
   Generator generator = DEFAULT_GENERATOR;
-  unsigned threads = 1;         // chains per level, one thread each
-  double relativeError = 0.01;  // of the whole estimate, split evenly over its factors
+  Kernel kernel = Kernel::Local;  // the proposals of the levels' chains
+  unsigned threads = 1;           // chains per level, one thread each
+  double relativeError = 0.01;    // of the whole estimate, split evenly over its factors
 };
 
 // The estimate as a product of ratios of nested sets, P(A_{i+1} | A_i) from A_0 = the bounded
@@ -53,7 +55,10 @@ std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds);
 // The levels are chosen from a short run on the bounded set: edge bounds from its median edge
 // count down to 2 (a count), bidirected bounds from its median down to 0, then for
 // undirected_only directed bounds the same way (a share).
-CountEstimate estimateCount(const CountSettings& settings);
+// `finished`, where given, is told of each level as it is done: its number from 1, the number
+// of levels and its ratio.
+using LevelFinished = std::function<void(std::size_t, std::size_t, const LevelRatio&)>;
+CountEstimate estimateCount(const CountSettings& settings, const LevelFinished& finished = {});
 
 // Why the chains of one level (settings.threads of them, on settings.n nodes) cannot fit the
 // memory available, or none: decided before any chain is made.

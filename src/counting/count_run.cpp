@@ -1,17 +1,20 @@
 #include "counting/count_run.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <variant>
 
+#include "chain/chain_seed.hpp"
+#include "common/option_table.hpp"
 #include "common/program_messages.hpp"
 #include "counting/chain_graph_count.hpp"
 #include "counting/count_estimate.hpp"
 #include "graph/graph_matrix.hpp"
+#include "run/run_arguments.hpp"
 #include "summary/exact_values.hpp"
 
 namespace mvrcg {
@@ -25,94 +28,108 @@ constexpr std::int32_t MAX_NODES = 4096;
 
 const char* const USAGE =
     "Usage: mvrcg-count [--seed S] [--threads T] [--rel-error R] [--share NAME]\n"
-    "                   [--generator philox|rand]\n"
+    "                   [--generator philox|rand] [--kernel local|mixed] [--quiet]\n"
     "                   [--max-edges M] [--max-degree D] [--max-directed K]\n"
     "                   [--max-undirected K] [--max-bidirected K] n\n";
 
-const char* const HELP =
+const char* const DESCRIPTION =
     "\n"
     "Estimates the number of essential graphs of MVR chain graphs on n nodes (those within the\n"
     "bounds given, or all of them) by a product of ratios of nested sets down to a set whose size\n"
     "is known exactly, each ratio estimated by the uniform chain on the larger set; or, with\n"
-    "--share, the share of them that has a property. Prints the estimate, its standard error, a\n"
-    "95 % interval, the levels used and the time; for n up to 6 also the exact value, and for a\n"
-    "count of all of them the number of MVR chain graphs and the share that are essential graphs.\n"
+    "--share, the share of them that has a property. Prints the seed, the estimate, its standard\n"
+    "error, a 95 % interval, the levels used and the time; for n up to 6 also the exact value,\n"
+    "and for a count of all of them the number of MVR chain graphs and the share that are\n"
+    "essential graphs. Each level is reported on standard error as it finishes.\n"
     "\n"
-    "Options:\n"
-    "  --seed S        seed the levels' chains (0 to 4294967295; default 1): the same seed and\n"
-    "                  the same T give the same estimate\n"
-    "  --threads T     chains per level, one thread each (1 to 1024; default: every core)\n"
-    "  --rel-error R   the relative standard error aimed at (default 0.01), split evenly over\n"
-    "                  the levels; each level runs until its share is reached\n"
-    "  --generator G   draw from G as mvrcg-sampler does: \"philox\" (the default) or \"rand\"\n"
-    "  --share NAME    the share of the graphs with no bidirected edge (no_bidirected), or with\n"
-    "                  undirected edges only (undirected_only), instead of a count\n"
-    "  --max-edges M, --max-degree D, --max-directed K, --max-undirected K, --max-bidirected K\n"
-    "                  count within these bounds, as mvrcg-sampler samples within them\n"
-    "  --version       show the version\n"
-    "  --help          show this text\n";
+    "Options:\n";
 
-template <typename Number>
-bool readNumber(const std::string& text, Number low, Number high, Number& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && ptr == end && value >= low && value <= high;
+// What the command line sets: the settings, and the seed and display choices that runCount
+// settles before it counts.
+struct CountOptions {
+  CountSettings settings;
+  std::optional<std::uint32_t> seed;
+  bool quiet = false;
+  bool haveNodes = false;
+};
+
+const std::vector<OptionRow<CountOptions>>& countOptions() {
+  using Row = OptionRow<CountOptions>;
+  static const std::vector<Row> table = [] {
+    std::vector<Row> rows = {
+        numberOption<CountOptions>(
+            "--seed", "S", NumberBounds::between(0, UINT32_MAX),
+            "seed the levels' chains (0 to 4294967295): the same seed and\n"
+            "the same T give the same estimate; without it a fresh seed is\n"
+            "drawn (the operating system's entropy, the clock and the\n"
+            "process id); either is printed",
+            [](CountOptions& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }),
+        numberOption<CountOptions>(
+            "--threads", "T", NumberBounds::between(1, 1024),
+            "chains per level, one thread each (1 to 1024; default: every\n"
+            "core)",
+            [](CountOptions& o, std::int64_t v) { o.settings.threads = static_cast<unsigned>(v); }),
+        textOption<CountOptions>(
+            "--rel-error", "R",
+            "the relative standard error aimed at (default 0.01), split\n"
+            "evenly over the levels; each level runs until its share is\n"
+            "reached",
+            [](CountOptions& o, const std::string& value) -> std::optional<std::string> {
+              char* end = nullptr;
+              const double r = std::strtod(value.c_str(), &end);
+              if (value.empty() || *end != '\0' || !(r > 0.0 && r < 1.0))
+                return takesNot("a number between 0 and 1", value);
+              o.settings.relativeError = r;
+              return std::nullopt;
+            }),
+        textOption<CountOptions>(
+            "--generator", "G",
+            "draw from G as mvrcg-sampler does: \"philox\" (the default)\n"
+            "or \"rand\"",
+            [](CountOptions& o, const std::string& name) -> std::optional<std::string> {
+              const auto generator = generatorNamed(name);
+              if (!generator) return takesNot(generatorNames(), name);
+              o.settings.generator = *generator;
+              return std::nullopt;
+            }),
+        within(within(kernelOption(), &CountSettings::kernel), &CountOptions::settings),
+        textOption<CountOptions>(
+            "--share", "NAME",
+            "the share of the graphs with no bidirected edge\n"
+            "(no_bidirected), or with undirected edges only\n"
+            "(undirected_only), instead of a count",
+            [](CountOptions& o, const std::string& name) -> std::optional<std::string> {
+              const auto share = shareNamed(name);
+              if (!share) return takesNot("no_bidirected or undirected_only", name);
+              o.settings.share = *share;
+              return std::nullopt;
+            }),
+    };
+    for (const auto& bound : boundOptions())
+      rows.push_back(within(within(bound, &CountSettings::bounds), &CountOptions::settings));
+    rows.insert(rows.end(),
+                {
+                    flagOption<CountOptions>(
+                        "--quiet", "leave out the line per finished level on standard error",
+                        [](CountOptions& o) { o.quiet = true; }),
+                    versionOption<CountOptions>("show the version"),
+                    helpOption<CountOptions>("show this text"),
+                });
+    return rows;
+  }();
+  return table;
 }
 
-// The settings, or the problem with the command line; "--help"/"--version" as themselves.
-std::variant<CountSettings, std::string> parse(const std::vector<std::string>& arguments) {
-  CountSettings settings;
-  settings.seed = 1;
-  settings.threads = std::max(1u, std::thread::hardware_concurrency());
-  bool haveNodes = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "--version") return argument;
-    if (argument.rfind("--", 0) != 0) {
-      if (haveNodes) return "unexpected argument '" + argument + "'";
-      if (!readNumber<std::int32_t>(argument, 0, MAX_NODES, settings.n))
-        return "n must be a whole number from 0 to " + std::to_string(MAX_NODES) + ", got '" +
-               argument + "'";
-      haveNodes = true;
-      continue;
-    }
-    if (i + 1 == arguments.size()) return argument + " needs a value";
-    const std::string& value = arguments[++i];
-    const auto* bound = std::find_if(std::begin(EDGE_BOUND_NAMES), std::end(EDGE_BOUND_NAMES),
-                                     [&](const EdgeBoundName& b) { return argument == b.option; });
-    std::uint32_t number = 0;
-    if (bound != std::end(EDGE_BOUND_NAMES)) {
-      if (!readNumber<std::uint32_t>(value, 0, INT32_MAX, number))
-        return argument + " takes an integer from 0 to " + std::to_string(INT32_MAX) + ", not '" +
-               value + "'";
-      settings.bounds.*bound->member = static_cast<std::int32_t>(number);
-    } else if (argument == "--seed") {
-      if (!readNumber<std::uint32_t>(value, 0, UINT32_MAX, settings.seed))
-        return "--seed takes an integer from 0 to 4294967295, not '" + value + "'";
-    } else if (argument == "--threads") {
-      if (!readNumber<std::uint32_t>(value, 1, 1024, number))
-        return "--threads takes an integer from 1 to 1024, not '" + value + "'";
-      settings.threads = number;
-    } else if (argument == "--rel-error") {
-      char* end = nullptr;
-      const double r = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(r > 0.0 && r < 1.0))
-        return "--rel-error takes a number between 0 and 1, not '" + value + "'";
-      settings.relativeError = r;
-    } else if (argument == "--generator") {
-      const auto generator = generatorNamed(value);
-      if (!generator) return "--generator takes " + generatorNames() + ", not '" + value + "'";
-      settings.generator = *generator;
-    } else if (argument == "--share") {
-      const auto share = shareNamed(value);
-      if (!share) return "--share takes no_bidirected or undirected_only, not '" + value + "'";
-      settings.share = *share;
-    } else {
-      return "unknown option '" + argument + "'";
-    }
-  }
-  if (!haveNodes) return std::string("missing n");
-  return settings;
+// n, the one argument that is not an option, wherever it stands.
+std::optional<std::string> readNodes(CountOptions& options, const std::string& argument) {
+  if (options.haveNodes) return "unexpected argument '" + argument + "'";
+  const auto n = wholeNumberIn(argument, NumberBounds::between(0, MAX_NODES));
+  if (!n)
+    return "n must be a whole number from 0 to " + std::to_string(MAX_NODES) + ", got '" +
+           argument + "'";
+  options.settings.n = static_cast<std::int32_t>(*n);
+  options.haveNodes = true;
+  return std::nullopt;
 }
 
 std::string number(double value, const char* format = "%.6g") {
@@ -126,21 +143,27 @@ std::string setName(const EdgeBounds& bounds) { return bounds.any() ? boundsText
 }  // namespace
 
 int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const auto parsed = parse(arguments);
-  if (const auto* text = std::get_if<std::string>(&parsed)) {
-    if (*text == "--help") {
-      out << USAGE << HELP << std::flush;
-      return 0;
-    }
-    if (*text == "--version") {
-      out << versionLine(PROGRAM) << std::endl;
-      return 0;
-    }
-    reportProblem(err, PROGRAM, *text);
+  CountOptions options;
+  options.settings.threads = std::max(1u, std::thread::hardware_concurrency());
+  OptionRules rules;
+  rules.anywhere = true;
+  const auto outcome = parseOptions(countOptions(), rules, arguments, options, readNodes);
+  if (std::holds_alternative<ShowHelp>(outcome)) {
+    out << USAGE << DESCRIPTION << optionsHelp(countOptions(), 16) << std::flush;
+    return 0;
+  }
+  if (std::holds_alternative<ShowVersion>(outcome)) {
+    out << versionLine(PROGRAM) << std::endl;
+    return 0;
+  }
+  const auto* error = std::get_if<OptionError>(&outcome);
+  if (error != nullptr || !options.haveNodes) {
+    reportProblem(err, PROGRAM, error != nullptr ? error->message : "missing n");
     err << USAGE;
     return USAGE_ERROR_STATUS;
   }
-  const CountSettings& settings = std::get<CountSettings>(parsed);
+  CountSettings& settings = options.settings;
+  settings.seed = resolvedSeed(options.seed);
   if (const auto problem = boundsProblem(settings.bounds, settings.n)) {
     reportProblem(err, PROGRAM, *problem);
     return USAGE_ERROR_STATUS;
@@ -149,10 +172,21 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     reportProblem(err, PROGRAM, *problem);
     return 1;
   }
+  // First, so that a long count can be repeated even when it is stopped.
+  out << "seed: " << settings.seed << std::endl;
   const auto start = std::chrono::steady_clock::now();
-  const CountEstimate estimate = estimateCount(settings);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto secondsSoFar = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  LevelFinished finished;
+  if (!options.quiet)
+    finished = [&](std::size_t k, std::size_t levels, const LevelRatio& level) {
+      err << PROGRAM << ": level " << k << " of " << levels << ": ratio " << number(level.ratio)
+          << ", se " << number(level.standardError, "%.3g") << ", "
+          << number(secondsSoFar(), "%.3g") << " s so far" << std::endl;
+    };
+  const CountEstimate estimate = estimateCount(settings, finished);
+  const double seconds = secondsSoFar();
 
   const bool share = settings.share != Share::None;
   out << "nodes: " << settings.n << "\n";
@@ -197,6 +231,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   out << "transitions: " << estimate.transitions << "\n";
   out << "threads: " << settings.threads << "\n";
   out << "generator: " << generatorName(settings.generator) << "\n";
+  out << "kernel: " << (settings.kernel == Kernel::Mixed ? "mixed" : "local") << "\n";
   out << "time: " << number(seconds, "%.3g") << " s\n" << std::flush;
   return 0;
 }

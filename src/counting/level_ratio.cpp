@@ -16,7 +16,11 @@ namespace mvrcg {
 namespace {
 
 constexpr std::int64_t FIRST_ROUND = 1024;  // draws per chain
-constexpr std::size_t WARMUP_SHARE = 10;    // one draw in ten, the earliest, is warm-up
+// One draw in four, the earliest, is warm-up. A tenth left short chains (those of many threads or
+// of a loose --rel-error) with a trace of their climb from the empty graph, which lies in every
+// inner set: their ratios came out high and their counts low, by about a quarter of a standard
+// error at --rel-error 0.05 on six nodes.
+constexpr std::size_t WARMUP_SHARE = 4;
 // Draws per chain after which a ratio whose every draw was alike is taken as it is.
 constexpr std::int64_t DEGENERATE_DRAWS = std::int64_t{1} << 16;
 // The draws are kept as means of blocks of equal length, which doubles whenever a chain holds
@@ -26,9 +30,10 @@ constexpr std::size_t MAX_BLOCKS = 8192;
 
 // One chain of the level with its own random source and its draws so far.
 struct LevelChain {
-  LevelChain(std::int32_t n, const EdgeBounds& outer, Generator generator, std::uint32_t seed,
+  LevelChain(std::int32_t n, const EdgeBounds& outer, const RatioSettings& settings,
              std::uint32_t k)
-      : chain(GraphMatrix(n), outer), random(levelSource(generator, seed, k)) {}
+      : chain(GraphMatrix(n), outer, settings.kernel),
+        random(levelSource(settings.generator, settings.seed, k)) {}
   Chain chain;
   LevelSource random;
   std::vector<double> blocks;  // the mean indicator of each block of draws
@@ -49,7 +54,7 @@ LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const Edg
   const std::int32_t thinning = std::max<std::int32_t>(1, n);
   std::vector<LevelChain> chains;
   for (unsigned k = 0; k < std::max(settings.chains, 1u); ++k)
-    chains.emplace_back(n, outer, settings.generator, settings.seed, k);
+    chains.emplace_back(n, outer, settings, k);
   LevelRatio result{outer, inner};
   std::int64_t blockSize = 1;
   std::int64_t transitionsPerChain = 0;

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "chain/generator.hpp"
+#include "chain/operator_table.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 
@@ -30,6 +31,7 @@ LevelSource levelSource(Generator generator, std::uint32_t seed, std::uint32_t c
 struct RatioSettings {
   std::uint32_t seed = 0;  // the level's seed: chain k draws as chain k of this run seed would
   Generator generator = DEFAULT_GENERATOR;
+  Kernel kernel = Kernel::Local;
   unsigned chains = 1;          // one thread each
   double relativeError = 0.01;  // the standard error aimed at, relative to the ratio
   // The longest run, in transitions per chain, at which the estimate is taken whatever its
@@ -39,7 +41,7 @@ struct RatioSettings {
 
 // Runs `settings.chains` chains on `outer` from the empty graph, each drawing the indicator of
 // `inner` every n transitions, in rounds that double the draws, until the ratio's standard error
-// is at most settings.relativeError of it. Each chain's first tenth of draws (and a first warm-up
+// is at most settings.relativeError of it. Each chain's first quarter of draws (and a first warm-up
 // of as many transitions as one round) is left out as warm-up, so the warm-up grows with the
 // run. The standard error is that of the mean indicator: the variance of equal blocks of draws
 // over the blocks' multi-chain effective sample size (integratedAutocorrelationTime, which takes

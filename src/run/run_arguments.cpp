@@ -60,8 +60,10 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
     std::vector<Row> rows = {
         numberOption<SamplerOptions>(
             "--seed", "N", NumberBounds::between(0, LARGEST_ID),
-            "seed the run with N (0 to 4294967295) instead of the clock, so that\n"
-            "the run can be repeated exactly",
+            "seed the run with N (0 to 4294967295), so that the run can be\n"
+            "repeated exactly; without it a fresh seed is drawn (the\n"
+            "operating system's entropy, the clock and the process id);\n"
+            "either is printed",
             [](SamplerOptions& o, std::int64_t v) {
               o.settings.seed = static_cast<std::uint32_t>(v);
             }),
@@ -76,17 +78,7 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
             [](SamplerOptions& o, std::int64_t v) {
               o.settings.targetEss = static_cast<std::uint32_t>(v);
             }),
-        textOption<SamplerOptions>(
-            "--kernel", "K",
-            "the proposals of a transition: \"local\" (the default) one of eight\n"
-            "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
-            "edge or switching directed <-> bidirected; both keep the uniform law",
-            [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
-              const std::optional<Kernel> kernel = kernelNamed(name);
-              if (!kernel) return takesNot(kernelNames(), name);
-              o.settings.kernel = *kernel;
-              return std::nullopt;
-            }),
+        within(within(kernelOption(), &RunSettings::kernel), &SamplerOptions::settings),
         textOption<SamplerOptions>(
             "--start", "RECORD",
             "start each chain from the last sample of the chain of the same\n"
@@ -130,8 +122,9 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
                 [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
             flagOption<SamplerOptions>(
                 "--quiet",
-                "print only the ratio and time lines on standard output (no banner,\n"
-                "announcement or line per 100 samples); warnings and errors stay",
+                "print only the seed, ratio and time lines on standard output\n"
+                "(no banner, announcement or line per 100 samples); warnings and\n"
+                "errors stay",
                 [](SamplerOptions& o) { o.settings.quiet = true; }),
             textOption<SamplerOptions>(
                 "--resume", "RECORD",
@@ -186,6 +179,20 @@ std::vector<OptionRow<EdgeBounds>> boundOptions() {
         }));
   }
   return rows;
+}
+
+OptionRow<Kernel> kernelOption() {
+  return textOption<Kernel>(
+      "--kernel", "K",
+      "the proposals of a transition: \"local\" (the default) one of eight\n"
+      "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
+      "edge or switching directed <-> bidirected; both keep the uniform law",
+      [](Kernel& kernel, const std::string& name) -> std::optional<std::string> {
+        const std::optional<Kernel> named = kernelNamed(name);
+        if (!named) return takesNot(kernelNames(), name);
+        kernel = *named;
+        return std::nullopt;
+      });
 }
 
 OptionRow<RunSettings> chainsOption() {

@@ -28,7 +28,7 @@ struct RunSettings {
   std::int32_t nItsBetweenSamples = 0;
   std::int32_t nSamples = 0;
   std::string savePath;
-  std::optional<std::uint32_t> seed;  // none: seeded from the calendar time
+  std::optional<std::uint32_t> seed;  // none: a fresh seed (resolvedSeed)
   std::uint32_t chains = 1;           // chains of this process, one thread each
   std::uint32_t firstChainId = 0;     // the run holds chains firstChainId .. + chains - 1
   ProgressDisplay progress = ProgressDisplay::WhenTerminal;
@@ -41,7 +41,7 @@ struct RunSettings {
   Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel
   // --start RECORD: each chain starts from the last sample of its namesake in that earlier run.
   std::optional<std::string> startRecord;
-  bool quiet = false;  // --quiet: of standard output only the ratio and time lines
+  bool quiet = false;  // --quiet: of standard output only the seed, ratio and time lines
   // One line per count below zero, which runs as zero.
   std::vector<std::string> warnings;
 };
@@ -69,6 +69,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 OptionRow<RunSettings> chainsOption();
 OptionRow<RunSettings> chainIdOption();
 OptionRow<RunSettings> layoutOption();
+// The row of --kernel, for every program that runs the chain.
+OptionRow<Kernel> kernelOption();
 // The rows of the bounds of a restricted target, --max-edges and the like, one per bound, for
 // every program that samples, enumerates or counts a restricted set.
 std::vector<OptionRow<EdgeBounds>> boundOptions();

@@ -45,7 +45,7 @@ enum class RunStatus { Running, Stopped, Complete };
 struct RunRecord {
   std::vector<std::string> arguments;  // as given, without the program name
   RunSettings settings;
-  std::uint32_t runSeed = 0;  // the seed of chain 0 of the family, given or from the clock
+  std::uint32_t runSeed = 0;  // the seed of chain 0 of the family, given or drawn
   bool seedFromClock = false;
   RunStatus status = RunStatus::Running;
   std::int64_t elapsedMilliseconds = 0;  // wall time of all sessions of the run so far

@@ -1,7 +1,6 @@
 #include "sampler/run.hpp"
 
 #include <cstdint>
-#include <ctime>
 #include <new>
 #include <variant>
 
@@ -31,7 +30,7 @@ namespace {
 // The record of a new run: every chain at its start, with the generator of its seed.
 RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string>& arguments) {
   RunRecord record{arguments, settings, 0, !settings.seed, RunStatus::Running, 0, {}, {}, {}};
-  record.runSeed = settings.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+  record.runSeed = resolvedSeed(settings.seed);
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     ChainRecord chain;
     chain.id = settings.firstChainId + k;

@@ -43,6 +43,8 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
   std::ostream chatter(settings.quiet ? nullptr : out.rdbuf());
   chatter << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
           << " nr of Essential MVR-CGs with " << settings.nVars << " number of nodes" << std::endl;
+  // Kept by --quiet: a run whose seed was drawn can only be repeated with it.
+  out << "Seed: " << record.runSeed << std::endl;
 
   const Stopwatch stopwatch(record.elapsedMilliseconds);
   chatter << "Initializing";

@@ -11,7 +11,7 @@ namespace mvrcg {
 
 // Runs the chains of `record` from where they stand, each from its live graph in `liveGraphs`
 // (none: from the empty graph), to the end or to a stop, and keeps the record up to date on the
-// way; the transcript goes to `out` (with --quiet only the ratio and time lines), failures to
+// way; the transcript goes to `out` (with --quiet only the seed, ratio and time lines), failures to
 // `err`. Returns the exit status.
 int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const StopSignals& signals,
                std::ostream& out, std::ostream& err);

@@ -40,7 +40,7 @@ std::string slugOf(const std::string& name) {
 }
 
 // What is wrong with a statistic's row, by the limits of the warning lines, as one class word
-// per problem: "rhat", "ess", "rare".
+// per problem: "rhat", "ess", "rare", "apart" (a chain whose mean lies apart from the others').
 std::vector<std::string> flagsOf(const StatisticSummary& summary) {
   std::vector<std::string> flags;
   const Diagnostics& d = summary.diagnostics;
@@ -49,6 +49,7 @@ std::vector<std::string> flagsOf(const StatisticSummary& summary) {
   if (const auto independent = independentHits(summary);
       independent && *independent < MIN_INDEPENDENT_HITS)
     flags.push_back("rare");
+  if (summary.apartChain) flags.push_back("apart");
   return flags;
 }
 

@@ -228,4 +228,43 @@ std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summa
   return lines;
 }
 
+std::vector<std::string> apartChainLines(const std::vector<StatisticSummary>& summaries,
+                                         std::size_t chains, std::int32_t nodes, bool mixedKernel) {
+  const std::string kernelAdvice =
+      mixedKernel ? ""
+                  : ", or use --kernel mixed, whose further moves help a chain leave such a region";
+  std::vector<std::string> lines;
+  if (chains == 1) {
+    if (nodes >= APART_CHAIN_NODES)
+      lines.push_back(
+          "note: one chain cannot show whether it stays in one region of the graphs while other "
+          "chains would stay in another, as chains on " +
+          std::to_string(APART_CHAIN_NODES) +
+          " nodes or more can: run several (such as --chains 4) and compare them" + kernelAdvice);
+    return lines;
+  }
+  std::vector<std::int32_t> named;
+  for (const StatisticSummary& summary : summaries)
+    if (summary.apartChain &&
+        std::find(named.begin(), named.end(), summary.apartChain->chainId) == named.end())
+      named.push_back(summary.apartChain->chainId);
+  for (const std::int32_t chainId : named) {
+    std::string line =
+        "warning: chain " + std::to_string(chainId) + " lies apart from the other chains:";
+    const char* separator = " ";
+    for (const StatisticSummary& summary : summaries) {
+      if (!summary.apartChain || summary.apartChain->chainId != chainId) continue;
+      const ChainDisagreement& test = summary.apartChain->test;
+      line += separator + summary.name + " " + formatted(test.mean, "%.4g") + " against " +
+              formatted(test.othersMean, "%.4g") + " (z " + formatted(test.z, "%.1f") + ")";
+      separator = ", ";
+    }
+    lines.push_back(line +
+                    "; a chain can stay in one region of the graphs for a whole run: run "
+                    "more chains (such as --chains 16) and compare them" +
+                    kernelAdvice);
+  }
+  return lines;
+}
+
 }  // namespace mvrcg

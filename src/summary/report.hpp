@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/chain_disagreement.hpp"
 #include "diagnostics/diagnostics.hpp"
 
 namespace mvrcg {
@@ -14,6 +15,12 @@ namespace mvrcg {
 struct Hits {
   std::int64_t hits = 0;
   std::int64_t draws = 0;
+};
+
+// The chain whose mean of a statistic lies apart from the other chains' (disagreeingChain).
+struct ApartChain {
+  std::int32_t chainId = 0;
+  ChainDisagreement test;
 };
 
 struct StatisticSummary {
@@ -26,6 +33,7 @@ struct StatisticSummary {
   std::int64_t transitionsPerDraw = 0;
   // The draws of all chains behind the diagnostics; 0 where not counted.
   std::int64_t draws = 0;
+  std::optional<ApartChain> apartChain = std::nullopt;
 };
 
 // The integrated autocorrelation time in transitions of the chain: iat times
@@ -102,5 +110,16 @@ std::optional<double> independentHits(const StatisticSummary& summary);
 // undefined.
 std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summaries,
                                       std::size_t samplesPerChain);
+
+// From this many nodes on, a chain of the default kernel has been seen to stay in one region of
+// the graphs for a whole long run while other chains of the same run stayed in another.
+inline constexpr std::int32_t APART_CHAIN_NODES = 32;
+
+// One "warning: " line per chain that lies apart from the others in some statistic, naming the
+// chain and each such statistic with its mean, the others' and z, and advising more chains and,
+// where the run did not use it, --kernel mixed. For a single chain on APART_CHAIN_NODES nodes or
+// more, a "note: " line that one chain cannot show this.
+std::vector<std::string> apartChainLines(const std::vector<StatisticSummary>& summaries,
+                                         std::size_t chains, std::int32_t nodes, bool mixedKernel);
 
 }  // namespace mvrcg

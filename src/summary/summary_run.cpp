@@ -55,6 +55,8 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
     }
     summary.transitionsPerDraw = transitionsPerDraw;
     summary.draws = static_cast<std::int64_t>(draws.size() * draws.front().size());
+    if (const auto apart = disagreeingChain(draws, chains.size() * STATISTIC_COUNT))
+      summary.apartChain = ApartChain{chains[apart->chain].chainId, *apart};
   };
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
@@ -97,11 +99,15 @@ std::string plural(std::size_t count, const std::string& word) {
 std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
   if (!settings.recordPath) {
     // A run named by its arguments takes the bounds of a restricted target from its record,
-    // where one lies beside the samples, so that the exact values are those of its set.
+    // where one lies beside the samples, so that the exact values are those of its set, and
+    // its kernel, which the advice names.
     SampleSet set = sampleSetOfRun(settings.run);
     const auto record = readRunRecord(runRecordPath(settings.run));
     if (const auto* found = std::get_if<RunRecord>(&record))
-      if (found->settings.nVars == settings.run.nVars) set.settings.bounds = found->settings.bounds;
+      if (found->settings.nVars == settings.run.nVars) {
+        set.settings.bounds = found->settings.bounds;
+        set.settings.kernel = found->settings.kernel;
+      }
     return set;
   }
   auto record = readRunRecord(*settings.recordPath);
@@ -145,6 +151,9 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       " per chain" + (selection.dropsSamples() ? " (" + selectionText(selection) + ")" : "") +
       ", graphs on " + plural(static_cast<std::size_t>(set.settings.nVars), "node");
   std::vector<std::string> notes = warningLines(summaries, samplesPerChain);
+  for (std::string& line : apartChainLines(summaries, chains.size(), set.settings.nVars,
+                                           set.settings.kernel == Kernel::Mixed))
+    notes.push_back(std::move(line));
   if (warmupEnd) {
     const auto inSamples = [&](std::size_t kept) {
       return std::to_string(static_cast<std::int64_t>(kept) * selection.thin);

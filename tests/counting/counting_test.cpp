@@ -125,6 +125,7 @@ TEST(CountRun, RefusesWrongCommandLines) {
       {{"--max-edges", "x", "5"}, "--max-edges takes an integer from 0 to 2147483647, not 'x'"},
       {{"--frobnicate", "1", "5"}, "unknown option '--frobnicate'"},
       {{"--seed"}, "--seed needs a value"},
+      {{"--kernel", "global", "5"}, "--kernel takes local or mixed, not 'global'"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = count(c.arguments);
@@ -148,6 +149,55 @@ TEST(CountRun, PrintsTheEstimateBesideTheExactValues) {
       count({"--threads", "2", "--rel-error", "0.2", "--share", "no_bidirected", "4"});
   EXPECT_NE(share.out.find("share: no_bidirected\n"), std::string::npos) << share.out;
   EXPECT_EQ(share.out.find("MVR chain graphs"), std::string::npos);
+}
+
+// The seed first on standard output, given or drawn; each finished level on standard error
+// unless --quiet; --kernel mixed draws other chains to an estimate of the same count.
+TEST(CountRun, ShowsItsSeedAndEachLevelAsItFinishes) {
+  const Outcome given = count({"--seed", "77", "--threads", "2", "--rel-error", "0.2", "4"});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.out.rfind("seed: 77\n", 0), 0u) << given.out;
+  const auto levels = std::stoul(given.out.substr(given.out.find("levels: ") + 8));
+  ASSERT_GT(levels, 1u);
+  std::istringstream lines(given.err);
+  std::string line;
+  std::size_t k = 0;
+  while (std::getline(lines, line)) {
+    ++k;
+    EXPECT_EQ(line.rfind("mvrcg-count: level " + std::to_string(k) + " of " +
+                             std::to_string(levels) + ": ratio ",
+                         0),
+              0u)
+        << line;
+    EXPECT_NE(line.find(" s so far"), std::string::npos) << line;
+  }
+  EXPECT_EQ(k, levels) << given.err;
+
+  const Outcome quiet =
+      count({"--quiet", "--seed", "77", "--threads", "2", "--rel-error", "0.2", "4"});
+  EXPECT_EQ(quiet.err, "");
+  const auto withoutTime = [](const std::string& out) { return out.substr(0, out.find("time: ")); };
+  EXPECT_EQ(withoutTime(quiet.out), withoutTime(given.out));
+
+  const Outcome drawn = count({"--quiet", "--threads", "2", "--rel-error", "0.2", "4"});
+  const Outcome again = count({"--quiet", "--threads", "2", "--rel-error", "0.2", "4"});
+  ASSERT_EQ(drawn.out.rfind("seed: ", 0), 0u) << drawn.out;
+  EXPECT_NE(drawn.out.substr(0, drawn.out.find('\n')), again.out.substr(0, again.out.find('\n')));
+  const std::string seed = drawn.out.substr(6, drawn.out.find('\n') - 6);
+  const Outcome repeated =
+      count({"--quiet", "--seed", seed, "--threads", "2", "--rel-error", "0.2", "4"});
+  EXPECT_EQ(withoutTime(repeated.out), withoutTime(drawn.out));
+
+  const Outcome mixed = count({"--quiet", "--seed", "77", "--kernel", "mixed", "--threads", "2",
+                               "--rel-error", "0.2", "4"});
+  ASSERT_EQ(mixed.status, 0) << mixed.err;
+  EXPECT_NE(mixed.out.find("kernel: mixed\n"), std::string::npos) << mixed.out;
+  EXPECT_NE(mixed.out.find("exact: 224\n"), std::string::npos);
+  const auto estimateOf = [](const std::string& out) {
+    const std::size_t start = out.find("estimate: ");
+    return out.substr(start, out.find('\n', start) - start);
+  };
+  EXPECT_NE(estimateOf(mixed.out), estimateOf(given.out));
 }
 
 }  // namespace

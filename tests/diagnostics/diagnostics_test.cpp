@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 
 #include "diagnostics/autocovariance.hpp"
+#include "diagnostics/chain_disagreement.hpp"
 
 namespace mvrcg {
 namespace {
@@ -211,6 +213,66 @@ TEST(Diagnose, LeavesUndefinedValuesOutInsteadOfDividingByZero) {
   const Diagnostics twoValues = diagnose(even);
   ASSERT_TRUE(twoValues.rhat);
   EXPECT_DOUBLE_EQ(*twoValues.rhat, basicRhat(rankNormalized(splitChains(even))));
+}
+
+// The threshold bounds the chance of any false alarm among its tests by the family level.
+TEST(DisagreementThreshold, IsTheBonferroniBoundOfItsTests) {
+  for (const std::size_t tests : {1u, 6u, 24u, 96u}) {
+    const double t = disagreementThreshold(tests);
+    EXPECT_NEAR(2.0 * (1.0 - standardNormalCdf(t)) * static_cast<double>(tests),
+                DISAGREEMENT_FAMILY_LEVEL, 1e-6)
+        << tests;
+  }
+  EXPECT_NEAR(disagreementThreshold(24), 3.53, 0.01);
+}
+
+// Four autocorrelated chains, one shifted: the shifted chain is named, with its mean, the
+// others' and the sign of its distance, where the shift is many standard errors; a shift of
+// about one standard error is not, nor are well-mixed chains but in about one set in a hundred.
+TEST(DisagreeingChain, NamesTheChainShiftedFromTheOthers) {
+  const double phi = 0.9;
+  const std::size_t n = 2000;
+  // The standard error of one chain's mean: sd sqrt(iat / n), 0.22 here.
+  const double chainError =
+      std::sqrt((1.0 + phi) / (1.0 - phi) / static_cast<double>(n)) / std::sqrt(1.0 - phi * phi);
+  const struct {
+    std::vector<double> offsets;
+    std::optional<std::size_t> named;
+  } cases[] = {
+      {{0.0, 0.0, 10 * chainError, 0.0}, 2},
+      {{-10 * chainError, 0.0, 0.0, 0.0}, 0},
+      {{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 12 * chainError}, 7},
+      {{0.0, 0.0, chainError, 0.0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ChainDraws draws = drawsOf({phi, c.offsets, std::vector(c.offsets.size(), 1.0)}, n, 3);
+    const auto found = disagreeingChain(draws, 6 * c.offsets.size());
+    ASSERT_EQ(found.has_value(), c.named.has_value()) << c.offsets.size();
+    if (!found) continue;
+    EXPECT_EQ(found->chain, *c.named);
+    const double shift = c.offsets[*c.named];
+    EXPECT_NEAR(found->mean, shift, 4 * chainError);
+    EXPECT_NEAR(found->othersMean, 0.0, 3 * chainError);
+    EXPECT_GT(found->z * shift, 0.0);
+    EXPECT_GT(std::abs(found->z), disagreementThreshold(6 * c.offsets.size()));
+  }
+  int alarms = 0;
+  for (std::uint64_t seed = 1; seed <= 200; ++seed)
+    alarms += disagreeingChain(drawsOf({phi}, n, seed), 4) ? 1 : 0;
+  EXPECT_LE(alarms, 6) << "false alarms in 200 well-mixed sets of four chains at level 0.01";
+}
+
+TEST(DisagreeingChain, TellsConstantChainsApartAndLeavesTooLittleAlone) {
+  const std::vector<double> zeros(40, 0.0), ones(40, 1.0), tenths(40, 0.1);
+  const auto stuck = disagreeingChain({zeros, zeros, ones, zeros}, 4);
+  ASSERT_TRUE(stuck);
+  EXPECT_EQ(stuck->chain, 2u);
+  EXPECT_TRUE(std::isinf(stuck->z) && stuck->z > 0);
+  EXPECT_FALSE(disagreeingChain({tenths, tenths, tenths, tenths}, 4));
+  EXPECT_FALSE(disagreeingChain({ones}, 1));
+  const std::vector<double> shortZeros(MIN_DISAGREEMENT_DRAWS - 1, 0.0);
+  const std::vector<double> shortOnes(MIN_DISAGREEMENT_DRAWS - 1, 1.0);
+  EXPECT_FALSE(disagreeingChain({shortZeros, shortZeros, shortOnes}, 3));
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(Run, WritesTheTranscriptSampleFilesAndSummary) {
   const std::regex transcript(
       "Running Essential Graph Sampling\n"
       "Sampling 250 nr of Essential MVR-CGs with 5 number of nodes\n"
+      "Seed: 42\n"
       "Initializing=>Done\n"
       "100Samples=>Done\n"
       "200Samples=>Done\n"
@@ -355,6 +356,7 @@ TEST_F(Run, ReportsTheWholeRunAndEveryChain) {
   const std::regex transcript(
       "Running Essential Graph Sampling\n"
       "Sampling 750 nr of Essential MVR-CGs with 5 number of nodes\n"
+      "Seed: 5\n"
       "Initializing=>Done\n"
       "100Samples=>Done\n200Samples=>Done\n300Samples=>Done\n400Samples=>Done\n"
       "500Samples=>Done\n600Samples=>Done\n700Samples=>Done\n"

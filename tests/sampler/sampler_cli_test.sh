@@ -124,18 +124,30 @@ check "and is warned of" diff <(echo 'mvrcg-sampler: warning: savePath "out" is 
 check "its files beside the folder" test -s outessCG.n3.it1.sample1.eNet -a -z "$(ls out)"
 cd ..
 
-# --quiet keeps of standard output the ratio and time lines only, and changes no file.
+check "the seed is shown after the announcement" diff <(sed -n 2,3p run.out) <(printf 'Sampling 250 nr of Essential MVR-CGs with 5 number of nodes\nSeed: 11\n')
+
+# --quiet keeps of standard output the seed, ratio and time lines only, and changes no file.
 mkdir quiet
 "$sampler" --quiet --seed 11 5 10 250 quiet/ > quiet.out 2> quiet.err
 check "quiet exits 0" test $? -eq 0
-check "quiet prints the ratio and time lines alone" diff <(grep -e '^Percentage' -e '^Calculation' run.out | sed 's/time: .*/time:/') <(sed 's/time: .*/time:/' quiet.out)
+check "quiet prints the seed, ratio and time lines alone" diff <(grep -e '^Seed' -e '^Percentage' -e '^Calculation' run.out | sed 's/time: .*/time:/') <(sed 's/time: .*/time:/' quiet.out)
 check "quiet is silent on stderr" test ! -s quiet.err
 check "quiet writes the same files" diff -r --exclude='*.txt' --exclude='*.json' out quiet
 "$sampler" --quiet --seed 3 1 2 3 missing/ > quiet-missing.out 2> quiet-missing.err
 check "quiet keeps the errors" test -s quiet-missing.err -a ! -s quiet-missing.out
 mkdir quiet-chains
 "$sampler" --quiet --seed 42 --chains 3 5 10 250 quiet-chains/ > quiet-chains.out
-check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' default-chains.out) <(grep -v '^Calculation' quiet-chains.out)
+check "quiet keeps every ratio line of a family" diff <(grep '^Percentage' default-chains.out) <(grep -v -e '^Calculation' -e '^Seed' quiet-chains.out)
+
+# Without --seed every process draws its own: twenty started at once, as a scheduler or GNU
+# parallel starts them, share no seed, and each prints the one its record keeps.
+for k in $(seq 1 20); do
+  mkdir "drawn$k"
+  "$sampler" --quiet 4 1 2 "drawn$k/" > "drawn$k.out" &
+done
+wait
+check "twenty processes started together draw twenty seeds" test "$(cat drawn*.out | grep '^Seed: ' | sort -u | wc -l)" -eq 20
+check "each the seed its record keeps" test "$(for k in $(seq 1 20); do grep -q "\"seed\": $(sed -n 's/^Seed: //p' "drawn$k.out")," "drawn$k/essCG.n4.it1.run.json" && echo kept; done | wc -l)" -eq 20
 
 # Bytes that are not UTF-8 in a path: the record stays strict JSON and gives them back.
 mkdir odd

@@ -82,6 +82,7 @@ TEST(HtmlReport, MarksEachProblemOfTheWarningLines) {
   summaries[STAT_DIRECTED].diagnostics.rhat = 1.2;
   summaries[STAT_ADJACENCIES].diagnostics.essBulk = 120.0;
   summaries[STAT_NO_BIDIRECTED].hits = Hits{3, 80};  // 3 / 1.5 = 2 independent hits
+  summaries[STAT_BIDIRECTED].apartChain = ApartChain{0, {0, 3.0, 1.0, 8.0}};
   const std::vector<ChainStatistics> chains = chainsEndingIn({"0->1"});
   ReportPage page = pageOf(summaries);
   page.notes = warningLines(summaries, 40);
@@ -94,6 +95,7 @@ TEST(HtmlReport, MarksEachProblemOfTheWarningLines) {
   } cases[] = {{STAT_DIRECTED, "rhat", "flag rhat\">1.200 "},
                {STAT_ADJACENCIES, "ess", "flag ess\">120 "},
                {STAT_NO_BIDIRECTED, "rare", "flag rare\">0.5 "},
+               {STAT_BIDIRECTED, "apart", nullptr},
                {STAT_UNDIRECTED, "", nullptr}};
   for (const auto& c : cases) {
     const std::string row = rowOf(html, STATISTIC_NAMES[c.statistic]);

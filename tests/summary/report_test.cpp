@@ -163,6 +163,37 @@ TEST(WarningLines, NameEveryStatisticThatHasNotConverged) {
                 "note: ESS and R-hat need at least 4 samples per chain, these chains have 3"}));
 }
 
+// A chain apart is named once, with every statistic in which it lies apart; a single chain is
+// told from APART_CHAIN_NODES nodes on that it cannot show this; the kernel advice only where
+// the run did not use it.
+TEST(ApartChainLines, NameTheChainAndItsStatisticsAndAdvise) {
+  std::vector<StatisticSummary> summaries = {
+      {"directed edges", {1.0, 0.01, 7.0, 1.5, 1.0}},
+      {"undirected edges", {1.0, 0.01, 4000.0, 1.0, 1.0}},
+      {"bidirected edges", {1.0, 0.01, 7.0, 1.6, 1.0}},
+  };
+  summaries[0].apartChain = ApartChain{3, {1, 823.94, 991.1, -22.47}};
+  summaries[2].apartChain = ApartChain{3, {1, 187.3, 22.24, 359.2}};
+  const std::string named =
+      "warning: chain 3 lies apart from the other chains: directed edges 823.9 against 991.1 "
+      "(z -22.5), bidirected edges 187.3 against 22.24 (z 359.2); a chain can stay in one region "
+      "of the graphs for a whole run: run more chains (such as --chains 16) and compare them";
+  const std::string kernelAdvice =
+      ", or use --kernel mixed, whose further moves help a chain leave such a region";
+  EXPECT_EQ(apartChainLines(summaries, 4, 64, false),
+            (std::vector<std::string>{named + kernelAdvice}));
+  EXPECT_EQ(apartChainLines(summaries, 4, 64, true), (std::vector<std::string>{named}));
+  summaries[0].apartChain.reset();
+  summaries[2].apartChain.reset();
+  EXPECT_TRUE(apartChainLines(summaries, 4, 64, false).empty());
+  const auto single = apartChainLines(summaries, 1, APART_CHAIN_NODES, false);
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0].rfind("note: one chain cannot show whether it stays in one region", 0), 0u);
+  EXPECT_NE(single[0].find("--chains 4"), std::string::npos);
+  EXPECT_NE(single[0].find(kernelAdvice), std::string::npos);
+  EXPECT_TRUE(apartChainLines(summaries, 1, APART_CHAIN_NODES - 1, false).empty());
+}
+
 // An indicator's hits and misses, each over the autocorrelation time (at least 1), must come to
 // MIN_INDEPENDENT_HITS; the rarer of the two is named.
 TEST(WarningLines, NameAnIndicatorWithTooFewIndependentHitsOrMisses) {
