@@ -231,7 +231,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   out << "transitions: " << estimate.transitions << "\n";
   out << "threads: " << settings.threads << "\n";
   out << "generator: " << generatorName(settings.generator) << "\n";
-  out << "kernel: " << (settings.kernel == Kernel::Mixed ? "mixed" : "local") << "\n";
+  out << "kernel: " << kernelName(settings.kernel) << "\n";
   out << "time: " << number(seconds, "%.3g") << " s\n" << std::flush;
   return 0;
 }

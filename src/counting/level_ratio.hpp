@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "chain/generator.hpp"
-#include "chain/operator_table.hpp"
+#include "chain/kernel/kernel.hpp"
 #include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 
