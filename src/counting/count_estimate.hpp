@@ -18,6 +18,10 @@ enum class Share { None, NoBidirected, UndirectedOnly };
 std::optional<Share> shareNamed(const std::string& name);
 const char* shareName(Share share);
 
+// The smallest relative standard error a count may aim at: the transitions grow as its inverse
+// square, so that below this a run would take a hundred times the default's and far more.
+inline constexpr double MIN_RELATIVE_ERROR = 0.001;
+
 struct CountSettings {
   std::int32_t n = 0;
   EdgeBounds bounds;

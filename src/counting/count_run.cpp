@@ -42,8 +42,9 @@ const char* const HELP =
     "  --seed S        seed the levels' chains (0 to 4294967295; default 1): the same seed and\n"
     "                  the same T give the same estimate\n"
     "  --threads T     chains per level, one thread each (1 to 1024; default: every core)\n"
-    "  --rel-error R   the relative standard error aimed at (default 0.01), split evenly over\n"
-    "                  the levels; each level runs until its share is reached\n"
+    "  --rel-error R   the relative standard error aimed at (0.001 to below 1; default 0.01), "
+    "split\n"
+    "                  evenly over the levels; each level runs until its share is reached\n"
     "  --generator G   draw from G as mvrcg-sampler does: \"philox\" (the default) or \"rand\"\n"
     "  --share NAME    the share of the graphs with no bidirected edge (no_bidirected), or with\n"
     "                  undirected edges only (undirected_only), instead of a count\n"
@@ -60,6 +61,12 @@ bool readNumber(const std::string& text, Number low, Number high, Number& value)
 }
 
 // The settings, or the problem with the command line; "--help"/"--version" as themselves.
+std::string number(double value, const char* format = "%.6g") {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 std::variant<CountSettings, std::string> parse(const std::vector<std::string>& arguments) {
   CountSettings settings;
   settings.seed = 1;
@@ -96,8 +103,9 @@ std::variant<CountSettings, std::string> parse(const std::vector<std::string>& a
     } else if (argument == "--rel-error") {
       char* end = nullptr;
       const double r = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(r > 0.0 && r < 1.0))
-        return "--rel-error takes a number between 0 and 1, not '" + value + "'";
+      if (value.empty() || *end != '\0' || !(r >= MIN_RELATIVE_ERROR && r < 1.0))
+        return "--rel-error takes a number of at least " + mvrcg::number(MIN_RELATIVE_ERROR) +
+               " and below 1, not '" + value + "' (the transitions grow as 1 / R^2)";
       settings.relativeError = r;
     } else if (argument == "--generator") {
       const auto generator = generatorNamed(value);
@@ -113,12 +121,6 @@ std::variant<CountSettings, std::string> parse(const std::vector<std::string>& a
   }
   if (!haveNodes) return std::string("missing n");
   return settings;
-}
-
-std::string number(double value, const char* format = "%.6g") {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 std::string setName(const EdgeBounds& bounds) { return bounds.any() ? boundsText(bounds) : "all"; }
