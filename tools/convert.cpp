@@ -203,6 +203,7 @@ int convert(const Request& request, std::ostream& err) {
     const SamplePathPattern names = samplePathPattern(output, chain.id);
     ChainSampleReader samples(record.settings, chain.id, chain.progress.samplesCompleted);
     for (;;) {
+      if (stopSignalPending()) return 1;
       SampleRead sample = samples.next();
       if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
@@ -212,7 +213,6 @@ int convert(const Request& request, std::ostream& err) {
       if (request.dot) path = path.substr(0, path.size() - names.suffix.size()) + ".dot";
       if (const auto error = writeTextFile(path, request.dot ? dotText(graph) : matrixText(graph)))
         return fail(describe(*error));
-      if (stopSignalPending()) return 1;
     }
   }
   return 0;
