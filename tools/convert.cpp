@@ -1,6 +1,8 @@
 // mvrcg-convert: writes chosen samples of a run, kept in either layout, as per-sample matrix
 // files, as DOT for Graphviz or as ggm's adjacency matrices for R.
+#include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -12,6 +14,7 @@
 #include "graph/sample_file.hpp"
 #include "graph/text_file.hpp"
 #include "run/run_files.hpp"
+#include "run/run_lock.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
 
@@ -139,6 +142,25 @@ bool chosen(const Request& request, std::int64_t index) {
   return false;
 }
 
+// The signals that stop a conversion. They are held back while it writes, so that a write is
+// never cut short and leaves its temporary file; one that arrived is seen between two files,
+// and ends the program the signal's way once the lock is given back.
+constexpr int STOP_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : STOP_SIGNALS) sigaddset(&set, signal);
+  return set;
+}
+
+bool stopSignalPending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return std::any_of(std::begin(STOP_SIGNALS), std::end(STOP_SIGNALS),
+                     [&](int signal) { return sigismember(&pending, signal) == 1; });
+}
+
 int convert(const Request& request, std::ostream& err) {
   const auto fail = [&](const std::string& message) {
     reportProblem(err, PROGRAM, message);
@@ -147,9 +169,15 @@ int convert(const Request& request, std::ostream& err) {
   auto read = readRunRecord(request.record);
   if (const auto* why = std::get_if<FileError>(&read))
     return fail("cannot read the run record " + why->path + ": " + why->message);
-  const RunRecord& record = std::get<RunRecord>(read);
+  RunRecord& record = std::get<RunRecord>(read);
+  if (record.settings.layout == SampleLayout::None)
+    return fail("the run of " + request.record +
+                " keeps no graphs (layout none), only its statistics tables");
+  // The files lie beside the record, wherever the converter is started.
+  record.settings.savePath = savePathBesideRecord(record.settings.savePath, request.record);
   RunSettings output = record.settings;
   output.savePath = request.prefix;
+  output.layout = SampleLayout::Files;
   bool found = false;
   for (const auto& chain : record.chains) {
     if (request.chain && *request.chain != chain.id) continue;
@@ -166,11 +194,17 @@ int convert(const Request& request, std::ostream& err) {
   }
   if (!found)
     return fail("the run of " + request.record + " has no chain " + std::to_string(*request.chain));
+  // The sample files written are those of a run of the record's chains into the prefix: the
+  // lock of those chains keeps a run that writes them, or another conversion, out meanwhile.
+  auto lock = RunLock::take(output);
+  if (const auto* why = std::get_if<std::string>(&lock)) return fail(*why);
+  removeLeftoversOfRun(output);
   for (const auto& chain : record.chains) {
     if (request.chain && *request.chain != chain.id) continue;
     const SamplePathPattern names = samplePathPattern(output, chain.id);
     ChainSampleReader samples(record.settings, chain.id, chain.progress.samplesCompleted);
     for (;;) {
+      if (stopSignalPending()) return 1;
       SampleRead sample = samples.next();
       if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
@@ -210,5 +244,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
 }  // namespace mvrcg
 
 int main(int argc, char** argv) {
-  return mvrcg::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  const sigset_t stops = mvrcg::stopSignals();
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+  const int status =
+      mvrcg::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  std::cout.flush();
+  // A signal held back now ends the program as it would have.
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  return status;
 }

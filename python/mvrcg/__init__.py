@@ -251,6 +251,14 @@ def _whole(name, value):
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
 
 
+def _real(name, value):
+    """The real number `value` of the argument `name` as a float; TypeError for anything else,
+    a str such as '0.1' and True and False included, which float() would take."""
+    if isinstance(value, (bool, str, bytes)) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a real number, not {type(value).__name__}")
+    return float(value)
+
+
 def _bounds(*bounds):
     """The bounds max_edges, max_degree, max_directed, max_undirected and max_bidirected in
     this order, each None or an integer."""
@@ -286,7 +294,7 @@ def count(n, seed=1, threads=1, rel_error=0.01, share=None, generator="philox", 
     """
     n, seed, threads = (_whole(name, value) for name, value in (
         ("n", n), ("seed", seed), ("threads", threads)))
-    return _core.count(n, seed, threads, float(rel_error), share, generator,
+    return _core.count(n, seed, threads, _real("rel_error", rel_error), share, generator,
                        _bounds(max_edges, max_degree, max_directed, max_undirected, max_bidirected))
 
 

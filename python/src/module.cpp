@@ -281,8 +281,9 @@ py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads
   settings.n = static_cast<std::int32_t>(checkedRange("n", nVars, 0, 4096));
   settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
   settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
-  if (!(relError > 0.0 && relError < 1.0))
-    refuse(PyExc_ValueError, "rel_error must lie between 0 and 1, got " + std::to_string(relError));
+  if (!(relError >= MIN_RELATIVE_ERROR && relError < 1.0))
+    refuse(PyExc_ValueError, "rel_error must be at least " + std::to_string(MIN_RELATIVE_ERROR) +
+                                 " and below 1, got " + std::to_string(relError));
   settings.relativeError = relError;
   if (shareName) {
     const auto share = shareNamed(*shareName);

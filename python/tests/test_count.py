@@ -43,5 +43,15 @@ def test_count_of_a_share_and_its_errors():
     assert 0 < share["estimate"] < 1 and "base_size" not in share
     with pytest.raises(ValueError):
         mvrcg.count(4, share="everything")
-    with pytest.raises(ValueError):
-        mvrcg.count(4, rel_error=1.5)
+    for wrong_value in (1.5, 0.0, 1e-300):
+        with pytest.raises(ValueError):
+            mvrcg.count(4, rel_error=wrong_value)
+    for wrong_type in ("0.1", b"0.1", True, None):
+        with pytest.raises(TypeError):
+            mvrcg.count(4, rel_error=wrong_type)
+
+
+def test_exact_counts_have_no_error():
+    for n, exact in ((0, 1), (1, 1), (2, 2)):
+        result = mvrcg.count(n, threads=1)
+        assert (result["estimate"], result["standard_error"], result["levels"]) == (exact, 0, [])

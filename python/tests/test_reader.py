@@ -53,6 +53,19 @@ def test_a_bad_record_is_refused(tmp_path):
         mvrcg.iter_run(tmp_path / "missing.run.json")
 
 
+@pytest.mark.parametrize("size", [64 * 1024 * 1024 + 1, None])
+def test_a_record_larger_than_any_is_refused_before_it_is_read(tmp_path, size):
+    big = "/dev/zero"
+    if size is not None:
+        big = tmp_path / "big.run.json"
+        with open(big, "wb") as file:
+            file.truncate(size)
+    for reader in (mvrcg.read_run, mvrcg.iter_run):
+        with pytest.raises(ValueError, match=r"^cannot use the run record .*: it is larger than "
+                                             r"64 MiB, more than any run record can be$"):
+            reader(big)
+
+
 
 @pytest.mark.parametrize("layout", ["files", "stream", "stream.gz"])
 def test_every_layout_reads_back_as_the_samples_of_the_seed(run_sampler, layout):

@@ -248,10 +248,8 @@ RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(r
         BindingErrorKind::Data,
         "the run of " + recordPath + " keeps no graphs (layout none), only its statistics tables");
   count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
-  // The files beside the record, also where the run named an absolute folder, so that a run
-  // collected from elsewhere (a cluster's scratch folder) is read where it is now.
   std::string& savePath = record_.settings.savePath;
-  savePath = savePathBesideRecord(savePath.substr(savePath.rfind('/') + 1), recordPath);
+  savePath = savePathBesideRecord(savePath, recordPath);
 }
 
 ChainFacts RecordSamples::chainFacts() const {

@@ -48,11 +48,15 @@ std::int32_t pilotMedian(std::int32_t n, const EdgeBounds& bounds, BoundMember m
 }
 
 // Appends to `ladder` the sets of its last one with the statistic bounded at top, top - 1, ...,
-// down to `bottom`, leaving out those that the chain's moves do not connect.
+// down to `bottom`, leaving out those that the chain's moves do not connect and those that
+// bound nothing on n nodes.
 void descend(std::vector<EdgeBounds>& ladder, BoundMember member, std::int32_t top,
              std::int32_t bottom, std::int32_t n) {
   const EdgeBounds from = ladder.back();
   if (const auto& bound = from.*member) top = std::min(top, *bound - 1);
+  // No graph on n nodes has more edges of any kind than pairs: a bound of that many leaves the
+  // set as it is, a ratio of exactly 1 that is known without a chain.
+  top = std::min(top, n * (n - 1) / 2 - 1);
   for (std::int32_t b = top; b >= bottom; --b) {
     EdgeBounds next = from;
     next.*member = b;

@@ -22,6 +22,10 @@ const char* shareName(Share share);
 // The most nodes a count takes: beyond this the chain's levels take far longer than anyone waits.
 inline constexpr std::int32_t MAX_COUNT_NODES = 4096;
 
+// The smallest relative standard error a count may aim at: the transitions grow as its inverse
+// square, so that below this a run would take a hundred times the default's and far more.
+inline constexpr double MIN_RELATIVE_ERROR = 0.001;
+
 struct CountSettings {
   std::int32_t n = 0;
   EdgeBounds bounds;

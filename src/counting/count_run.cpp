@@ -53,6 +53,12 @@ struct CountOptions {
   bool haveNodes = false;
 };
 
+std::string number(double value, const char* format = "%.6g") {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 const std::vector<OptionRow<CountOptions>>& countOptions() {
   using Row = OptionRow<CountOptions>;
   static const std::vector<Row> table = [] {
@@ -71,14 +77,17 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
             [](CountOptions& o, std::int64_t v) { o.settings.threads = static_cast<unsigned>(v); }),
         textOption<CountOptions>(
             "--rel-error", "R",
-            "the relative standard error aimed at (default 0.01), split\n"
-            "evenly over the levels; each level runs until its share is\n"
-            "reached",
+            "the relative standard error aimed at (0.001 to below 1;\n"
+            "default 0.01), split evenly over the levels; each level runs\n"
+            "until its share is reached",
             [](CountOptions& o, const std::string& value) -> std::optional<std::string> {
               char* end = nullptr;
               const double r = std::strtod(value.c_str(), &end);
-              if (value.empty() || *end != '\0' || !(r > 0.0 && r < 1.0))
-                return takesNot("a number between 0 and 1", value);
+              if (value.empty() || *end != '\0' || !(r >= MIN_RELATIVE_ERROR && r < 1.0))
+                return takesNot("a number of at least " + number(MIN_RELATIVE_ERROR) +
+                                    " and below 1",
+                                value) +
+                       " (the transitions grow as 1 / R^2)";
               o.settings.relativeError = r;
               return std::nullopt;
             }),
@@ -130,12 +139,6 @@ std::optional<std::string> readNodes(CountOptions& options, const std::string& a
   options.settings.n = static_cast<std::int32_t>(*n);
   options.haveNodes = true;
   return std::nullopt;
-}
-
-std::string number(double value, const char* format = "%.6g") {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 std::string setName(const EdgeBounds& bounds) { return bounds.any() ? boundsText(bounds) : "all"; }

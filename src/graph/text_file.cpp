@@ -53,8 +53,22 @@ std::optional<FileError> syncFolderOf(const std::string& path) {
   return error;
 }
 
+std::optional<std::string> outputPathProblem(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;  // a new file, or none can be
+  if (S_ISREG(status.st_mode)) return std::nullopt;
+  const char* kind = S_ISDIR(status.st_mode)    ? "a folder"
+                     : S_ISLNK(status.st_mode)  ? "a symbolic link"
+                     : S_ISFIFO(status.st_mode) ? "a FIFO"
+                     : S_ISSOCK(status.st_mode) ? "a socket"
+                                                : "a device";
+  return std::string("it is ") + kind + ", not a regular file (an output must be one or not exist)";
+}
+
 std::optional<FileError> writeTextFile(const std::string& path, std::string_view text,
                                        Durability durability) {
+  if (auto problem = outputPathProblem(path))
+    return FileError{FileAccess::Write, path, 0, std::move(*problem)};
   std::string temporary = path + std::string(TEMPORARY_MARK) + "XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');

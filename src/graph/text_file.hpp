@@ -22,10 +22,17 @@ inline constexpr std::size_t TEMPORARY_RANDOM_PART = 6;
 // file's name are on stable storage.
 enum class Durability { Cached, Synced };
 
-// Creates or replaces the file at `path` with `text`, atomically: a reader, a stopped run or a
-// crash sees the whole old or the whole new file. Every step is checked: a missing folder, a
-// refused permission, a full disk or a file size limit all come back as an error instead of a
-// silently lost file. Synced also flushes the text before the rename and the folder after it.
+// Why `path` cannot be an output file, or none, as a phrase for "cannot write PATH: ...": it must
+// be a regular file, which a write replaces, or not exist yet. Anything else there (a folder, a
+// FIFO, a device, a symbolic link or a socket) would be replaced by a regular file, and so is left
+// alone and refused.
+std::optional<std::string> outputPathProblem(const std::string& path);
+
+// Creates or replaces the file at `path` with `text`, atomically, if outputPathProblem allows: a
+// reader, a stopped run or a crash sees the whole old or the whole new file. Every step is checked:
+// a missing folder, a refused permission, a full disk or a file size limit all come back as an
+// error instead of a silently lost file. Synced also flushes the text before the rename and the
+// folder after it.
 std::optional<FileError> writeTextFile(const std::string& path, std::string_view text,
                                        Durability durability = Durability::Cached);
 

@@ -1,5 +1,6 @@
 #include "graph/whole_file.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -13,13 +14,17 @@ struct FileCloser {
 
 }  // namespace
 
-std::variant<std::string, FileError> readWholeFile(const std::string& path) {
+std::variant<std::string, FileError> readWholeFile(const std::string& path, std::size_t largest) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return readErrorFromErrno(path);
   std::string text;
   char buffer[1 << 16];
-  while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, file.get()))
+  while (text.size() < largest) {
+    const std::size_t count =
+        std::fread(buffer, 1, std::min(sizeof buffer, largest - text.size()), file.get());
+    if (count == 0) break;
     text.append(buffer, count);
+  }
   // A folder opens, and only the first read fails.
   if (std::ferror(file.get())) return readErrorFromErrno(path);
   return text;

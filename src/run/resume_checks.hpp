@@ -26,4 +26,13 @@ std::optional<std::string> continuationProblem(const RunRecord& record);
 std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live,
                                             const EdgeBounds& bounds);
 
+// Why `live`, the last counted sample of `chain`, and the chain's counts are not those that the
+// last counted row of its statistics table (with --statistics) tells, or none: the row of a
+// sample holds the transitions proposed so far and the graph's edge counts, so a record whose
+// last graph, sample count or proposed count was changed is caught here. A chain that has
+// accepted no transition yet still stands on its start: the empty graph unless the run started
+// from another with --start.
+std::optional<std::string> lastSampleFitProblem(const RunSettings& settings,
+                                                const ChainRecord& chain, const GraphMatrix& live);
+
 }  // namespace mvrcg

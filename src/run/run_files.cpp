@@ -60,7 +60,6 @@ std::string runRecordPath(const RunSettings& settings) {
 }
 
 std::string savePathBesideRecord(const std::string& savePath, const std::string& recordPath) {
-  if (savePath.starts_with('/')) return savePath;
   const auto folderEnd = [](const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;

@@ -39,8 +39,10 @@ std::string runLockPath(const RunSettings& settings);
 std::string runRecordPath(const RunSettings& settings);
 
 // The savePath under which the files of a run lie when its record is read at `recordPath`. All
-// files of a run share the record's folder, so a relative savePath is taken against that folder,
-// wherever the reader stands: what it names beyond its last '/' is kept. An absolute one stays.
+// files of a run share the record's folder, so savePath is taken against that folder, wherever
+// the reader stands and whatever folder savePath names: a relative one is one of the folder the
+// run was started in, and an absolute one may be a folder the run has since been copied or moved
+// from (a cluster's scratch space). What savePath names beyond its last '/' is kept.
 std::string savePathBesideRecord(const std::string& savePath, const std::string& recordPath);
 
 // True when `path` is a temporary file that writing one of the run's files left behind, as a

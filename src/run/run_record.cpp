@@ -1,5 +1,6 @@
 #include "run/run_record.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -17,6 +18,8 @@ namespace mvrcg {
 namespace {
 
 constexpr const char* STATUS_NAMES[] = {"running", "stopped", "complete"};
+// By Kernel, as --kernel names them.
+constexpr const char* KERNEL_NAMES[] = {"local", "mixed"};
 
 // Why a record cannot be taken as it stands.
 struct BadRecord : std::runtime_error {
@@ -150,6 +153,29 @@ Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
   return *generator;
 }
 
+// A record without a kernel was written before the record kept it: its arguments tell it (the
+// local kernel unless they name another). One with a kernel must name the one they choose.
+void requireKernelOfArguments(const JsonValue& record, const RunSettings& settings) {
+  const JsonValue* member = record.find("kernel");
+  if (member == nullptr) return;
+  const std::string& name = Field(*member, "kernel").text();
+  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
+  require(known != std::end(KERNEL_NAMES),
+          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
+  require(known - std::begin(KERNEL_NAMES) == static_cast<int>(settings.kernel),
+          "the member kernel does not match the arguments");
+}
+
+// A member that the arguments' settings write must be in the record, and one they do not write
+// must not be: a record edited on one side only (an option dropped from the arguments while
+// its member stays) would otherwise go on as another run than the one its files belong to.
+void requirePresentExactly(const Field& object, const char* name, bool expected) {
+  if (object.has(name) == expected) return;
+  const std::string path = object.path().empty() ? name : object.path() + "." + name;
+  throw BadRecord("the member " + path +
+                  (expected ? " is missing" : " does not match the arguments"));
+}
+
 void writeSourceState(JsonWriter& json, const CRandState& state) {
   json.key("words").beginArray();
   for (const std::int32_t word : state.words) json.number(word);
@@ -194,14 +220,25 @@ RunRecord recordIn(const JsonValue& value) {
               json["n_samples"].integer(INT32_MIN, INT32_MAX) == settings->nSamples &&
               json["savePath"].text() == settings->savePath,
           "the settings do not match the arguments");
-  // The bounds of a restricted target stand in the arguments; the record repeats them.
+  requireKernelOfArguments(value, *settings);
+  // Records of every version name their layout; it is the one of the arguments.
+  if (json.has("layout"))
+    require(json["layout"].text() == layoutName(settings->layout),
+            "the member layout does not match the arguments");
+  // The bounds of a restricted target stand in the arguments; the record repeats them, each
+  // and no other.
+  requirePresentExactly(json, "bounds", settings->bounds.any());
   if (settings->bounds.any()) {
     const Field bounds = json["bounds"];
-    for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
-      if (const auto& bound = settings->bounds.*name.member)
+    for (const EdgeBoundName& name : EDGE_BOUND_NAMES) {
+      const auto& bound = settings->bounds.*name.member;
+      requirePresentExactly(bounds, name.key, bound.has_value());
+      if (bound)
         require(bounds[name.key].integer(0, INT32_MAX) == *bound,
                 "the bounds do not match the arguments");
+    }
   }
+  if (!settings->targetEss) requirePresentExactly(json, "targetEss", false);
   record.status = statusNamed(json["status"]);
   record.elapsedMilliseconds = json["elapsedMilliseconds"].integer(0, LARGEST_INT64);
 
@@ -245,6 +282,10 @@ RunRecord recordIn(const JsonValue& value) {
                 progress.samplesCompleted == (reached ? record.targetCheck->samples : samplesDue),
             which + " is not complete in a complete run");
     progress.generator = sourceStateIn(record.settings.generator, chain["generator"]);
+    requirePresentExactly(chain, "streamBytes", isStream(settings->layout));
+    requirePresentExactly(chain, "statisticsBytes", settings->statistics);
+    requirePresentExactly(chain, "statisticsPath", settings->statistics);
+    if (settings->layout != SampleLayout::None) requirePresentExactly(chain, "lastSample", false);
     if (isStream(settings->layout))
       progress.streamBytes = chain["streamBytes"].integer(0, LARGEST_INT64);
     if (settings->layout == SampleLayout::None && progress.samplesCompleted > 0)
@@ -301,6 +342,7 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
   }
   json.key("generator").string(std::string(generatorName(settings.generator)));
+  json.key("kernel").string(KERNEL_NAMES[static_cast<int>(settings.kernel)]);
   if (settings.bounds.any()) {
     json.key("bounds").beginObject();
     for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
@@ -341,6 +383,23 @@ std::string runRecordText(const RunRecord& record) {
   return json.text();
 }
 
+std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
+  // Generous for every member but the last samples: the arguments, and per chain its counts,
+  // generator state (a rand() state of 32 words at most 12 bytes each) and file names.
+  constexpr std::size_t PER_CHAIN = 2048;
+  std::size_t perChain = PER_CHAIN + 4 * settings.savePath.size();
+  if (settings.layout == SampleLayout::None) {
+    const auto n = static_cast<std::size_t>(std::max(settings.nVars, 0));
+    perChain += 3 * n * n + 2 * n;  // "-1," a cell, the row ends escaped
+  }
+  if (perChain * settings.chains + PER_CHAIN <= MAX_RUN_RECORD_BYTES) return std::nullopt;
+  return "the run record of " + std::to_string(settings.chains) + " chains of " +
+         std::to_string(settings.nVars) + " nodes" +
+         (settings.layout == SampleLayout::None ? ", which keeps each chain's last sample," : "") +
+         " could outgrow the largest record that readers take (" +
+         std::to_string(MAX_RUN_RECORD_BYTES >> 20) + " MiB): run fewer chains per process";
+}
+
 std::optional<FileError> writeRunRecord(const RunRecord& record) {
   return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
 }
@@ -356,9 +415,15 @@ std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
 }
 
 std::variant<RunRecord, FileError> readRunRecord(const std::string& path) {
-  auto text = readWholeFile(path);
+  // One byte more than the largest record tells a larger file, whatever it is (/dev/zero has
+  // no size to ask for), without reading the rest.
+  auto text = readWholeFile(path, MAX_RUN_RECORD_BYTES + 1);
   if (const auto* unreadable = std::get_if<FileError>(&text))
     return FileError{FileAccess::Read, path, 0, "cannot read it: " + unreadable->message};
+  if (std::get<std::string>(text).size() > MAX_RUN_RECORD_BYTES)
+    return FileError{FileAccess::Read, path, 0,
+                     "it is larger than " + std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
+                         " MiB, more than any run record can be"};
   auto record = runRecordFromText(std::get<std::string>(text));
   if (auto* why = std::get_if<std::string>(&record))
     return FileError{FileAccess::Read, path, 0, std::move(*why)};

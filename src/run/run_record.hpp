@@ -56,6 +56,15 @@ struct RunRecord {
   std::optional<TargetCheck> targetCheck;
 };
 
+// The largest run record that any reader takes, checked before the record is read, so that a
+// device or a huge file named as a record is refused instead of filling the memory. A record
+// holds a few hundred bytes per chain, and with layout none also the matrix text of each
+// chain's last sample; a run whose record could grow beyond this is refused at its start.
+inline constexpr std::size_t MAX_RUN_RECORD_BYTES = 64u << 20;
+
+// Why a run of `settings` cannot keep its record within MAX_RUN_RECORD_BYTES, or none.
+std::optional<std::string> recordSizeProblem(const RunSettings& settings);
+
 // The record as JSON. Its "recordFormat" number grows when a member changes meaning; readers
 // ignore members they do not know, so new members need no new number.
 std::string runRecordText(const RunRecord& record);

@@ -131,6 +131,8 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto problem =
             liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
       return refuse(*problem);
+    if (const auto problem = lastSampleFitProblem(settings, chain, std::get<GraphMatrix>(graph)))
+      return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return runSession(std::move(record), std::move(liveGraphs), signals, out, err);

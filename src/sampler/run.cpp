@@ -53,6 +53,7 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
     return 1;
   };
   if (const auto problem = nodeCountProblem(settings, false)) return refuse(*problem);
+  if (const auto problem = recordSizeProblem(settings)) return refuse(*problem);
   if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
     reportError(err, *problem + " (see --help)");
     return USAGE_ERROR_STATUS;

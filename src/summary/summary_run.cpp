@@ -120,6 +120,13 @@ std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings
 }
 
 int summary(const SummarySettings& settings, std::ostream& out, std::ostream& err) {
+  // Before the run is read: its outputs will replace what is at their paths.
+  for (const auto& path : {settings.csvPath, settings.tracePath, settings.htmlPath})
+    if (path)
+      if (const auto problem = outputPathProblem(*path)) {
+        reportError(err, "cannot write " + *path + ": " + *problem);
+        return 1;
+      }
   const auto found = sampleSetOf(settings);
   if (const auto* why = std::get_if<std::string>(&found)) {
     reportError(err, *why);

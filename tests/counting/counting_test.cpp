@@ -70,6 +70,26 @@ TEST(CountEstimate, TakesASmallSetExactly) {
   EXPECT_EQ(estimate.standardError, 0.0);
 }
 
+// On up to two nodes no graph has two edges: every set is known exactly, a count and a share.
+TEST(CountEstimate, TakesEveryGraphOnUpToTwoNodesExactly) {
+  const struct {
+    std::int32_t n;
+    Share share;
+    double exact;
+  } cases[] = {{0, Share::None, 1},         {1, Share::None, 1},
+               {2, Share::None, 2},         {0, Share::NoBidirected, 1},
+               {1, Share::NoBidirected, 1}, {1, Share::UndirectedOnly, 1}};
+  for (const auto& c : cases) {
+    CountSettings settings;
+    settings.n = c.n;
+    settings.share = c.share;
+    const CountEstimate estimate = estimateCount(settings);
+    EXPECT_TRUE(estimate.levels.empty()) << c.n;
+    EXPECT_DOUBLE_EQ(estimate.estimate, c.exact) << c.n;
+    EXPECT_EQ(estimate.standardError, 0.0) << c.n;
+  }
+}
+
 // Each level's set is connected and lies within the one before; the seed and the number of
 // chains fix the estimate.
 TEST(CountEstimate, DescendsThroughConnectedNestedSetsReproducibly) {
@@ -119,7 +139,16 @@ TEST(CountRun, RefusesWrongCommandLines) {
   } cases[] = {
       {{}, "missing n"},
       {{"5", "6"}, "unexpected argument '6'"},
-      {{"--rel-error", "0", "5"}, "--rel-error takes a number between 0 and 1, not '0'"},
+      {{"--rel-error", "0", "5"},
+       "--rel-error takes a number of at least 0.001 and below 1, not '0' (the transitions grow as "
+       "1 / R^2)"},
+      {{"--rel-error", "1e-300", "5"},
+       "--rel-error takes a number of at least 0.001 and below 1, not '1e-300' (the transitions "
+       "grow as 1 / "
+       "R^2)"},
+      {{"--rel-error", "1", "5"},
+       "--rel-error takes a number of at least 0.001 and below 1, not '1' (the transitions grow as "
+       "1 / R^2)"},
       {{"--share", "all", "5"}, "--share takes no_bidirected or undirected_only, not 'all'"},
       {{"--threads", "0", "5"}, "--threads takes an integer from 1 to 1024, not '0'"},
       {{"--max-edges", "x", "5"}, "--max-edges takes an integer from 0 to 2147483647, not 'x'"},

@@ -94,15 +94,26 @@ exit {SKIPPED}
 """)
 
 
+def test_names(build):
+    """The names of the build's tests, from the files in which CMake and GoogleTest's discovery
+    declare them: `ctest -N` would rewrite the log of a CTest run that goes on meanwhile (this
+    test's own, among the long tests)."""
+    names = set()
+    declared = re.compile(r"^\s*add_test\(\s*(?:\[(=*)\[(.*?)\]\1\]|([^\s()]+))", re.M)
+    files = list(build.rglob("CTestTestfile.cmake")) + list(build.rglob("*_tests.cmake"))
+    for path in files:
+        for match in declared.finditer(path.read_text(errors="replace")):
+            names.add(match.group(2) if match.group(2) is not None else match.group(3))
+    return names
+
+
 def main():
     source, build, ctest = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3]
     options = dict(zip(sys.argv[4::2], sys.argv[5::2]))
     interpreters = {"sh": "bash", "python": options.get("--python"), "r": options.get("--rscript")}
     cmake = shutil.which(str(pathlib.Path(ctest).with_name("cmake")))
     pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
-    tests = set(re.findall(r"^\s*Test\s+#\d+: (\S+)$",
-                           subprocess.run([ctest, "--test-dir", str(build), "-N"], text=True,
-                                          capture_output=True).stdout, re.M))
+    tests = test_names(build)
     failures, skips, runs = [], [], 0
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)

@@ -108,8 +108,9 @@ TEST(RunFiles, KnowsTheTemporaryFilesOfItsOwnRun) {
   for (const auto& c : cases) EXPECT_EQ(isLeftoverOfRun(settings, c.path), c.ours) << c.path;
 }
 
-// A record read from anywhere finds its files in its own folder.
-TEST(SavePathBesideRecord, TakesARelativeSavePathAgainstTheRecordsFolder) {
+// A record read from anywhere finds its files in its own folder, also a run copied elsewhere
+// from the absolute folder it ran in.
+TEST(SavePathBesideRecord, TakesTheSavePathAgainstTheRecordsFolder) {
   const struct {
     const char* savePath;
     const char* recordPath;
@@ -121,7 +122,9 @@ TEST(SavePathBesideRecord, TakesARelativeSavePathAgainstTheRecordsFolder) {
       {"a/b/run1-", "x/run1-essCG.n5.it10.run.json", "x/run1-"},
       {"", "../r/essCG.n5.it10.run.json", "../r/"},
       {"run1-", "/data/run1-essCG.n5.it10.run.json", "/data/run1-"},
-      {"/data/out/", "elsewhere/essCG.n5.it10.run.json", "/data/out/"},
+      {"/data/out/", "/data/out/essCG.n5.it10.run.json", "/data/out/"},
+      {"/data/out/", "elsewhere/essCG.n5.it10.run.json", "elsewhere/"},
+      {"/scratch/run1-", "../copy/run1-essCG.n5.it10.run.json", "../copy/run1-"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(savePathBesideRecord(c.savePath, c.recordPath), c.beside) << c.recordPath;

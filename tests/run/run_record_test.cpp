@@ -101,6 +101,59 @@ TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
   EXPECT_EQ(runRecordText(stoppedRecord()).find("bounds"), std::string::npos);
 }
 
+// The members that options write stand in the record exactly where its arguments give the
+// options, each checked against them: a record edited on one side only is refused, naming the
+// member. A record from before the kernel was kept takes the kernel of its arguments.
+TEST(RunRecord, HoldsTheMembersOfItsOptionsExactly) {
+  RunRecord record = stoppedRecord();
+  record.arguments = {"--seed",   "9",     "--layout", "stream", "--statistics", "--max-edges", "3",
+                      "--kernel", "mixed", "4",        "3",      "10",           "out/"};
+  record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
+  const std::string text = runRecordText(record);
+  EXPECT_NE(text.find("\"kernel\": \"mixed\",\n"), std::string::npos) << text;
+  const std::string plain = runRecordText(stoppedRecord());
+  EXPECT_NE(plain.find("\"kernel\": \"local\",\n"), std::string::npos) << plain;
+  const struct {
+    const char* label;
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"bounds whose option was dropped", edited(text, "\"--max-edges\",\n    \"3\",\n    ", ""),
+       "the member bounds does not match the arguments"},
+      {"a bound beside those of the options",
+       edited(text, "\"maxEdges\": 3", "\"maxEdges\": 3, \"maxDegree\": 2"),
+       "the member bounds.maxDegree does not match the arguments"},
+      {"bounds of a run without any",
+       edited(plain, "\"chains\": [", "\"bounds\": {\"maxEdges\": 3},\n  \"chains\": ["),
+       "the member bounds does not match the arguments"},
+      {"statistics whose option was dropped", edited(text, "\"--statistics\",\n    ", ""),
+       "the member chains[0].statisticsBytes does not match the arguments"},
+      {"a stream's length in a run of sample files",
+       edited(plain, "\"samplePathPrefix\"", "\"streamBytes\": 0,\n      \"samplePathPrefix\""),
+       "the member chains[0].streamBytes does not match the arguments"},
+      {"a last sample in a run that keeps its graphs",
+       edited(plain, "\"samplePathPrefix\"", "\"lastSample\": \"\",\n      \"samplePathPrefix\""),
+       "the member chains[0].lastSample does not match the arguments"},
+      {"a target check of a run without a target",
+       edited(plain, "\"chains\": [", "\"targetEss\": {},\n  \"chains\": ["),
+       "the member targetEss does not match the arguments"},
+      {"another kernel", edited(text, "\"kernel\": \"mixed\"", "\"kernel\": \"local\""),
+       "the member kernel does not match the arguments"},
+      {"a kernel whose option was dropped", edited(text, "\"--kernel\",\n    \"mixed\",\n    ", ""),
+       "the member kernel does not match the arguments"},
+      {"an unknown kernel", edited(text, "\"kernel\": \"mixed\"", "\"kernel\": \"wide\""),
+       "kernel: unknown kernel \"wide\", expected \"local\" or \"mixed\""},
+      {"another layout", edited(text, "\"layout\": \"stream\"", "\"layout\": \"files\""),
+       "the member layout does not match the arguments"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(whyRefused(c.text), c.why) << c.label;
+
+  const auto older = runRecordFromText(edited(text, "\"kernel\": \"mixed\",\n  ", ""));
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<std::string>(older);
+  EXPECT_EQ(std::get<RunRecord>(older).settings.kernel, Kernel::Mixed);
+  EXPECT_EQ(runRecordText(std::get<RunRecord>(older)), text);
+}
+
 // Every refusal names the place and what was expected there, in the record's own terms.
 TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
   const std::string good = runRecordText(stoppedRecord());
@@ -224,6 +277,10 @@ TEST(ContinuationProblem, RefusesWhatNoRunCanContinueFrom) {
        "chain 0: the generator's key is not the run seed 9 and the chain id 0"},
       {"a philox key of another seed", changed([](RunRecord& r) { philoxState(r).key[0] = 10; }),
        "chain 0: the generator's key is not the run seed 9 and the chain id 0"},
+      // Each transition draws two nodes and an operator, a word each at least.
+      {"fewer philox words than the transitions draw",
+       changed([](RunRecord& r) { philoxState(r).words = 35; }),
+       "chain 0: the generator has drawn fewer words than its 12 transitions take"},
   };
   for (const auto& c : cases) EXPECT_EQ(continuationProblem(c.record), c.problem) << c.label;
 }

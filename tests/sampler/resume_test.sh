@@ -25,28 +25,48 @@ waitForProgress() {
   return 1
 }
 
+# signalOnProgress FOLDER PID SIGNAL: once the record in FOLDER counts more samples than when
+# called, freezes the process PID (SIGSTOP), sends it SIGNAL and lets it go on, so that the
+# signal lands at the moment the run was seen at, not one poll later; fails when the process
+# ends first.
+signalOnProgress() {
+  waitForProgress "$1" "$2" || return 1
+  kill -STOP "$2" 2> /dev/null
+  kill "-$3" "$2" 2> /dev/null
+  kill -CONT "$2" 2> /dev/null
+  return 0
+}
+
 # interrupt NAME SIGNAL CHAINS SEED [LAYOUT [GENERATOR [BOUNDS...]]]: starts the run, interrupts it with
 # SIGNAL, resumes it (and interrupts each resumed run the same way) until it completes, then
 # compares it with the uninterrupted run of the same seed, layout and generator (with its
 # statistics tables for a stream). With OLDER set, each record is first made one of a version
 # that knew no generator: neither the option among its arguments nor the generator member.
-# BOUNDS (options such as --max-edges 3) restrict both runs alike.
+# BOUNDS (options such as --max-edges 3) restrict both runs alike. A run that completes before
+# the signal lands (a restricted one is quick, more so on a fast machine) is started again
+# with twice the samples, so that the signal lands inside the run by construction of the case,
+# not by the machine's speed.
 interrupt() {
   local name=$1 signal=$2 chains=$3 seed=$4 layout=${5:-files} generator=${6:-philox}
   shift $(($# < 6 ? $# : 6))
   local options=(--seed "$seed" --chains "$chains" --generator "$generator" "$@")
   [ "$layout" = files ] || options+=(--layout "$layout" --statistics)
-  local settings=("${options[@]}" 10 3000 $((chains == 1 ? 1600 : 1000)))
-  local whole="whole-$seed-$chains-$layout-$generator$(echo "$*" | tr -c 'a-z0-9' '_')"
-  mkdir -p "$whole" "$name"
-  [ -e "$whole.out" ] || "$sampler" "${settings[@]}" "$whole/" > "$whole.out"
-  "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
-  local pid=$! status expected
-  check "$name: the record counts samples while the run goes" waitForProgress "$name" "$pid"
-  kill "-$signal" "$pid"
-  { wait "$pid"; } 2> /dev/null
-  status=$?
+  local samples=$((chains == 1 ? 1600 : 1000)) settings whole pid status expected
   case $signal in INT) expected=130 ;; TERM) expected=143 ;; KILL) expected=137 ;; esac
+  for attempt in 1 2 3 4 5 6; do
+    settings=("${options[@]}" 10 3000 "$samples")
+    whole="whole-$seed-$chains-$samples-$layout-$generator$(echo "$*" | tr -c 'a-z0-9' '_')"
+    mkdir -p "$whole"
+    rm -rf "$name" && mkdir "$name"
+    [ -e "$whole.out" ] || "$sampler" "${settings[@]}" "$whole/" > "$whole.out"
+    "$sampler" "${settings[@]}" "$name/" > "$name.out" 2> "$name.err" &
+    pid=$!
+    signalOnProgress "$name" "$pid" "$signal"
+    { wait "$pid"; } 2> /dev/null
+    status=$?
+    [ "$status" -ne 0 ] && break
+    samples=$((samples * 2))
+  done
   check "$name: stopped with status $expected" test "$status" -eq "$expected"
   if [ "$signal" != KILL ]; then
     check "$name: says how to resume" grep -q "^mvrcg-sampler: to resume: mvrcg-sampler --resume $name/essCG" "$name.err"
@@ -62,7 +82,7 @@ interrupt() {
     fi
     "$sampler" --resume "$record" >> "$name.resumed.out" 2> "$name.resumed.err" &
     pid=$!
-    if [ "$resumes" -lt 2 ] && waitForProgress "$name" "$pid"; then kill "-$signal" "$pid" 2> /dev/null; fi
+    [ "$resumes" -lt 2 ] && signalOnProgress "$name" "$pid" "$signal"
     { wait "$pid"; } 2> /dev/null
     status=$?
     resumes=$((resumes + 1))
@@ -182,6 +202,42 @@ cp saved.json "$record"
 "$sampler" --resume "$record" > /dev/null 2>&1
 check "the restored record resumes" test $? -eq 0
 refused "complete run" 0 "is complete: nothing to resume" "$sampler" --resume "$record"
+
+# The members that options write stand in the record exactly when the arguments give the
+# options, the kernel among them; an older record without a kernel takes its arguments'.
+stoppedRun members --layout stream --statistics --max-edges 5 --kernel mixed
+record=members/essCG.n4.it3000.run.json
+cp "$record" saved.json
+check "the record keeps its kernel" grep -q '^  "kernel": "mixed",$' saved.json
+edit "bounds whose option was dropped" '/"--max-edges",$/{N;d}' "the member bounds does not match the arguments"
+edit "a bound whose option was dropped" 's/"maxEdges": 5/"maxDegree": 5/' "the member bounds.maxEdges is missing"
+edit "statistics whose option was dropped" '/"--statistics",$/d' "the member chains\[0\].statisticsBytes does not match the arguments"
+edit "bounds dropped, their option kept" '/^  "bounds": {$/,/^  },$/d' "the member bounds is missing"
+edit "another kernel" 's/"kernel": "mixed"/"kernel": "local"/' "the member kernel does not match the arguments"
+edit "a kernel whose option was dropped" '/"--kernel",$/{N;d}' "the member kernel does not match the arguments"
+edit "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local" or "mixed"'
+edit "another layout" 's/"layout": "stream"/"layout": "files"/' "the member layout does not match the arguments"
+# Members that other members and files can tell.
+edit "no accepted transition, yet edges" 's/"accepted": [0-9]*/"accepted": 0/' "the last sample of chain 0 has edges, yet the record counts no accepted transition"
+edit "fewer generator words than transitions" 's/"words": [0-9]*/"words": 3/' "chain 0: the generator has drawn fewer words than its [0-9]* transitions take"
+sed '/^  "kernel": /d' saved.json > "$record"
+"$sampler" --resume "$record" > /dev/null 2>&1
+check "a record without a kernel resumes with its arguments' kernel" test $? -eq 0
+check "and then names it" grep -q '^  "kernel": "mixed",$' "$record"
+
+# A valid last graph swapped for another: the last row of the statistics table tells.
+stoppedRun swapped --statistics
+record=swapped/essCG.n4.it3000.run.json
+last=$(grep -o '"samplesCompleted": [0-9]*' "$record" | grep -o '[0-9]*$')
+sample="swapped/essCG.n4.it3000.sample$((last - 1)).eNet"
+other=$(grep -q '[123]' <(tail -n +2 "$sample") && echo '0,0,0,0\n0,0,0,0\n0,0,0,0\n0,0,0,0' || echo '0,2,0,0\n2,0,0,0\n0,0,0,0\n0,0,0,0')
+printf "V0,V1,V2,V3\n$other\n" > "$sample"
+refused "a last sample file swapped" 1 "the last sample of chain 0 and its counts are not those of the last counted row of swapped/essCG.n4.it3000.statistics.csv" "$sampler" --resume "$record"
+stoppedRun swappednone --layout none --statistics
+record=swappednone/essCG.n4.it3000.run.json
+cp "$record" saved.json
+other=$(grep -q '"lastSample": "V0,V1,V2,V3\\n0,0,0,0\\n0,0,0,0\\n0,0,0,0\\n0,0,0,0\\n"' saved.json && echo '0,2,0,0\\n2,0,0,0\\n0,0,0,0\\n0,0,0,0' || echo '0,0,0,0\\n0,0,0,0\\n0,0,0,0\\n0,0,0,0')
+edit "a last sample in the record swapped" "s/\"lastSample\": \"[^\"]*\"/\"lastSample\": \"V0,V1,V2,V3\\\\n$other\\\\n\"/" "the last sample of chain 0 and its counts are not those of the last counted row of swappednone/essCG.n4.it3000.statistics.csv"
 
 # The default generator's state: its key must be the chain's own, its count a count.
 stoppedRun philox

@@ -83,6 +83,14 @@ test_that("a damaged or missing sample or record is refused with mvrcg-summary's
   expect_match(conditionMessage(condition), paste("cannot use the run record", bad), fixed = TRUE)
   expect_match(program_errors("mvrcg-summary", "--record", bad), conditionMessage(condition),
                fixed = TRUE)
+  # Larger than any record: refused before it is read, a device without end among them.
+  for (big in c("/dev/zero", bad)) {
+    if (big == bad) writeBin(raw(64 * 1024 * 1024 + 1), bad)
+    condition <- tryCatch(read_run(big), error = function(e) e)
+    expect_s3_class(condition, c("mvrcg_data_error", "mvrcg_error"))
+    expect_match(conditionMessage(condition),
+                 "it is larger than 64 MiB, more than any run record can be", fixed = TRUE)
+  }
   expect_error(read_run(c("a", "b")), class = "mvrcg_argument_error")
   expect_error(next_sample(list()), class = "mvrcg_argument_error")
   expect_error(for_each_sample(record, "f"), class = "mvrcg_argument_error")
