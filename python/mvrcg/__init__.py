@@ -47,6 +47,7 @@ except ImportError as _error:
 
 import dataclasses
 import html
+import numbers
 import operator
 import typing
 

@@ -42,8 +42,11 @@ test_that("a seed repeats the chains and different seeds give different chains",
   expect_identical(mvrcg_sample(6, 20, 30, seed = 3, chains = 2)$graphs, first$graphs)
   expect_false(identical(mvrcg_sample(6, 20, 30, seed = 4, chains = 2)$graphs, first$graphs))
   expect_equal(sum(first$proposed), 2 * 20 * 30)
+  # Without a seed each call draws its own, which the run returns and which repeats it.
   unseeded <- mvrcg_sample(3, 1, 2)
-  expect_true(unseeded$seed > 1e9)  # the calendar time in seconds
+  expect_true(unseeded$seed >= 0 && unseeded$seed <= 4294967295)
+  expect_false(identical(mvrcg_sample(3, 1, 2)$seed, unseeded$seed))
+  expect_identical(mvrcg_sample(3, 1, 2, seed = unseeded$seed)$graphs, unseeded$graphs)
 })
 
 test_that("arguments out of range are refused with the command line's messages", {
