@@ -73,11 +73,11 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch)
 template <std::size_t W>
 bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
   NodeSet<W> leaving;
-  forEachNode(chainComponentOf(graph, node),
-              [&](NodeIndex v) { leaving |= directedFrom(graph, v); });
-  const NodeSet<W> reached = reachedFrom(leaving, [&](NodeIndex v) {
-    return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
+  forEachNode(chainComponentOf(graph, node), [&](NodeIndex v) {
+    uniteWithWords(leaving, [&](std::size_t w) { return directedWordFrom(graph, v, w); });
   });
+  const NodeSet<W> reached =
+      reachedFrom(leaving, [&](NodeIndex v, std::size_t w) { return notIntoWordAt(graph, v, w); });
   return contains(reached, node);
 }
 

@@ -17,19 +17,46 @@ namespace {
 
 inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
-// Whether `block`, all of whose members are in `unplaced`, can come last among the unplaced
-// nodes of its component: every other arrowhead at a member s, old or new, comes from a
-// neighbour of each y whose edge y - s is turned into s.
+// From this width on, the arrowheads at a member are tested one by one against a neighbour's
+// row when they are fewer than the row's words; below it a row is a word or a few, and the set
+// operations cost no more.
+constexpr std::size_t LISTED_ARROWHEADS_FROM_WIDTH = 8;
+
+// Whether the block of members [first, last) of the scratch, all of them in `unplaced`, can come
+// last among the unplaced nodes of its component: every other arrowhead at a member s, old or
+// new, comes from a neighbour of each y whose edge y - s is turned into s.
 template <std::size_t W>
-bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block,
-                      const NodeSet<W>& unplaced) {
-  return !anyNode(block, [&](NodeIndex s) {
-    const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
-    const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
+bool canComeLastAmong(const MaskGraph<W>& graph, std::size_t first, std::size_t last,
+                      const NodeSet<W>& unplaced, EliminationScratch<W>& scratch) {
+  for (std::size_t m = first; m < last; ++m) {
+    const NodeIndex s = scratch.members[m];
+    const NodeSet<W>& oldHeads = graph.headAt[row(s)];
+    const NodeSet<W> turned = setOfWords<W>(
+        [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; });
+    if (isEmpty(turned)) continue;
     // y itself is always among the arrowheads and never its own neighbour.
-    return anyNode(
-        turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
-  });
+    if constexpr (W >= LISTED_ARROWHEADS_FROM_WIDTH) {
+      std::vector<NodeIndex>& arrowheads = scratch.arrowheads;
+      arrowheads.clear();
+      forEachNodeOfWords<W>([&](std::size_t w) { return oldHeads.words[w] | turned.words[w]; },
+                            [&](NodeIndex a) { arrowheads.push_back(a); });
+      if (arrowheads.size() <= W) {
+        const bool missing = anyNode(turned, [&](NodeIndex y) {
+          const NodeSet<W>& neighbours = graph.adjacent[row(y)];
+          for (const NodeIndex a : arrowheads)
+            if (a != y && !contains(neighbours, a)) return true;
+          return false;
+        });
+        if (missing) return false;
+        continue;
+      }
+    }
+    const NodeSet<W> arrowheads = oldHeads | turned;
+    if (anyNode(turned,
+                [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); }))
+      return false;
+  }
+  return true;
 }
 
 // orientCompletely's elimination over blocks (nodes joined by bidirected edges), for a graph
@@ -55,29 +82,49 @@ bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block,
 // able. The blocks found able wait on a list, and after each placement only those neighbours
 // are tested again. The step at which each member's block is placed goes to the scratch's
 // candidatePlacedAt.
+//
+// The blocks are kept as lists of their members, numbered by their lowest member: most blocks
+// are single nodes, and a list costs a block what it holds, where a set would cost its width.
 template <std::size_t W>
 bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
                       EliminationScratch<W>& scratch) {
-  NodeSets<W>& blocks = scratch.blocks;
+  std::vector<NodeIndex>& members = scratch.members;
+  std::vector<NodeIndex>& blockStart = scratch.blockStart;
   std::vector<NodeIndex>& blockOf = scratch.blockOf;
+  members.clear();
+  blockStart.clear();
   NodeIndex count = 0;
-  for (NodeSet<W> unassigned = component; !isEmpty(unassigned);) {
-    const NodeSet<W> block = reachedFrom(nodeBit<W>(lowestNode(unassigned)),
-                                         [&](NodeIndex v) { return bidirectedAt(graph, v); });
+  NodeSet<W> unassigned = component;
+  const bool closesCycle = anyNode(component, [&](NodeIndex v) {
+    if (!contains(unassigned, v)) return false;
+    blockStart.push_back(static_cast<NodeIndex>(members.size()));
+    const NodeIndex block = count++;
+    if (noNodeInWords<W>([&](std::size_t w) { return bidirectedWordAt(graph, v, w); })) {
+      members.push_back(v);
+      blockOf[row(v)] = block;
+      eraseNode(unassigned, v);
+      return false;
+    }
+    const NodeSet<W> joined = reachedFrom(
+        nodeBit<W>(v), [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); });
     // An undirected edge inside a block closes a cycle with the block's bidirected path,
     // whichever way it points.
-    const bool closesCycle = anyNode(block, [&](NodeIndex v) {
-      blockOf[row(v)] = count;
-      return intersects(undirectedAt(graph, v), block);
+    return anyNode(joined, [&](NodeIndex u) {
+      members.push_back(u);
+      blockOf[row(u)] = block;
+      eraseNode(unassigned, u);
+      return intersects(undirectedAt(graph, u), joined);
     });
-    if (closesCycle) return false;
-    blocks[row(count++)] = block;
-    unassigned &= ~block;
-  }
+  });
+  if (closesCycle) return false;
+  blockStart.push_back(static_cast<NodeIndex>(members.size()));
 
   NodeSet<W> unplaced = component;
+  const auto firstOf = [&](NodeIndex block) {
+    return static_cast<std::size_t>(blockStart[row(block)]);
+  };
   const auto canComeLast = [&](NodeIndex block) {
-    return canComeLastAmong(graph, blocks[row(block)], unplaced);
+    return canComeLastAmong(graph, firstOf(block), firstOf(block + 1), unplaced, scratch);
   };
   std::vector<NodeIndex>& able = scratch.able;
   able.clear();
@@ -87,21 +134,36 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
     able.push_back(block);
     insertNode(found, block);
   }
+  const auto mayBecomeAble = [&](NodeIndex t) {
+    const NodeIndex block = blockOf[row(t)];
+    if (contains(found, block) || !canComeLast(block)) return;
+    able.push_back(block);
+    insertNode(found, block);
+  };
   for (NodeIndex placed = 0; placed < count; ++placed) {
     if (able.empty()) return false;
     const NodeIndex last = able.back();
     able.pop_back();
-    unplaced &= ~blocks[row(last)];
-    forEachNode(blocks[row(last)],
-                [&](NodeIndex s) { scratch.candidatePlacedAt[row(s)] = placed; });
-    NodeSet<W> near;
-    forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
-    forEachNode(near, [&](NodeIndex t) {
-      const NodeIndex block = blockOf[row(t)];
-      if (contains(found, block) || !canComeLast(block)) return;
-      able.push_back(block);
-      insertNode(found, block);
-    });
+    const std::size_t first = firstOf(last);
+    const std::size_t end = firstOf(last + 1);
+    for (std::size_t m = first; m < end; ++m) {
+      eraseNode(unplaced, members[m]);
+      scratch.candidatePlacedAt[row(members[m])] = placed;
+    }
+    // The unplaced undirected neighbours of the placed block, ascending.
+    if (end == first + 1) {
+      const NodeIndex s = members[first];
+      forEachNodeOfWords<W>(
+          [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; },
+          mayBecomeAble);
+    } else {
+      NodeSet<W> near;
+      for (std::size_t m = first; m < end; ++m)
+        uniteWithWords(near, [&](std::size_t w) {
+          return undirectedWordAt(graph, members[m], w) & unplaced.words[w];
+        });
+      forEachNode(near, mayBecomeAble);
+    }
   }
   return true;
 }

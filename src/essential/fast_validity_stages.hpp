@@ -11,25 +11,28 @@
 
 namespace mvrcg::validity {
 
-// The nodes reached from `start` by following, again and again, the nodes that `next` gives.
-template <std::size_t W, typename Next>
-inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
+// The nodes reached from `start` by following, again and again, the nodes that follow each
+// reached node: nextWord(v, w) is word w of the set of those that follow v. Each round takes
+// one pass over the words of every node that the round before reached first.
+template <std::size_t W, typename NextWord>
+inline NodeSet<W> reachedFrom(const NodeSet<W>& start, NextWord nextWord) {
   NodeSet<W> reached = start;
   NodeSet<W> frontier = start;
-  while (!isEmpty(frontier)) {
+  do {
     NodeSet<W> found;
-    forEachNode(frontier, [&](NodeIndex v) { found |= next(v); });
-    frontier = found & ~reached;
-    reached |= found;
-  }
-  return reached;
+    forEachNode(frontier, [&](NodeIndex v) {
+      uniteWithWords(found, [&](std::size_t w) { return nextWord(v, w); });
+    });
+    if (!takeNewNodes(reached, frontier, found)) return reached;
+  } while (true);
 }
 
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
 template <std::size_t W>
 inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
-  return reachedFrom(nodeBit<W>(node),
-                     [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
+  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v, std::size_t w) {
+    return undirectedOrBidirectedWordAt(graph, v, w);
+  });
 }
 
 // Whether `graph` has a semi-directed cycle.

@@ -236,6 +236,54 @@ template <std::size_t W, typename Test>
   return false;
 }
 
+// The set whose word w is wordOf(w): a set that combines several rows is built in one pass over
+// the words, without the temporary sets of the operators (at the wider widths each temporary is
+// a copy of hundreds of bytes).
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] inline NodeSet<W> setOfWords(WordOf wordOf) {
+  NodeSet<W> set;
+  for (std::size_t w = 0; w < W; ++w) set.words[w] = wordOf(w);
+  return set;
+}
+
+// Adds to `set` the nodes of the set whose word w is wordOf(w), in one pass.
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] inline void uniteWithWords(NodeSet<W>& set, WordOf wordOf) {
+  for (std::size_t w = 0; w < W; ++w) set.words[w] |= wordOf(w);
+}
+
+// Calls visit(v) for every node v of the set whose word w is wordOf(w), ascending, without
+// building that set.
+template <std::size_t W, typename WordOf, typename Visit>
+[[gnu::always_inline]] inline void forEachNodeOfWords(WordOf wordOf, Visit visit) {
+  for (std::size_t w = 0; w < W; ++w)
+    for (std::uint64_t word = wordOf(w); word != 0; word &= word - 1)
+      visit(static_cast<NodeIndex>(64 * w) + std::countr_zero(word));
+}
+
+// Whether the set whose word w is wordOf(w) is empty, without building it.
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] inline bool noNodeInWords(WordOf wordOf) {
+  for (std::size_t w = 0; w < W; ++w)
+    if (wordOf(w) != 0) return false;
+  return true;
+}
+
+// Moves into `frontier` the nodes of `found` that are not yet in `reached`, and adds them to
+// `reached`, in one pass; returns whether there were any.
+template <std::size_t W>
+[[gnu::always_inline]] inline bool takeNewNodes(NodeSet<W>& reached, NodeSet<W>& frontier,
+                                                const NodeSet<W>& found) {
+  std::uint64_t any = 0;
+  for (std::size_t w = 0; w < W; ++w) {
+    const std::uint64_t fresh = found.words[w] & ~reached.words[w];
+    frontier.words[w] = fresh;
+    reached.words[w] |= fresh;
+    any |= fresh;
+  }
+  return any != 0;
+}
+
 // One set per node of the graph, rows 0 to n - 1.
 template <std::size_t W>
 using NodeSets = std::vector<NodeSet<W>>;
@@ -363,33 +411,65 @@ inline void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t 
   if (hasArrowheadAtColumnNode(code)) addArrowheadAt(graph, b, a);
 }
 
+// Word w of the sets of a row below: which of the nodes 64 w to 64 w + 63 are joined to a in
+// each way.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t undirectedWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] | graph.headAway[a_].words[w]);
+}
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t undirectedOrBidirectedWordAt(const MaskGraph<W>& graph,
+                                                                         NodeIndex a,
+                                                                         std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] ^ graph.headAway[a_].words[w]);
+}
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t bidirectedWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAt[a_].words[w] & graph.headAway[a_].words[w];
+}
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t directedWordFrom(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAway[a_].words[w] & ~graph.headAt[a_].words[w];
+}
+// The nodes b joined to a by an undirected or bidirected edge or by a -> b: every neighbour but
+// those with an edge b -> a.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t notIntoWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                          std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] & ~graph.headAway[a_].words[w]);
+}
+
 // The nodes joined to a by an undirected edge.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> undirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.adjacent[a_] & ~(graph.headAt[a_] | graph.headAway[a_]);
+  return setOfWords<W>([&](std::size_t w) { return undirectedWordAt(graph, a, w); });
 }
 
 // The nodes joined to a by an undirected or a bidirected edge: a's chain-component neighbours.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph,
                                                                   NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.adjacent[a_] & ~(graph.headAt[a_] ^ graph.headAway[a_]);
+  return setOfWords<W>([&](std::size_t w) { return undirectedOrBidirectedWordAt(graph, a, w); });
 }
 
 // The nodes joined to a by a bidirected edge.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> bidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.headAt[a_] & graph.headAway[a_];
+  return setOfWords<W>([&](std::size_t w) { return bidirectedWordAt(graph, a, w); });
 }
 
 // The nodes b with a directed edge a -> b.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> directedFrom(const MaskGraph<W>& graph, NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.headAway[a_] & ~graph.headAt[a_];
+  return setOfWords<W>([&](std::size_t w) { return directedWordFrom(graph, a, w); });
 }
 
 // Calls f.template operator()<W>() with the width of graphs on n nodes
