@@ -72,12 +72,17 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch)
 // from the heads of the directed edges leaving its chain component.
 template <std::size_t W>
 bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
+  const std::size_t words = wordsInUse(graph);
   NodeSet<W> leaving;
-  forEachNode(chainComponentOf(graph, node), [&](NodeIndex v) {
-    uniteWithWords(leaving, [&](std::size_t w) { return directedWordFrom(graph, v, w); });
-  });
-  const NodeSet<W> reached =
-      reachedFrom(leaving, [&](NodeIndex v, std::size_t w) { return notIntoWordAt(graph, v, w); });
+  forEachNode(
+      chainComponentOf(graph, node),
+      [&](NodeIndex v) {
+        uniteWithWords(
+            leaving, [&](std::size_t w) { return directedWordFrom(graph, v, w); }, words);
+      },
+      words);
+  const NodeSet<W> reached = reachedFrom(
+      leaving, [&](NodeIndex v, std::size_t w) { return notIntoWordAt(graph, v, w); }, words);
   return contains(reached, node);
 }
 

@@ -3,7 +3,9 @@
 // cycle, component by component, and for a candidate near the live graph, by the live graph's
 // order where it is known to hold.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,40 +19,48 @@ namespace {
 
 inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
-// From this width on, the arrowheads at a member are tested one by one against a neighbour's
-// row when they are fewer than the row's words; below it a row is a word or a few, and the set
-// operations cost no more.
+// From this width on, a member's turned edges and arrowheads are listed in one pass over its
+// row's words and tested one by one against a neighbour's row when they are fewer than the row's
+// words; below it a row is a word or a few, and the set operations cost no more.
 constexpr std::size_t LISTED_ARROWHEADS_FROM_WIDTH = 8;
 
 // Whether the block of members [first, last) of the scratch, all of them in `unplaced`, can come
 // last among the unplaced nodes of its component: every other arrowhead at a member s, old or
-// new, comes from a neighbour of each y whose edge y - s is turned into s.
+// new, comes from a neighbour of each y whose edge y - s is turned into s. (y itself is always
+// among the arrowheads and never its own neighbour.)
 template <std::size_t W>
 bool canComeLastAmong(const MaskGraph<W>& graph, std::size_t first, std::size_t last,
                       const NodeSet<W>& unplaced, EliminationScratch<W>& scratch) {
   for (std::size_t m = first; m < last; ++m) {
     const NodeIndex s = scratch.members[m];
     const NodeSet<W>& oldHeads = graph.headAt[row(s)];
-    const NodeSet<W> turned = setOfWords<W>(
-        [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; });
-    if (isEmpty(turned)) continue;
-    // y itself is always among the arrowheads and never its own neighbour.
     if constexpr (W >= LISTED_ARROWHEADS_FROM_WIDTH) {
       std::vector<NodeIndex>& arrowheads = scratch.arrowheads;
+      std::vector<NodeIndex>& turned = scratch.turned;
       arrowheads.clear();
-      forEachNodeOfWords<W>([&](std::size_t w) { return oldHeads.words[w] | turned.words[w]; },
-                            [&](NodeIndex a) { arrowheads.push_back(a); });
+      turned.clear();
+      const std::size_t words = wordsInUse(graph);
+      for (std::size_t w = 0; w < words; ++w) {
+        const std::uint64_t turnedWord = undirectedWordAt(graph, s, w) & unplaced.words[w];
+        for (std::uint64_t word = oldHeads.words[w] | turnedWord; word != 0; word &= word - 1) {
+          const int bit = std::countr_zero(word);
+          const NodeIndex a = static_cast<NodeIndex>(64 * w) + bit;
+          arrowheads.push_back(a);
+          if (((turnedWord >> bit) & 1) != 0) turned.push_back(a);
+        }
+      }
+      if (turned.empty()) continue;
       if (arrowheads.size() <= W) {
-        const bool missing = anyNode(turned, [&](NodeIndex y) {
+        for (const NodeIndex y : turned) {
           const NodeSet<W>& neighbours = graph.adjacent[row(y)];
           for (const NodeIndex a : arrowheads)
-            if (a != y && !contains(neighbours, a)) return true;
-          return false;
-        });
-        if (missing) return false;
+            if (a != y && !contains(neighbours, a)) return false;
+        }
         continue;
       }
     }
+    const NodeSet<W> turned = setOfWords<W>(
+        [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; });
     const NodeSet<W> arrowheads = oldHeads | turned;
     if (anyNode(turned,
                 [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); }))
@@ -94,28 +104,33 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
   members.clear();
   blockStart.clear();
   NodeIndex count = 0;
+  const std::size_t words = wordsInUse(graph);
   NodeSet<W> unassigned = component;
-  const bool closesCycle = anyNode(component, [&](NodeIndex v) {
-    if (!contains(unassigned, v)) return false;
-    blockStart.push_back(static_cast<NodeIndex>(members.size()));
-    const NodeIndex block = count++;
-    if (noNodeInWords<W>([&](std::size_t w) { return bidirectedWordAt(graph, v, w); })) {
-      members.push_back(v);
-      blockOf[row(v)] = block;
-      eraseNode(unassigned, v);
-      return false;
-    }
-    const NodeSet<W> joined = reachedFrom(
-        nodeBit<W>(v), [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); });
-    // An undirected edge inside a block closes a cycle with the block's bidirected path,
-    // whichever way it points.
-    return anyNode(joined, [&](NodeIndex u) {
-      members.push_back(u);
-      blockOf[row(u)] = block;
-      eraseNode(unassigned, u);
-      return intersects(undirectedAt(graph, u), joined);
-    });
-  });
+  const bool closesCycle = anyNode(
+      component,
+      [&](NodeIndex v) {
+        if (!contains(unassigned, v)) return false;
+        blockStart.push_back(static_cast<NodeIndex>(members.size()));
+        const NodeIndex block = count++;
+        if (noNodeInWords<W>([&](std::size_t w) { return bidirectedWordAt(graph, v, w); }, words)) {
+          members.push_back(v);
+          blockOf[row(v)] = block;
+          eraseNode(unassigned, v);
+          return false;
+        }
+        const NodeSet<W> joined = reachedFrom(
+            nodeBit<W>(v),
+            [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); }, words);
+        // An undirected edge inside a block closes a cycle with the block's bidirected path,
+        // whichever way it points.
+        return anyNode(joined, [&](NodeIndex u) {
+          members.push_back(u);
+          blockOf[row(u)] = block;
+          eraseNode(unassigned, u);
+          return intersects(undirectedAt(graph, u), joined);
+        });
+      },
+      words);
   if (closesCycle) return false;
   blockStart.push_back(static_cast<NodeIndex>(members.size()));
 
@@ -155,14 +170,17 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
       const NodeIndex s = members[first];
       forEachNodeOfWords<W>(
           [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; },
-          mayBecomeAble);
+          mayBecomeAble, words);
     } else {
       NodeSet<W> near;
       for (std::size_t m = first; m < end; ++m)
-        uniteWithWords(near, [&](std::size_t w) {
-          return undirectedWordAt(graph, members[m], w) & unplaced.words[w];
-        });
-      forEachNode(near, mayBecomeAble);
+        uniteWithWords(
+            near,
+            [&](std::size_t w) {
+              return undirectedWordAt(graph, members[m], w) & unplaced.words[w];
+            },
+            words);
+      forEachNode(near, mayBecomeAble, words);
     }
   }
   return true;
@@ -214,17 +232,20 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
                               const NodeSet<W>& ends, EliminationScratch<W>& scratch) {
   std::vector<NodeIndex>& placedAt = scratch.placedAt;
   constexpr NodeIndex NOT_PLACED = EliminationScratch<W>::NOT_PLACED;
+  const std::size_t words = wordsInUse(candidate);
   NodeSet<W> withUndirected;
   forEachNode(ends, [&](NodeIndex v) {
-    if (!isEmpty(undirectedAt(candidate, v))) insertNode(withUndirected, v);
+    if (!noNodeInWords<W>([&](std::size_t w) { return undirectedWordAt(candidate, v, w); }, words))
+      insertNode(withUndirected, v);
   });
   NodeSet<W> tried;
   NodeSet<W> eliminated;
   while (!isEmpty(withUndirected)) {
     const NodeSet<W> component = chainComponentOf(candidate, lowestNode(withUndirected));
-    const bool known = change.keepsComponents && !anyNode(component, [&](NodeIndex v) {
-                         return placedAt[row(v)] == NOT_PLACED;
-                       });
+    const bool known =
+        change.keepsComponents &&
+        !anyNode(
+            component, [&](NodeIndex v) { return placedAt[row(v)] == NOT_PLACED; }, words);
     if (known) {
       expectEliminationOrients(candidate, component, scratch);
     } else {
@@ -236,11 +257,13 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
   }
   for (NodeSet<W> untried = ends & ~tried; !isEmpty(untried);) {
     const NodeSet<W> component = chainComponentOf(candidate, lowestNode(untried));
-    forEachNode(component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; });
+    forEachNode(
+        component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; }, words);
     untried &= ~component;
   }
-  forEachNode(eliminated,
-              [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; });
+  forEachNode(
+      eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; },
+      words);
   return true;
 }
 

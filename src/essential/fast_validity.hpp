@@ -149,7 +149,8 @@ struct RebuildScratch {
 
 // The scratch of the elimination: the blocks of the component under way as lists of their
 // members (block b's are members[blockStart[b]] up to members[blockStart[b + 1]]), each node's
-// block, the blocks found able to come last, the arrowheads at a member under test; and, kept
+// block, the blocks found able to come last, the arrowheads and turned edges at a member under
+// test; and, kept
 // from call to call, the steps of the live graph's eliminations.
 template <std::size_t W>
 struct EliminationScratch {
@@ -163,11 +164,12 @@ struct EliminationScratch {
     blockStart.reserve(static_cast<std::size_t>(n) + 1);
     able.reserve(static_cast<std::size_t>(n));
     arrowheads.reserve(static_cast<std::size_t>(n));
+    turned.reserve(static_cast<std::size_t>(n));
   }
 
-  // Seven node numbers per node (and one more block start).
+  // Eight node numbers per node (and one more block start).
   static constexpr ByteCount allocatedBytes(NodeIndex n) {
-    return (static_cast<ByteCount>(n) + 1) * 7 * sizeof(NodeIndex);
+    return (static_cast<ByteCount>(n) + 1) * 8 * sizeof(NodeIndex);
   }
 
   std::vector<NodeIndex> members;
@@ -175,6 +177,7 @@ struct EliminationScratch {
   std::vector<NodeIndex> blockOf;
   std::vector<NodeIndex> able;
   std::vector<NodeIndex> arrowheads;
+  std::vector<NodeIndex> turned;
   // For the live graph's chain components with an undirected edge whose elimination is known:
   // the step at which each node's block was placed by an elimination that orients its
   // component, or NOT_PLACED. A changed component that keeps its blocks takes that order again.

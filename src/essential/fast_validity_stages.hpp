@@ -13,26 +13,32 @@ namespace mvrcg::validity {
 
 // The nodes reached from `start` by following, again and again, the nodes that follow each
 // reached node: nextWord(v, w) is word w of the set of those that follow v. Each round takes
-// one pass over the words of every node that the round before reached first.
+// one pass over the words of every node that the round before reached first; only the first
+// `words` are read, those that the graph's nodes take.
 template <std::size_t W, typename NextWord>
-inline NodeSet<W> reachedFrom(const NodeSet<W>& start, NextWord nextWord) {
+inline NodeSet<W> reachedFrom(const NodeSet<W>& start, NextWord nextWord, std::size_t words) {
   NodeSet<W> reached = start;
   NodeSet<W> frontier = start;
   do {
     NodeSet<W> found;
-    forEachNode(frontier, [&](NodeIndex v) {
-      uniteWithWords(found, [&](std::size_t w) { return nextWord(v, w); });
-    });
-    if (!takeNewNodes(reached, frontier, found)) return reached;
+    forEachNode(
+        frontier,
+        [&](NodeIndex v) {
+          uniteWithWords(
+              found, [&](std::size_t w) { return nextWord(v, w); }, words);
+        },
+        words);
+    if (!takeNewNodes(reached, frontier, found, words)) return reached;
   } while (true);
 }
 
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
 template <std::size_t W>
 inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
-  return reachedFrom(nodeBit<W>(node), [&](NodeIndex v, std::size_t w) {
-    return undirectedOrBidirectedWordAt(graph, v, w);
-  });
+  return reachedFrom(
+      nodeBit<W>(node),
+      [&](NodeIndex v, std::size_t w) { return undirectedOrBidirectedWordAt(graph, v, w); },
+      wordsInUse(graph));
 }
 
 // Whether `graph` has a semi-directed cycle.

@@ -59,7 +59,7 @@ void expectTheReportedBytesCoverTheForms(NodeIndex n) {
       heldBy(work.cycles.componentOf) + heldBy(work.cycles.path) + heldBy(work.rebuild.rebuilt) +
       heldBy(work.rebuild.differingPairs) + heldBy(work.elimination.members) +
       heldBy(work.elimination.blockStart) + heldBy(work.elimination.blockOf) +
-      heldBy(work.elimination.able) + heldBy(work.elimination.arrowheads) +
+      heldBy(work.elimination.able) + heldBy(work.elimination.arrowheads) + heldBy(work.elimination.turned) +
       heldBy(work.elimination.placedAt) + heldBy(work.elimination.candidatePlacedAt) +
       heldBy(fast.trace()) + heldBy(fast.candidateTrace()) + heldBy(fast.writes);
   EXPECT_GT(held, 0u) << n;
