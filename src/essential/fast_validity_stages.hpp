@@ -11,25 +11,33 @@
 
 namespace mvrcg::validity {
 
+// One round of a search: the nodes that follow the nodes of `frontier` and are not yet in
+// `reached` become the frontier and join `reached`; nextWord(v, w) is word w of the set of the
+// nodes that follow v, taken in one pass over the first `words` (those that the graph's nodes
+// take). Returns whether the round found any.
+template <std::size_t W, typename NextWord>
+inline bool searchOnce(NodeSet<W>& reached, NodeSet<W>& frontier, NextWord nextWord,
+                       std::size_t words) {
+  NodeSet<W> found;
+  forEachNode(
+      frontier,
+      [&](NodeIndex v) {
+        uniteWithWords(
+            found, [&](std::size_t w) { return nextWord(v, w); }, words);
+      },
+      words);
+  return takeNewNodes(reached, frontier, found, words);
+}
+
 // The nodes reached from `start` by following, again and again, the nodes that follow each
-// reached node: nextWord(v, w) is word w of the set of those that follow v. Each round takes
-// one pass over the words of every node that the round before reached first; only the first
-// `words` are read, those that the graph's nodes take.
+// reached node, as searchOnce follows them.
 template <std::size_t W, typename NextWord>
 inline NodeSet<W> reachedFrom(const NodeSet<W>& start, NextWord nextWord, std::size_t words) {
   NodeSet<W> reached = start;
   NodeSet<W> frontier = start;
-  do {
-    NodeSet<W> found;
-    forEachNode(
-        frontier,
-        [&](NodeIndex v) {
-          uniteWithWords(
-              found, [&](std::size_t w) { return nextWord(v, w); }, words);
-        },
-        words);
-    if (!takeNewNodes(reached, frontier, found, words)) return reached;
-  } while (true);
+  while (searchOnce(reached, frontier, nextWord, words)) {
+  }
+  return reached;
 }
 
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.

@@ -466,6 +466,15 @@ template <std::size_t W>
   return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] & ~graph.headAway[a_].words[w]);
 }
 
+// The nodes b joined to a by an undirected or bidirected edge or by b -> a: every neighbour but
+// those with an edge a -> b.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t notOutOfWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                           std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAway[a_].words[w] & ~graph.headAt[a_].words[w]);
+}
+
 // The nodes joined to a by an undirected edge.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> undirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
