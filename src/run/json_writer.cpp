@@ -157,6 +157,9 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
   beginValue();
+  // Room for the text and its quotes at once: a long text grows the record by its own length
+  // rather than by doubling it.
+  text_.reserve(text_.size() + text.size() + 2);
   appendQuoted(text_, text);
   return *this;
 }

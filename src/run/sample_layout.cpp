@@ -101,7 +101,7 @@ CodeCounts codeCountsOf(const NeighbourRows& rows, std::int32_t a, std::int32_t 
 // its text made at a flush only, for the record.
 class NoSampleWriter final : public SampleWriter {
  public:
-  NoSampleWriter(std::int32_t nodes, std::string lastSample) : flushed_(std::move(lastSample)) {
+  NoSampleWriter(std::int32_t nodes, SharedText lastSample) : flushed_(std::move(lastSample)) {
     last_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
   }
 
@@ -129,12 +129,12 @@ class NoSampleWriter final : public SampleWriter {
   }
   std::int64_t flushedBytes() const override { return 0; }
   std::optional<FileError> syncFlushed() override { return std::nullopt; }
-  std::string flushedLastSample() const override { return flushed_; }
+  SharedText flushedLastSample() const override { return flushed_; }
 
  private:
   NeighbourRows last_;
   bool unflushed_ = false;
-  std::string flushed_;
+  SharedText flushed_;
 };
 
 }  // namespace
@@ -216,7 +216,8 @@ std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settin
   const std::int64_t count = chain.progress.samplesCompleted;
   if (settings.layout == SampleLayout::None) {
     if (count == 0) return GraphMatrix(settings.nVars);
-    return parseMatrixText(chain.progress.lastSample, runRecordPath(settings), settings.nVars);
+    return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings),
+                           settings.nVars);
   }
   if (settings.layout == SampleLayout::Files) {
     if (count == 0) return GraphMatrix(settings.nVars);
