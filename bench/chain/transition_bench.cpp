@@ -32,6 +32,22 @@ void BM_TransitionChain(benchmark::State& state) {
   reportRate(state);
 }
 
+// The step on the steady graph of range(0) nodes with range(1) isolated nodes added: the same
+// state on a node count past the width of n = 64 W, so that the step from one width to the next
+// is timed on one graph rather than on two chains' own paths.
+void BM_TransitionChainWithIsolatedNodes(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const SteadyChain& steady = steadyChain(n);
+  const GraphMatrix graph = steady.chain.graph();
+  GraphMatrix wider(n + static_cast<std::int32_t>(state.range(1)));
+  for (std::int32_t a = 0; a < n; ++a)
+    for (std::int32_t b = 0; b < n; ++b) wider[a][b] = graph[a][b];
+  Chain chain(wider);
+  CRandSource random = steady.random;
+  for (auto _ : state) benchmark::DoNotOptimize(chain.step(random));
+  reportRate(state);
+}
+
 // The same step drawing from the default generator, Philox, from the same steady graph.
 void BM_TransitionChainPhilox(benchmark::State& state) {
   const SteadyChain& steady = steadyChain(static_cast<std::int32_t>(state.range(0)));
@@ -115,6 +131,11 @@ void chainNodeCounts(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_TransitionReference)->Apply(referenceNodeCounts);
 BENCHMARK(BM_TransitionChain)->Apply(chainNodeCounts);
 BENCHMARK(BM_TransitionChainPhilox)->Apply(chainNodeCounts);
+BENCHMARK(BM_TransitionChainWithIsolatedNodes)
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({2048, 0})
+    ->Args({2048, 1});
 BENCHMARK(BM_TransitionVirtualRand)->Arg(20)->Arg(64)->Arg(256);
 BENCHMARK(BM_TransitionVirtualSplitMix)->Arg(20)->Arg(64)->Arg(256);
 BENCHMARK(BM_TransitionVirtualPhilox)->Arg(20)->Arg(64)->Arg(256);

@@ -69,16 +69,36 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch)
 
 // For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
 // `node` is reached again from itself along a path with at least one directed edge, that is,
-// from the heads of the directed edges leaving its chain component.
+// from the heads of the directed edges leaving its chain component. The search runs from both
+// ends at once, a round at a time on the side with the smaller frontier: forward from those
+// heads (along undirected and bidirected edges and a -> b), backward from `node` (the same
+// steps taken against their direction). A node reached by both lies on such a path; and when
+// either side has nothing left to reach without meeting the other, there is none. In a graph
+// without the cycle one side usually runs out long before the other would, so the search
+// costs about the smaller of the two regions instead of all that the heads reach.
 template <std::size_t W>
 bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
-  NodeSet<W> leaving;
-  forEachNode(chainComponentOf(graph, node),
-              [&](NodeIndex v) { leaving |= directedFrom(graph, v); });
-  const NodeSet<W> reached = reachedFrom(leaving, [&](NodeIndex v) {
-    return undirectedOrBidirectedAt(graph, v) | directedFrom(graph, v);
-  });
-  return contains(reached, node);
+  const std::size_t words = wordsInUse(graph);
+  NodeSet<W> forward;
+  forEachNode(
+      chainComponentOf(graph, node),
+      [&](NodeIndex v) {
+        uniteWithWords(
+            forward, [&](std::size_t w) { return directedWordFrom(graph, v, w); }, words);
+      },
+      words);
+  NodeSet<W> forwardFrontier = forward;
+  NodeSet<W> backward = nodeBit<W>(node);
+  NodeSet<W> backwardFrontier = backward;
+  const auto stepForward = [&](NodeIndex v, std::size_t w) { return notIntoWordAt(graph, v, w); };
+  const auto stepBackward = [&](NodeIndex v, std::size_t w) { return notOutOfWordAt(graph, v, w); };
+  for (;;) {
+    if (intersects(forward, backward)) return true;
+    const bool forwardNext = nodesIn(forwardFrontier) <= nodesIn(backwardFrontier);
+    const bool found = forwardNext ? searchOnce(forward, forwardFrontier, stepForward, words)
+                                   : searchOnce(backward, backwardFrontier, stepBackward, words);
+    if (!found) return false;
+  }
 }
 
 #define MVRCG_INSTANTIATE(W)                                                      \

@@ -3,7 +3,9 @@
 // cycle, component by component, and for a candidate near the live graph, by the live graph's
 // order where it is known to hold.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,19 +19,54 @@ namespace {
 
 inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
-// Whether `block`, all of whose members are in `unplaced`, can come last among the unplaced
-// nodes of its component: every other arrowhead at a member s, old or new, comes from a
-// neighbour of each y whose edge y - s is turned into s.
+// From this width on, a member's turned edges and arrowheads are listed in one pass over its
+// row's words and tested one by one against a neighbour's row when they are fewer than the row's
+// words; below it a row is a word or a few, and the set operations cost no more.
+constexpr std::size_t LISTED_ARROWHEADS_FROM_WIDTH = 8;
+
+// Whether the block of members [first, last) of the scratch, all of them in `unplaced`, can come
+// last among the unplaced nodes of its component: every other arrowhead at a member s, old or
+// new, comes from a neighbour of each y whose edge y - s is turned into s. (y itself is always
+// among the arrowheads and never its own neighbour.)
 template <std::size_t W>
-bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block,
-                      const NodeSet<W>& unplaced) {
-  return !anyNode(block, [&](NodeIndex s) {
-    const NodeSet<W> turned = undirectedAt(graph, s) & unplaced;
-    const NodeSet<W> arrowheads = graph.headAt[row(s)] | turned;
-    // y itself is always among the arrowheads and never its own neighbour.
-    return anyNode(
-        turned, [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); });
-  });
+bool canComeLastAmong(const MaskGraph<W>& graph, std::size_t first, std::size_t last,
+                      const NodeSet<W>& unplaced, EliminationScratch<W>& scratch) {
+  for (std::size_t m = first; m < last; ++m) {
+    const NodeIndex s = scratch.members[m];
+    const NodeSet<W>& oldHeads = graph.headAt[row(s)];
+    if constexpr (W >= LISTED_ARROWHEADS_FROM_WIDTH) {
+      std::vector<NodeIndex>& arrowheads = scratch.arrowheads;
+      std::vector<NodeIndex>& turned = scratch.turned;
+      arrowheads.clear();
+      turned.clear();
+      const std::size_t words = wordsInUse(graph);
+      for (std::size_t w = 0; w < words; ++w) {
+        const std::uint64_t turnedWord = undirectedWordAt(graph, s, w) & unplaced.words[w];
+        for (std::uint64_t word = oldHeads.words[w] | turnedWord; word != 0; word &= word - 1) {
+          const int bit = std::countr_zero(word);
+          const NodeIndex a = static_cast<NodeIndex>(64 * w) + bit;
+          arrowheads.push_back(a);
+          if (((turnedWord >> bit) & 1) != 0) turned.push_back(a);
+        }
+      }
+      if (turned.empty()) continue;
+      if (arrowheads.size() <= W) {
+        for (const NodeIndex y : turned) {
+          const NodeSet<W>& neighbours = graph.adjacent[row(y)];
+          for (const NodeIndex a : arrowheads)
+            if (a != y && !contains(neighbours, a)) return false;
+        }
+        continue;
+      }
+    }
+    const NodeSet<W> turned = setOfWords<W>(
+        [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; });
+    const NodeSet<W> arrowheads = oldHeads | turned;
+    if (anyNode(turned,
+                [&](NodeIndex y) { return !atMostOneNode(arrowheads & ~graph.adjacent[row(y)]); }))
+      return false;
+  }
+  return true;
 }
 
 // orientCompletely's elimination over blocks (nodes joined by bidirected edges), for a graph
@@ -55,29 +92,54 @@ bool canComeLastAmong(const MaskGraph<W>& graph, const NodeSet<W>& block,
 // able. The blocks found able wait on a list, and after each placement only those neighbours
 // are tested again. The step at which each member's block is placed goes to the scratch's
 // candidatePlacedAt.
+//
+// The blocks are kept as lists of their members, numbered by their lowest member: most blocks
+// are single nodes, and a list costs a block what it holds, where a set would cost its width.
 template <std::size_t W>
 bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
                       EliminationScratch<W>& scratch) {
-  NodeSets<W>& blocks = scratch.blocks;
+  std::vector<NodeIndex>& members = scratch.members;
+  std::vector<NodeIndex>& blockStart = scratch.blockStart;
   std::vector<NodeIndex>& blockOf = scratch.blockOf;
+  members.clear();
+  blockStart.clear();
   NodeIndex count = 0;
-  for (NodeSet<W> unassigned = component; !isEmpty(unassigned);) {
-    const NodeSet<W> block = reachedFrom(nodeBit<W>(lowestNode(unassigned)),
-                                         [&](NodeIndex v) { return bidirectedAt(graph, v); });
-    // An undirected edge inside a block closes a cycle with the block's bidirected path,
-    // whichever way it points.
-    const bool closesCycle = anyNode(block, [&](NodeIndex v) {
-      blockOf[row(v)] = count;
-      return intersects(undirectedAt(graph, v), block);
-    });
-    if (closesCycle) return false;
-    blocks[row(count++)] = block;
-    unassigned &= ~block;
-  }
+  const std::size_t words = wordsInUse(graph);
+  NodeSet<W> unassigned = component;
+  const bool closesCycle = anyNode(
+      component,
+      [&](NodeIndex v) {
+        if (!contains(unassigned, v)) return false;
+        blockStart.push_back(static_cast<NodeIndex>(members.size()));
+        const NodeIndex block = count++;
+        if (noNodeInWords<W>([&](std::size_t w) { return bidirectedWordAt(graph, v, w); }, words)) {
+          members.push_back(v);
+          blockOf[row(v)] = block;
+          eraseNode(unassigned, v);
+          return false;
+        }
+        const NodeSet<W> joined = reachedFrom(
+            nodeBit<W>(v),
+            [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); }, words);
+        // An undirected edge inside a block closes a cycle with the block's bidirected path,
+        // whichever way it points.
+        return anyNode(joined, [&](NodeIndex u) {
+          members.push_back(u);
+          blockOf[row(u)] = block;
+          eraseNode(unassigned, u);
+          return intersects(undirectedAt(graph, u), joined);
+        });
+      },
+      words);
+  if (closesCycle) return false;
+  blockStart.push_back(static_cast<NodeIndex>(members.size()));
 
   NodeSet<W> unplaced = component;
+  const auto firstOf = [&](NodeIndex block) {
+    return static_cast<std::size_t>(blockStart[row(block)]);
+  };
   const auto canComeLast = [&](NodeIndex block) {
-    return canComeLastAmong(graph, blocks[row(block)], unplaced);
+    return canComeLastAmong(graph, firstOf(block), firstOf(block + 1), unplaced, scratch);
   };
   std::vector<NodeIndex>& able = scratch.able;
   able.clear();
@@ -87,21 +149,39 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
     able.push_back(block);
     insertNode(found, block);
   }
+  const auto mayBecomeAble = [&](NodeIndex t) {
+    const NodeIndex block = blockOf[row(t)];
+    if (contains(found, block) || !canComeLast(block)) return;
+    able.push_back(block);
+    insertNode(found, block);
+  };
   for (NodeIndex placed = 0; placed < count; ++placed) {
     if (able.empty()) return false;
     const NodeIndex last = able.back();
     able.pop_back();
-    unplaced &= ~blocks[row(last)];
-    forEachNode(blocks[row(last)],
-                [&](NodeIndex s) { scratch.candidatePlacedAt[row(s)] = placed; });
-    NodeSet<W> near;
-    forEachNode(blocks[row(last)], [&](NodeIndex s) { near |= undirectedAt(graph, s) & unplaced; });
-    forEachNode(near, [&](NodeIndex t) {
-      const NodeIndex block = blockOf[row(t)];
-      if (contains(found, block) || !canComeLast(block)) return;
-      able.push_back(block);
-      insertNode(found, block);
-    });
+    const std::size_t first = firstOf(last);
+    const std::size_t end = firstOf(last + 1);
+    for (std::size_t m = first; m < end; ++m) {
+      eraseNode(unplaced, members[m]);
+      scratch.candidatePlacedAt[row(members[m])] = placed;
+    }
+    // The unplaced undirected neighbours of the placed block, ascending.
+    if (end == first + 1) {
+      const NodeIndex s = members[first];
+      forEachNodeOfWords<W>(
+          [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; },
+          mayBecomeAble, words);
+    } else {
+      NodeSet<W> near;
+      for (std::size_t m = first; m < end; ++m)
+        uniteWithWords(
+            near,
+            [&](std::size_t w) {
+              return undirectedWordAt(graph, members[m], w) & unplaced.words[w];
+            },
+            words);
+      forEachNode(near, mayBecomeAble, words);
+    }
   }
   return true;
 }
@@ -152,17 +232,20 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
                               const NodeSet<W>& ends, EliminationScratch<W>& scratch) {
   std::vector<NodeIndex>& placedAt = scratch.placedAt;
   constexpr NodeIndex NOT_PLACED = EliminationScratch<W>::NOT_PLACED;
+  const std::size_t words = wordsInUse(candidate);
   NodeSet<W> withUndirected;
   forEachNode(ends, [&](NodeIndex v) {
-    if (!isEmpty(undirectedAt(candidate, v))) insertNode(withUndirected, v);
+    if (!noNodeInWords<W>([&](std::size_t w) { return undirectedWordAt(candidate, v, w); }, words))
+      insertNode(withUndirected, v);
   });
   NodeSet<W> tried;
   NodeSet<W> eliminated;
   while (!isEmpty(withUndirected)) {
     const NodeSet<W> component = chainComponentOf(candidate, lowestNode(withUndirected));
-    const bool known = change.keepsComponents && !anyNode(component, [&](NodeIndex v) {
-                         return placedAt[row(v)] == NOT_PLACED;
-                       });
+    const bool known =
+        change.keepsComponents &&
+        !anyNode(
+            component, [&](NodeIndex v) { return placedAt[row(v)] == NOT_PLACED; }, words);
     if (known) {
       expectEliminationOrients(candidate, component, scratch);
     } else {
@@ -174,11 +257,13 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
   }
   for (NodeSet<W> untried = ends & ~tried; !isEmpty(untried);) {
     const NodeSet<W> component = chainComponentOf(candidate, lowestNode(untried));
-    forEachNode(component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; });
+    forEachNode(
+        component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; }, words);
     untried &= ~component;
   }
-  forEachNode(eliminated,
-              [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; });
+  forEachNode(
+      eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; },
+      words);
   return true;
 }
 

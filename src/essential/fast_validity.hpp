@@ -147,27 +147,37 @@ struct RebuildScratch {
   NodeSets<W> differingPairs;  // all empty between calls
 };
 
-// The scratch of the elimination: the blocks of the component under way, each node's block,
-// the blocks found able to come last; and, kept from call to call, the steps of the live
-// graph's eliminations.
+// The scratch of the elimination: the blocks of the component under way as lists of their
+// members (block b's are members[blockStart[b]] up to members[blockStart[b + 1]]), each node's
+// block, the blocks found able to come last, the arrowheads and turned edges at a member under
+// test; and, kept
+// from call to call, the steps of the live graph's eliminations.
 template <std::size_t W>
 struct EliminationScratch {
   static constexpr NodeIndex NOT_PLACED = -1;
 
   explicit EliminationScratch(NodeIndex n)
-      : blocks(static_cast<std::size_t>(n)),
-        blockOf(static_cast<std::size_t>(n)),
+      : blockOf(static_cast<std::size_t>(n)),
         placedAt(static_cast<std::size_t>(n), NOT_PLACED),
-        candidatePlacedAt(static_cast<std::size_t>(n), NOT_PLACED) {}
-
-  // A set and four node numbers per node, the list of able blocks counted at its longest.
-  static constexpr ByteCount allocatedBytes(NodeIndex n) {
-    return static_cast<ByteCount>(n) * (sizeof(NodeSet<W>) + 4 * sizeof(NodeIndex));
+        candidatePlacedAt(static_cast<std::size_t>(n), NOT_PLACED) {
+    members.reserve(static_cast<std::size_t>(n));
+    blockStart.reserve(static_cast<std::size_t>(n) + 1);
+    able.reserve(static_cast<std::size_t>(n));
+    arrowheads.reserve(static_cast<std::size_t>(n));
+    turned.reserve(static_cast<std::size_t>(n));
   }
 
-  NodeSets<W> blocks;
+  // Eight node numbers per node (and one more block start).
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return (static_cast<ByteCount>(n) + 1) * 8 * sizeof(NodeIndex);
+  }
+
+  std::vector<NodeIndex> members;
+  std::vector<NodeIndex> blockStart;
   std::vector<NodeIndex> blockOf;
   std::vector<NodeIndex> able;
+  std::vector<NodeIndex> arrowheads;
+  std::vector<NodeIndex> turned;
   // For the live graph's chain components with an undirected edge whose elimination is known:
   // the step at which each node's block was placed by an elimination that orients its
   // component, or NOT_PLACED. A changed component that keeps its blocks takes that order again.

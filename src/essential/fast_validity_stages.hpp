@@ -11,16 +11,31 @@
 
 namespace mvrcg::validity {
 
-// The nodes reached from `start` by following, again and again, the nodes that `next` gives.
-template <std::size_t W, typename Next>
-inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
+// One round of a search: the nodes that follow the nodes of `frontier` and are not yet in
+// `reached` become the frontier and join `reached`; nextWord(v, w) is word w of the set of the
+// nodes that follow v, taken in one pass over the first `words` (those that the graph's nodes
+// take). Returns whether the round found any.
+template <std::size_t W, typename NextWord>
+inline bool searchOnce(NodeSet<W>& reached, NodeSet<W>& frontier, NextWord nextWord,
+                       std::size_t words) {
+  NodeSet<W> found;
+  forEachNode(
+      frontier,
+      [&](NodeIndex v) {
+        uniteWithWords(
+            found, [&](std::size_t w) { return nextWord(v, w); }, words);
+      },
+      words);
+  return takeNewNodes(reached, frontier, found, words);
+}
+
+// The nodes reached from `start` by following, again and again, the nodes that follow each
+// reached node, as searchOnce follows them.
+template <std::size_t W, typename NextWord>
+inline NodeSet<W> reachedFrom(const NodeSet<W>& start, NextWord nextWord, std::size_t words) {
   NodeSet<W> reached = start;
   NodeSet<W> frontier = start;
-  while (!isEmpty(frontier)) {
-    NodeSet<W> found;
-    forEachNode(frontier, [&](NodeIndex v) { found |= next(v); });
-    frontier = found & ~reached;
-    reached |= found;
+  while (searchOnce(reached, frontier, nextWord, words)) {
   }
   return reached;
 }
@@ -28,8 +43,10 @@ inline NodeSet<W> reachedFrom(const NodeSet<W>& start, Next next) {
 // The nodes joined to `node` by paths of undirected and bidirected edges: its chain component.
 template <std::size_t W>
 inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
-  return reachedFrom(nodeBit<W>(node),
-                     [&](NodeIndex v) { return undirectedOrBidirectedAt(graph, v); });
+  return reachedFrom(
+      nodeBit<W>(node),
+      [&](NodeIndex v, std::size_t w) { return undirectedOrBidirectedWordAt(graph, v, w); },
+      wordsInUse(graph));
 }
 
 // Whether `graph` has a semi-directed cycle.

@@ -220,20 +220,75 @@ template <std::size_t W>
 }
 
 // Calls visit(v) for every node v of `set`, ascending. The set is taken as it was at the call.
+// Given `words`, only the set's first words are read: those that a graph's nodes take, beyond
+// which every set of its nodes is empty (see wordsInUse).
 template <std::size_t W, typename Visit>
-[[gnu::always_inline]] inline void forEachNode(const NodeSet<W>& set, Visit visit) {
-  for (std::size_t w = 0; w < W; ++w)
+[[gnu::always_inline]] inline void forEachNode(const NodeSet<W>& set, Visit visit,
+                                               std::size_t words = W) {
+  for (std::size_t w = 0; w < words; ++w)
     for (std::uint64_t word = set.words[w]; word != 0; word &= word - 1)
       visit(static_cast<NodeIndex>(64 * w) + std::countr_zero(word));
 }
 
-// True when test(v) holds for some node v of `set`, trying them in ascending order.
+// True when test(v) holds for some node v of `set`, trying them in ascending order (in the
+// first `words`, as forEachNode).
 template <std::size_t W, typename Test>
-[[gnu::always_inline]] inline bool anyNode(const NodeSet<W>& set, Test test) {
-  for (std::size_t w = 0; w < W; ++w)
+[[gnu::always_inline]] inline bool anyNode(const NodeSet<W>& set, Test test,
+                                           std::size_t words = W) {
+  for (std::size_t w = 0; w < words; ++w)
     for (std::uint64_t word = set.words[w]; word != 0; word &= word - 1)
       if (test(static_cast<NodeIndex>(64 * w) + std::countr_zero(word))) return true;
   return false;
+}
+
+// The set whose word w is wordOf(w): a set that combines several rows is built in one pass over
+// the words, without the temporary sets of the operators (at the wider widths each temporary is
+// a copy of hundreds of bytes).
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] inline NodeSet<W> setOfWords(WordOf wordOf) {
+  NodeSet<W> set;
+  for (std::size_t w = 0; w < W; ++w) set.words[w] = wordOf(w);
+  return set;
+}
+
+// Adds to `set` the nodes of the set whose word w is wordOf(w), in one pass.
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] inline void uniteWithWords(NodeSet<W>& set, WordOf wordOf,
+                                                  std::size_t words = W) {
+  for (std::size_t w = 0; w < words; ++w) set.words[w] |= wordOf(w);
+}
+
+// Calls visit(v) for every node v of the set whose word w is wordOf(w), ascending, without
+// building that set.
+template <std::size_t W, typename WordOf, typename Visit>
+[[gnu::always_inline]] inline void forEachNodeOfWords(WordOf wordOf, Visit visit,
+                                                      std::size_t words = W) {
+  for (std::size_t w = 0; w < words; ++w)
+    for (std::uint64_t word = wordOf(w); word != 0; word &= word - 1)
+      visit(static_cast<NodeIndex>(64 * w) + std::countr_zero(word));
+}
+
+// Whether the set whose word w is wordOf(w) is empty, without building it.
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] inline bool noNodeInWords(WordOf wordOf, std::size_t words = W) {
+  for (std::size_t w = 0; w < words; ++w)
+    if (wordOf(w) != 0) return false;
+  return true;
+}
+
+// Moves into `frontier` the nodes of `found` that are not yet in `reached`, and adds them to
+// `reached`, in one pass over the first `words`; returns whether there were any.
+template <std::size_t W>
+[[gnu::always_inline]] inline bool takeNewNodes(NodeSet<W>& reached, NodeSet<W>& frontier,
+                                                const NodeSet<W>& found, std::size_t words = W) {
+  std::uint64_t any = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t fresh = found.words[w] & ~reached.words[w];
+    frontier.words[w] = fresh;
+    reached.words[w] |= fresh;
+    any |= fresh;
+  }
+  return any != 0;
 }
 
 // One set per node of the graph, rows 0 to n - 1.
@@ -268,6 +323,18 @@ struct MaskGraph {
 
   bool operator==(const MaskGraph&) const = default;
 };
+
+// The words of a row that the graph's nodes take: every set of its nodes is empty beyond them.
+// A graph takes the width of the next power of two words, so that between two widths a loop
+// bounded by these words costs what the node count asks, not what the width holds.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::size_t wordsInUse(const MaskGraph<W>& graph) {
+  if constexpr (W <= 4) {
+    return W;  // a row of a few words costs less as a loop of known length
+  } else {
+    return (static_cast<std::size_t>(graph.nodes()) + 63) / 64;
+  }
+}
 
 // The mask form of a matrix on at most 64 W nodes with the pair invariant.
 template <std::size_t W>
@@ -363,33 +430,74 @@ inline void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t 
   if (hasArrowheadAtColumnNode(code)) addArrowheadAt(graph, b, a);
 }
 
+// Word w of the sets of a row below: which of the nodes 64 w to 64 w + 63 are joined to a in
+// each way.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t undirectedWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] | graph.headAway[a_].words[w]);
+}
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t undirectedOrBidirectedWordAt(const MaskGraph<W>& graph,
+                                                                         NodeIndex a,
+                                                                         std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] ^ graph.headAway[a_].words[w]);
+}
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t bidirectedWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAt[a_].words[w] & graph.headAway[a_].words[w];
+}
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t directedWordFrom(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAway[a_].words[w] & ~graph.headAt[a_].words[w];
+}
+// The nodes b joined to a by an undirected or bidirected edge or by a -> b: every neighbour but
+// those with an edge b -> a.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t notIntoWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                          std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAt[a_].words[w] & ~graph.headAway[a_].words[w]);
+}
+
+// The nodes b joined to a by an undirected or bidirected edge or by b -> a: every neighbour but
+// those with an edge a -> b.
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t notOutOfWordAt(const MaskGraph<W>& graph, NodeIndex a,
+                                                           std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.adjacent[a_].words[w] & ~(graph.headAway[a_].words[w] & ~graph.headAt[a_].words[w]);
+}
+
 // The nodes joined to a by an undirected edge.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> undirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.adjacent[a_] & ~(graph.headAt[a_] | graph.headAway[a_]);
+  return setOfWords<W>([&](std::size_t w) { return undirectedWordAt(graph, a, w); });
 }
 
 // The nodes joined to a by an undirected or a bidirected edge: a's chain-component neighbours.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> undirectedOrBidirectedAt(const MaskGraph<W>& graph,
                                                                   NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.adjacent[a_] & ~(graph.headAt[a_] ^ graph.headAway[a_]);
+  return setOfWords<W>([&](std::size_t w) { return undirectedOrBidirectedWordAt(graph, a, w); });
 }
 
 // The nodes joined to a by a bidirected edge.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> bidirectedAt(const MaskGraph<W>& graph, NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.headAt[a_] & graph.headAway[a_];
+  return setOfWords<W>([&](std::size_t w) { return bidirectedWordAt(graph, a, w); });
 }
 
 // The nodes b with a directed edge a -> b.
 template <std::size_t W>
 [[gnu::always_inline]] inline NodeSet<W> directedFrom(const MaskGraph<W>& graph, NodeIndex a) {
-  const auto a_ = static_cast<std::size_t>(a);
-  return graph.headAway[a_] & ~graph.headAt[a_];
+  return setOfWords<W>([&](std::size_t w) { return directedWordFrom(graph, a, w); });
 }
 
 // Calls f.template operator()<W>() with the width of graphs on n nodes

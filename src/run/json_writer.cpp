@@ -42,8 +42,12 @@ std::string unicodeEscape(unsigned code) {
 
 }  // namespace
 
-std::string jsonQuoted(std::string_view text) {
-  std::string quoted = "\"";
+namespace {
+
+// Appends `text` to `quoted` as a JSON string, in place: a long text (a last sample's matrix)
+// is not copied once more on the way.
+void appendQuoted(std::string& quoted, std::string_view text) {
+  quoted += '"';
   while (!text.empty()) {
     const char c = text.front();
     std::size_t taken = 1;
@@ -84,7 +88,15 @@ std::string jsonQuoted(std::string_view text) {
     }
     text.remove_prefix(taken);
   }
-  return quoted + "\"";
+  quoted += '"';
+}
+
+}  // namespace
+
+std::string jsonQuoted(std::string_view text) {
+  std::string quoted;
+  appendQuoted(quoted, text);
+  return quoted;
 }
 
 void JsonWriter::beginValue() {
@@ -145,7 +157,10 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
   beginValue();
-  text_ += jsonQuoted(text);
+  // Room for the text and its quotes at once: a long text grows the record by its own length
+  // rather than by doubling it.
+  text_.reserve(text_.size() + text.size() + 2);
+  appendQuoted(text_, text);
   return *this;
 }
 

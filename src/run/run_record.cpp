@@ -370,7 +370,7 @@ std::string runRecordText(const RunRecord& record) {
       json.key("streamBytes").number(progress.streamBytes);
     }
     if (settings.layout == SampleLayout::None && progress.samplesCompleted > 0)
-      json.key("lastSample").string(progress.lastSample);
+      json.key("lastSample").string(progress.lastSample.text());
     if (settings.statistics) {
       json.key("statisticsPath").string(statisticsTablePath(settings, chain.id));
       json.key("statisticsBytes").number(progress.statisticsBytes);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -13,6 +15,26 @@
 #include "run/run_arguments.hpp"
 
 namespace mvrcg {
+
+// A text that the copies of a chain's progress share instead of each holding its own: a last
+// sample of layout none is the matrix text of n x n cells, which passes from the chain to the
+// record through several copies of the progress. The text never changes once made, so the
+// copies may live on different threads.
+class SharedText {
+ public:
+  SharedText() = default;
+  SharedText(std::string text)  // NOLINT(google-explicit-constructor): taken as the text
+      : text_(std::make_shared<const std::string>(std::move(text))) {}
+
+  const std::string& text() const { return text_ ? *text_ : EMPTY; }
+  bool empty() const { return text().empty(); }
+  void clear() { text_.reset(); }
+  bool operator==(const SharedText& other) const { return text() == other.text(); }
+
+ private:
+  static inline const std::string EMPTY;
+  std::shared_ptr<const std::string> text_;
+};
 
 // How far one chain has come, as of its last sample on stable storage: with that sample, which is
 // its live graph, everything that continuing the chain exactly needs.
@@ -28,7 +50,7 @@ struct ChainProgress {
   std::int64_t statisticsBytes = 0;
   // Layout none, which keeps no graphs: the matrix text of the last sample, from which a
   // resumed chain goes on.
-  std::string lastSample{};
+  SharedText lastSample{};
 };
 
 // What the run record tells about one chain of the run.

@@ -32,7 +32,7 @@ class SampleWriter {
   virtual std::int64_t flushedBytes() const = 0;
   virtual std::optional<FileError> syncFlushed() = 0;
   // Layout none: the matrix text of the last sample flushed, which the record keeps instead.
-  virtual std::string flushedLastSample() const { return {}; }
+  virtual SharedText flushedLastSample() const { return {}; }
 };
 
 // The writer of chain `chain` from where its record stands: a stream is cut back to the length
