@@ -39,8 +39,13 @@ class TargetPlan {
   std::optional<TargetCheck> lastCheck() const;
 
  private:
-  // With the lock held, every chain at nextCheck_.
+  // With the lock held, every chain at nextCheck_: decides, and lets the chains go on.
   void decide();
+  // The check at nextCheck_ from the batches as they stand, and the next check after it.
+  void check();
+  // With the lock held, every chain at the samples of the furthest chain of a resumed run: the
+  // checks up to there made again, in step, from the samples each chain holds in resumed_.
+  void catchUp();
   void add(std::size_t chain, const EdgeStatistics& values);
 
   double targetEss_;
@@ -53,6 +58,9 @@ class TargetPlan {
   std::size_t waiting_ = 0;
   std::int64_t decisions_ = 0;
   std::optional<TargetCheck> last_;
+  // A resumed run's statistics of every chain until each has as many samples as the furthest
+  // did when it was stopped; empty once the checks up to there are made again.
+  std::vector<std::vector<EdgeStatistics>> resumed_;
 };
 
 }  // namespace mvrcg
