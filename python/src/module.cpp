@@ -277,27 +277,8 @@ py::dict diagnostics(const DrawsArray& draws) {
 py::dict countGraphs(std::int64_t nVars, std::int64_t seed, std::int64_t threads, double relError,
                      const std::optional<std::string>& shareName, const std::string& generator,
                      const std::vector<std::optional<std::int64_t>>& bounds) {
-  CountSettings settings;
-  settings.n = static_cast<std::int32_t>(checkedRange("n", nVars, 0, 4096));
-  settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
-  settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
-  if (!(relError >= MIN_RELATIVE_ERROR && relError < 1.0))
-    refuse(PyExc_ValueError, "rel_error must be at least " + std::to_string(MIN_RELATIVE_ERROR) +
-                                 " and below 1, got " + std::to_string(relError));
-  settings.relativeError = relError;
-  if (shareName) {
-    const auto share = shareNamed(*shareName);
-    if (!share)
-      refuse(PyExc_ValueError,
-             "share must be no_bidirected or undirected_only, got '" + *shareName + "'");
-    settings.share = *share;
-  }
-  const auto named = generatorNamed(generator);
-  if (!named)
-    refuse(PyExc_ValueError, "generator must be " + generatorNames() + ", got '" + generator + "'");
-  settings.generator = *named;
-  settings.bounds = edgeBoundsOf(bounds, settings.n);
-  if (const auto problem = countMemoryProblem(settings)) refuse(PyExc_MemoryError, *problem);
+  const CountSettings settings =
+      countRequest(nVars, seed, threads, relError, shareName, generator, bounds);
   CountEstimate estimate;
   {
     py::gil_scoped_release released;

@@ -23,9 +23,6 @@ namespace {
 
 constexpr const char* PROGRAM = "mvrcg-count";
 
-// Beyond this the chain's levels take far longer than anyone waits.
-constexpr std::int32_t MAX_NODES = 4096;
-
 const char* const USAGE =
     "Usage: mvrcg-count [--seed S] [--threads T] [--rel-error R] [--share NAME]\n"
     "                   [--generator philox|rand] [--kernel local|mixed] [--quiet]\n"
@@ -132,9 +129,9 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
 // n, the one argument that is not an option, wherever it stands.
 std::optional<std::string> readNodes(CountOptions& options, const std::string& argument) {
   if (options.haveNodes) return "unexpected argument '" + argument + "'";
-  const auto n = wholeNumberIn(argument, NumberBounds::between(0, MAX_NODES));
+  const auto n = wholeNumberIn(argument, NumberBounds::between(0, MAX_COUNT_NODES));
   if (!n)
-    return "n must be a whole number from 0 to " + std::to_string(MAX_NODES) + ", got '" +
+    return "n must be a whole number from 0 to " + std::to_string(MAX_COUNT_NODES) + ", got '" +
            argument + "'";
   options.settings.n = static_cast<std::int32_t>(*n);
   options.haveNodes = true;

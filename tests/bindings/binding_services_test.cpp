@@ -81,7 +81,7 @@ TEST(CountRequest, ChecksTheCountsArgumentsAsThePackagesNameThem) {
       {"no thread", [&] { countRequest(4, 1, 0, 0.1, std::nullopt, "philox", noBounds); },
        BindingErrorKind::Argument, "threads takes an integer from 1 to 1024, not 0"},
       {"error of one", [&] { countRequest(4, 1, 1, 1.0, std::nullopt, "philox", noBounds); },
-       BindingErrorKind::Argument, "rel_error must lie between 0 and 1"},
+       BindingErrorKind::Argument, "rel_error must be at least 0.001000 and below 1"},
       {"unknown share", [&] { countRequest(4, 1, 1, 0.1, "all", "philox", noBounds); },
        BindingErrorKind::Argument, "share must be no_bidirected or undirected_only, got 'all'"},
       {"unknown generator", [&] { countRequest(4, 1, 1, 0.1, std::nullopt, "mt", noBounds); },

@@ -81,7 +81,7 @@ test_that("the count's arguments out of range are refused", {
     list(call = quote(mvrcg_count(4, threads = 0)),
          message = "threads takes an integer from 1 to 1024, not 0"),
     list(call = quote(mvrcg_count(4, rel_error = 1.5)),
-         message = "rel_error must lie between 0 and 1"),
+         message = "rel_error must be at least 0.001000 and below 1"),
     list(call = quote(mvrcg_count(4, share = "everything")),
          message = "share must be no_bidirected or undirected_only, got 'everything'"),
     list(call = quote(mvrcg_count(4, generator = "mt19937")),
