@@ -133,9 +133,9 @@ CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threa
   settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
   settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
   if (!(relError >= MIN_RELATIVE_ERROR && relError < 1.0))
-    refuse(BindingErrorKind::Argument,
-           "rel_error must be at least " + std::to_string(MIN_RELATIVE_ERROR) +
-               " and below 1, got " + std::to_string(relError));
+    refuse(BindingErrorKind::Argument, "rel_error must be at least " +
+                                           std::to_string(MIN_RELATIVE_ERROR) +
+                                           " and below 1, got " + std::to_string(relError));
   settings.relativeError = relError;
   if (share) {
     const auto named = shareNamed(*share);
