@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "graph/text_file.hpp"
-#include "run/output_folder.hpp"
 
 namespace mvrcg {
 

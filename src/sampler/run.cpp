@@ -19,6 +19,7 @@
 #include "run/run_record.hpp"
 #include "sampler/chain_run.hpp"
 #include "sampler/resume.hpp"
+#include "sampler/run_memory.hpp"
 #include "sampler/sampler_messages.hpp"
 #include "sampler/sampling_session.hpp"
 #include "sampler/stop_signals.hpp"
@@ -84,17 +85,6 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
 }
 
 }  // namespace
-
-std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
-  const std::int32_t n = settings.nVars;
-  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
-  ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
-  if (n <= HANDOFF_MAX_NODES) perChain += handoffBytes(n);
-  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
-  if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
-  const std::uint32_t chains = settings.chains;
-  return memoryProblem(chainGraphsSubject(chains, n), perChain * chains, memoryAvailable());
-}
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   // From the very start, so that a signal during the preparations still stops the run cleanly.
