@@ -13,8 +13,8 @@
 #include "graph/text_file.hpp"
 #include "run/append_file.hpp"
 #include "run/run_record.hpp"
-#include "run/statistics_columns.hpp"
 #include "run/sample_layout.hpp"
+#include "run/statistics_columns.hpp"
 
 namespace mvrcg {
 

@@ -27,6 +27,11 @@ std::string sampleStem(const RunSettings& settings, std::uint32_t firstId, std::
 
 }  // namespace
 
+std::string savePathFolder(const std::string& savePath) {
+  const std::size_t slash = savePath.rfind('/');
+  return slash == std::string::npos ? std::string() : savePath.substr(0, slash + 1);
+}
+
 std::string SamplePathPattern::path(std::int32_t sampleIndex) const {
   return prefix + std::to_string(sampleIndex) + suffix;
 }

@@ -4,20 +4,16 @@
 #include <new>
 #include <variant>
 
-#include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/generator.hpp"
 #include "chain/target_set.hpp"
-#include "common/memory_budget.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
-#include "graph/sample_file.hpp"
 #include "run/output_folder.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
-#include "sampler/chain_run.hpp"
 #include "sampler/resume.hpp"
 #include "sampler/run_memory.hpp"
 #include "sampler/sampler_messages.hpp"
