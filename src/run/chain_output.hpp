@@ -14,20 +14,9 @@
 #include "run/append_file.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
+#include "run/statistics_columns.hpp"
 
 namespace mvrcg {
-
-// The statistics table of a chain, a CSV file with this header and one row per sample:
-// chain id, sample index, transitions proposed so far, edges of each kind, adjacencies, and the
-// indicators (1 or 0) of a graph without bidirected edges and of one with undirected edges only.
-inline constexpr const char* STATISTICS_HEADER =
-    "chain,sample,transitions,undirected,directed,bidirected,adjacencies,no_bidirected,"
-    "no_directed_no_bidirected\n";
-
-// The columns of the six statistics in the header, in the order of edgeStatistics.
-inline constexpr const char* STATISTIC_COLUMNS[EDGE_STATISTIC_COUNT] = {
-    "undirected",  "directed",      "bidirected",
-    "adjacencies", "no_bidirected", "no_directed_no_bidirected"};
 
 // Appends the row of sample `index` of chain `chainId`.
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,

@@ -10,11 +10,6 @@
 
 namespace mvrcg {
 
-std::string savePathFolder(const std::string& savePath) {
-  const std::size_t slash = savePath.rfind('/');
-  return slash == std::string::npos ? std::string() : savePath.substr(0, slash + 1);
-}
-
 std::optional<std::string> missingFolderProblem(const RunSettings& settings) {
   const std::string folder = savePathFolder(settings.savePath);
   if (folder.empty()) return std::nullopt;

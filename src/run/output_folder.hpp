@@ -9,10 +9,6 @@ namespace mvrcg {
 
 // What a run checks of the place its files go before it touches any of them.
 
-// The folder part of savePath, up to and with its last '/' ("" for a bare prefix, which names
-// the working folder), as the user wrote it.
-std::string savePathFolder(const std::string& savePath);
-
 // Why the folder of savePath cannot hold the run's files at all, or none: it does not exist, or
 // is no folder.
 std::optional<std::string> missingFolderProblem(const RunSettings& settings);

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "graph/text_file.hpp"
-#include "run/output_folder.hpp"
 
 namespace mvrcg {
 
@@ -27,6 +26,11 @@ std::string sampleStem(const RunSettings& settings, std::uint32_t firstId, std::
 }
 
 }  // namespace
+
+std::string savePathFolder(const std::string& savePath) {
+  const std::size_t slash = savePath.rfind('/');
+  return slash == std::string::npos ? std::string() : savePath.substr(0, slash + 1);
+}
 
 std::string SamplePathPattern::path(std::int32_t sampleIndex) const {
   return prefix + std::to_string(sampleIndex) + suffix;

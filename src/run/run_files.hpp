@@ -20,6 +20,10 @@ struct SamplePathPattern {
   std::string path(std::int32_t sampleIndex) const;
 };
 
+// The folder part of savePath, up to and with its last '/' ("" for a bare prefix, which names
+// the working folder), as the user wrote it.
+std::string savePathFolder(const std::string& savePath);
+
 SamplePathPattern samplePathPattern(const RunSettings& settings, std::uint32_t chainId);
 std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId);
 

@@ -8,10 +8,10 @@
 
 #include "chain/chain_seed.hpp"
 #include "graph/whole_file.hpp"
-#include "run/chain_output.hpp"
 #include "run/json_reader.hpp"
 #include "run/json_writer.hpp"
 #include "run/run_files.hpp"
+#include "run/statistics_columns.hpp"
 
 namespace mvrcg {
 

@@ -18,7 +18,7 @@
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
 #include "run/sample_layout.hpp"
-#include "sampler/run.hpp"
+#include "sampler/run_memory.hpp"
 #include "sampler/sampler_messages.hpp"
 #include "sampler/sampling_session.hpp"
 

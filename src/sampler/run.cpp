@@ -4,21 +4,18 @@
 #include <new>
 #include <variant>
 
-#include "chain/chain.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/generator.hpp"
 #include "chain/target_set.hpp"
-#include "common/memory_budget.hpp"
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
-#include "graph/sample_file.hpp"
 #include "run/output_folder.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
-#include "sampler/chain_run.hpp"
 #include "sampler/resume.hpp"
+#include "sampler/run_memory.hpp"
 #include "sampler/sampler_messages.hpp"
 #include "sampler/sampling_session.hpp"
 #include "sampler/stop_signals.hpp"
@@ -84,17 +81,6 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
 }
 
 }  // namespace
-
-std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
-  const std::int32_t n = settings.nVars;
-  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
-  ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
-  if (n <= HANDOFF_MAX_NODES) perChain += handoffBytes(n);
-  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
-  if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
-  const std::uint32_t chains = settings.chains;
-  return memoryProblem(chainGraphsSubject(chains, n), perChain * chains, memoryAvailable());
-}
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   // From the very start, so that a signal during the preparations still stops the run cleanly.

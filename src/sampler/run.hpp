@@ -14,9 +14,4 @@ namespace mvrcg {
 // transcript goes to `out`, failures to `err`; the result is the process's exit status.
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
-// Refuses a node count whose graphs cannot exist or cannot fit the memory available, before
-// anything is allocated: per chain its graphs and working storage, the sample hand-off's ring,
-// a sample's matrix text in the per-sample files, and a live graph read back on `resuming`.
-std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming);
-
 }  // namespace mvrcg

@@ -6,7 +6,6 @@
 
 #include "common/memory_budget.hpp"
 #include "run/chain_output.hpp"
-#include "run/output_folder.hpp"
 #include "run/run_files.hpp"
 #include "run/sample_layout.hpp"
 

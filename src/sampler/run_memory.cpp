@@ -1,0 +1,24 @@
+#include "sampler/run_memory.hpp"
+
+#include <cstdint>
+
+#include "chain/chain.hpp"
+#include "common/memory_budget.hpp"
+#include "graph/graph_matrix.hpp"
+#include "graph/sample_file.hpp"
+#include "sampler/chain_run.hpp"
+
+namespace mvrcg {
+
+std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
+  const std::int32_t n = settings.nVars;
+  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
+  ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
+  if (n <= HANDOFF_MAX_NODES) perChain += handoffBytes(n);
+  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
+  if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
+  const std::uint32_t chains = settings.chains;
+  return memoryProblem(chainGraphsSubject(chains, n), perChain * chains, memoryAvailable());
+}
+
+}  // namespace mvrcg

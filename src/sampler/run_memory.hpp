@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "run/run_arguments.hpp"
+
+namespace mvrcg {
+
+// Refuses a node count whose graphs cannot exist or cannot fit the memory available, before
+// anything is allocated: per chain its graphs and working storage, the sample hand-off's ring,
+// a sample's matrix text in the per-sample files, and a live graph read back on `resuming`.
+std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming);
+
+}  // namespace mvrcg
