@@ -19,13 +19,14 @@ double meanOf(const std::vector<double>& values) {
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
-// Sample variance with the n - 1 denominator.
-double varianceOf(const std::vector<double>& values) {
-  const double mean = meanOf(values);
+// Sample variance with the n - 1 denominator, about the values' `mean`.
+double varianceOf(const std::vector<double>& values, double mean) {
   double sum = 0.0;
   for (double v : values) sum += (v - mean) * (v - mean);
   return sum / static_cast<double>(values.size() - 1);
 }
+
+double varianceOf(const std::vector<double>& values) { return varianceOf(values, meanOf(values)); }
 
 std::vector<double> pooled(const ChainDraws& chains) {
   std::vector<double> all;
@@ -209,7 +210,7 @@ VarianceParts varianceParts(const ChainDraws& chains) {
   double within = 0.0;
   for (const auto& chain : chains) {
     means.push_back(meanOf(chain));
-    within += varianceOf(chain);
+    within += varianceOf(chain, means.back());
   }
   within /= static_cast<double>(chains.size());
   const double betweenOverN = chains.size() > 1 ? varianceOf(means) : 0.0;

@@ -41,8 +41,10 @@ bool readNumber(std::string_view text, std::size_t& at, std::int64_t& value) {
   return true;
 }
 
-// The edge list of a line into `graph`; otherwise what was expected, in a phrase.
-std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) {
+// The edge list of a line into `graph`, its pairs counted into `counts`; otherwise what was
+// expected, in a phrase.
+std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph,
+                                     EdgeCounts& counts) {
   if (text == NO_EDGES) return std::nullopt;
   std::size_t at = 0;
   std::int64_t lastA = -1;
@@ -79,6 +81,7 @@ std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) 
              std::to_string(lastB);
     lastA = a, lastB = b;
     setEdge(graph, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), code);
+    countPair(counts, code);
     if (at == text.size()) return std::nullopt;
     if (!text.substr(at).starts_with(", ")) return where("\", \" or the line end");
     at += 2;
@@ -281,8 +284,8 @@ SampleRead SampleStreamReader::next() {
   std::int64_t index = 0;
   if (!readNumber(line, at, index) || index != nextIndex_ || at == line.size() || line[at] != '\t')
     return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
-  NumberedGraph sample{index, GraphMatrix(nodes_)};
-  if (auto problem = readEdges(std::string_view(line).substr(at + 1), sample.graph))
+  NumberedGraph sample{index, GraphMatrix(nodes_), {}};
+  if (auto problem = readEdges(std::string_view(line).substr(at + 1), sample.graph, sample.counts))
     return fail(*problem);
   ++nextIndex_;
   return sample;
