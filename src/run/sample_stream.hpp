@@ -62,6 +62,7 @@ class SampleStreamReader {
   std::int32_t nodes_;
   std::string header_;
   std::unique_ptr<Source> source_;
+  std::string gathered_;  // a line that crosses from one chunk into the next
   std::size_t line_ = 0;
   std::int64_t nextIndex_ = 0;
   bool done_ = false;
