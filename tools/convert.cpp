@@ -208,9 +208,10 @@ int convert(const Request& request, std::ostream& err) {
       SampleRead sample = samples.next();
       if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
-      const auto& [index, graph] = std::get<NumberedGraph>(sample);
-      if (!chosen(request, index)) continue;
-      std::string path = names.path(static_cast<std::int32_t>(index));
+      const NumberedGraph& read = std::get<NumberedGraph>(sample);
+      const GraphMatrix& graph = read.graph;
+      if (!chosen(request, read.index)) continue;
+      std::string path = names.path(static_cast<std::int32_t>(read.index));
       const std::string stem = path.substr(0, path.size() - names.suffix.size());
       const bool matrix = request.format == SampleFormat::Matrix;
       const bool dot = request.format == SampleFormat::Dot;

@@ -101,14 +101,26 @@ std::vector<double> autocovariance(const std::vector<double>& series, std::size_
     }
   };
   std::vector<Complex> spectrum(size);
+  // In real arithmetic on the parts, even and odd k apart: a complex temporary per k is built
+  // on the stack in halves and read back whole, which stalls every iteration.
   const auto add = [&](const std::vector<Complex>& current, const std::vector<Complex>& next,
                        bool nextIsZero) {
-    for (std::size_t k = 0; k < size; ++k) {
-      const Complex c = current[k];
-      Complex sum = c;
-      if (!nextIsZero) sum += k % 2 == 0 ? next[k] : -next[k];
-      spectrum[k] += Complex(c.real() * sum.real() + c.imag() * sum.imag(),
-                             c.real() * sum.imag() - c.imag() * sum.real());
+    const double* c = reinterpret_cast<const double*>(current.data());
+    const double* d = reinterpret_cast<const double*>(next.data());
+    double* s = reinterpret_cast<double*>(spectrum.data());
+    const auto accumulate = [&](std::size_t k, double sumRe, double sumIm) {
+      const double re = c[2 * k];
+      const double im = c[2 * k + 1];
+      s[2 * k] += re * sumRe + im * sumIm;
+      s[2 * k + 1] += re * sumIm - im * sumRe;
+    };
+    if (nextIsZero) {
+      for (std::size_t k = 0; k < size; ++k) accumulate(k, c[2 * k], c[2 * k + 1]);
+      return;
+    }
+    for (std::size_t k = 0; k < size; k += 2) {
+      accumulate(k, c[2 * k] + d[2 * k], c[2 * k + 1] + d[2 * k + 1]);
+      accumulate(k + 1, c[2 * k + 2] - d[2 * k + 2], c[2 * k + 3] - d[2 * k + 3]);
     }
   };
   std::vector<Complex> following(size);

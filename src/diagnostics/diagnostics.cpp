@@ -19,13 +19,14 @@ double meanOf(const std::vector<double>& values) {
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
-// Sample variance with the n - 1 denominator.
-double varianceOf(const std::vector<double>& values) {
-  const double mean = meanOf(values);
+// Sample variance with the n - 1 denominator, about the values' `mean`.
+double varianceOf(const std::vector<double>& values, double mean) {
   double sum = 0.0;
   for (double v : values) sum += (v - mean) * (v - mean);
   return sum / static_cast<double>(values.size() - 1);
 }
+
+double varianceOf(const std::vector<double>& values) { return varianceOf(values, meanOf(values)); }
 
 std::vector<double> pooled(const ChainDraws& chains) {
   std::vector<double> all;
@@ -183,6 +184,22 @@ ChainDraws rankNormalized(ChainDraws chains) {
     quantiles.push_back(normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
     below += count;
   }
+  // Whole-numbered values over a short range (the counts of a graph's edges) are looked up by
+  // their offset from the least: a binary search per draw mispredicts its branches.
+  constexpr double MOST_OFFSETS_TABLED = 4096;
+  const double least = table.values.front();
+  const double span = table.values.back() - least;
+  const bool wholeNumbers = std::all_of(table.values.begin(), table.values.end(), [](double v) {
+    return std::isfinite(v) && v == std::floor(v);
+  });
+  if (wholeNumbers && span < MOST_OFFSETS_TABLED) {
+    std::vector<double> byOffset(static_cast<std::size_t>(span) + 1, 0.0);
+    for (std::size_t k = 0; k < table.values.size(); ++k)
+      byOffset[static_cast<std::size_t>(table.values[k] - least)] = quantiles[k];
+    for (auto& chain : chains)
+      for (double& v : chain) v = byOffset[static_cast<std::size_t>(v - least)];
+    return chains;
+  }
   std::size_t last = 0;
   for (auto& chain : chains) {
     for (double& v : chain) {
@@ -209,7 +226,7 @@ VarianceParts varianceParts(const ChainDraws& chains) {
   double within = 0.0;
   for (const auto& chain : chains) {
     means.push_back(meanOf(chain));
-    within += varianceOf(chain);
+    within += varianceOf(chain, means.back());
   }
   within /= static_cast<double>(chains.size());
   const double betweenOverN = chains.size() > 1 ? varianceOf(means) : 0.0;

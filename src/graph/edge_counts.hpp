@@ -24,6 +24,15 @@ struct EdgeCounts {
 
 EdgeCounts edgeCounts(const GraphView& graph);
 
+// Adds one pair holding `code` (its upper cell) to `counts`: how a reader counts a graph while
+// it reads the graph's edges, without a pass over the graph afterwards.
+inline void countPair(EdgeCounts& counts, std::int32_t code) {
+  counts.directed += code == EDGE_TO || code == EDGE_FROM;
+  counts.undirected += code == EDGE_UNDIRECTED;
+  counts.bidirected += code == EDGE_BIDIRECTED;
+  counts.adjacencies += code != EDGE_NONE;
+}
+
 // The same as six numbers, in the order of the statistics table's columns and the summary's
 // rows: undirected, directed and bidirected edges, adjacencies, and the two indicators as 1 or 0.
 inline constexpr std::size_t EDGE_STATISTIC_COUNT = 6;

@@ -86,9 +86,8 @@ std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
   if (graphs_) {
     SampleRead sample = graphs_->next();
     if (const auto* error = std::get_if<FileError>(&sample)) return describe(*error);
-    GraphMatrix& graph = std::get<NumberedGraph>(sample).graph;
-    const EdgeStatistics values = edgeStatistics(edgeCounts(graph));
-    return SampleStatistics{values, std::move(graph)};
+    NumberedGraph& read = std::get<NumberedGraph>(sample);
+    return SampleStatistics{edgeStatistics(read.counts), std::move(read.graph)};
   }
   const auto problem = [&](const std::string& what) {
     return tablePath_ + ": line " + std::to_string(line_) + ": " + what;

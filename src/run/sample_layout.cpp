@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/edge_counts.hpp"
 #include "graph/sample_file.hpp"
 #include "run/append_file.hpp"
 #include "run/run_files.hpp"
@@ -176,7 +177,9 @@ SampleRead ChainSampleReader::next() {
         samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
         settings_.nVars);
     if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
-    return NumberedGraph{index, std::move(std::get<GraphMatrix>(graph))};
+    GraphMatrix& read = std::get<GraphMatrix>(graph);
+    const EdgeCounts counts = edgeCounts(read);
+    return NumberedGraph{index, std::move(read), counts};
   }
   SampleRead sample = stream_->next();
   if (std::holds_alternative<EndOfSamples>(sample)) {

@@ -41,8 +41,10 @@ bool readNumber(std::string_view text, std::size_t& at, std::int64_t& value) {
   return true;
 }
 
-// The edge list of a line into `graph`; otherwise what was expected, in a phrase.
-std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) {
+// The edge list of a line into `graph`, its pairs counted into `counts`; otherwise what was
+// expected, in a phrase.
+std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph,
+                                     EdgeCounts& counts) {
   if (text == NO_EDGES) return std::nullopt;
   std::size_t at = 0;
   std::int64_t lastA = -1;
@@ -79,6 +81,7 @@ std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph) 
              std::to_string(lastB);
     lastA = a, lastB = b;
     setEdge(graph, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), code);
+    countPair(counts, code);
     if (at == text.size()) return std::nullopt;
     if (!text.substr(at).starts_with(", ")) return where("\", \" or the line end");
     at += 2;
@@ -229,8 +232,10 @@ SampleRead SampleStreamReader::next() {
     done_ = true;
     return FileError{FileAccess::Read, path_, 0, std::strerror(source.openError())};
   }
-  // One line, gathered across chunks.
-  std::string line;
+  // One line: read where it lies in the chunk, and gathered into `gathered_` only when it
+  // crosses into the next chunk, so that a line costs no copy and no allocation of its own.
+  gathered_.clear();
+  std::string_view line;
   bool ended = false;
   while (!ended) {
     if (source.at == source.chunk.size()) {
@@ -246,9 +251,9 @@ SampleRead SampleStreamReader::next() {
       source.at = 0;
       if (got == 0) {
         done_ = true;
-        if (line.empty() && line_ > 0) return EndOfSamples{};
+        if (gathered_.empty() && line_ > 0) return EndOfSamples{};
         ++line_;
-        if (line_ == 1 && line.empty())
+        if (line_ == 1 && gathered_.empty())
           return errorHere("expected the header \"" + header_.substr(0, header_.size() - 1) +
                            "\", got an empty file");
         return errorHere("expected a line end at the end of the file (a file cut short?)");
@@ -256,9 +261,14 @@ SampleRead SampleStreamReader::next() {
     }
     const std::string_view rest(source.chunk.data() + source.at, source.chunk.size() - source.at);
     const std::size_t end = rest.find('\n');
-    line.append(rest.substr(0, end));
     source.at += end == std::string_view::npos ? rest.size() : end + 1;
     ended = end != std::string_view::npos;
+    if (ended && gathered_.empty()) {
+      line = rest.substr(0, end);
+    } else {
+      gathered_.append(rest.substr(0, end));
+      line = gathered_;
+    }
     if (line.size() > longestLine(nodes_)) {
       done_ = true;
       ++line_;
@@ -273,7 +283,7 @@ SampleRead SampleStreamReader::next() {
     return SampleRead(errorHere(message));
   };
   if (line_ == 1) {
-    if (line + "\n" != header_)
+    if (line.size() + 1 != header_.size() || !header_.starts_with(line))
       return fail("expected the header \"" + header_.substr(0, header_.size() - 1) + "\"");
     return next();
   }
@@ -281,8 +291,8 @@ SampleRead SampleStreamReader::next() {
   std::int64_t index = 0;
   if (!readNumber(line, at, index) || index != nextIndex_ || at == line.size() || line[at] != '\t')
     return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
-  NumberedGraph sample{index, GraphMatrix(nodes_)};
-  if (auto problem = readEdges(std::string_view(line).substr(at + 1), sample.graph))
+  NumberedGraph sample{index, GraphMatrix(nodes_), {}};
+  if (auto problem = readEdges(line.substr(at + 1), sample.graph, sample.counts))
     return fail(*problem);
   ++nextIndex_;
   return sample;

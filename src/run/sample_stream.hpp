@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "graph/edge_counts.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/sample_reader.hpp"
@@ -31,6 +32,7 @@ void appendStreamLine(std::string& text, std::int64_t index, const GraphView& gr
 struct NumberedGraph {
   std::int64_t index = 0;
   GraphMatrix graph{0};
+  EdgeCounts counts;  // of `graph`, taken while it was read
 };
 struct EndOfSamples {};
 using SampleRead = std::variant<NumberedGraph, EndOfSamples, FileError>;
@@ -60,6 +62,7 @@ class SampleStreamReader {
   std::int32_t nodes_;
   std::string header_;
   std::unique_ptr<Source> source_;
+  std::string gathered_;  // a line that crosses from one chunk into the next
   std::size_t line_ = 0;
   std::int64_t nextIndex_ = 0;
   bool done_ = false;

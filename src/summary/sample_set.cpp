@@ -152,6 +152,9 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
       if (auto problem = keptSamplesMemoryProblem(set.chainIds.size(), kept, available))
         return *problem;
     }
+    // Room for every kept value at once, once the memory for them is known to be there: series
+    // grown by doubling would copy their values and touch new pages again and again.
+    for (auto& values : chain.series) values.reserve(static_cast<std::size_t>(kept));
     if (auto problem = read(reader, chain, kept - static_cast<std::int64_t>(c == 0)))
       return *problem;
   }

@@ -102,6 +102,30 @@ TEST(RankNormalized, GivesTiesTheirAverageRank) {
   EXPECT_NEAR(z[1][1], -z[0][0], 1e-15);
 }
 
+// Whole numbers over a short range are looked up by offset, other values by search: shifted by
+// a half (or spread past the offset table), the same draws keep the same ranks exactly.
+TEST(RankNormalized, RanksWholeNumbersAsTheSameDrawsShifted) {
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<int> count(0, 21);
+  ChainDraws whole(3);
+  for (auto& chain : whole)
+    for (int k = 0; k < 500; ++k) chain.push_back(count(random));
+  const struct {
+    const char* label;
+    double scale;
+    double shift;
+  } cases[] = {{"shifted by a half", 1.0, 0.5},
+               {"spread past the table", 1000.0, 0.0},
+               {"negative", 1.0, -30.0}};
+  const ChainDraws expected = rankNormalized(whole);
+  for (const auto& c : cases) {
+    ChainDraws moved = whole;
+    for (auto& chain : moved)
+      for (double& v : chain) v = v * c.scale + c.shift;
+    EXPECT_EQ(rankNormalized(moved), expected) << c.label;
+  }
+}
+
 // Independent draws: every chain samples the same distribution, each draw counts fully.
 TEST(Diagnose, FindsIndependentDrawsMixedAndFullyEffective) {
   const struct {
