@@ -208,10 +208,10 @@ int convert(const Request& request, std::ostream& err) {
       SampleRead sample = samples.next();
       if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
-      const NumberedGraph& read = std::get<NumberedGraph>(sample);
-      const GraphMatrix& graph = read.graph;
-      if (!chosen(request, read.index)) continue;
-      std::string path = names.path(static_cast<std::int32_t>(read.index));
+      const NumberedGraph& numbered = std::get<NumberedGraph>(sample);
+      const GraphMatrix& graph = numbered.graph;
+      if (!chosen(request, numbered.index)) continue;
+      std::string path = names.path(static_cast<std::int32_t>(numbered.index));
       const std::string stem = path.substr(0, path.size() - names.suffix.size());
       const bool matrix = request.format == SampleFormat::Matrix;
       const bool dot = request.format == SampleFormat::Dot;

@@ -117,7 +117,9 @@ for signal in TERM HUP PIPE; do
   rm -rf stopped && mkdir stopped
   "$convert" many/essCG.n30.it1.run.json stopped/ 2> /dev/null &
   pid=$!
-  while [ -z "$(ls stopped)" ] && kill -0 "$pid" 2> /dev/null; do sleep 0.005; done
+  # Signalled once a sample file is written (the lock comes first, and a signal before any
+  # sample would leave no file to look at).
+  while ! ls stopped | grep -q '\.eNet$' && kill -0 "$pid" 2> /dev/null; do sleep 0.005; done
   kill "-$signal" "$pid"
   wait "$pid"
   status=$?
