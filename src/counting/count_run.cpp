@@ -81,23 +81,18 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
               char* end = nullptr;
               const double r = std::strtod(value.c_str(), &end);
               if (value.empty() || *end != '\0' || !(r >= MIN_RELATIVE_ERROR && r < 1.0))
-                return takesNot("a number of at least " + number(MIN_RELATIVE_ERROR) +
-                                    " and below 1",
-                                value) +
+                return takesNot(
+                           "a number of at least " + number(MIN_RELATIVE_ERROR) + " and below 1",
+                           value) +
                        " (the transitions grow as 1 / R^2)";
               o.settings.relativeError = r;
               return std::nullopt;
             }),
-        textOption<CountOptions>(
-            "--generator", "G",
-            "draw from G as mvrcg-sampler does: \"philox\" (the default)\n"
-            "or \"rand\"",
-            [](CountOptions& o, const std::string& name) -> std::optional<std::string> {
-              const auto generator = generatorNamed(name);
-              if (!generator) return takesNot(generatorNames(), name);
-              o.settings.generator = *generator;
-              return std::nullopt;
-            }),
+        within(
+            within(generatorOption("draw from G as mvrcg-sampler does: \"philox\" (the default)\n"
+                                   "or \"rand\""),
+                   &CountSettings::generator),
+            &CountOptions::settings),
         within(within(kernelOption(), &CountSettings::kernel), &CountOptions::settings),
         textOption<CountOptions>(
             "--share", "NAME",

@@ -94,18 +94,13 @@ const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
                                    "write per chain a table of each sample's edge counts and\n"
                                    "indicators as the run goes (.statistics.csv)",
                                    [](SamplerOptions& o) { o.settings.statistics = true; }),
-        textOption<SamplerOptions>(
-            "--generator", "G",
-            "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
-            "its own stream keyed by N and its chain id, every choice unbiased;\n"
-            "\"rand\" the C library's rand() taken modulo each count, which\n"
-            "repeats the draws of earlier versions but is slightly biased",
-            [](SamplerOptions& o, const std::string& name) -> std::optional<std::string> {
-              const auto generator = generatorNamed(name);
-              if (!generator) return takesNot(generatorNames(), name);
-              o.settings.generator = *generator;
-              return std::nullopt;
-            }),
+        within(within(generatorOption(
+                          "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+                          "its own stream keyed by N and its chain id, every choice unbiased;\n"
+                          "\"rand\" the C library's rand() taken modulo each count, which\n"
+                          "repeats the draws of earlier versions but is slightly biased"),
+                      &RunSettings::generator),
+               &SamplerOptions::settings),
     };
     for (const auto& bound : boundOptions())
       rows.push_back(within(within(bound, &RunSettings::bounds), &SamplerOptions::settings));
@@ -179,6 +174,17 @@ std::vector<OptionRow<EdgeBounds>> boundOptions() {
         }));
   }
   return rows;
+}
+
+OptionRow<Generator> generatorOption(std::string help) {
+  return textOption<Generator>(
+      "--generator", "G", std::move(help),
+      [](Generator& generator, const std::string& name) -> std::optional<std::string> {
+        const std::optional<Generator> named = generatorNamed(name);
+        if (!named) return takesNot(generatorNames(), name);
+        generator = *named;
+        return std::nullopt;
+      });
 }
 
 OptionRow<Kernel> kernelOption() {

@@ -71,6 +71,8 @@ OptionRow<RunSettings> chainIdOption();
 OptionRow<RunSettings> layoutOption();
 // The row of --kernel, for every program that runs the chain.
 OptionRow<Kernel> kernelOption();
+// The row of --generator, with the program's own help text.
+OptionRow<Generator> generatorOption(std::string help);
 // The rows of the bounds of a restricted target, --max-edges and the like, one per bound, for
 // every program that samples, enumerates or counts a restricted set.
 std::vector<OptionRow<EdgeBounds>> boundOptions();
