@@ -34,6 +34,8 @@ struct CountSettings {
   Kernel kernel = Kernel::Local;  // the proposals of the levels' chains
   unsigned threads = 1;           // chains per level, one thread each
   double relativeError = 0.01;    // of the whole estimate, split evenly over its factors
+
+  bool operator==(const CountSettings&) const = default;
 };
 
 }  // namespace mvrcg
