@@ -131,7 +131,8 @@ TEST(CombineLevels, DividesTheBaseByTheRatiosForACountAndMultipliesThemForAShare
   // No level: the bounded set itself is the base.
   settings.share = Share::None;
   settings.bounds = base;
-  EXPECT_EQ(combineLevels(settings, {}).estimate, static_cast<double>(smallGraphCount(6, base)));
+  EXPECT_DOUBLE_EQ(combineLevels(settings, {}).estimate,
+                   static_cast<double>(smallGraphCount(6, base)));
 }
 
 }  // namespace
