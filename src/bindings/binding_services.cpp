@@ -8,11 +8,9 @@
 #include <stop_token>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <variant>
 
 #include "chain/chain.hpp"
-#include "chain/chain_samples.hpp"
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
 #include "common/memory_budget.hpp"
@@ -22,7 +20,9 @@
 #include "graph/edge_counts.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
-#include "run/target_plan.hpp"
+#include "sampling/chain_samples.hpp"
+#include "sampling/chain_threads.hpp"
+#include "sampling/target_plan.hpp"
 #include "summary/sample_set.hpp"
 
 namespace mvrcg {
@@ -214,14 +214,11 @@ ChainFacts sampleChains(
   };
   std::string threadProblem;
   result.started = monotonicSeconds();
-  {
-    std::vector<std::jthread> threads;
-    try {
-      for (std::size_t k = 0; k < outcomes.size(); ++k) threads.emplace_back(chainThread, k);
-    } catch (const std::system_error& error) {
-      threadProblem = "cannot start a thread for each of " + counted(request.chains, "chain") +
-                      ": " + error.what();
-    }
+  try {
+    ChainThreads threads(outcomes.size(), [&](std::stop_token, std::size_t k) { chainThread(k); });
+  } catch (const std::system_error& error) {
+    threadProblem = "cannot start a thread for each of " + counted(request.chains, "chain") + ": " +
+                    error.what();
   }
   result.finished = monotonicSeconds();
   if (!threadProblem.empty()) refuse(BindingErrorKind::System, threadProblem);

@@ -7,35 +7,10 @@
 #include <vector>
 
 #include "chain/target_set.hpp"
+#include "counting/count_settings.hpp"
 #include "counting/level_ratio.hpp"
 
 namespace mvrcg {
-
-// What mvrcg-count estimates: the number of essential graphs within the bounds (all of them
-// without a bound), or the share of them that has a property.
-enum class Share { None, NoBidirected, UndirectedOnly };
-
-// "no_bidirected", "undirected_only"; none for another name.
-std::optional<Share> shareNamed(const std::string& name);
-const char* shareName(Share share);
-
-// The most nodes a count takes: beyond this the chain's levels take far longer than anyone waits.
-inline constexpr std::int32_t MAX_COUNT_NODES = 4096;
-
-// The smallest relative standard error a count may aim at: the transitions grow as its inverse
-// square, so that below this a run would take a hundred times the default's and far more.
-inline constexpr double MIN_RELATIVE_ERROR = 0.001;
-
-struct CountSettings {
-  std::int32_t n = 0;
-  EdgeBounds bounds;
-  Share share = Share::None;
-  std::uint32_t seed = 0;
-  Generator generator = DEFAULT_GENERATOR;
-  Kernel kernel = Kernel::Local;  // the proposals of the levels' chains
-  unsigned threads = 1;           // chains per level, one thread each
-  double relativeError = 0.01;    // of the whole estimate, split evenly over its factors
-};
 
 // The estimate as a product of ratios of nested sets, P(A_{i+1} | A_i) from A_0 = the bounded
 // set: a count is the exact size of the last set over the product, a share the product itself.
@@ -55,12 +30,14 @@ struct CountEstimate {
 // a node) and the colliders a -> c <- b, each kept where its counts are within the bounds.
 std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds);
 
-// The estimate, by ladders of bounds whose every set the chain's moves connect (boundsProblem).
-// The levels are chosen from a short run on the bounded set: edge bounds from its median edge
-// count down to 2 (a count), bidirected bounds from its median down to 0, then for
-// undirected_only directed bounds the same way (a share).
-// `finished`, where given, is told of each level as it is done: its number from 1, the number
-// of levels and its ratio.
+// The estimate from its levels' ratios, in the order of the ladder (countLadder) of `settings`:
+// each factor independent, the logarithms' variances added. A count divides the exact size of
+// the last set by their product, a share is the product itself.
+CountEstimate combineLevels(const CountSettings& settings, std::vector<LevelRatio> levels);
+
+// The estimate: the ladder of `settings` (countLadder), each of its levels run in turn
+// (runLevel), and their ratios combined (combineLevels). `finished`, where given, is told of each
+// level as it is done: its number from 1, the number of levels and its ratio.
 using LevelFinished = std::function<void(std::size_t, std::size_t, const LevelRatio&)>;
 CountEstimate estimateCount(const CountSettings& settings, const LevelFinished& finished = {});
 

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <variant>
 
 #include "chain/generator.hpp"
 #include "chain/kernel/kernel.hpp"
-#include "chain/random_source.hpp"
 #include "chain/target_set.hpp"
 
 namespace mvrcg {
@@ -22,11 +20,6 @@ struct LevelRatio {
   std::int64_t transitions = 0;  // over all chains, warm-ups included
 };
 
-// The source of chain `chainId` of the seed `seed` in the generator's own type, as the sampler's
-// chain of that id would draw: Philox keyed by the pair, or rand() from chainSeed(seed, chainId).
-using LevelSource = std::variant<PhiloxSource, CRandSource>;
-LevelSource levelSource(Generator generator, std::uint32_t seed, std::uint32_t chainId);
-
 // How one ratio is estimated.
 struct RatioSettings {
   std::uint32_t seed = 0;  // the level's seed: chain k draws as chain k of this run seed would
@@ -39,15 +32,14 @@ struct RatioSettings {
   std::int64_t maxTransitionsPerChain = std::int64_t{1} << 40;
 };
 
-// Runs `settings.chains` chains on `outer` from the empty graph, each drawing the indicator of
-// `inner` every n transitions, in rounds that double the draws, until the ratio's standard error
-// is at most settings.relativeError of it. Each chain's first quarter of draws (and a first warm-up
-// of as many transitions as one round) is left out as warm-up, so the warm-up grows with the
-// run. The standard error is that of the mean indicator: the variance of equal blocks of draws
-// over the blocks' multi-chain effective sample size (integratedAutocorrelationTime, which takes
-// the chains' spread about each other into account); the ESS reported is p (1 - p) over it.
-// `outer` must be connected under the chain's moves.
-LevelRatio estimateLevelRatio(std::int32_t n, const EdgeBounds& outer, const EdgeBounds& inner,
-                              const RatioSettings& settings);
+// The run of one level: `settings.chains` chains on `outer` from the empty graph, each on its
+// thread, drawing the indicator of `inner` every n transitions, in rounds that double the draws,
+// until the ratio settles (ratioSettled). A first round of 1024 draws per chain is left out
+// whole, and of the rest each chain's first quarter (estimateRatio), so the warm-up grows with
+// the run. The chains meet after every round, and the last to arrive decides from the draws of
+// all of them, so the ratio depends on the seed and the number of chains alone, never on the
+// threads' timing. `outer` must be connected under the chain's moves.
+LevelRatio runLevel(std::int32_t n, const EdgeBounds& outer, const EdgeBounds& inner,
+                    const RatioSettings& settings);
 
 }  // namespace mvrcg

@@ -4,10 +4,10 @@
 #include <exception>
 #include <optional>
 
-#include "chain/chain_samples.hpp"
 #include "chain/generator.hpp"
 #include "graph/edge_counts.hpp"
 #include "sampler/sample_handoff.hpp"
+#include "sampling/chain_samples.hpp"
 
 namespace mvrcg {
 

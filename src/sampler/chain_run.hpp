@@ -11,8 +11,8 @@
 #include "run/chain_output.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
-#include "run/target_plan.hpp"
 #include "sampler/run_progress.hpp"
+#include "sampling/target_plan.hpp"
 
 namespace mvrcg {
 

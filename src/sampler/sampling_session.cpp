@@ -7,12 +7,12 @@
 #include <variant>
 
 #include "run/chain_output.hpp"
-#include "run/target_plan.hpp"
 #include "sampler/chain_run.hpp"
 #include "sampler/run_reports.hpp"
 #include "sampler/sampler_messages.hpp"
 #include "sampler/stopwatch.hpp"
 #include "sampler/supervisor.hpp"
+#include "sampling/target_plan.hpp"
 
 namespace mvrcg {
 

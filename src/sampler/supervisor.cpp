@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -60,7 +61,7 @@ Supervisor::Supervisor(RunRecord& record, std::deque<ChainRun>& chains, const Ta
   nextLine_ = (finished_ / 100 + 1) * 100;
 }
 
-void Supervisor::supervise(RunProgress& progress, std::vector<std::jthread>& threads) {
+void Supervisor::supervise(RunProgress& progress, ChainThreads& threads) {
   using Clock = std::chrono::steady_clock;
   auto nextDraw = Clock::now();
   auto nextRecord = Clock::now();
@@ -89,7 +90,7 @@ void Supervisor::supervise(RunProgress& progress, std::vector<std::jthread>& thr
     }
     if (news.failed || failedWrite_ || (signals_.received() != 0 && !stopAsked_)) {
       stopAsked_ = true;
-      for (auto& thread : threads) thread.request_stop();
+      threads.requestStop();
     }
     if (news.allEnded) break;
   }
@@ -161,20 +162,19 @@ bool runChains(std::deque<ChainRun>& chains, const RunRecord& record, TargetPlan
   for (const auto& chain : record.chains) start.push_back(chain.progress);
   RunProgress progress(std::move(start));
   {
-    // Declared after everything the threads use: leaving this block, also by an exception,
-    // stops and joins every thread before that is destroyed.
-    std::vector<std::jthread> threads;
-    threads.reserve(chains.size());
+    // Made after everything the threads use: leaving this block, also by an exception, stops
+    // and joins every thread before that is destroyed.
+    std::optional<ChainThreads> threads;
     try {
-      for (std::size_t k = 0; k < chains.size(); ++k)
-        threads.emplace_back(chainThread, std::ref(chains[k]), k, std::cref(record.settings),
-                             std::ref(progress), plan);
+      threads.emplace(chains.size(), [&](std::stop_token stop, std::size_t k) {
+        chainThread(std::move(stop), chains[k], k, record.settings, progress, plan);
+      });
     } catch (const std::system_error& error) {
       reportError(err, "cannot start a thread for each of " + std::to_string(chains.size()) +
                            " chains: " + error.what());
       return false;
     }
-    supervisor.supervise(progress, threads);
+    supervisor.supervise(progress, *threads);
   }
   progress.rethrowFailure();
   return true;

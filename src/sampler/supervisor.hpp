@@ -4,18 +4,18 @@
 #include <deque>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 #include "graph/text_file.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
-#include "run/target_plan.hpp"
 #include "sampler/chain_run.hpp"
 #include "sampler/progress_line.hpp"
 #include "sampler/run_progress.hpp"
 #include "sampler/stop_signals.hpp"
 #include "sampler/stopwatch.hpp"
+#include "sampling/chain_threads.hpp"
+#include "sampling/target_plan.hpp"
 
 namespace mvrcg {
 
@@ -46,7 +46,7 @@ class Supervisor {
              std::ostream& out, std::ostream& err);
 
   // Until every chain of `threads` has ended.
-  void supervise(RunProgress& progress, std::vector<std::jthread>& threads);
+  void supervise(RunProgress& progress, ChainThreads& threads);
 
   // Syncs the samples that chains have flushed since the last record write, then counts them
   // in the record: the record never counts a sample that is not on stable storage. A chain

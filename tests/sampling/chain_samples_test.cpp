@@ -1,4 +1,4 @@
-#include "chain/chain_samples.hpp"
+#include "sampling/chain_samples.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/target_plan.hpp"
+#include "sampling/target_plan.hpp"
 
 #include <gtest/gtest.h>
 
