@@ -13,10 +13,10 @@
 #include "graph/graph_export.hpp"
 #include "graph/sample_file.hpp"
 #include "graph/text_file.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 namespace {

@@ -10,7 +10,7 @@
 #include "chain/kernel/kernel.hpp"
 #include "chain/target_set.hpp"
 #include "common/option_table.hpp"
-#include "run/layout_name.hpp"
+#include "run/layouts/layout_name.hpp"
 
 namespace mvrcg {
 

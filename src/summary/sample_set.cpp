@@ -6,8 +6,8 @@
 
 #include "common/memory_budget.hpp"
 #include "run/chain_output.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_files.hpp"
-#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 

@@ -1,4 +1,4 @@
-#include "run/sample_layout.hpp"
+#include "run/layouts/sample_layout.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

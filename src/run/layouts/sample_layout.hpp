@@ -10,8 +10,8 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/text_file.hpp"
+#include "run/layouts/sample_stream.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_stream.hpp"
 
 namespace mvrcg {
 
