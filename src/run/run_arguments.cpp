@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "run/layouts/layout_type.hpp"
+
 namespace mvrcg {
 
 namespace {
@@ -256,8 +258,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
-  if (settings.layout == SampleLayout::None && !settings.statistics)
-    return OptionError{"--layout none keeps no graphs, so it needs --statistics to keep anything"};
+  if (!layoutType(settings.layout).keepsGraphs && !settings.statistics)
+    return OptionError{"--layout " + std::string(layoutName(settings.layout)) +
+                       " keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
     const char* name;

@@ -7,6 +7,7 @@
 
 #include "chain/chain_seed.hpp"
 #include "run/resume_checks.hpp"
+#include "run/run_arguments.hpp"
 #include "support/graph_builder.hpp"
 
 namespace mvrcg {

@@ -19,150 +19,24 @@ namespace mvrcg {
 
 namespace {
 
-// One matrix file per sample, each written whole under its final name; a sync flushes the file
-// system that holds them, which covers every file written before it in one call.
-class FileSampleWriter final : public SampleWriter {
- public:
-  FileSampleWriter(SamplePathPattern paths, int folder)
-      : paths_(std::move(paths)), folder_(folder) {}
-  ~FileSampleWriter() override { ::close(folder_); }
-  FileSampleWriter(const FileSampleWriter&) = delete;
-  FileSampleWriter& operator=(const FileSampleWriter&) = delete;
-
-  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
-    return saveGraph(graph, paths_.path(static_cast<std::int32_t>(index)));
-  }
-  std::optional<FileError> flush() override { return std::nullopt; }
-  std::int64_t flushedBytes() const override { return 0; }
-  std::optional<FileError> syncFlushed() override {
-    if (::syncfs(folder_) != 0) return writeErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
-    return std::nullopt;
-  }
-
- private:
-  SamplePathPattern paths_;
-  int folder_;
-};
-
-class StreamSampleWriter final : public SampleWriter {
- public:
-  explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
-
-  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
-    appendStreamLine(file_.text(), index, graph);
-    return file_.appended();
-  }
-  std::optional<FileError> flush() override { return file_.flush(); }
-  std::int64_t flushedBytes() const override { return file_.flushedLength(); }
-  std::optional<FileError> syncFlushed() override { return file_.syncFlushed(); }
-
- private:
-  AppendFile file_;
-};
-
-// A graph's cells that hold an edge, row by row (each edge in both its rows), in room that grows
-// with the edges, not with the n² cells of a matrix; a view reads it as it reads any form.
-struct NeighbourRows {
-  std::int32_t nodes() const { return static_cast<std::int32_t>(rowStart.size()) - 1; }
-
-  std::vector<std::size_t> rowStart;  // row a is cells[rowStart[a]] up to cells[rowStart[a + 1]]
-  std::vector<Neighbour> cells;       // ascending in each row
-};
-
-// Row a's neighbours b >= from.
-std::pair<const Neighbour*, const Neighbour*> rowFrom(const NeighbourRows& rows, std::int32_t a,
-                                                      std::int32_t from) {
-  const Neighbour* begin = rows.cells.data() + rows.rowStart[static_cast<std::size_t>(a)];
-  const Neighbour* end = rows.cells.data() + rows.rowStart[static_cast<std::size_t>(a) + 1];
-  return {std::lower_bound(begin, end, from,
-                           [](const Neighbour& cell, std::int32_t b) { return cell.node < b; }),
-          end};
-}
-
-std::int32_t edgeCode(const NeighbourRows& rows, std::int32_t a, std::int32_t b) {
-  const auto [at, end] = rowFrom(rows, a, b);
-  return at != end && at->node == b ? at->code : EDGE_NONE;
-}
-
-std::int32_t neighboursOf(const NeighbourRows& rows, std::int32_t a, std::int32_t from,
-                          Neighbour* out, std::int32_t room) {
-  const auto [at, end] = rowFrom(rows, a, from);
-  const auto count = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(end - at, room));
-  std::copy(at, at + count, out);
-  return count;
-}
-
-CodeCounts codeCountsOf(const NeighbourRows& rows, std::int32_t a, std::int32_t from) {
-  CodeCounts counts{};
-  for (auto [at, end] = rowFrom(rows, a, from); at != end; ++at) ++counts[at->code + 1];
-  return counts;
-}
-
-// Layout none: no graph is written; the last one is copied (its edges only, row by row) and
-// its text made at a flush only, for the record.
-class NoSampleWriter final : public SampleWriter {
- public:
-  NoSampleWriter(std::int32_t nodes, SharedText lastSample) : flushed_(std::move(lastSample)) {
-    last_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
-  }
-
-  std::optional<FileError> append(std::int64_t, const GraphView& graph) override {
-    const std::int32_t n = graph.nodes();
-    last_.cells.clear();
-    Neighbour found[64];
-    for (std::int32_t a = 0; a < n; ++a) {
-      last_.rowStart[static_cast<std::size_t>(a)] = last_.cells.size();
-      for (std::int32_t from = 0;;) {
-        const std::int32_t count = graph.neighbours(a, from, found, 64);
-        last_.cells.insert(last_.cells.end(), found, found + count);
-        if (count < 64) break;
-        from = found[count - 1].node + 1;
-      }
-    }
-    last_.rowStart[static_cast<std::size_t>(n)] = last_.cells.size();
-    unflushed_ = true;
-    return std::nullopt;
-  }
-  std::optional<FileError> flush() override {
-    if (unflushed_) flushed_ = matrixText(GraphView(last_));
-    unflushed_ = false;
-    return std::nullopt;
-  }
-  std::int64_t flushedBytes() const override { return 0; }
-  std::optional<FileError> syncFlushed() override { return std::nullopt; }
-  SharedText flushedLastSample() const override { return flushed_; }
-
- private:
-  NeighbourRows last_;
-  bool unflushed_ = false;
-  SharedText flushed_;
-};
+// By SampleLayout.
+constexpr const LayoutType* LAYOUT_TYPES[] = {&FILES_LAYOUT, &STREAM_LAYOUT, &STREAM_GZIP_LAYOUT,
+                                              &NONE_LAYOUT};
 
 }  // namespace
 
-std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
-                                                                        const ChainRecord& chain) {
-  if (settings.layout == SampleLayout::None)
-    return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
-  if (settings.layout == SampleLayout::Files) {
-    SamplePathPattern paths = samplePathPattern(settings, chain.id);
-    const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return writeErrorFromErrno(paths.prefix);
-    return std::make_unique<FileSampleWriter>(std::move(paths), folder);
-  }
-  const auto compression = settings.layout == SampleLayout::StreamGzip
-                               ? AppendFile::Compression::Gzip
-                               : AppendFile::Compression::None;
-  auto file = AppendFile::open(sampleStreamPath(settings, chain.id), chain.progress.streamBytes,
-                               compression, streamHeader(settings.nVars, chain.id));
-  if (auto* error = std::get_if<FileError>(&file)) return std::move(*error);
-  return std::make_unique<StreamSampleWriter>(std::move(std::get<AppendFile>(file)));
+const LayoutType& layoutType(SampleLayout layout) {
+  return *LAYOUT_TYPES[static_cast<int>(layout)];
+}
+
+SampleWriterOpened openSampleWriter(const RunSettings& settings, const ChainRecord& chain) {
+  return layoutType(settings.layout).openWriter(settings, chain);
 }
 
 ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t chainId,
                                      std::int64_t count)
     : settings_(settings), chainId_(chainId), count_(count) {
-  if (isStream(settings.layout))
+  if (layoutType(settings.layout).streamSuffix != nullptr)
     stream_.emplace(sampleStreamPath(settings, chainId), settings.nVars, chainId);
 }
 
@@ -191,10 +65,11 @@ SampleRead ChainSampleReader::next() {
   return sample;
 }
 
-namespace {
+std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
+                                                       const ChainRecord& chain) {
+  return layoutType(settings.layout).lastCounted(settings, chain);
+}
 
-// The length of the file at `path`, or why it is shorter than `counted` bytes, the length the
-// run record counts of it.
 std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return readErrorFromErrno(path);
@@ -210,47 +85,6 @@ FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::
                    "its first " + std::to_string(bytes) +
                        " bytes, the length that the run record " + "counts, hold " + held + " " +
                        what + ", not the " + std::to_string(counted) + " it counts"};
-}
-
-}  // namespace
-
-std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
-                                                       const ChainRecord& chain) {
-  const std::int64_t count = chain.progress.samplesCompleted;
-  if (settings.layout == SampleLayout::None) {
-    if (count == 0) return GraphMatrix(settings.nVars);
-    return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings),
-                           settings.nVars);
-  }
-  if (settings.layout == SampleLayout::Files) {
-    if (count == 0) return GraphMatrix(settings.nVars);
-    ReadResult graph = readSampleFile(
-        samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
-        settings.nVars);
-    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
-    return std::move(std::get<GraphMatrix>(graph));
-  }
-  // Whatever lies after the counted length (lines, or part of a gzip member, written after the
-  // last sync) is not read: resume cuts it off.
-  const std::string path = sampleStreamPath(settings, chain.id);
-  const std::int64_t bytes = chain.progress.streamBytes;
-  if (bytes == 0) {
-    if (count == 0) return GraphMatrix(settings.nVars);
-    return notTheCounted(path, 0, "no", count, "samples");
-  }
-  if (auto error = shorterThanCounted(path, bytes)) return std::move(*error);
-  SampleStreamReader reader(path, settings.nVars, chain.id, bytes);
-  GraphMatrix last(settings.nVars);
-  for (std::int64_t read = 0;; ++read) {
-    SampleRead sample = reader.next();
-    if (auto* error = std::get_if<FileError>(&sample)) return std::move(*error);
-    if (std::holds_alternative<EndOfSamples>(sample)) {
-      if (read != count) return notTheCounted(path, bytes, std::to_string(read), count, "samples");
-      return last;
-    }
-    if (read == count) return notTheCounted(path, bytes, "more", count, "samples");
-    last = std::move(std::get<NumberedGraph>(sample).graph);
-  }
 }
 
 std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
