@@ -14,23 +14,27 @@
 
 namespace mvrcg {
 
-// --resume RECORD: continue the run of that record, whose arguments it holds.
-struct ResumeRun {
-  std::string recordPath;
-  ProgressDisplay progress = ProgressDisplay::WhenTerminal;
-  bool quiet = false;
-};
-
+// What the arguments after the options of a run's command line make: the run's settings, or why
+// not (a usage error, or not the four positional arguments).
 struct WrongArgumentCount {};
-using CommandLine =
-    std::variant<RunSettings, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, OptionError>;
+using RunArguments = std::variant<RunSettings, WrongArgumentCount, OptionError>;
 
-// Options come first and start with "--"; "--" ends them. The three positional numbers must be
-// whole decimal numbers that fit an int ("-3" is a number and not an option); any other text is
-// a usage error that names it. A negative n_itsBetweenSamples or n_samples runs as zero and
-// earns a warning. An option among or after the positional arguments (but for
-// savePath, which is used verbatim) is an error that names it.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// The rows of the options that make a run, in the order of the sampler's --help: --seed, --chains,
+// --chain-id, --target-ess, --kernel, --start, --layout, --statistics, --generator and the bounds.
+std::vector<OptionRow<RunSettings>> runOptions();
+
+// The settings of options read into `settings` and the positional arguments after them. The
+// three positional numbers must be whole decimal numbers that fit an int ("-3" is a number and
+// not an option); any other text is a usage error that names it. A negative n_itsBetweenSamples
+// or n_samples runs as zero and earns a warning. An option among or after the positional
+// arguments (but for savePath, which is used verbatim) is an error that names it.
+RunArguments completeRunSettings(RunSettings settings, const ParsedOptions& parsed);
+
+// The settings that a run's command-line arguments give (without the program name): how a record
+// written before it kept its settings as members is read. The flags that only changed what the
+// run showed (--progress, --no-progress, --quiet), which such arguments may hold, are read and
+// change nothing.
+RunArguments runSettingsOfArguments(const std::vector<std::string>& arguments);
 
 // The rows of the options that the programs reading a run share with the sampler: --chains,
 // --chain-id and --layout, with the sampler's help lines.
@@ -44,8 +48,5 @@ OptionRow<Generator> generatorOption(std::string help);
 // The rows of the bounds of a restricted target, --max-edges and the like, one per bound, for
 // every program that samples, enumerates or counts a restricted set.
 std::vector<OptionRow<EdgeBounds>> boundOptions();
-
-// The usage text of --help, options included.
-std::string helpText();
 
 }  // namespace mvrcg

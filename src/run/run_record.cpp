@@ -14,6 +14,7 @@
 #include "run/record_field.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
+#include "run/run_settings.hpp"
 #include "run/statistics_columns.hpp"
 
 namespace mvrcg {
@@ -68,6 +69,28 @@ SourceState sourceStateIn(Generator generator, const RecordField& field) {
   return cRandStateIn(field);
 }
 
+Generator generatorNamedIn(const RecordField& field) {
+  const auto generator = generatorNamed(field.text());
+  require(generator.has_value(), "generator: unknown generator " + jsonQuoted(field.text()) +
+                                     ", expected " + generatorNames());
+  return *generator;
+}
+
+Kernel kernelNamedIn(const RecordField& field) {
+  const std::string& name = field.text();
+  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
+  require(known != std::end(KERNEL_NAMES),
+          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
+  return static_cast<Kernel>(known - std::begin(KERNEL_NAMES));
+}
+
+SampleLayout layoutNamedIn(const RecordField& field) {
+  const auto layout = layoutNamed(field.text());
+  require(layout.has_value(), "layout: unknown layout " + jsonQuoted(field.text()) +
+                                  ", expected files, stream, stream.gz or none");
+  return *layout;
+}
+
 // A record without a generator was written before there was a choice, when every run drew
 // from the C library's rand() (its arguments have gained that choice, see recordIn); one with a
 // generator must name the one its arguments choose.
@@ -77,12 +100,9 @@ Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
     require(settings.generator == Generator::Rand, "the generator does not match the arguments");
     return Generator::Rand;
   }
-  const RecordField field(*member, "generator");
-  const auto generator = generatorNamed(field.text());
-  require(generator.has_value(), "generator: unknown generator " + jsonQuoted(field.text()) +
-                                     ", expected " + generatorNames());
-  require(*generator == settings.generator, "the generator does not match the arguments");
-  return *generator;
+  const Generator generator = generatorNamedIn(RecordField(*member, "generator"));
+  require(generator == settings.generator, "the generator does not match the arguments");
+  return generator;
 }
 
 // A record without a kernel was written before the record kept it: its arguments tell it (the
@@ -90,12 +110,57 @@ Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
 void requireKernelOfArguments(const JsonValue& record, const RunSettings& settings) {
   const JsonValue* member = record.find("kernel");
   if (member == nullptr) return;
-  const std::string& name = RecordField(*member, "kernel").text();
-  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
-  require(known != std::end(KERNEL_NAMES),
-          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
-  require(known - std::begin(KERNEL_NAMES) == static_cast<int>(settings.kernel),
+  require(kernelNamedIn(RecordField(*member, "kernel")) == settings.kernel,
           "the member kernel does not match the arguments");
+}
+
+// The settings of a record that keeps them as members: those that every record has (the
+// positional arguments, the seed, the layout, generator, kernel and bounds) and those of its
+// "settings" object. The arguments are then only the text of the command line, to show.
+RunSettings settingsOfMembers(const RecordField& json) {
+  RunSettings settings;
+  settings.nVars = static_cast<std::int32_t>(json["n_vars"].integer(INT32_MIN, INT32_MAX));
+  settings.nItsBetweenSamples =
+      static_cast<std::int32_t>(json["n_itsBetweenSamples"].integer(INT32_MIN, INT32_MAX));
+  settings.nSamples = static_cast<std::int32_t>(json["n_samples"].integer(INT32_MIN, INT32_MAX));
+  settings.savePath = json["savePath"].text();
+  if (!json["seedFromClock"].truth())
+    settings.seed = static_cast<std::uint32_t>(json["seed"].integer(0, LARGEST_UINT32));
+  settings.layout = layoutNamedIn(json["layout"]);
+  settings.generator = generatorNamedIn(json["generator"]);
+  settings.kernel = kernelNamedIn(json["kernel"]);
+  if (json.has("bounds")) {
+    const RecordField bounds = json["bounds"];
+    for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
+      if (bounds.has(name.key))
+        settings.bounds.*name.member =
+            static_cast<std::int32_t>(bounds[name.key].integer(0, INT32_MAX));
+  }
+  const RecordField kept = json["settings"];
+  settings.chains = static_cast<std::uint32_t>(kept["chainCount"].integer(1, MAX_CHAINS));
+  settings.firstChainId = static_cast<std::uint32_t>(
+      kept["firstChainId"].integer(0, LARGEST_UINT32 - (settings.chains - 1)));
+  settings.statistics = kept["statistics"].truth();
+  require(settings.statistics || layoutType(settings.layout).keepsGraphs,
+          "settings.statistics: layout " + std::string(layoutName(settings.layout)) +
+              " keeps no graphs, so it needs the statistics table");
+  if (kept.has("targetEss"))
+    settings.targetEss = static_cast<std::uint32_t>(kept["targetEss"].integer(1, MAX_TARGET_ESS));
+  if (kept.has("start")) {
+    settings.startRecord = kept["start"].text();
+    require(!settings.startRecord->empty(), "settings.start: expected a run record, got \"\"");
+  }
+  return settings;
+}
+
+void writeSettings(JsonWriter& json, const RunSettings& settings) {
+  json.key("settings").beginObject();
+  json.key("chainCount").number(settings.chains);
+  json.key("firstChainId").number(settings.firstChainId);
+  json.key("statistics").boolean(settings.statistics);
+  if (settings.targetEss) json.key("targetEss").number(*settings.targetEss);
+  if (settings.startRecord) json.key("start").string(*settings.startRecord);
+  json.endObject();
 }
 
 void writeSourceState(JsonWriter& json, const CRandState& state) {
@@ -126,11 +191,18 @@ RunRecord recordIn(const JsonValue& value) {
   if (value.find("generator") == nullptr) record.arguments = {"--generator", "rand"};
   for (std::size_t k = 0; k < arguments.count(); ++k)
     record.arguments.push_back(arguments[k].text());
-  const CommandLine commandLine = parseCommandLine(record.arguments);
-  const auto* settings = std::get_if<RunSettings>(&commandLine);
-  require(settings != nullptr, "its arguments are not those of a run");
-  record.settings = *settings;
-  record.settings.generator = generatorIn(value, *settings);
+  // A record of this version keeps its settings as members. One written before is read as its
+  // arguments say, and checked against the members it has.
+  if (json.has("settings")) {
+    record.settings = settingsOfMembers(json);
+  } else {
+    RunArguments given = runSettingsOfArguments(record.arguments);
+    auto* fromArguments = std::get_if<RunSettings>(&given);
+    require(fromArguments != nullptr, "its arguments are not those of a run");
+    record.settings = std::move(*fromArguments);
+    record.settings.generator = generatorIn(value, record.settings);
+  }
+  const RunSettings* settings = &record.settings;
   record.runSeed = static_cast<std::uint32_t>(json["seed"].integer(0, LARGEST_UINT32));
   record.seedFromClock = json["seedFromClock"].truth();
   require(record.seedFromClock != settings->seed.has_value() &&
@@ -266,6 +338,7 @@ std::string runRecordText(const RunRecord& record) {
       if (const auto& bound = settings.bounds.*name.member) json.key(name.key).number(*bound);
     json.endObject();
   }
+  writeSettings(json, settings);
   json.key("chains").beginArray();
   for (const auto& chain : record.chains) {
     const SamplePathPattern samples = samplePathPattern(settings, chain.id);

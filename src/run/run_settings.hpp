@@ -16,9 +16,8 @@ namespace mvrcg {
 // families are run as several processes with --chain-id.
 inline constexpr std::uint32_t MAX_CHAINS = 4096;
 
-// Whether the live progress line is drawn on standard error: by default only when standard error
-// is a terminal, or as --progress and --no-progress force it.
-enum class ProgressDisplay { WhenTerminal, Shown, Hidden };
+// The largest --target-ess.
+inline constexpr std::uint32_t MAX_TARGET_ESS = 100000000;
 
 // Everything a sampling run is configured by.
 struct RunSettings {
@@ -26,10 +25,9 @@ struct RunSettings {
   std::int32_t nItsBetweenSamples = 0;
   std::int32_t nSamples = 0;
   std::string savePath;
-  std::optional<std::uint32_t> seed;  // none: a fresh seed (resolvedSeed)
-  std::uint32_t chains = 1;           // chains of this process, one thread each
-  std::uint32_t firstChainId = 0;     // the run holds chains firstChainId .. + chains - 1
-  ProgressDisplay progress = ProgressDisplay::WhenTerminal;
+  std::optional<std::uint32_t> seed;          // none: a fresh seed (resolvedSeed)
+  std::uint32_t chains = 1;                   // chains of this process, one thread each
+  std::uint32_t firstChainId = 0;             // the run holds chains firstChainId .. + chains - 1
   SampleLayout layout = SampleLayout::Files;  // --layout
   bool statistics = false;                    // --statistics: a statistics table per chain
   Generator generator = DEFAULT_GENERATOR;    // --generator
@@ -39,7 +37,6 @@ struct RunSettings {
   Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel
   // --start RECORD: each chain starts from the last sample of its namesake in that earlier run.
   std::optional<std::string> startRecord;
-  bool quiet = false;  // --quiet: of standard output only the seed, ratio and time lines
   // One line per count below zero, which runs as zero.
   std::vector<std::string> warnings;
 };

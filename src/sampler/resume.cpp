@@ -95,8 +95,6 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     lock.emplace(std::move(std::get<RunLock>(taken)));
   }
   RunRecord& record = std::get<RunRecord>(read);
-  record.settings.progress = request.progress;
-  record.settings.quiet = request.quiet;
   const RunSettings& settings = record.settings;
   if (const auto problem = nodeCountProblem(settings, true)) return refuse(*problem);
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
@@ -135,7 +133,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
-  return runSession(std::move(record), std::move(liveGraphs), signals, out, err);
+  return runSession(std::move(record), request.display, std::move(liveGraphs), signals, out, err);
 }
 
 }  // namespace mvrcg
