@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chain/chain_seed.hpp"
+#include "run/older_records.hpp"
 #include "run/resume_checks.hpp"
 #include "run/run_arguments.hpp"
 #include "support/graph_builder.hpp"
@@ -263,6 +264,39 @@ TEST(RunRecord, ReadsItsSettingsFromItsMembers) {
        "not one entry for each chain of the arguments"},
   };
   for (const auto& c : cases) EXPECT_EQ(whyRefused(c.text), c.why) << c.label;
+}
+
+// The records that the sampler wrote before it kept its settings as members are read from their
+// arguments, as they were, and what a resume writes of them is the same record with the
+// settings added (and, as before, without the told figures of a target check), which reads
+// back as the same run.
+TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
+  for (const char* older :
+       {older_records::FILES_RECORD, older_records::STREAM_GZ_RECORD, older_records::NONE_RECORD}) {
+    const auto read = runRecordFromText(older);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    const RunRecord& record = std::get<RunRecord>(read);
+    const auto given = runSettingsOfArguments(record.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunSettings>(given));
+    EXPECT_EQ(record.settings.layout, std::get<RunSettings>(given).layout);
+    EXPECT_EQ(record.settings.chains, std::get<RunSettings>(given).chains);
+    const std::string text = runRecordText(record);
+    EXPECT_NE(text.find("\"settings\": {"), std::string::npos);
+    // The least ESS and largest R-hat of a target check are told, not read back.
+    if (!record.targetCheck) EXPECT_EQ(withoutSettings(text), older);
+    const auto again = runRecordFromText(text);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(again)) << std::get<std::string>(again);
+    EXPECT_EQ(runRecordText(std::get<RunRecord>(again)), text);
+  }
+  const auto gz = std::get<RunRecord>(runRecordFromText(older_records::STREAM_GZ_RECORD));
+  EXPECT_EQ(gz.settings.firstChainId, 3u);
+  EXPECT_EQ(gz.settings.targetEss, 20u);
+  EXPECT_TRUE(gz.settings.statistics);
+  EXPECT_EQ(gz.settings.kernel, Kernel::Mixed);
+  const auto none = std::get<RunRecord>(runRecordFromText(older_records::NONE_RECORD));
+  EXPECT_EQ(none.settings.startRecord, "a/essCG.n3.it4.run.json");
+  EXPECT_EQ(none.settings.generator, Generator::Rand);
+  EXPECT_FALSE(none.settings.seed.has_value());
 }
 
 // Every refusal names the place and what was expected there, in the record's own terms.
