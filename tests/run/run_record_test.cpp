@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chain/chain_seed.hpp"
+#include "run/layouts/layout_type.hpp"
 #include "run/older_records.hpp"
 #include "run/resume_checks.hpp"
 #include "run/run_arguments.hpp"
@@ -297,6 +298,51 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
   EXPECT_EQ(none.settings.startRecord, "a/essCG.n3.it4.run.json");
   EXPECT_EQ(none.settings.generator, Generator::Rand);
   EXPECT_FALSE(none.settings.seed.has_value());
+}
+
+// Each layout keeps its own members of a chain in the record and reads them back, and a record
+// whose members are another layout's is refused, naming the member.
+TEST(RunRecord, KeepsTheMembersOfEachLayout) {
+  std::string texts[std::size(SAMPLE_LAYOUTS)];
+  for (std::size_t k = 0; k < std::size(SAMPLE_LAYOUTS); ++k) {
+    RunRecord record = stoppedRecord();
+    record.settings.layout = SAMPLE_LAYOUTS[k];
+    record.settings.statistics = true;
+    ChainProgress& progress = record.chains[0].progress;
+    progress.statisticsBytes = 77;
+    if (layoutType(SAMPLE_LAYOUTS[k]).streamSuffix != nullptr) progress.streamBytes = 123;
+    if (!layoutType(SAMPLE_LAYOUTS[k]).keepsGraphs)
+      progress.lastSample = std::string("V0,V1,V2,V3\n0,0,0,0\n0,0,0,0\n0,0,0,0\n0,0,0,0\n");
+    texts[k] = runRecordText(record);
+    const auto read = runRecordFromText(texts[k]);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    const ChainProgress& back = std::get<RunRecord>(read).chains[0].progress;
+    EXPECT_EQ(back.streamBytes, progress.streamBytes) << layoutName(SAMPLE_LAYOUTS[k]);
+    EXPECT_EQ(back.lastSample, progress.lastSample) << layoutName(SAMPLE_LAYOUTS[k]);
+    EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), texts[k]);
+  }
+  const struct {
+    SampleLayout written, read;
+    const char* why;
+  } cases[] = {
+      {SampleLayout::Stream, SampleLayout::Files,
+       "the member chains[0].streamBytes does not match the arguments"},
+      {SampleLayout::Files, SampleLayout::StreamGzip,
+       "the member chains[0].streamBytes is missing"},
+      {SampleLayout::None, SampleLayout::Stream, "the member chains[0].streamBytes is missing"},
+      {SampleLayout::None, SampleLayout::Files,
+       "the member chains[0].lastSample does not match the arguments"},
+      {SampleLayout::StreamGzip, SampleLayout::None,
+       "the member chains[0].streamBytes does not match the arguments"},
+      {SampleLayout::Files, SampleLayout::None, "the member chains[0].lastSample is missing"},
+  };
+  for (const auto& c : cases) {
+    const std::string layout = std::string("\"layout\": \"") + std::string(layoutName(c.written));
+    const std::string other = std::string("\"layout\": \"") + std::string(layoutName(c.read));
+    EXPECT_EQ(whyRefused(edited(texts[static_cast<int>(c.written)], layout + "\"", other + "\"")),
+              c.why)
+        << layoutName(c.written) << " read as " << layoutName(c.read);
+  }
 }
 
 // Every refusal names the place and what was expected there, in the record's own terms.
