@@ -284,7 +284,9 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
     const std::string text = runRecordText(record);
     EXPECT_NE(text.find("\"settings\": {"), std::string::npos);
     // The least ESS and largest R-hat of a target check are told, not read back.
-    if (!record.targetCheck) EXPECT_EQ(withoutSettings(text), older);
+    if (!record.targetCheck) {
+      EXPECT_EQ(withoutSettings(text), older);
+    }
     const auto again = runRecordFromText(text);
     ASSERT_TRUE(std::holds_alternative<RunRecord>(again)) << std::get<std::string>(again);
     EXPECT_EQ(runRecordText(std::get<RunRecord>(again)), text);

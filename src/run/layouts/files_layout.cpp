@@ -71,16 +71,16 @@ void readNoMembers(const RecordField& chain, ChainProgress&) {
 
 // A sample's matrix text is made whole before its file is written.
 extern const LayoutType FILES_LAYOUT = {
-    true,
-    nullptr,
-    "",
-    matrixTextBytes,
-    [](std::int32_t) -> std::size_t { return 0; },
-    openFileWriter,
-    lastSampleFile,
-    firstSampleFile,
-    writeNoMembers,
-    readNoMembers,
+    .keepsGraphs = true,
+    .streamSuffix = nullptr,
+    .recordKeeps = "",
+    .writerBytes = matrixTextBytes,
+    .recordBytes = noRecordBytes,
+    .openWriter = openFileWriter,
+    .lastCounted = lastSampleFile,
+    .firstFile = firstSampleFile,
+    .writeRecordMembers = writeNoMembers,
+    .readRecordMembers = readNoMembers,
 };
 
 }  // namespace mvrcg

@@ -66,6 +66,10 @@ struct LayoutType {
   void (*readRecordMembers)(const RecordField& chain, ChainProgress& progress);
 };
 
+// The costs of a layout that holds or keeps nothing of its own.
+inline ByteCount noWriterBytes(std::int32_t) { return 0; }
+inline std::size_t noRecordBytes(std::int32_t) { return 0; }
+
 // The type of each layout, in the file of its own; layoutType() finds them by SampleLayout.
 extern const LayoutType FILES_LAYOUT;
 extern const LayoutType STREAM_LAYOUT;

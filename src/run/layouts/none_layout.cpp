@@ -119,20 +119,21 @@ void readLastSample(const RecordField& chain, ChainProgress& progress) {
 
 // No graphs at all: only the statistics table, and the last sample in the record.
 extern const LayoutType NONE_LAYOUT = {
-    false,
-    nullptr,
-    ", which keeps each chain's last sample,",
-    [](std::int32_t) -> ByteCount { return 0; },
+    .keepsGraphs = false,
+    .streamSuffix = nullptr,
+    .recordKeeps = ", which keeps each chain's last sample,",
+    .writerBytes = noWriterBytes,
     // "-1," a cell, the row ends escaped
-    [](std::int32_t nodes) {
-      const auto n = static_cast<std::size_t>(std::max(nodes, 0));
-      return 3 * n * n + 2 * n;
-    },
-    openNoWriter,
-    lastSampleOfRecord,
-    firstTableFile,
-    writeLastSample,
-    readLastSample,
+    .recordBytes =
+        [](std::int32_t nodes) {
+          const auto n = static_cast<std::size_t>(std::max(nodes, 0));
+          return 3 * n * n + 2 * n;
+        },
+    .openWriter = openNoWriter,
+    .lastCounted = lastSampleOfRecord,
+    .firstFile = firstTableFile,
+    .writeRecordMembers = writeLastSample,
+    .readRecordMembers = readLastSample,
 };
 
 }  // namespace mvrcg

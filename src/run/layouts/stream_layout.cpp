@@ -72,37 +72,34 @@ void readStreamMembers(const RecordField& chain, ChainProgress& progress) {
   progress.streamBytes = chain["streamBytes"].integer(0, std::numeric_limits<std::int64_t>::max());
 }
 
-ByteCount noBytes(std::int32_t) { return 0; }
-std::size_t noRecordBytes(std::int32_t) { return 0; }
-
 }  // namespace
 
 // One stream of one line per sample and chain.
 extern const LayoutType STREAM_LAYOUT = {
-    true,
-    ".samples.txt",
-    "",
-    noBytes,
-    noRecordBytes,
-    openStreamWriter<AppendFile::Compression::None>,
-    lastStreamSample,
-    sampleStreamPath,
-    writeStreamMembers,
-    readStreamMembers,
+    .keepsGraphs = true,
+    .streamSuffix = ".samples.txt",
+    .recordKeeps = "",
+    .writerBytes = noWriterBytes,
+    .recordBytes = noRecordBytes,
+    .openWriter = openStreamWriter<AppendFile::Compression::None>,
+    .lastCounted = lastStreamSample,
+    .firstFile = sampleStreamPath,
+    .writeRecordMembers = writeStreamMembers,
+    .readRecordMembers = readStreamMembers,
 };
 
 // The same stream, compressed in gzip members.
 extern const LayoutType STREAM_GZIP_LAYOUT = {
-    true,
-    ".samples.txt.gz",
-    "",
-    noBytes,
-    noRecordBytes,
-    openStreamWriter<AppendFile::Compression::Gzip>,
-    lastStreamSample,
-    sampleStreamPath,
-    writeStreamMembers,
-    readStreamMembers,
+    .keepsGraphs = true,
+    .streamSuffix = ".samples.txt.gz",
+    .recordKeeps = "",
+    .writerBytes = noWriterBytes,
+    .recordBytes = noRecordBytes,
+    .openWriter = openStreamWriter<AppendFile::Compression::Gzip>,
+    .lastCounted = lastStreamSample,
+    .firstFile = sampleStreamPath,
+    .writeRecordMembers = writeStreamMembers,
+    .readRecordMembers = readStreamMembers,
 };
 
 }  // namespace mvrcg
