@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "sampler/sampler_arguments.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mvrcg {
 namespace {
