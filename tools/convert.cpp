@@ -13,10 +13,11 @@
 #include "graph/graph_export.hpp"
 #include "graph/sample_file.hpp"
 #include "graph/text_file.hpp"
+#include "run/layouts/layout_type.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 namespace {
@@ -170,9 +171,9 @@ int convert(const Request& request, std::ostream& err) {
   if (const auto* why = std::get_if<FileError>(&read))
     return fail("cannot read the run record " + why->path + ": " + why->message);
   RunRecord& record = std::get<RunRecord>(read);
-  if (record.settings.layout == SampleLayout::None)
-    return fail("the run of " + request.record +
-                " keeps no graphs (layout none), only its statistics tables");
+  if (!layoutType(record.settings.layout).keepsGraphs)
+    return fail("the run of " + request.record + " keeps no graphs (layout " +
+                std::string(layoutName(record.settings.layout)) + "), only its statistics tables");
   // The files lie beside the record, wherever the converter is started.
   record.settings.savePath = savePathBesideRecord(record.settings.savePath, request.record);
   RunSettings output = record.settings;

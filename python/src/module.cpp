@@ -24,11 +24,11 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_svg.hpp"
 #include "graph/sample_reader.hpp"
-#include "run/layout_name.hpp"
+#include "run/layouts/layout_name.hpp"
+#include "run/layouts/sample_layout.hpp"
+#include "run/layouts/sample_stream.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
-#include "run/sample_stream.hpp"
 #include "summary/statistics.hpp"
 
 namespace py = pybind11;

@@ -23,7 +23,7 @@
 #include "essential/validity.hpp"
 #include "graph/graph_export.hpp"
 #include "run/chain_output.hpp"
-#include "run/layout_name.hpp"
+#include "run/layouts/layout_name.hpp"
 #include "summary/statistics.hpp"
 
 namespace mvrcg {

@@ -18,6 +18,7 @@
 #include "essential/essential_graph.hpp"
 #include "essential/semidirected_cycle.hpp"
 #include "graph/edge_counts.hpp"
+#include "run/layouts/layout_type.hpp"
 #include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "sampling/chain_samples.hpp"
@@ -241,10 +242,10 @@ RunRecord recordAt(const std::string& path) {
 }  // namespace
 
 RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
-  if (record_.settings.layout == SampleLayout::None)
-    refuse(
-        BindingErrorKind::Data,
-        "the run of " + recordPath + " keeps no graphs (layout none), only its statistics tables");
+  if (!layoutType(record_.settings.layout).keepsGraphs)
+    refuse(BindingErrorKind::Data, "the run of " + recordPath + " keeps no graphs (layout " +
+                                       std::string(layoutName(record_.settings.layout)) +
+                                       "), only its statistics tables");
   count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
   std::string& savePath = record_.settings.savePath;
   savePath = savePathBesideRecord(savePath, recordPath);

@@ -16,8 +16,8 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/sample_reader.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 

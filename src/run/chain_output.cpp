@@ -5,6 +5,7 @@
 
 #include "graph/decimal_text.hpp"
 #include "graph/edge_counts.hpp"
+#include "run/layouts/layout_type.hpp"
 #include "run/run_files.hpp"
 
 namespace mvrcg {
@@ -74,7 +75,7 @@ std::optional<FileError> ChainOutput::syncFlushed() {
 ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::uint32_t chainId,
                                              std::int64_t count)
     : chainId_(chainId), count_(count) {
-  if (settings.layout == SampleLayout::None) {
+  if (!layoutType(settings.layout).keepsGraphs) {
     tablePath_ = statisticsTablePath(settings, chainId);
     table_.open(tablePath_);
   } else {

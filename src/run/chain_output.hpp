@@ -12,8 +12,8 @@
 #include "graph/graph_view.hpp"
 #include "graph/text_file.hpp"
 #include "run/append_file.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
 #include "run/statistics_columns.hpp"
 
 namespace mvrcg {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/layouts/layout_type.hpp"
 #include "run/run_files.hpp"
 
 namespace mvrcg {
@@ -30,7 +31,8 @@ std::optional<std::string> unwritableOutputProblem(const RunSettings& settings) 
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     const std::uint32_t id = settings.firstChainId + k;
     std::string paths[2];
-    if (settings.layout != SampleLayout::Files) paths[0] = sampleStreamPath(settings, id);
+    if (layoutType(settings.layout).streamSuffix != nullptr)
+      paths[0] = sampleStreamPath(settings, id);
     if (settings.statistics) paths[1] = statisticsTablePath(settings, id);
     for (const std::string& path : paths)
       if (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "run/layouts/layout_type.hpp"
+
 namespace mvrcg {
 
 namespace {
@@ -47,104 +49,13 @@ const std::string* misplacedOption(const std::vector<std::string>& positional) {
   return nullptr;
 }
 
-// What the sampler's options set: a run's settings, or the record of a run to resume.
-struct SamplerOptions {
-  RunSettings settings;
-  std::optional<std::string> resumeRecord;
-};
-
-// The sampler's options in the order of --help.
-const std::vector<OptionRow<SamplerOptions>>& samplerOptions() {
-  using Row = OptionRow<SamplerOptions>;
-  static const std::vector<Row> table = [] {
-    std::vector<Row> rows = {
-        numberOption<SamplerOptions>(
-            "--seed", "N", NumberBounds::between(0, LARGEST_ID),
-            "seed the run with N (0 to 4294967295), so that the run can be\n"
-            "repeated exactly; without it a fresh seed is drawn (the\n"
-            "operating system's entropy, the clock and the process id);\n"
-            "either is printed",
-            [](SamplerOptions& o, std::int64_t v) {
-              o.settings.seed = static_cast<std::uint32_t>(v);
-            }),
-        within(chainsOption(), &SamplerOptions::settings),
-        within(chainIdOption(), &SamplerOptions::settings),
-        numberOption<SamplerOptions>(
-            "--target-ess", "N", NumberBounds::between(1, 100000000),
-            "stop once every statistic's samples after the warm-up the run\n"
-            "finds (MSER-5) are worth N independent ones over all chains\n"
-            "(ESS >= N, R-hat <= 1.01), or at n_samples; the record keeps the\n"
-            "decisions",
-            [](SamplerOptions& o, std::int64_t v) {
-              o.settings.targetEss = static_cast<std::uint32_t>(v);
-            }),
-        within(within(kernelOption(), &RunSettings::kernel), &SamplerOptions::settings),
-        textOption<SamplerOptions>(
-            "--start", "RECORD",
-            "start each chain from the last sample of the chain of the same\n"
-            "id of the earlier run of RECORD (any layout), an essential graph\n"
-            "on the same nodes, instead of the empty graph",
-            [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
-              if (record.empty()) return "needs a run record, not an empty name";
-              o.settings.startRecord = record;
-              return std::nullopt;
-            }),
-        within(layoutOption(), &SamplerOptions::settings),
-        flagOption<SamplerOptions>("--statistics",
-                                   "write per chain a table of each sample's edge counts and\n"
-                                   "indicators as the run goes (.statistics.csv)",
-                                   [](SamplerOptions& o) { o.settings.statistics = true; }),
-        within(within(generatorOption(
-                          "draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
-                          "its own stream keyed by N and its chain id, every choice unbiased;\n"
-                          "\"rand\" the C library's rand() taken modulo each count, which\n"
-                          "repeats the draws of earlier versions but is slightly biased"),
-                      &RunSettings::generator),
-               &SamplerOptions::settings),
-    };
-    for (const auto& bound : boundOptions())
-      rows.push_back(within(within(bound, &RunSettings::bounds), &SamplerOptions::settings));
-    rows.insert(
-        rows.end(),
-        {
-            flagOption<SamplerOptions>(
-                "--progress",
-                "draw the live progress on standard error even when it is not a\n"
-                "terminal (--no-progress: never; by default: on a terminal only)",
-                [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Shown; }),
-            flagOption<SamplerOptions>(
-                "--no-progress", "",
-                [](SamplerOptions& o) { o.settings.progress = ProgressDisplay::Hidden; }),
-            flagOption<SamplerOptions>(
-                "--quiet",
-                "print only the seed, ratio and time lines on standard output\n"
-                "(no banner, announcement or line per 100 samples); warnings and\n"
-                "errors stay",
-                [](SamplerOptions& o) { o.settings.quiet = true; }),
-            textOption<SamplerOptions>(
-                "--resume", "RECORD",
-                "continue the stopped or killed run of the run record RECORD\n"
-                "from its last sample on disk, to the files an uninterrupted run\n"
-                "would have written (run it from the same working folder)",
-                [](SamplerOptions& o, const std::string& record) -> std::optional<std::string> {
-                  if (record.empty()) return "needs a run record, not an empty name";
-                  o.resumeRecord = record;
-                  return std::nullopt;
-                }),
-            versionOption<SamplerOptions>("show the version"),
-            helpOption<SamplerOptions>("show this text"),
-        });
-    return rows;
-  }();
-  return table;
-}
-
-// The options that --resume leaves to the run record but for these.
-bool onlyDisplayOptions(const std::vector<std::string>& given) {
-  for (const std::string& name : given)
-    if (name != "--progress" && name != "--no-progress" && name != "--quiet" && name != "--resume")
-      return false;
-  return true;
+// The ignored rows of the flags that changed only what a run showed, which the arguments kept in
+// a record may hold.
+std::vector<OptionRow<RunSettings>> displayFlagsIgnored() {
+  std::vector<OptionRow<RunSettings>> rows;
+  for (const char* name : {"--progress", "--no-progress", "--quiet"})
+    rows.push_back(flagOption<RunSettings>(name, "", [](RunSettings&) {}));
+  return rows;
 }
 
 }  // namespace
@@ -233,21 +144,52 @@ OptionRow<RunSettings> layoutOption() {
       });
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  SamplerOptions options;
-  const auto outcome = parseOptions(samplerOptions(), OptionRules{}, arguments, options);
-  if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
-  if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
-  const auto& parsed = std::get<ParsedOptions>(outcome);
-  RunSettings& settings = options.settings;
-  if (options.resumeRecord) {
-    if (!onlyDisplayOptions(parsed.given) || !parsed.positional.empty())
-      return OptionError{
-          "--resume takes no other arguments than --progress, --no-progress or "
-          "--quiet: the run record holds them"};
-    return ResumeRun{*options.resumeRecord, settings.progress, settings.quiet};
-  }
+std::vector<OptionRow<RunSettings>> runOptions() {
+  using Row = OptionRow<RunSettings>;
+  std::vector<Row> rows = {
+      numberOption<RunSettings>(
+          "--seed", "N", NumberBounds::between(0, LARGEST_ID),
+          "seed the run with N (0 to 4294967295), so that the run can be\n"
+          "repeated exactly; without it a fresh seed is drawn (the\n"
+          "operating system's entropy, the clock and the process id);\n"
+          "either is printed",
+          [](RunSettings& s, std::int64_t v) { s.seed = static_cast<std::uint32_t>(v); }),
+      chainsOption(),
+      chainIdOption(),
+      numberOption<RunSettings>(
+          "--target-ess", "N", NumberBounds::between(1, MAX_TARGET_ESS),
+          "stop once every statistic's samples after the warm-up the run\n"
+          "finds (MSER-5) are worth N independent ones over all chains\n"
+          "(ESS >= N, R-hat <= 1.01), or at n_samples; the record keeps the\n"
+          "decisions",
+          [](RunSettings& s, std::int64_t v) { s.targetEss = static_cast<std::uint32_t>(v); }),
+      within(kernelOption(), &RunSettings::kernel),
+      textOption<RunSettings>(
+          "--start", "RECORD",
+          "start each chain from the last sample of the chain of the same\n"
+          "id of the earlier run of RECORD (any layout), an essential graph\n"
+          "on the same nodes, instead of the empty graph",
+          [](RunSettings& s, const std::string& record) -> std::optional<std::string> {
+            if (record.empty()) return "needs a run record, not an empty name";
+            s.startRecord = record;
+            return std::nullopt;
+          }),
+      layoutOption(),
+      flagOption<RunSettings>("--statistics",
+                              "write per chain a table of each sample's edge counts and\n"
+                              "indicators as the run goes (.statistics.csv)",
+                              [](RunSettings& s) { s.statistics = true; }),
+      within(generatorOption("draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
+                             "its own stream keyed by N and its chain id, every choice unbiased;\n"
+                             "\"rand\" the C library's rand() taken modulo each count, which\n"
+                             "repeats the draws of earlier versions but is slightly biased"),
+             &RunSettings::generator),
+  };
+  for (const auto& bound : boundOptions()) rows.push_back(within(bound, &RunSettings::bounds));
+  return rows;
+}
+
+RunArguments completeRunSettings(RunSettings settings, const ParsedOptions& parsed) {
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
     return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
@@ -256,8 +198,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
     return OptionError{"option '" + *option +
                        "' after the positional arguments: options come before n_vars"};
-  if (settings.layout == SampleLayout::None && !settings.statistics)
-    return OptionError{"--layout none keeps no graphs, so it needs --statistics to keep anything"};
+  if (!layoutType(settings.layout).keepsGraphs && !settings.statistics)
+    return OptionError{"--layout " + std::string(layoutName(settings.layout)) +
+                       " keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
     const char* name;
@@ -276,27 +219,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return settings;
 }
 
-std::string helpText() {
-  return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
-         "                     [--generator philox|rand] [--target-ess N] [--start RECORD]\n"
-         "                     [--kernel local|mixed]\n"
-         "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
-         "                     [--max-undirected K] [--max-bidirected K]\n"
-         "                     n_vars n_itsBetweenSamples n_samples savePath\n"
-         "       mvrcg-sampler [--[no-]progress] [--quiet] --resume RECORD\n"
-         "\n"
-         "Samples essential graphs of MVR chain graphs on n_vars nodes by a Markov chain that\n"
-         "starts from the empty graph, and writes the current graph every n_itsBetweenSamples\n"
-         "transitions, n_samples times, to files whose names start with savePath (a prefix:\n"
-         "end it with '/' to name a folder, which must exist). Beside them go a summary per\n"
-         "chain and a run record (.run.json) with the seeds and file names of the run.\n"
-         "\n"
-         "Options:\n" +
-         optionsHelp(samplerOptions(), 16) +
-         "\n"
-         "SIGINT (Ctrl-C) or SIGTERM stops the run after the transition in progress; the run\n"
-         "record then holds everything --resume needs.\n";
+RunArguments runSettingsOfArguments(const std::vector<std::string>& arguments) {
+  static const std::vector<OptionRow<RunSettings>> rows = [] {
+    std::vector<OptionRow<RunSettings>> all = runOptions();
+    for (auto& row : displayFlagsIgnored()) all.push_back(std::move(row));
+    return all;
+  }();
+  RunSettings settings;
+  const auto outcome = parseOptions(rows, OptionRules{}, arguments, settings);
+  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  const auto* parsed = std::get_if<ParsedOptions>(&outcome);
+  if (parsed == nullptr) return OptionError{"not the arguments of a run"};
+  return completeRunSettings(std::move(settings), *parsed);
 }
 
 }  // namespace mvrcg

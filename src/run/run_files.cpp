@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "graph/text_file.hpp"
+#include "run/layouts/layout_type.hpp"
 
 namespace mvrcg {
 
@@ -46,8 +47,7 @@ std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId) 
 }
 
 std::string sampleStreamPath(const RunSettings& settings, std::uint32_t chainId) {
-  return sampleStem(settings, chainId, 1) +
-         (settings.layout == SampleLayout::StreamGzip ? ".samples.txt.gz" : ".samples.txt");
+  return sampleStem(settings, chainId, 1) + layoutType(settings.layout).streamSuffix;
 }
 
 std::string statisticsTablePath(const RunSettings& settings, std::uint32_t chainId) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/run_arguments.hpp"
+#include "run/run_settings.hpp"
 
 namespace mvrcg {
 
@@ -27,8 +27,8 @@ std::string savePathFolder(const std::string& savePath);
 SamplePathPattern samplePathPattern(const RunSettings& settings, std::uint32_t chainId);
 std::string summaryFilePath(const RunSettings& settings, std::uint32_t chainId);
 
-// The sample stream of one chain in the stream layouts: ".samples.txt", or ".samples.txt.gz"
-// compressed.
+// The sample stream of one chain in a layout that keeps one, which its type names: ".samples.txt",
+// or ".samples.txt.gz" compressed.
 std::string sampleStreamPath(const RunSettings& settings, std::uint32_t chainId);
 
 // The statistics table of one chain (--statistics): ".statistics.csv".

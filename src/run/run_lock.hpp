@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "run/run_arguments.hpp"
+#include "run/run_settings.hpp"
 
 namespace mvrcg {
 

@@ -10,7 +10,11 @@
 #include "graph/whole_file.hpp"
 #include "run/json_reader.hpp"
 #include "run/json_writer.hpp"
+#include "run/layouts/layout_type.hpp"
+#include "run/record_field.hpp"
+#include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
+#include "run/run_settings.hpp"
 #include "run/statistics_columns.hpp"
 
 namespace mvrcg {
@@ -21,81 +25,10 @@ constexpr const char* STATUS_NAMES[] = {"running", "stopped", "complete"};
 // By Kernel, as --kernel names them.
 constexpr const char* KERNEL_NAMES[] = {"local", "mixed"};
 
-// Why a record cannot be taken as it stands.
-struct BadRecord : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void require(bool condition, const std::string& what) {
-  if (!condition) throw BadRecord(what);
-}
-
-// A value of the record with the path that names it ("chains[1].generator.front"), so that
-// whatever is wrong with it is told in the record's own terms: where, what was expected and
-// what is there.
-class Field {
- public:
-  Field(const JsonValue& value, std::string path) : value_(value), path_(std::move(path)) {}
-
-  Field operator[](const char* name) const {
-    as<JsonValue::Object>("an object");
-    const JsonValue* member = value_.find(name);
-    const std::string path = path_.empty() ? name : path_ + "." + name;
-    if (member == nullptr) throw BadRecord("the member " + path + " is missing");
-    return {*member, path};
-  }
-
-  Field operator[](std::size_t index) const {
-    const JsonValue::Array& elements = *as<JsonValue::Array>("an array");
-    const std::string path = path_ + "[" + std::to_string(index) + "]";
-    if (index >= elements.size()) throw BadRecord("the element " + path + " is missing");
-    return {elements[index], path};
-  }
-
-  bool has(const char* name) const {
-    as<JsonValue::Object>("an object");
-    return value_.find(name) != nullptr;
-  }
-  std::size_t count() const { return as<JsonValue::Array>("an array")->size(); }
-  const std::string& path() const { return path_; }
-  const std::string& text() const { return *as<std::string>("a string"); }
-  bool truth() const { return *as<bool>("true or false"); }
-
-  // A whole number from `min` to `max`; any other is refused, never cut to fit.
-  std::int64_t integer(std::int64_t min, std::int64_t max) const {
-    const std::string range =
-        "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-    const std::int64_t number = *as<std::int64_t>(range.c_str());
-    if (number < min || number > max) wrong(range);
-    return number;
-  }
-
- private:
-  template <typename Kind>
-  const Kind* as(const char* expected) const {
-    const auto* kind = std::get_if<Kind>(&value_.data);
-    if (kind == nullptr) wrong(expected);
-    return kind;
-  }
-
-  [[noreturn]] void wrong(const std::string& expected) const {
-    std::string got = value_.kindName();
-    if (const auto* number = std::get_if<std::int64_t>(&value_.data)) got = std::to_string(*number);
-    if (const auto* text = std::get_if<std::string>(&value_.data))
-      got = text->size() <= 40 ? jsonQuoted(*text)
-                               : "a string of " + std::to_string(text->size()) + " bytes";
-    throw BadRecord((path_.empty() ? std::string("the record") : path_) + ": expected " + expected +
-                    ", got " + got);
-  }
-
-  const JsonValue& value_;
-  std::string path_;
-};
-
 constexpr std::int64_t LARGEST_UINT32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int64_t LARGEST_INT64 = std::numeric_limits<std::int64_t>::max();
 
-RunStatus statusNamed(const Field& field) {
+RunStatus statusNamed(const RecordField& field) {
   const std::string& name = field.text();
   for (std::size_t k = 0; k < std::size(STATUS_NAMES); ++k)
     if (name == STATUS_NAMES[k]) return static_cast<RunStatus>(k);
@@ -105,9 +38,9 @@ RunStatus statusNamed(const Field& field) {
 
 // The words as 32-bit numbers and the positions as words of the 32-word buffer; whether they
 // make a state that the generator can be in is for the resume to check.
-CRandState cRandStateIn(const Field& field) {
+CRandState cRandStateIn(const RecordField& field) {
   CRandState state;
-  const Field words = field["words"];
+  const RecordField words = field["words"];
   require(words.count() == state.words.size(),
           words.path() + ": expected 32 words, got " + std::to_string(words.count()));
   for (std::size_t k = 0; k < state.words.size(); ++k)
@@ -120,9 +53,9 @@ CRandState cRandStateIn(const Field& field) {
 
 // The key as two 32-bit numbers (a run seed and a chain id) and the count of words taken;
 // whether the key is the chain's own is for the resume to check.
-PhiloxState philoxStateIn(const Field& field) {
+PhiloxState philoxStateIn(const RecordField& field) {
   PhiloxState state;
-  const Field key = field["key"];
+  const RecordField key = field["key"];
   require(key.count() == state.key.size(),
           key.path() + ": expected 2 numbers, got " + std::to_string(key.count()));
   for (std::size_t k = 0; k < state.key.size(); ++k)
@@ -131,9 +64,31 @@ PhiloxState philoxStateIn(const Field& field) {
   return state;
 }
 
-SourceState sourceStateIn(Generator generator, const Field& field) {
+SourceState sourceStateIn(Generator generator, const RecordField& field) {
   if (generator == Generator::Philox) return philoxStateIn(field);
   return cRandStateIn(field);
+}
+
+Generator generatorNamedIn(const RecordField& field) {
+  const auto generator = generatorNamed(field.text());
+  require(generator.has_value(), "generator: unknown generator " + jsonQuoted(field.text()) +
+                                     ", expected " + generatorNames());
+  return *generator;
+}
+
+Kernel kernelNamedIn(const RecordField& field) {
+  const std::string& name = field.text();
+  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
+  require(known != std::end(KERNEL_NAMES),
+          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
+  return static_cast<Kernel>(known - std::begin(KERNEL_NAMES));
+}
+
+SampleLayout layoutNamedIn(const RecordField& field) {
+  const auto layout = layoutNamed(field.text());
+  require(layout.has_value(), "layout: unknown layout " + jsonQuoted(field.text()) +
+                                  ", expected files, stream, stream.gz or none");
+  return *layout;
 }
 
 // A record without a generator was written before there was a choice, when every run drew
@@ -145,12 +100,9 @@ Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
     require(settings.generator == Generator::Rand, "the generator does not match the arguments");
     return Generator::Rand;
   }
-  const Field field(*member, "generator");
-  const auto generator = generatorNamed(field.text());
-  require(generator.has_value(), "generator: unknown generator " + jsonQuoted(field.text()) +
-                                     ", expected " + generatorNames());
-  require(*generator == settings.generator, "the generator does not match the arguments");
-  return *generator;
+  const Generator generator = generatorNamedIn(RecordField(*member, "generator"));
+  require(generator == settings.generator, "the generator does not match the arguments");
+  return generator;
 }
 
 // A record without a kernel was written before the record kept it: its arguments tell it (the
@@ -158,22 +110,57 @@ Generator generatorIn(const JsonValue& record, const RunSettings& settings) {
 void requireKernelOfArguments(const JsonValue& record, const RunSettings& settings) {
   const JsonValue* member = record.find("kernel");
   if (member == nullptr) return;
-  const std::string& name = Field(*member, "kernel").text();
-  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
-  require(known != std::end(KERNEL_NAMES),
-          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
-  require(known - std::begin(KERNEL_NAMES) == static_cast<int>(settings.kernel),
+  require(kernelNamedIn(RecordField(*member, "kernel")) == settings.kernel,
           "the member kernel does not match the arguments");
 }
 
-// A member that the arguments' settings write must be in the record, and one they do not write
-// must not be: a record edited on one side only (an option dropped from the arguments while
-// its member stays) would otherwise go on as another run than the one its files belong to.
-void requirePresentExactly(const Field& object, const char* name, bool expected) {
-  if (object.has(name) == expected) return;
-  const std::string path = object.path().empty() ? name : object.path() + "." + name;
-  throw BadRecord("the member " + path +
-                  (expected ? " is missing" : " does not match the arguments"));
+// The settings of a record that keeps them as members: those that every record has (the
+// positional arguments, the seed, the layout, generator, kernel and bounds) and those of its
+// "settings" object. The arguments are then only the text of the command line, to show.
+RunSettings settingsOfMembers(const RecordField& json) {
+  RunSettings settings;
+  settings.nVars = static_cast<std::int32_t>(json["n_vars"].integer(INT32_MIN, INT32_MAX));
+  settings.nItsBetweenSamples =
+      static_cast<std::int32_t>(json["n_itsBetweenSamples"].integer(INT32_MIN, INT32_MAX));
+  settings.nSamples = static_cast<std::int32_t>(json["n_samples"].integer(INT32_MIN, INT32_MAX));
+  settings.savePath = json["savePath"].text();
+  if (!json["seedFromClock"].truth())
+    settings.seed = static_cast<std::uint32_t>(json["seed"].integer(0, LARGEST_UINT32));
+  settings.layout = layoutNamedIn(json["layout"]);
+  settings.generator = generatorNamedIn(json["generator"]);
+  settings.kernel = kernelNamedIn(json["kernel"]);
+  if (json.has("bounds")) {
+    const RecordField bounds = json["bounds"];
+    for (const EdgeBoundName& name : EDGE_BOUND_NAMES)
+      if (bounds.has(name.key))
+        settings.bounds.*name.member =
+            static_cast<std::int32_t>(bounds[name.key].integer(0, INT32_MAX));
+  }
+  const RecordField kept = json["settings"];
+  settings.chains = static_cast<std::uint32_t>(kept["chainCount"].integer(1, MAX_CHAINS));
+  settings.firstChainId = static_cast<std::uint32_t>(
+      kept["firstChainId"].integer(0, LARGEST_UINT32 - (settings.chains - 1)));
+  settings.statistics = kept["statistics"].truth();
+  require(settings.statistics || layoutType(settings.layout).keepsGraphs,
+          "settings.statistics: layout " + std::string(layoutName(settings.layout)) +
+              " keeps no graphs, so it needs the statistics table");
+  if (kept.has("targetEss"))
+    settings.targetEss = static_cast<std::uint32_t>(kept["targetEss"].integer(1, MAX_TARGET_ESS));
+  if (kept.has("start")) {
+    settings.startRecord = kept["start"].text();
+    require(!settings.startRecord->empty(), "settings.start: expected a run record, got \"\"");
+  }
+  return settings;
+}
+
+void writeSettings(JsonWriter& json, const RunSettings& settings) {
+  json.key("settings").beginObject();
+  json.key("chainCount").number(settings.chains);
+  json.key("firstChainId").number(settings.firstChainId);
+  json.key("statistics").boolean(settings.statistics);
+  if (settings.targetEss) json.key("targetEss").number(*settings.targetEss);
+  if (settings.startRecord) json.key("start").string(*settings.startRecord);
+  json.endObject();
 }
 
 void writeSourceState(JsonWriter& json, const CRandState& state) {
@@ -192,23 +179,30 @@ void writeSourceState(JsonWriter& json, const PhiloxState& state) {
 }
 
 RunRecord recordIn(const JsonValue& value) {
-  const Field json(value, "");
+  const RecordField json(value, "");
   require(json["program"].text() == "mvrcg-sampler", "not written by mvrcg-sampler");
   require(json["recordFormat"].integer(INT64_MIN, LARGEST_INT64) == 1,
           "a record format this version does not know");
   RunRecord record;
-  const Field arguments = json["arguments"];
+  const RecordField arguments = json["arguments"];
   // The arguments of a record from before the choice of generator name none, yet its chains drew
   // from rand(): they gain "--generator rand" in front, so that the record a resume writes says
   // what it ran and reads back (a later choice in the arguments still wins, and is refused).
   if (value.find("generator") == nullptr) record.arguments = {"--generator", "rand"};
   for (std::size_t k = 0; k < arguments.count(); ++k)
     record.arguments.push_back(arguments[k].text());
-  const CommandLine commandLine = parseCommandLine(record.arguments);
-  const auto* settings = std::get_if<RunSettings>(&commandLine);
-  require(settings != nullptr, "its arguments are not those of a run");
-  record.settings = *settings;
-  record.settings.generator = generatorIn(value, *settings);
+  // A record of this version keeps its settings as members. One written before is read as its
+  // arguments say, and checked against the members it has.
+  if (json.has("settings")) {
+    record.settings = settingsOfMembers(json);
+  } else {
+    RunArguments given = runSettingsOfArguments(record.arguments);
+    auto* fromArguments = std::get_if<RunSettings>(&given);
+    require(fromArguments != nullptr, "its arguments are not those of a run");
+    record.settings = std::move(*fromArguments);
+    record.settings.generator = generatorIn(value, record.settings);
+  }
+  const RunSettings* settings = &record.settings;
   record.runSeed = static_cast<std::uint32_t>(json["seed"].integer(0, LARGEST_UINT32));
   record.seedFromClock = json["seedFromClock"].truth();
   require(record.seedFromClock != settings->seed.has_value() &&
@@ -229,7 +223,7 @@ RunRecord recordIn(const JsonValue& value) {
   // and no other.
   requirePresentExactly(json, "bounds", settings->bounds.any());
   if (settings->bounds.any()) {
-    const Field bounds = json["bounds"];
+    const RecordField bounds = json["bounds"];
     for (const EdgeBoundName& name : EDGE_BOUND_NAMES) {
       const auto& bound = settings->bounds.*name.member;
       requirePresentExactly(bounds, name.key, bound.has_value());
@@ -243,7 +237,7 @@ RunRecord recordIn(const JsonValue& value) {
   record.elapsedMilliseconds = json["elapsedMilliseconds"].integer(0, LARGEST_INT64);
 
   if (settings->targetEss && json.has("targetEss")) {
-    const Field plan = json["targetEss"];
+    const RecordField plan = json["targetEss"];
     TargetCheck check;
     check.samples = plan["checkedAt"].integer(0, std::max(settings->nSamples, 0));
     check.warmupFound = plan["warmupFound"].truth();
@@ -256,11 +250,11 @@ RunRecord recordIn(const JsonValue& value) {
   // A run planned to a precision is complete where it reached its target.
   const bool reached = record.targetCheck && record.targetCheck->reached;
 
-  const Field chains = json["chains"];
+  const RecordField chains = json["chains"];
   require(chains.count() == settings->chains, "not one entry for each chain of the arguments");
   const std::int64_t samplesDue = std::max(settings->nSamples, 0);
   for (std::size_t k = 0; k < chains.count(); ++k) {
-    const Field chain = chains[k];
+    const RecordField chain = chains[k];
     ChainRecord entry;
     entry.id = settings->firstChainId + static_cast<std::uint32_t>(k);
     entry.seed = chainSeed(record.runSeed, entry.id);
@@ -282,14 +276,9 @@ RunRecord recordIn(const JsonValue& value) {
                 progress.samplesCompleted == (reached ? record.targetCheck->samples : samplesDue),
             which + " is not complete in a complete run");
     progress.generator = sourceStateIn(record.settings.generator, chain["generator"]);
-    requirePresentExactly(chain, "streamBytes", isStream(settings->layout));
+    layoutType(settings->layout).readRecordMembers(chain, progress);
     requirePresentExactly(chain, "statisticsBytes", settings->statistics);
     requirePresentExactly(chain, "statisticsPath", settings->statistics);
-    if (settings->layout != SampleLayout::None) requirePresentExactly(chain, "lastSample", false);
-    if (isStream(settings->layout))
-      progress.streamBytes = chain["streamBytes"].integer(0, LARGEST_INT64);
-    if (settings->layout == SampleLayout::None && progress.samplesCompleted > 0)
-      progress.lastSample = chain["lastSample"].text();
     if (settings->statistics)
       progress.statisticsBytes = chain["statisticsBytes"].integer(0, LARGEST_INT64);
     record.chains.push_back(entry);
@@ -349,6 +338,7 @@ std::string runRecordText(const RunRecord& record) {
       if (const auto& bound = settings.bounds.*name.member) json.key(name.key).number(*bound);
     json.endObject();
   }
+  writeSettings(json, settings);
   json.key("chains").beginArray();
   for (const auto& chain : record.chains) {
     const SamplePathPattern samples = samplePathPattern(settings, chain.id);
@@ -365,12 +355,7 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
     json.key("samplePathPrefix").string(samples.prefix);
     json.key("samplePathSuffix").string(samples.suffix);
-    if (isStream(settings.layout)) {
-      json.key("streamPath").string(sampleStreamPath(settings, chain.id));
-      json.key("streamBytes").number(progress.streamBytes);
-    }
-    if (settings.layout == SampleLayout::None && progress.samplesCompleted > 0)
-      json.key("lastSample").string(progress.lastSample.text());
+    layoutType(settings.layout).writeRecordMembers(json, settings, chain);
     if (settings.statistics) {
       json.key("statisticsPath").string(statisticsTablePath(settings, chain.id));
       json.key("statisticsBytes").number(progress.statisticsBytes);
@@ -387,15 +372,12 @@ std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
   // Generous for every member but the last samples: the arguments, and per chain its counts,
   // generator state (a rand() state of 32 words at most 12 bytes each) and file names.
   constexpr std::size_t PER_CHAIN = 2048;
-  std::size_t perChain = PER_CHAIN + 4 * settings.savePath.size();
-  if (settings.layout == SampleLayout::None) {
-    const auto n = static_cast<std::size_t>(std::max(settings.nVars, 0));
-    perChain += 3 * n * n + 2 * n;  // "-1," a cell, the row ends escaped
-  }
+  const LayoutType& layout = layoutType(settings.layout);
+  const std::size_t perChain =
+      PER_CHAIN + 4 * settings.savePath.size() + layout.recordBytes(settings.nVars);
   if (perChain * settings.chains + PER_CHAIN <= MAX_RUN_RECORD_BYTES) return std::nullopt;
   return "the run record of " + std::to_string(settings.chains) + " chains of " +
-         std::to_string(settings.nVars) + " nodes" +
-         (settings.layout == SampleLayout::None ? ", which keeps each chain's last sample," : "") +
+         std::to_string(settings.nVars) + " nodes" + layout.recordKeeps +
          " could outgrow the largest record that readers take (" +
          std::to_string(MAX_RUN_RECORD_BYTES >> 20) + " MiB): run fewer chains per process";
 }

@@ -9,8 +9,8 @@
 #include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
 #include "run/chain_output.hpp"
-#include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
+#include "run/run_settings.hpp"
 #include "sampler/run_progress.hpp"
 #include "sampling/target_plan.hpp"
 

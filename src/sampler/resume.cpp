@@ -12,12 +12,12 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/sample_reader.hpp"
 #include "run/chain_output.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/output_folder.hpp"
 #include "run/resume_checks.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
 #include "sampler/run_memory.hpp"
 #include "sampler/sampler_messages.hpp"
 #include "sampler/sampling_session.hpp"
@@ -95,8 +95,6 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     lock.emplace(std::move(std::get<RunLock>(taken)));
   }
   RunRecord& record = std::get<RunRecord>(read);
-  record.settings.progress = request.progress;
-  record.settings.quiet = request.quiet;
   const RunSettings& settings = record.settings;
   if (const auto problem = nodeCountProblem(settings, true)) return refuse(*problem);
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
@@ -135,7 +133,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       return refuse(*problem);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
-  return runSession(std::move(record), std::move(liveGraphs), signals, out, err);
+  return runSession(std::move(record), request.display, std::move(liveGraphs), signals, out, err);
 }
 
 }  // namespace mvrcg

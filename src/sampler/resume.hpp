@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "graph/graph_matrix.hpp"
-#include "run/run_arguments.hpp"
+#include "run/run_settings.hpp"
+#include "sampler/sampler_arguments.hpp"
 #include "sampler/stop_signals.hpp"
 
 namespace mvrcg {

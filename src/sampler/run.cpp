@@ -10,12 +10,12 @@
 #include "common/program_messages.hpp"
 #include "graph/graph_matrix.hpp"
 #include "run/output_folder.hpp"
-#include "run/run_arguments.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
 #include "sampler/resume.hpp"
 #include "sampler/run_memory.hpp"
+#include "sampler/sampler_arguments.hpp"
 #include "sampler/sampler_messages.hpp"
 #include "sampler/sampling_session.hpp"
 #include "sampler/stop_signals.hpp"
@@ -41,8 +41,9 @@ RunRecord freshRecord(const RunSettings& settings, const std::vector<std::string
 // A new run of `settings`: refused before anything is allocated when its graphs cannot fit,
 // and before anything is removed or computed when its folder is missing, locked by another run
 // or cannot take its files.
-int startRun(const RunSettings& settings, const std::vector<std::string>& arguments,
+int startRun(const FreshRun& fresh, const std::vector<std::string>& arguments,
              const StopSignals& signals, std::ostream& out, std::ostream& err) {
+  const RunSettings& settings = fresh.settings;
   for (const auto& warning : settings.warnings) reportError(err, "warning: " + warning);
   if (const auto warning = savePathWarning(settings)) reportError(err, "warning: " + *warning);
   const auto refuse = [&](const std::string& why) {
@@ -73,7 +74,8 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
       }
       startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
     }
-    return runSession(freshRecord(settings, arguments), std::move(startGraphs), signals, out, err);
+    return runSession(freshRecord(settings, arguments), fresh.display, std::move(startGraphs),
+                      signals, out, err);
   } catch (const std::bad_alloc&) {
     reportError(err, "out of memory for graphs of " + std::to_string(settings.nVars) + " nodes");
     return 1;
@@ -94,9 +96,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << versionLine(SAMPLER_PROGRAM) << std::endl;
     return 0;
   }
-  const auto* fresh = std::get_if<RunSettings>(&commandLine);
+  const auto* fresh = std::get_if<FreshRun>(&commandLine);
   const auto* request = std::get_if<ResumeRun>(&commandLine);
-  if (!(fresh != nullptr ? fresh->quiet : request != nullptr && request->quiet))
+  if (!(fresh != nullptr ? fresh->display.quiet : request != nullptr && request->display.quiet))
     out << "Running Essential Graph Sampling" << std::endl;
   if (std::holds_alternative<WrongArgumentCount>(commandLine)) {
     // Status 2, not 0: a script must be able to tell a run that never started from one that

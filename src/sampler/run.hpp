@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "run/run_arguments.hpp"
-
 namespace mvrcg {
 
 // The whole sampling run for the command-line arguments (without the program name). The

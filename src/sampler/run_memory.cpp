@@ -5,7 +5,7 @@
 #include "chain/chain.hpp"
 #include "common/memory_budget.hpp"
 #include "graph/graph_matrix.hpp"
-#include "graph/sample_file.hpp"
+#include "run/layouts/layout_type.hpp"
 #include "sampler/chain_run.hpp"
 
 namespace mvrcg {
@@ -15,7 +15,7 @@ std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool re
   if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
   ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
   if (n <= HANDOFF_MAX_NODES) perChain += handoffBytes(n);
-  if (settings.layout == SampleLayout::Files) perChain += matrixTextBytes(n);
+  perChain += layoutType(settings.layout).writerBytes(n);
   if (resuming) perChain += sizeof(GraphMatrix) + GraphMatrix::allocatedBytes(n);
   const std::uint32_t chains = settings.chains;
   return memoryProblem(chainGraphsSubject(chains, n), perChain * chains, memoryAvailable());

@@ -36,11 +36,11 @@ std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMa
 
 }  // namespace
 
-int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const StopSignals& signals,
-               std::ostream& out, std::ostream& err) {
+int runSession(RunRecord record, const RunDisplay& display, std::vector<GraphMatrix> liveGraphs,
+               const StopSignals& signals, std::ostream& out, std::ostream& err) {
   const RunSettings& settings = record.settings;
   // A stream without a buffer drops what it is given.
-  std::ostream chatter(settings.quiet ? nullptr : out.rdbuf());
+  std::ostream chatter(display.quiet ? nullptr : out.rdbuf());
   chatter << "Sampling " << std::int64_t{settings.chains} * settings.nSamples
           << " nr of Essential MVR-CGs with " << settings.nVars << " number of nodes" << std::endl;
   // Kept by --quiet: a run whose seed was drawn can only be repeated with it.
@@ -76,7 +76,7 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
   }
 
   Supervisor supervisor(record, chains, plan ? &*plan : nullptr, stopwatch, signals,
-                        progressShown(settings.progress), chatter, err);
+                        progressShown(display.progress), chatter, err);
   // Before any sample, so that a run killed even now can be resumed; a folder that takes no
   // record is refused before anything is computed.
   if (!supervisor.writeRecord(RunStatus::Running)) return 1;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "graph/text_file.hpp"
-#include "run/run_arguments.hpp"
 #include "run/run_record.hpp"
 #include "sampler/chain_run.hpp"
 #include "sampler/progress_line.hpp"
 #include "sampler/run_progress.hpp"
+#include "sampler/sampler_arguments.hpp"
 #include "sampler/stop_signals.hpp"
 #include "sampler/stopwatch.hpp"
 #include "sampling/chain_threads.hpp"

@@ -6,8 +6,9 @@
 
 #include "common/memory_budget.hpp"
 #include "run/chain_output.hpp"
+#include "run/layouts/layout_type.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_files.hpp"
-#include "run/sample_layout.hpp"
 
 namespace mvrcg {
 
@@ -44,24 +45,21 @@ SampleSet sampleSetOfRecord(const RunRecord& record, const std::string& recordPa
 
 namespace {
 
-// The first file that a run of `settings` has in its layout: the first sample file, or the
-// stream of its first chain.
+// The first file that a run of `settings` has in its layout.
 std::string firstFileOf(const RunSettings& settings) {
-  if (settings.layout == SampleLayout::Files)
-    return samplePathPattern(settings, settings.firstChainId).path(0);
-  return sampleStreamPath(settings, settings.firstChainId);
+  return layoutType(settings.layout).firstFile(settings, settings.firstChainId);
 }
 
 }  // namespace
 
 std::optional<std::string> runFoundBeside(const RunSettings& settings) {
   if (::access(firstFileOf(settings).c_str(), F_OK) == 0) return std::nullopt;
-  for (const SampleLayout layout :
-       {SampleLayout::Files, SampleLayout::Stream, SampleLayout::StreamGzip}) {
+  for (const SampleLayout layout : SAMPLE_LAYOUTS) {
+    if (layout == settings.layout || !layoutType(layout).keepsGraphs) continue;
     RunSettings other = settings;
     other.layout = layout;
     const std::string path = firstFileOf(other);
-    if (layout != settings.layout && ::access(path.c_str(), F_OK) == 0)
+    if (::access(path.c_str(), F_OK) == 0)
       return path + " lies beside it: add --layout " + std::string(layoutName(layout));
   }
   // Records of any n_vars and n_itsBetweenSamples under the same savePath.

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "chain/chain_seed.hpp"
+#include "run/layouts/layout_type.hpp"
+#include "run/older_records.hpp"
 #include "run/resume_checks.hpp"
+#include "run/run_arguments.hpp"
 #include "support/graph_builder.hpp"
 
 namespace mvrcg {
@@ -19,7 +22,7 @@ RunRecord stoppedRecord(Generator generator = Generator::Philox) {
   record.arguments = {"--seed", "9", "4", "3", "10", "out/"};
   if (generator == Generator::Rand)
     record.arguments.insert(record.arguments.begin(), {"--generator", "rand"});
-  record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
+  record.settings = std::get<RunSettings>(runSettingsOfArguments(record.arguments));
   record.runSeed = 9;
   record.status = RunStatus::Stopped;
   record.elapsedMilliseconds = 1234;
@@ -48,6 +51,15 @@ std::string edited(std::string text, const std::string& from, const std::string&
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// The text of a record as the versions before the record kept its settings as members wrote it:
+// without the member "settings", so that its arguments give the settings.
+std::string withoutSettings(const std::string& text) {
+  const auto at = text.find("  \"settings\": {");
+  const auto end = text.find("},\n", at);
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? text : text.substr(0, at) + text.substr(end + 3);
+}
+
 std::string whyRefused(const std::string& text) {
   const auto read = runRecordFromText(text);
   const auto* why = std::get_if<std::string>(&read);
@@ -70,7 +82,8 @@ TEST(RunRecord, ReadsBackWhatItWrites) {
 // rand(): they are read as rand runs, so that they resume as they were.
 TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
   const RunRecord record = stoppedRecord(Generator::Rand);
-  std::string older = edited(runRecordText(record), "\"generator\": \"rand\",\n  ", "");
+  std::string older =
+      edited(withoutSettings(runRecordText(record)), "\"generator\": \"rand\",\n  ", "");
   older = edited(older, "\"--generator\",\n    \"rand\",\n    ", "");
   const auto read = runRecordFromText(older);
   ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
@@ -88,7 +101,7 @@ TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
   RunRecord record = stoppedRecord();
   record.arguments = {"--seed", "9", "--max-edges", "3",  "--max-bidirected",
                       "0",      "4", "3",           "10", "out/"};
-  record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
+  record.settings = std::get<RunSettings>(runSettingsOfArguments(record.arguments));
   const std::string text = runRecordText(record);
   EXPECT_NE(text.find("\"bounds\": {\n    \"maxEdges\": 3,\n    \"maxBidirected\": 0\n  }"),
             std::string::npos)
@@ -96,22 +109,23 @@ TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
   const auto read = runRecordFromText(text);
   ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
   EXPECT_EQ(std::get<RunRecord>(read).settings.bounds, record.settings.bounds);
-  EXPECT_EQ(whyRefused(edited(text, "\"maxEdges\": 3", "\"maxEdges\": 4")),
+  EXPECT_EQ(whyRefused(edited(withoutSettings(text), "\"maxEdges\": 3", "\"maxEdges\": 4")),
             "the bounds do not match the arguments");
   EXPECT_EQ(runRecordText(stoppedRecord()).find("bounds"), std::string::npos);
 }
 
-// The members that options write stand in the record exactly where its arguments give the
-// options, each checked against them: a record edited on one side only is refused, naming the
-// member. A record from before the kernel was kept takes the kernel of its arguments.
+// In a record written before the settings were kept as members, the members that options write
+// stand exactly where its arguments give the options, each checked against them: a record
+// edited on one side only is refused, naming the member. A record from before the kernel was
+// kept takes the kernel of its arguments.
 TEST(RunRecord, HoldsTheMembersOfItsOptionsExactly) {
   RunRecord record = stoppedRecord();
   record.arguments = {"--seed",   "9",     "--layout", "stream", "--statistics", "--max-edges", "3",
                       "--kernel", "mixed", "4",        "3",      "10",           "out/"};
-  record.settings = std::get<RunSettings>(parseCommandLine(record.arguments));
-  const std::string text = runRecordText(record);
+  record.settings = std::get<RunSettings>(runSettingsOfArguments(record.arguments));
+  const std::string text = withoutSettings(runRecordText(record));
   EXPECT_NE(text.find("\"kernel\": \"mixed\",\n"), std::string::npos) << text;
-  const std::string plain = runRecordText(stoppedRecord());
+  const std::string plain = withoutSettings(runRecordText(stoppedRecord()));
   EXPECT_NE(plain.find("\"kernel\": \"local\",\n"), std::string::npos) << plain;
   const struct {
     const char* label;
@@ -151,7 +165,186 @@ TEST(RunRecord, HoldsTheMembersOfItsOptionsExactly) {
   const auto older = runRecordFromText(edited(text, "\"kernel\": \"mixed\",\n  ", ""));
   ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<std::string>(older);
   EXPECT_EQ(std::get<RunRecord>(older).settings.kernel, Kernel::Mixed);
+  EXPECT_EQ(runRecordText(std::get<RunRecord>(older)), runRecordText(record));
+}
+
+// A record keeps its settings as members and is read from them, not from its arguments, which
+// are only the command line to show: a record whose arguments no parser would take still reads
+// as the run it was. Every setting that the arguments gave comes back.
+TEST(RunRecord, ReadsItsSettingsFromItsMembers) {
+  RunRecord record = stoppedRecord();
+  record.arguments = {"--seed",
+                      "9",
+                      "--chains",
+                      "2",
+                      "--chain-id",
+                      "5",
+                      "--layout",
+                      "none",
+                      "--statistics",
+                      "--target-ess",
+                      "40",
+                      "--start",
+                      "e.run.json",
+                      "--kernel",
+                      "mixed",
+                      "--max-degree",
+                      "2",
+                      "--generator",
+                      "rand",
+                      "--quiet",
+                      "4",
+                      "3",
+                      "10",
+                      "out/"};
+  record.settings = std::get<RunSettings>(runSettingsOfArguments(record.arguments));
+  record.chains.clear();
+  for (const std::uint32_t id : {5u, 6u}) {
+    ChainRecord chain;
+    chain.id = id;
+    chain.seed = chainSeed(9, id);
+    chain.progress.generator = startState(Generator::Rand, 9, id);
+    record.chains.push_back(chain);
+  }
+  const std::string text = runRecordText(record);
+  EXPECT_NE(
+      text.find(
+          "\"settings\": {\n    \"chainCount\": 2,\n    \"firstChainId\": 5,\n    "
+          "\"statistics\": true,\n    \"targetEss\": 40,\n    \"start\": \"e.run.json\"\n  }"),
+      std::string::npos)
+      << text;
+  std::string unparsable = edited(text, "\"--seed\",", "\"--no-such-option\",");
+  for (const std::string& written : {text, unparsable}) {
+    const auto read = runRecordFromText(written);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    const RunSettings& settings = std::get<RunRecord>(read).settings;
+    const RunSettings& expected = record.settings;
+    EXPECT_EQ(settings.nVars, expected.nVars);
+    EXPECT_EQ(settings.nItsBetweenSamples, expected.nItsBetweenSamples);
+    EXPECT_EQ(settings.nSamples, expected.nSamples);
+    EXPECT_EQ(settings.savePath, expected.savePath);
+    EXPECT_EQ(settings.seed, expected.seed);
+    EXPECT_EQ(settings.chains, expected.chains);
+    EXPECT_EQ(settings.firstChainId, expected.firstChainId);
+    EXPECT_EQ(settings.layout, expected.layout);
+    EXPECT_EQ(settings.statistics, expected.statistics);
+    EXPECT_EQ(settings.generator, expected.generator);
+    EXPECT_EQ(settings.bounds, expected.bounds);
+    EXPECT_EQ(settings.targetEss, expected.targetEss);
+    EXPECT_EQ(settings.kernel, expected.kernel);
+    EXPECT_EQ(settings.startRecord, expected.startRecord);
+  }
+  // An older record of the same run, read by its arguments, is the same record.
+  const auto older = runRecordFromText(withoutSettings(text));
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<std::string>(older);
   EXPECT_EQ(runRecordText(std::get<RunRecord>(older)), text);
+  EXPECT_EQ(whyRefused(withoutSettings(unparsable)), "its arguments are not those of a run");
+
+  const struct {
+    const char* label;
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {"no chain", edited(text, "\"chainCount\": 2", "\"chainCount\": 0"),
+       "settings.chainCount: expected a whole number from 1 to 4096, got 0"},
+      {"chain ids past the largest",
+       edited(text, "\"firstChainId\": 5", "\"firstChainId\": 4294967295"),
+       "settings.firstChainId: expected a whole number from 0 to 4294967294, got 4294967295"},
+      {"no statistics in a run that keeps no graphs",
+       edited(text, "\"statistics\": true", "\"statistics\": false"),
+       "settings.statistics: layout none keeps no graphs, so it needs the statistics table"},
+      {"an unknown layout", edited(text, "\"layout\": \"none\"", "\"layout\": \"tape\""),
+       "layout: unknown layout \"tape\", expected files, stream, stream.gz or none"},
+      {"a target of none", edited(text, "\"targetEss\": 40", "\"targetEss\": 0"),
+       "settings.targetEss: expected a whole number from 1 to 100000000, got 0"},
+      {"a start without a record", edited(text, "\"start\": \"e.run.json\"", "\"start\": \"\""),
+       "settings.start: expected a run record, got \"\""},
+      {"a statistics member missing", edited(text, "\"statistics\": true,\n    ", ""),
+       "the member settings.statistics is missing"},
+      {"more chains than entries", edited(text, "\"chainCount\": 2", "\"chainCount\": 3"),
+       "not one entry for each chain of the arguments"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(whyRefused(c.text), c.why) << c.label;
+}
+
+// The records that the sampler wrote before it kept its settings as members are read from their
+// arguments, as they were, and what a resume writes of them is the same record with the
+// settings added (and, as before, without the told figures of a target check), which reads
+// back as the same run.
+TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
+  for (const char* older :
+       {older_records::FILES_RECORD, older_records::STREAM_GZ_RECORD, older_records::NONE_RECORD}) {
+    const auto read = runRecordFromText(older);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    const RunRecord& record = std::get<RunRecord>(read);
+    const auto given = runSettingsOfArguments(record.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunSettings>(given));
+    EXPECT_EQ(record.settings.layout, std::get<RunSettings>(given).layout);
+    EXPECT_EQ(record.settings.chains, std::get<RunSettings>(given).chains);
+    const std::string text = runRecordText(record);
+    EXPECT_NE(text.find("\"settings\": {"), std::string::npos);
+    // The least ESS and largest R-hat of a target check are told, not read back.
+    if (!record.targetCheck) {
+      EXPECT_EQ(withoutSettings(text), older);
+    }
+    const auto again = runRecordFromText(text);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(again)) << std::get<std::string>(again);
+    EXPECT_EQ(runRecordText(std::get<RunRecord>(again)), text);
+  }
+  const auto gz = std::get<RunRecord>(runRecordFromText(older_records::STREAM_GZ_RECORD));
+  EXPECT_EQ(gz.settings.firstChainId, 3u);
+  EXPECT_EQ(gz.settings.targetEss, 20u);
+  EXPECT_TRUE(gz.settings.statistics);
+  EXPECT_EQ(gz.settings.kernel, Kernel::Mixed);
+  const auto none = std::get<RunRecord>(runRecordFromText(older_records::NONE_RECORD));
+  EXPECT_EQ(none.settings.startRecord, "a/essCG.n3.it4.run.json");
+  EXPECT_EQ(none.settings.generator, Generator::Rand);
+  EXPECT_FALSE(none.settings.seed.has_value());
+}
+
+// Each layout keeps its own members of a chain in the record and reads them back, and a record
+// whose members are another layout's is refused, naming the member.
+TEST(RunRecord, KeepsTheMembersOfEachLayout) {
+  std::string texts[std::size(SAMPLE_LAYOUTS)];
+  for (std::size_t k = 0; k < std::size(SAMPLE_LAYOUTS); ++k) {
+    RunRecord record = stoppedRecord();
+    record.settings.layout = SAMPLE_LAYOUTS[k];
+    record.settings.statistics = true;
+    ChainProgress& progress = record.chains[0].progress;
+    progress.statisticsBytes = 77;
+    if (layoutType(SAMPLE_LAYOUTS[k]).streamSuffix != nullptr) progress.streamBytes = 123;
+    if (!layoutType(SAMPLE_LAYOUTS[k]).keepsGraphs)
+      progress.lastSample = std::string("V0,V1,V2,V3\n0,0,0,0\n0,0,0,0\n0,0,0,0\n0,0,0,0\n");
+    texts[k] = runRecordText(record);
+    const auto read = runRecordFromText(texts[k]);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    const ChainProgress& back = std::get<RunRecord>(read).chains[0].progress;
+    EXPECT_EQ(back.streamBytes, progress.streamBytes) << layoutName(SAMPLE_LAYOUTS[k]);
+    EXPECT_EQ(back.lastSample, progress.lastSample) << layoutName(SAMPLE_LAYOUTS[k]);
+    EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), texts[k]);
+  }
+  const struct {
+    SampleLayout written, read;
+    const char* why;
+  } cases[] = {
+      {SampleLayout::Stream, SampleLayout::Files,
+       "the member chains[0].streamBytes does not match the arguments"},
+      {SampleLayout::Files, SampleLayout::StreamGzip,
+       "the member chains[0].streamBytes is missing"},
+      {SampleLayout::None, SampleLayout::Stream, "the member chains[0].streamBytes is missing"},
+      {SampleLayout::None, SampleLayout::Files,
+       "the member chains[0].lastSample does not match the arguments"},
+      {SampleLayout::StreamGzip, SampleLayout::None,
+       "the member chains[0].streamBytes does not match the arguments"},
+      {SampleLayout::Files, SampleLayout::None, "the member chains[0].lastSample is missing"},
+  };
+  for (const auto& c : cases) {
+    const std::string layout = std::string("\"layout\": \"") + std::string(layoutName(c.written));
+    const std::string other = std::string("\"layout\": \"") + std::string(layoutName(c.read));
+    EXPECT_EQ(whyRefused(edited(texts[static_cast<int>(c.written)], layout + "\"", other + "\"")),
+              c.why)
+        << layoutName(c.written) << " read as " << layoutName(c.read);
+  }
 }
 
 // Every refusal names the place and what was expected there, in the record's own terms.
@@ -196,6 +389,9 @@ TEST(RunRecord, NamesThePlaceAndWhatWasExpectedOfABadRecord) {
        "chains[0].generator.words: expected 32 words, got 31"},
       {"a rand state for philox",
        edited(rand, "\"generator\": \"rand\"", "\"generator\": \"philox\""),
+       "the member chains[0].generator.key is missing"},
+      {"a generator that its older record's arguments do not choose",
+       edited(withoutSettings(rand), "\"generator\": \"rand\"", "\"generator\": \"philox\""),
        "the generator does not match the arguments"},
       {"an unknown generator",
        edited(good, "\"generator\": \"philox\"", "\"generator\": \"mt19937\""),

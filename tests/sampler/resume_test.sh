@@ -6,6 +6,8 @@
 set -u
 sampler=$1
 rounds=${2:-1}
+# Makes a record one of the versions that read the settings from the arguments: no "settings".
+OLDER_RECORD='/^  "settings": {$/,/^  },$/d'
 source "$(dirname "$0")/../support/checks.sh"
 cd "$work"
 
@@ -41,7 +43,8 @@ signalOnProgress() {
 # SIGNAL, resumes it (and interrupts each resumed run the same way) until it completes, then
 # compares it with the uninterrupted run of the same seed, layout and generator (with its
 # statistics tables for a stream). With OLDER set, each record is first made one of a version
-# that knew no generator: neither the option among its arguments nor the generator member.
+# that knew no generator: neither the option among its arguments nor the generator member, nor
+# the settings as members.
 # BOUNDS (options such as --max-edges 3) restrict both runs alike. A run that completes before
 # the signal lands (a restricted one is quick, more so on a fast machine) is started again
 # with twice the samples, so that the signal lands inside the run by construction of the case,
@@ -77,7 +80,7 @@ interrupt() {
   local resumes=0
   while :; do
     if [ -n "${OLDER:-}" ]; then
-      sed -i -e '/^  "generator": /d' -e '/^    "--generator",$/{N;d}' "$record"
+      sed -i -e "$OLDER_RECORD" -e '/^  "generator": /d' -e '/^    "--generator",$/{N;d}' "$record"
       check "$name: the record is one without a generator" test -z "$(grep -e '"--generator"' -e '^  "generator"' "$record")"
     fi
     "$sampler" --resume "$record" >> "$name.resumed.out" 2> "$name.resumed.err" &
@@ -185,8 +188,14 @@ edit() {  # edit LABEL SED-SCRIPT PATTERN: the record changed by SED-SCRIPT is r
   sed "$2" saved.json > "$record"
   refused "$1" 1 "$3" "$sampler" --resume "$record"
 }
-edit "other arguments" 's/"4000",/"4001",/' "the settings do not match the arguments"
-edit "other seed" '0,/"seed": 9,/s//"seed": 8,/' "the seed does not match the arguments"
+# The same for the record as a version wrote it that read the settings from its arguments.
+editOlder() {
+  sed -e "$OLDER_RECORD" -e "$2" saved.json > "$record"
+  refused "$1 (older record)" 1 "$3" "$sampler" --resume "$record"
+}
+editOlder "other arguments" 's/"4000",/"4001",/' "the settings do not match the arguments"
+editOlder "other seed" '0,/"seed": 9,/s//"seed": 8,/' "the seed does not match the arguments"
+edit "other seed" '0,/"seed": 9,/s//"seed": 8,/' "chain 0 has not the seed of the run"
 edit "counts that do not fit" "s/\"proposed\": [0-9]*/\"proposed\": 1/" "chain 0 has counts that do not fit together"
 edit "generator position past the state" 's/"front": [0-9]*/"front": 40/' "chains\[0\].generator.front: expected a whole number from 0 to 31, got 40"
 edit "generator out of place" 's/"front": [0-9]*/"front": 31/;s/"rear": [0-9]*/"rear": 31/' "chain 0: generator positions out of place"
@@ -197,7 +206,8 @@ edit "elapsed time past any clock" 's/"elapsedMilliseconds": [0-9]*/"elapsedMill
 edit "a NUL byte in a path" 's|"refuse/|"refuse\\u0000/|g' "an argument holds a NUL byte"
 edit "cut record" '$d' "not JSON: line [0-9]*, column 1 (byte [0-9]*): the text ends, expected ',' or '}'"
 edit "member missing" '/"accepted"/d' "the member chains\[0\].accepted is missing"
-edit "a rand record naming philox" 's/"generator": "rand"/"generator": "philox"/' "the generator does not match the arguments"
+editOlder "a rand record naming philox" 's/"generator": "rand"/"generator": "philox"/' "the generator does not match the arguments"
+edit "a rand record naming philox" 's/"generator": "rand"/"generator": "philox"/' "the member chains\[0\].generator.key is missing"
 cp saved.json "$record"
 "$sampler" --resume "$record" > /dev/null 2>&1
 check "the restored record resumes" test $? -eq 0
@@ -209,21 +219,29 @@ stoppedRun members --layout stream --statistics --max-edges 5 --kernel mixed
 record=members/essCG.n4.it3000.run.json
 cp "$record" saved.json
 check "the record keeps its kernel" grep -q '^  "kernel": "mixed",$' saved.json
-edit "bounds whose option was dropped" '/"--max-edges",$/{N;d}' "the member bounds does not match the arguments"
-edit "a bound whose option was dropped" 's/"maxEdges": 5/"maxDegree": 5/' "the member bounds.maxEdges is missing"
-edit "statistics whose option was dropped" '/"--statistics",$/d' "the member chains\[0\].statisticsBytes does not match the arguments"
-edit "bounds dropped, their option kept" '/^  "bounds": {$/,/^  },$/d' "the member bounds is missing"
-edit "another kernel" 's/"kernel": "mixed"/"kernel": "local"/' "the member kernel does not match the arguments"
-edit "a kernel whose option was dropped" '/"--kernel",$/{N;d}' "the member kernel does not match the arguments"
+editOlder "bounds whose option was dropped" '/"--max-edges",$/{N;d}' "the member bounds does not match the arguments"
+editOlder "a bound whose option was dropped" 's/"maxEdges": 5/"maxDegree": 5/' "the member bounds.maxEdges is missing"
+editOlder "statistics whose option was dropped" '/"--statistics",$/d' "the member chains\[0\].statisticsBytes does not match the arguments"
+editOlder "bounds dropped, their option kept" '/^  "bounds": {$/,/^  },$/d' "the member bounds is missing"
+editOlder "another kernel" 's/"kernel": "mixed"/"kernel": "local"/' "the member kernel does not match the arguments"
+editOlder "a kernel whose option was dropped" '/"--kernel",$/{N;d}' "the member kernel does not match the arguments"
 edit "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local" or "mixed"'
-edit "another layout" 's/"layout": "stream"/"layout": "files"/' "the member layout does not match the arguments"
+editOlder "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local" or "mixed"'
+editOlder "another layout" 's/"layout": "stream"/"layout": "files"/' "the member layout does not match the arguments"
+# A record of this version is read from its members: a setting edited there is the run's, which
+# its files then refuse, and its arguments are only the text of its command line.
+edit "statistics dropped from the settings" 's/"statistics": true/"statistics": false/' "the member chains\[0\].statisticsBytes does not match the arguments"
+edit "another layout" 's/"layout": "stream"/"layout": "files"/' "the member chains\[0\].streamBytes does not match the arguments"
 # Members that other members and files can tell.
 edit "no accepted transition, yet edges" 's/"accepted": [0-9]*/"accepted": 0/' "the last sample of chain 0 has edges, yet the record counts no accepted transition"
 edit "fewer generator words than transitions" 's/"words": [0-9]*/"words": 3/' "chain 0: the generator has drawn fewer words than its [0-9]* transitions take"
-sed '/^  "kernel": /d' saved.json > "$record"
+sed -e "$OLDER_RECORD" -e '/^  "kernel": /d' saved.json > "$record"
 "$sampler" --resume "$record" > /dev/null 2>&1
 check "a record without a kernel resumes with its arguments' kernel" test $? -eq 0
 check "and then names it" grep -q '^  "kernel": "mixed",$' "$record"
+sed 's/"--kernel",/"--no-such-option",/' saved.json > "$record"
+"$sampler" --resume "$record" > /dev/null 2>&1
+check "a record whose arguments no parser takes resumes from its members" test $? -eq 0
 
 # A valid last graph swapped for another: the last row of the statistics table tells.
 stoppedRun swapped --statistics

@@ -16,11 +16,11 @@
 #include "graph/sample_file.hpp"
 #include "run/chain_output.hpp"
 #include "run/json_reader.hpp"
-#include "run/run_arguments.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_layout.hpp"
+#include "sampler/sampler_arguments.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/text_fields.hpp"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "graph/sample_file.hpp"
+#include "run/layouts/sample_stream.hpp"
 #include "run/run_files.hpp"
-#include "run/sample_stream.hpp"
 #include "sampler/run.hpp"
 #include "summary/exact_values.hpp"
 #include "summary/report.hpp"

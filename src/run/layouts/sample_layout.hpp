@@ -10,36 +10,20 @@
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
 #include "graph/text_file.hpp"
+#include "run/layouts/layout_type.hpp"
+#include "run/layouts/sample_stream.hpp"
 #include "run/run_record.hpp"
-#include "run/sample_stream.hpp"
 
 namespace mvrcg {
 
-// Everything that depends on how a run keeps its samples (settings.layout) is here: the writer
-// of a chain's samples, the reader of them, and what resume takes from them. The file names are
-// composed in run_files.
-
-// Writes one chain's samples in the run's layout. append() may only gather the sample in
-// memory; flush() hands every appended sample to the kernel, and flushedBytes() is then what
-// the run record keeps for the chain (the stream's length; 0 for per-sample files), once
-// syncFlushed() has put them on stable storage. syncFlushed() may run in another thread while
-// the chain's thread appends on, so that a chain never waits for the disk.
-class SampleWriter {
- public:
-  virtual ~SampleWriter() = default;
-  virtual std::optional<FileError> append(std::int64_t index, const GraphView& graph) = 0;
-  virtual std::optional<FileError> flush() = 0;
-  virtual std::int64_t flushedBytes() const = 0;
-  virtual std::optional<FileError> syncFlushed() = 0;
-  // Layout none: the matrix text of the last sample flushed, which the record keeps instead.
-  virtual SharedText flushedLastSample() const { return {}; }
-};
+// What the run does with a chain's samples in whatever layout it keeps them (each layout's own
+// part is its type, layout_type.hpp): open their writer, read them back, take resume's last
+// graph from them, and check the statistics table against the record.
 
 // The writer of chain `chain` from where its record stands: a stream is cut back to the length
 // the record counts (and refused when shorter), or started with its header; per-sample files
 // need their folder. Whatever cannot be opened is told as a failed write.
-std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
-                                                                        const ChainRecord& chain);
+SampleWriterOpened openSampleWriter(const RunSettings& settings, const ChainRecord& chain);
 
 // Reads the first `count` samples of chain `chainId` in the run's layout, one at a time, with
 // bounded memory: the per-sample files in index order, or the chain's stream. A missing file,

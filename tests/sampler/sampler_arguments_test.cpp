@@ -1,9 +1,19 @@
-#include "run/run_arguments.hpp"
+#include "sampler/sampler_arguments.hpp"
 
 #include <gtest/gtest.h>
 
 namespace mvrcg {
 namespace {
+
+// The settings of a command line that starts a run, or null.
+const RunSettings* settingsOf(const CommandLine& parsed) {
+  const auto* fresh = std::get_if<FreshRun>(&parsed);
+  return fresh == nullptr ? nullptr : &fresh->settings;
+}
+
+const RunSettings& freshSettings(const CommandLine& parsed) {
+  return std::get<FreshRun>(parsed).settings;
+}
 
 TEST(ParseCommandLine, ReadsPositionalArgumentsAsWholeNumbers) {
   const struct {
@@ -18,7 +28,7 @@ TEST(ParseCommandLine, ReadsPositionalArgumentsAsWholeNumbers) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
-    const auto* settings = std::get_if<RunSettings>(&parsed);
+    const auto* settings = settingsOf(parsed);
     ASSERT_NE(settings, nullptr) << c.arguments[0];
     EXPECT_EQ(settings->nVars, c.nVars);
     EXPECT_EQ(settings->nItsBetweenSamples, c.nIts);
@@ -79,7 +89,7 @@ TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
       {{"--progress", "--no-progress", "5", "1", "1", "o"}, ProgressDisplay::Hidden},
   };
   for (const auto& c : switches)
-    EXPECT_EQ(std::get<RunSettings>(parseCommandLine(c.arguments)).progress, c.progress);
+    EXPECT_EQ(std::get<FreshRun>(parseCommandLine(c.arguments)).display.progress, c.progress);
   EXPECT_TRUE(std::holds_alternative<ShowVersion>(parseCommandLine({"--version"})));
 
   for (const auto& arguments : {std::vector<std::string>{"--no-progress", "--resume", "r.json"},
@@ -88,13 +98,13 @@ TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
     const auto* resume = std::get_if<ResumeRun>(&parsed);
     ASSERT_NE(resume, nullptr) << arguments[0];
     EXPECT_EQ(resume->recordPath, "r.json");
-    EXPECT_EQ(resume->progress, ProgressDisplay::Hidden);
+    EXPECT_EQ(resume->display.progress, ProgressDisplay::Hidden);
   }
   const auto quiet = parseCommandLine({"--quiet", "--resume", "r.json"});
-  EXPECT_TRUE(std::get<ResumeRun>(quiet).quiet);
-  EXPECT_FALSE(std::get<ResumeRun>(parseCommandLine({"--resume", "r.json"})).quiet);
-  EXPECT_TRUE(std::get<RunSettings>(parseCommandLine({"--quiet", "5", "1", "1", "o"})).quiet);
-  EXPECT_FALSE(std::get<RunSettings>(parseCommandLine({"5", "1", "1", "o"})).quiet);
+  EXPECT_TRUE(std::get<ResumeRun>(quiet).display.quiet);
+  EXPECT_FALSE(std::get<ResumeRun>(parseCommandLine({"--resume", "r.json"})).display.quiet);
+  EXPECT_TRUE(std::get<FreshRun>(parseCommandLine({"--quiet", "5", "1", "1", "o"})).display.quiet);
+  EXPECT_FALSE(std::get<FreshRun>(parseCommandLine({"5", "1", "1", "o"})).display.quiet);
   const std::string refusal =
       "--resume takes no other arguments than --progress, --no-progress or --quiet: the run "
       "record holds them";
@@ -111,11 +121,11 @@ TEST(ParseCommandLine, ReadsTheSeedInBothForms) {
   for (const auto& arguments : {std::vector<std::string>{"--seed", "42", "3", "1", "1", "o"},
                                 std::vector<std::string>{"--seed=42", "3", "1", "1", "o"}}) {
     const auto parsed = parseCommandLine(arguments);
-    ASSERT_TRUE(std::holds_alternative<RunSettings>(parsed));
-    EXPECT_EQ(std::get<RunSettings>(parsed).seed, 42u);
+    ASSERT_TRUE(std::holds_alternative<FreshRun>(parsed));
+    EXPECT_EQ(freshSettings(parsed).seed, 42u);
   }
   const auto largest = parseCommandLine({"--seed", "4294967295", "3", "1", "1", "o"});
-  EXPECT_EQ(std::get<RunSettings>(largest).seed, 4294967295u);
+  EXPECT_EQ(freshSettings(largest).seed, 4294967295u);
 }
 
 TEST(ParseCommandLine, ReadsTheChainOptions) {
@@ -131,7 +141,7 @@ TEST(ParseCommandLine, ReadsTheChainOptions) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
-    const auto* settings = std::get_if<RunSettings>(&parsed);
+    const auto* settings = settingsOf(parsed);
     ASSERT_NE(settings, nullptr) << c.arguments[0];
     EXPECT_EQ(settings->chains, c.chains);
     EXPECT_EQ(settings->firstChainId, c.firstChainId);
@@ -143,7 +153,7 @@ TEST(ParseCommandLine, ReadsTheBoundsOfARestrictedTarget) {
   const auto parsed =
       parseCommandLine({"--max-edges", "4", "--max-degree=2", "--max-directed", "3",
                         "--max-undirected", "5", "--max-bidirected=0", "6", "1", "1", "o"});
-  const auto* settings = std::get_if<RunSettings>(&parsed);
+  const auto* settings = settingsOf(parsed);
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->bounds.maxEdges, 4);
   EXPECT_EQ(settings->bounds.maxDegree, 2);
@@ -151,7 +161,7 @@ TEST(ParseCommandLine, ReadsTheBoundsOfARestrictedTarget) {
   EXPECT_EQ(settings->bounds.maxUndirected, 5);
   EXPECT_EQ(settings->bounds.maxBidirected, 0);
   const auto plain = parseCommandLine({"6", "1", "1", "o"});
-  EXPECT_FALSE(std::get<RunSettings>(plain).bounds.any());
+  EXPECT_FALSE(freshSettings(plain).bounds.any());
   const auto negative = parseCommandLine({"--max-edges", "-1", "6", "1", "1", "o"});
   ASSERT_TRUE(std::holds_alternative<OptionError>(negative));
   EXPECT_EQ(std::get<OptionError>(negative).message,
@@ -173,7 +183,7 @@ TEST(ParseCommandLine, ReadsTheGenerator) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
-    const auto* settings = std::get_if<RunSettings>(&parsed);
+    const auto* settings = settingsOf(parsed);
     ASSERT_NE(settings, nullptr) << c.arguments[0];
     EXPECT_EQ(settings->generator, c.generator) << c.arguments[0];
   }
@@ -260,8 +270,7 @@ TEST(ParseCommandLine, WarnsOfNegativeCountsOnce) {
       {{"-5", "1", "1", "o"}, {}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(std::get<RunSettings>(parseCommandLine(c.arguments)).warnings, c.warnings)
-        << c.arguments[1];
+    EXPECT_EQ(freshSettings(parseCommandLine(c.arguments)).warnings, c.warnings) << c.arguments[1];
 }
 
 TEST(ParseCommandLine, CountsOnlyPositionalArguments) {

@@ -14,9 +14,8 @@ enum class SampleLayout { Files, Stream, StreamGzip, None };
 std::string_view layoutName(SampleLayout layout);
 std::optional<SampleLayout> layoutNamed(std::string_view name);
 
-// Whether the layout keeps one stream per chain.
-constexpr bool isStream(SampleLayout layout) {
-  return layout == SampleLayout::Stream || layout == SampleLayout::StreamGzip;
-}
+// Every layout, in the order of --help.
+inline constexpr SampleLayout SAMPLE_LAYOUTS[] = {SampleLayout::Files, SampleLayout::Stream,
+                                                  SampleLayout::StreamGzip, SampleLayout::None};
 
 }  // namespace mvrcg

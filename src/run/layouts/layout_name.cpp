@@ -1,4 +1,4 @@
-#include "run/layout_name.hpp"
+#include "run/layouts/layout_name.hpp"
 
 #include <iterator>
 

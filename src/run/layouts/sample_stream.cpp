@@ -1,4 +1,4 @@
-#include "run/sample_stream.hpp"
+#include "run/layouts/sample_stream.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

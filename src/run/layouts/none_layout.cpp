@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "graph/sample_file.hpp"
+#include "graph/sample_reader.hpp"
+#include "run/layouts/layout_type.hpp"
+#include "run/run_files.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+// A graph's cells that hold an edge, row by row (each edge in both its rows), in room that grows
+// with the edges, not with the n² cells of a matrix; a view reads it as it reads any form.
+struct NeighbourRows {
+  std::int32_t nodes() const { return static_cast<std::int32_t>(rowStart.size()) - 1; }
+
+  std::vector<std::size_t> rowStart;  // row a is cells[rowStart[a]] up to cells[rowStart[a + 1]]
+  std::vector<Neighbour> cells;       // ascending in each row
+};
+
+// Row a's neighbours b >= from.
+std::pair<const Neighbour*, const Neighbour*> rowFrom(const NeighbourRows& rows, std::int32_t a,
+                                                      std::int32_t from) {
+  const Neighbour* begin = rows.cells.data() + rows.rowStart[static_cast<std::size_t>(a)];
+  const Neighbour* end = rows.cells.data() + rows.rowStart[static_cast<std::size_t>(a) + 1];
+  return {std::lower_bound(begin, end, from,
+                           [](const Neighbour& cell, std::int32_t b) { return cell.node < b; }),
+          end};
+}
+
+std::int32_t edgeCode(const NeighbourRows& rows, std::int32_t a, std::int32_t b) {
+  const auto [at, end] = rowFrom(rows, a, b);
+  return at != end && at->node == b ? at->code : EDGE_NONE;
+}
+
+std::int32_t neighboursOf(const NeighbourRows& rows, std::int32_t a, std::int32_t from,
+                          Neighbour* out, std::int32_t room) {
+  const auto [at, end] = rowFrom(rows, a, from);
+  const auto count = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(end - at, room));
+  std::copy(at, at + count, out);
+  return count;
+}
+
+CodeCounts codeCountsOf(const NeighbourRows& rows, std::int32_t a, std::int32_t from) {
+  CodeCounts counts{};
+  for (auto [at, end] = rowFrom(rows, a, from); at != end; ++at) ++counts[at->code + 1];
+  return counts;
+}
+
+// Layout none: no graph is written; the last one is copied (its edges only, row by row) and
+// its text made at a flush only, for the record.
+class NoSampleWriter final : public SampleWriter {
+ public:
+  NoSampleWriter(std::int32_t nodes, SharedText lastSample) : flushed_(std::move(lastSample)) {
+    last_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  }
+
+  std::optional<FileError> append(std::int64_t, const GraphView& graph) override {
+    const std::int32_t n = graph.nodes();
+    last_.cells.clear();
+    Neighbour found[64];
+    for (std::int32_t a = 0; a < n; ++a) {
+      last_.rowStart[static_cast<std::size_t>(a)] = last_.cells.size();
+      for (std::int32_t from = 0;;) {
+        const std::int32_t count = graph.neighbours(a, from, found, 64);
+        last_.cells.insert(last_.cells.end(), found, found + count);
+        if (count < 64) break;
+        from = found[count - 1].node + 1;
+      }
+    }
+    last_.rowStart[static_cast<std::size_t>(n)] = last_.cells.size();
+    unflushed_ = true;
+    return std::nullopt;
+  }
+  std::optional<FileError> flush() override {
+    if (unflushed_) flushed_ = matrixText(GraphView(last_));
+    unflushed_ = false;
+    return std::nullopt;
+  }
+  std::int64_t flushedBytes() const override { return 0; }
+  std::optional<FileError> syncFlushed() override { return std::nullopt; }
+  SharedText flushedLastSample() const override { return flushed_; }
+
+ private:
+  NeighbourRows last_;
+  bool unflushed_ = false;
+  SharedText flushed_;
+};
+
+SampleWriterOpened openNoWriter(const RunSettings& settings, const ChainRecord& chain) {
+  return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
+}
+
+std::variant<GraphMatrix, FileError> lastSampleOfRecord(const RunSettings& settings,
+                                                        const ChainRecord& chain) {
+  if (chain.progress.samplesCompleted == 0) return GraphMatrix(settings.nVars);
+  return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings), settings.nVars);
+}
+
+// Its only file is the statistics table.
+std::string firstTableFile(const RunSettings& settings, std::uint32_t chainId) {
+  return statisticsTablePath(settings, chainId);
+}
+
+// The record keeps the last sample's matrix text, from which a resumed chain goes on.
+void writeLastSample(JsonWriter& json, const RunSettings&, const ChainRecord& chain) {
+  if (chain.progress.samplesCompleted > 0)
+    json.key("lastSample").string(chain.progress.lastSample.text());
+}
+
+void readLastSample(const RecordField& chain, ChainProgress& progress) {
+  requirePresentExactly(chain, "streamBytes", false);
+  if (progress.samplesCompleted > 0) progress.lastSample = chain["lastSample"].text();
+}
+
+}  // namespace
+
+// No graphs at all: only the statistics table, and the last sample in the record.
+extern const LayoutType NONE_LAYOUT = {
+    .keepsGraphs = false,
+    .streamSuffix = nullptr,
+    .recordKeeps = ", which keeps each chain's last sample,",
+    .writerBytes = noWriterBytes,
+    // "-1," a cell, the row ends escaped
+    .recordBytes =
+        [](std::int32_t nodes) {
+          const auto n = static_cast<std::size_t>(std::max(nodes, 0));
+          return 3 * n * n + 2 * n;
+        },
+    .openWriter = openNoWriter,
+    .lastCounted = lastSampleOfRecord,
+    .firstFile = firstTableFile,
+    .writeRecordMembers = writeLastSample,
+    .readRecordMembers = readLastSample,
+};
+
+}  // namespace mvrcg

@@ -1,0 +1,130 @@
+#include "run/layouts/sample_layout.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "graph/edge_counts.hpp"
+#include "graph/sample_file.hpp"
+#include "run/append_file.hpp"
+#include "run/run_files.hpp"
+
+namespace mvrcg {
+
+namespace {
+
+// By SampleLayout.
+constexpr const LayoutType* LAYOUT_TYPES[] = {&FILES_LAYOUT, &STREAM_LAYOUT, &STREAM_GZIP_LAYOUT,
+                                              &NONE_LAYOUT};
+
+}  // namespace
+
+const LayoutType& layoutType(SampleLayout layout) {
+  return *LAYOUT_TYPES[static_cast<int>(layout)];
+}
+
+SampleWriterOpened openSampleWriter(const RunSettings& settings, const ChainRecord& chain) {
+  return layoutType(settings.layout).openWriter(settings, chain);
+}
+
+ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t chainId,
+                                     std::int64_t count)
+    : settings_(settings), chainId_(chainId), count_(count) {
+  if (layoutType(settings.layout).streamSuffix != nullptr)
+    stream_.emplace(sampleStreamPath(settings, chainId), settings.nVars, chainId);
+}
+
+ChainSampleReader::ChainSampleReader(ChainSampleReader&&) noexcept = default;
+ChainSampleReader::~ChainSampleReader() = default;
+
+SampleRead ChainSampleReader::next() {
+  if (read_ >= count_) return EndOfSamples{};
+  const std::int64_t index = read_++;
+  if (!stream_) {
+    ReadResult graph = readSampleFile(
+        samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
+        settings_.nVars);
+    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
+    GraphMatrix& read = std::get<GraphMatrix>(graph);
+    const EdgeCounts counts = edgeCounts(read);
+    return NumberedGraph{index, std::move(read), counts};
+  }
+  SampleRead sample = stream_->next();
+  if (std::holds_alternative<EndOfSamples>(sample)) {
+    read_ = count_;
+    return FileError{
+        FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
+        "it ends after " + std::to_string(index) + " samples, expected " + std::to_string(count_)};
+  }
+  return sample;
+}
+
+std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
+                                                       const ChainRecord& chain) {
+  return layoutType(settings.layout).lastCounted(settings, chain);
+}
+
+std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return readErrorFromErrno(path);
+  if (status.st_size >= counted) return std::nullopt;
+  return FileError{FileAccess::Read, path, 0,
+                   "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                       std::to_string(counted) + " that the run record counts"};
+}
+
+FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
+                        std::int64_t counted, const char* what) {
+  return FileError{FileAccess::Read, path, 0,
+                   "its first " + std::to_string(bytes) +
+                       " bytes, the length that the run record " + "counts, hold " + held + " " +
+                       what + ", not the " + std::to_string(counted) + " it counts"};
+}
+
+std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+                                            std::string_view header) {
+  if (!settings.statistics) return std::nullopt;
+  const std::string path = statisticsTablePath(settings, chain.id);
+  const std::int64_t count = chain.progress.samplesCompleted;
+  const std::int64_t bytes = chain.progress.statisticsBytes;
+  if (bytes == 0) {
+    if (count == 0) return std::nullopt;
+    return notTheCounted(path, 0, "no", count, "rows");
+  }
+  if (auto error = shorterThanCounted(path, bytes)) return error;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return readErrorFromErrno(path);
+  std::string start;
+  std::int64_t lines = 0;
+  char last = '\n';
+  std::string chunk(1 << 16, '\0');
+  for (std::int64_t left = bytes; left > 0;) {
+    const ssize_t got =
+        ::read(descriptor, chunk.data(),
+               static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size())));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
+    if (start.size() < header.size()) start.append(piece.substr(0, header.size() - start.size()));
+    lines += std::count(piece.begin(), piece.end(), '\n');
+    last = piece.back();
+    left -= got;
+  }
+  ::close(descriptor);
+  if (start != header)
+    return FileError{FileAccess::Read, path, 1, "expected the header of a statistics table"};
+  if (last != '\n')
+    return FileError{FileAccess::Read, path, static_cast<std::size_t>(lines + 1),
+                     "expected a line end at the length that the run record counts"};
+  if (lines - 1 != count)
+    return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
+  return std::nullopt;
+}
+
+}  // namespace mvrcg
