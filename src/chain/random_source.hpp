@@ -110,11 +110,8 @@ class CRandSource final : public RandomSource {
 
   CRandState exportState() const;
 
-  // next() % choices, inline: the C library's sequence is taken as it always was. Forced
-  // inline, as the transition takes several draws and the compiler otherwise keeps this a call.
-  [[gnu::always_inline]] std::int32_t drawBelow(std::int32_t choices) {
-    return remainder(CRandSource::next(), choices);
-  }
+  // next() % choices, inline: the C library's sequence is taken as it always was.
+  std::int32_t drawBelow(std::int32_t choices) { return remainder(CRandSource::next(), choices); }
 
   // Inline, so that a caller that knows the type draws without a call: one step of the
   // additive feedback generator that initstate_r set up, as random_r takes it. The front entry
