@@ -24,10 +24,17 @@ inline NodeSet<W> colliderTails(const MaskGraph<W>& input, NodeIndex i) {
   const NodeSet<W>& into = input.headAt[row(i)];
   NodeSet<W> tails;
   if (atMostOneNode(into)) return tails;
+  const std::size_t words = wordsInUse(input);
   // x itself is among the nodes into i that are not its neighbours.
-  forEachNode(into, [&](NodeIndex x) {
-    if (!atMostOneNode(into & ~input.adjacent[row(x)])) insertNode(tails, x);
-  });
+  forEachNode(
+      into,
+      [&](NodeIndex x) {
+        const NodeSet<W>& neighbours = input.adjacent[row(x)];
+        if (!atMostOneNodeOfWords<W>(
+                [&](std::size_t w) { return into.words[w] & ~neighbours.words[w]; }, words))
+          insertNode(tails, x);
+      },
+      words);
   return tails;
 }
 
@@ -63,10 +70,19 @@ struct IntoNode {
 template <std::size_t W>
 inline IntoNode<W> intoNode(const MaskGraph<W>& graph, NodeIndex i) {
   IntoNode<W> summary;
-  forEachNode(graph.headAt[row(i)], [&](NodeIndex k) {
-    summary.commonNeighbours &= graph.adjacent[row(k)];
-    summary.tailEnds |= graph.adjacent[row(k)] & ~graph.headAway[row(k)];
-  });
+  const std::size_t words = wordsInUse(graph);
+  forEachNode(
+      graph.headAt[row(i)],
+      [&](NodeIndex k) {
+        summary.commonNeighbours &= graph.adjacent[row(k)];
+        uniteWithWords(
+            summary.tailEnds,
+            [&](std::size_t w) {
+              return graph.adjacent[row(k)].words[w] & ~graph.headAway[row(k)].words[w];
+            },
+            words);
+      },
+      words);
   return summary;
 }
 
@@ -102,6 +118,18 @@ inline NodeIndex ruleBTail(const MaskGraph<W>& graph, NodeIndex i, NodeIndex x) 
   return lowestNode(graph.headAt[row(i)] & graph.adjacent[row(x)] & ~graph.headAt[row(x)]);
 }
 
+// Whether at most one of `nodes` points into y (`intoY`, the arrowheads at y) without being
+// adjacent to x: rule C's test of a pair x, z, word by word, without a temporary set.
+template <std::size_t W>
+[[gnu::always_inline]] inline bool atMostOneIntoNotAdjacent(const MaskGraph<W>& graph,
+                                                            const NodeSet<W>& nodes,
+                                                            const NodeSet<W>& intoY, NodeIndex x) {
+  const NodeSet<W>& adjacentX = graph.adjacent[row(x)];
+  return atMostOneNodeOfWords<W>(
+      [&](std::size_t w) { return nodes.words[w] & intoY.words[w] & ~adjacentX.words[w]; },
+      wordsInUse(graph));
+}
+
 // Rule C: x - i - y, x into y, and some neighbour z of i other than x into y and not adjacent
 // to x give i -> y. Orienting i -> y adds only bit i to the arrowheads at y, which no test of
 // node i reads, so the undirected set of i stays as taken.
@@ -111,14 +139,19 @@ inline NodeSet<W> ruleCHeads(const MaskGraph<W>& graph, NodeIndex i) {
   NodeSet<W> heads;
   if (atMostOneNode(undirected)) return heads;
   const NodeSet<W>& neighbours = graph.adjacent[row(i)];
-  forEachNode(undirected, [&](NodeIndex y) {
-    const NodeSet<W>& intoY = graph.headAt[row(y)];
-    // x itself is a neighbour of i into y and not its own neighbour.
-    const bool found = anyNode(undirected & intoY, [&](NodeIndex x) {
-      return !atMostOneNode(neighbours & intoY & ~graph.adjacent[row(x)]);
-    });
-    if (found) insertNode(heads, y);
-  });
+  const std::size_t words = wordsInUse(graph);
+  forEachNode(
+      undirected,
+      [&](NodeIndex y) {
+        const NodeSet<W>& intoY = graph.headAt[row(y)];
+        // x itself is a neighbour of i into y and not its own neighbour.
+        const bool found = anyNode(
+            undirected & intoY,
+            [&](NodeIndex x) { return !atMostOneIntoNotAdjacent(graph, neighbours, intoY, x); },
+            words);
+        if (found) insertNode(heads, y);
+      },
+      words);
   return heads;
 }
 
@@ -190,7 +223,10 @@ class Writer {
   // all of them undirected neighbours of i.
   Growth orient(std::int32_t sweep, NodeIndex i, const NodeSet<W>& heads) {
     if (isEmpty(heads)) return Growth::Unchanged;
-    if (!isEmpty(heads & ~bound_.headAway[row(i)])) return Growth::OutOfBound;
+    const NodeSet<W>& boundAway = bound_.headAway[row(i)];
+    if (!noNodeInWords<W>([&](std::size_t w) { return heads.words[w] & ~boundAway.words[w]; },
+                          wordsInUse(result_)))
+      return Growth::OutOfBound;
     result_.headAway[row(i)] |= heads;
     forEachNode(heads, [&](NodeIndex u) { insertNode(result_.headAt[row(u)], i); });
     NodeSet<W> rows = heads;

@@ -40,19 +40,39 @@ class DifferingPairs {
   // i with k into i and a differing pair k - u, u an undirected neighbour of i (only its
   // adjacency is read); for B the nodes i with k into i, i into x and a differing pair k - x;
   // for C the nodes i with an undirected neighbour v and a neighbour w, v - w differing.
+  // Each set is taken word by word, without temporaries: at the wider widths each would be a
+  // copy of hundreds of bytes per pair.
   NodeSet<W> readersOf(Rule rule) const {
+    const std::size_t words = wordsInUse(result_);
     NodeSet<W> readers = rows_;
-    forEachNode(rows_, [&](NodeIndex v) {
-      NodeSet<W> across;
-      forEachNode(pairs_[row(v)], [&](NodeIndex w) {
-        across |= rule == Rule::A   ? undirectedAt(result_, w)
-                  : rule == Rule::B ? result_.headAway[row(w)]
-                                    : result_.adjacent[row(w)];
-      });
-      readers |= across & (rule == Rule::A   ? result_.headAway[row(v)]
-                           : rule == Rule::B ? result_.headAt[row(v)]
-                                             : undirectedAt(result_, v));
-    });
+    NodeSet<W> across;
+    forEachNode(
+        rows_,
+        [&](NodeIndex v) {
+          for (std::size_t w = 0; w < words; ++w) across.words[w] = 0;
+          forEachNode(
+              pairs_[row(v)],
+              [&](NodeIndex u) {
+                uniteWithWords(
+                    across,
+                    [&](std::size_t w) {
+                      return rule == Rule::A   ? undirectedWordAt(result_, u, w)
+                             : rule == Rule::B ? result_.headAway[row(u)].words[w]
+                                               : result_.adjacent[row(u)].words[w];
+                    },
+                    words);
+              },
+              words);
+          uniteWithWords(
+              readers,
+              [&](std::size_t w) {
+                return across.words[w] & (rule == Rule::A   ? result_.headAway[row(v)].words[w]
+                                          : rule == Rule::B ? result_.headAt[row(v)].words[w]
+                                                            : undirectedWordAt(result_, v, w));
+              },
+              words);
+        },
+        words);
     return readers;
   }
 
@@ -94,8 +114,13 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live,
     // Only the nodes with a traced change, or whose rule reads a differing pair, are visited: at
     // every other node the rule changes nothing in either construction.
     NodeSet<W> readers = differing.readersOf(rule);
+    NodeSet<W> visited = tracedNodes | readers;
+    const auto readersChanged = [&] {
+      readers = differing.readersOf(rule);
+      visited = tracedNodes | readers;
+    };
     for (NodeIndex i = 0;; ++i) {
-      i = nextNode(tracedNodes | readers, i);
+      i = nextNode(visited, i);
       if (i == NO_NODE) break;
       const std::size_t first = next;
       if (contains(tracedNodes, i))
@@ -115,13 +140,13 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live,
         if (!same) {
           for (std::size_t e = firstMade; e < made.size(); ++e) differing.add(made[e]);
           for (std::size_t e = first; e < next; ++e) differing.add(traced[e]);
-          readers = differing.readersOf(rule);
+          readersChanged();
         }
       }
       if (isFinal(growth)) return growth == Growth::Complete;
       if (growth == Growth::Changed) {
         changed = true;
-        readers = differing.readersOf(rule);
+        readersChanged();
       }
     }
     rule = nextRule(rule, changed, iterationChanged);

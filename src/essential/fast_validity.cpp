@@ -43,7 +43,7 @@ bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u,
     const bool adds = anyNode(common & undirectedAt(graph, u), [&](NodeIndex i) {
       const NodeSet<W>& neighbours = graph.adjacent[row(i)];
       return anyNode(undirectedAt(graph, i) & intoU, [&](NodeIndex x) {
-        return !atMostOneNode(neighbours & intoU & ~graph.adjacent[row(x)]);
+        return !validity::atMostOneIntoNotAdjacent(graph, neighbours, intoU, x);
       });
     });
     if (adds) return false;

@@ -134,14 +134,6 @@ template <std::size_t W>
   return false;
 }
 
-// The number of nodes in `set`.
-template <std::size_t W>
-constexpr std::int32_t nodesIn(const NodeSet<W>& set) {
-  std::int32_t count = 0;
-  for (std::size_t w = 0; w < W; ++w) count += std::popcount(set.words[w]);
-  return count;
-}
-
 // The set bits of a word, inline: where the target has no popcount instruction (the x86-64
 // baseline), std::popcount is a library call.
 [[gnu::always_inline]] constexpr std::int32_t bitsIn(std::uint64_t word) {
@@ -155,17 +147,33 @@ constexpr std::int32_t nodesIn(const NodeSet<W>& set) {
 #endif
 }
 
-// Whether `set` holds at most one node.
+// The number of nodes in `set`.
 template <std::size_t W>
-[[gnu::always_inline]] constexpr bool atMostOneNode(const NodeSet<W>& set) {
+[[gnu::always_inline]] constexpr std::int32_t nodesIn(const NodeSet<W>& set) {
+  std::int32_t count = 0;
+  for (std::size_t w = 0; w < W; ++w) count += bitsIn(set.words[w]);
+  return count;
+}
+
+// Whether the set whose word w is wordOf(w) holds at most one node, without building it (in
+// the first `words` words, beyond which it must be empty): at the wider widths a set built of
+// a few rows is a temporary of hundreds of bytes, which the compiler clears and copies whole.
+template <std::size_t W, typename WordOf>
+[[gnu::always_inline]] constexpr bool atMostOneNodeOfWords(WordOf wordOf, std::size_t words = W) {
   bool seen = false;
-  for (std::size_t w = 0; w < W; ++w) {
-    const std::uint64_t word = set.words[w];
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t word = wordOf(w);
     if (word == 0) continue;
     if (seen || (word & (word - 1)) != 0) return false;
     seen = true;
   }
   return true;
+}
+
+// Whether `set` holds at most one node.
+template <std::size_t W>
+[[gnu::always_inline]] constexpr bool atMostOneNode(const NodeSet<W>& set) {
+  return atMostOneNodeOfWords<W>([&](std::size_t w) { return set.words[w]; });
 }
 
 // The lowest node of `set` that is at least `from`, or NO_NODE when it has none.
@@ -188,20 +196,36 @@ constexpr NodeIndex lowestNode(const NodeSet<W>& set) {
   return nextNode(set, 0);
 }
 
+// For each byte value and position p, the p-th of its set bits (from 0), where it has one.
+inline constexpr std::array<std::array<std::uint8_t, 8>, 256> BIT_AT_IN_BYTE = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    std::size_t position = 0;
+    for (std::uint8_t bit = 0; bit < 8; ++bit)
+      if (((byte >> bit) & 1) != 0) table[byte][position++] = bit;
+  }
+  return table;
+}();
+
 // The bit at `position` (from 0) among the set bits of `word`, which has more than `position`:
-// the byte that holds it from the running byte counts, then the bit within the byte, so that a
-// dense word costs a few steps rather than one per lower bit.
+// the byte that holds it from the running byte counts, then the bit within the byte from a
+// table. Without a branch on the word: the chain draws the position at random, so a loop over
+// bytes or bits would mispredict at every other draw.
 [[gnu::always_inline]] constexpr std::int32_t bitAt(std::uint64_t word, std::int32_t position) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
   std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555u);
   counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
   counts = (counts + (counts >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-  const std::uint64_t upTo = counts * 0x0101010101010101u;  // byte b: the bits in bytes 0 to b
-  std::int32_t byte = 0;
-  while (static_cast<std::int32_t>((upTo >> (8 * byte)) & 0xff) <= position) ++byte;
-  if (byte > 0) position -= static_cast<std::int32_t>((upTo >> (8 * (byte - 1))) & 0xff);
-  std::uint64_t bits = (word >> (8 * byte)) & 0xff;
-  for (; position > 0; --position) bits &= bits - 1;
-  return 8 * byte + std::countr_zero(bits);
+  const std::uint64_t upTo = counts * ONES;  // byte b: the bits in bytes 0 to b, at most 64
+  // The high bit of byte b is set where upTo's byte b exceeds `position`: below 128, no byte
+  // borrows from the next. The bytes without it come before the byte that holds the bit.
+  const std::uint64_t beyond =
+      ((upTo | HIGHS) - ONES * static_cast<std::uint64_t>(position + 1)) & HIGHS;
+  const auto byte = static_cast<std::int32_t>(8 - (((beyond >> 7) * ONES) >> 56));
+  position -= static_cast<std::int32_t>(((upTo << 8) >> (8 * byte)) & 0xff);
+  const auto bits = static_cast<std::size_t>((word >> (8 * byte)) & 0xff);
+  return 8 * byte + BIT_AT_IN_BYTE[bits][static_cast<std::size_t>(position)];
 }
 
 // The node at `position` (from 0) in the ascending order of `set`.
@@ -210,7 +234,7 @@ template <std::size_t W>
   if constexpr (W == 1) return bitAt(set.words[0], position);
   for (std::size_t w = 0;; ++w) {
     const std::uint64_t word = set.words[w];
-    const std::int32_t here = std::popcount(word);
+    const std::int32_t here = bitsIn(word);
     if (position >= here) {
       position -= here;
       continue;
