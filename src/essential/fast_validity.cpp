@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "essential/fast_rules.hpp"
 #include "essential/fast_validity_stages.hpp"
 
 namespace mvrcg {
