@@ -29,9 +29,14 @@ std::string choicesHelp(const std::vector<NamedChoice>& choices, std::string_vie
   std::string text;
   for (const NamedChoice& choice : choices) {
     if (!text.empty()) text += separator;
-    text += "\"" + std::string(choice.name) + "\"";
+    text += '"';
+    text += choice.name;
+    text += '"';
     if (choice.isDefault) text += " (the default)";
-    if (!choice.description.empty()) text += " " + std::string(choice.description);
+    if (!choice.description.empty()) {
+      text += ' ';
+      text += choice.description;
+    }
   }
   return text;
 }

@@ -38,7 +38,10 @@ std::string_view generatorHelp(Generator generator) {
 template <typename Rows>
 std::string usageNames(const Rows& rows) {
   std::string names;
-  for (const auto& row : rows) names += (names.empty() ? "" : "|") + std::string(row.name);
+  for (const auto& row : rows) {
+    if (!names.empty()) names += '|';
+    names += row.name;
+  }
   return names;
 }
 
