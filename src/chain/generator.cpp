@@ -6,21 +6,33 @@ namespace mvrcg {
 
 namespace {
 
-constexpr std::string_view NAMES[] = {"philox", "rand"};
+constexpr bool rowsInOrder() {
+  for (std::size_t k = 0; k < std::size(GENERATORS); ++k)
+    if (static_cast<std::size_t>(GENERATORS[k].generator) != k) return false;
+  return true;
+}
+static_assert(rowsInOrder(), "GENERATORS is indexed by Generator");
 
 }  // namespace
 
 std::string_view generatorName(Generator generator) {
-  return NAMES[static_cast<std::size_t>(generator)];
+  return GENERATORS[static_cast<std::size_t>(generator)].name;
 }
 
 std::optional<Generator> generatorNamed(std::string_view name) {
-  for (std::size_t k = 0; k < std::size(NAMES); ++k)
-    if (name == NAMES[k]) return static_cast<Generator>(k);
+  for (const GeneratorRow& row : GENERATORS)
+    if (row.name == name) return row.generator;
   return std::nullopt;
 }
 
-std::string generatorNames() { return std::string(NAMES[0]) + " or " + std::string(NAMES[1]); }
+std::string generatorNames() {
+  std::string names;
+  for (std::size_t k = 0; k < std::size(GENERATORS); ++k) {
+    if (k > 0) names += k + 1 == std::size(GENERATORS) ? " or " : ", ";
+    names += std::string(GENERATORS[k].name);
+  }
+  return names;
+}
 
 Generator generatorOf(const SourceState& state) {
   return std::holds_alternative<PhiloxState>(state) ? Generator::Philox : Generator::Rand;

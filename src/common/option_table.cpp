@@ -25,6 +25,22 @@ std::string takesNot(const std::string& wording, const std::string& value) {
   return "takes " + wording + ", not '" + value + "'";
 }
 
+std::string choicesHelp(const std::vector<NamedChoice>& choices, std::string_view separator) {
+  std::string text;
+  for (const NamedChoice& choice : choices) {
+    if (!text.empty()) text += separator;
+    text += '"';
+    text += choice.name;
+    text += '"';
+    if (choice.isDefault) text += " (the default)";
+    if (!choice.description.empty()) {
+      text += ' ';
+      text += choice.description;
+    }
+  }
+  return text;
+}
+
 std::string optionHelpLines(const std::string& label, const std::string& help, std::size_t column) {
   constexpr std::size_t WIDTH = 80;  // of a terminal, which help lines stay within
   const std::string indent(column, ' ');

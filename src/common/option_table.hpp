@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -49,6 +50,18 @@ std::optional<std::int64_t> wholeNumberIn(const std::string& text, const NumberB
 
 // "takes WORDING, not 'VALUE'", the refusal of a value, after the option's or argument's name.
 std::string takesNot(const std::string& wording, const std::string& value);
+
+// One of the names that an option takes, as its help lists it.
+struct NamedChoice {
+  std::string_view name;
+  bool isDefault = false;
+  std::string_view description;  // what the name does, with '\n' where the help breaks a line
+};
+
+// The choices in an option's help, in the order given: each name in double quotes,
+// " (the default)" after the default's and its description after a blank, where it has one;
+// joined by `separator`.
+std::string choicesHelp(const std::vector<NamedChoice>& choices, std::string_view separator);
 
 enum class OptionKind { Flag, Value, Help, Version };
 

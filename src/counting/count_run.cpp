@@ -26,13 +26,16 @@ namespace {
 
 constexpr const char* PROGRAM = "mvrcg-count";
 
-const char* const USAGE =
-    "Usage: mvrcg-count [--seed S] [--threads T] [--rel-error R] [--share NAME]\n"
-    "                   [--generator philox|rand] [--kernel local|mixed] [--quiet]\n"
-    "                   [--max-edges M] [--max-degree D] [--max-directed K]\n"
-    "                   [--max-undirected K] [--max-bidirected K]\n"
-    "                   [--levels | --level K --output FILE] n\n"
-    "       mvrcg-count --combine FILE...\n";
+std::string usage() {
+  return "Usage: mvrcg-count [--seed S] [--threads T] [--rel-error R] [--share NAME]\n"
+         "                   [--generator " +
+         generatorUsageNames() + "] [--kernel " + kernelUsageNames() +
+         "] [--quiet]\n"
+         "                   [--max-edges M] [--max-degree D] [--max-directed K]\n"
+         "                   [--max-undirected K] [--max-bidirected K]\n"
+         "                   [--levels | --level K --output FILE] n\n"
+         "       mvrcg-count --combine FILE...\n";
+}
 
 const char* const DESCRIPTION =
     "\n"
@@ -102,11 +105,9 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
               o.settings.relativeError = r;
               return std::nullopt;
             }),
-        within(
-            within(generatorOption("draw from G as mvrcg-sampler does: \"philox\" (the default)\n"
-                                   "or \"rand\""),
-                   &CountSettings::generator),
-            &CountOptions::settings),
+        within(within(generatorOption("draw from G as mvrcg-sampler does: ", "\nor "),
+                      &CountSettings::generator),
+               &CountOptions::settings),
         within(within(kernelOption(), &CountSettings::kernel), &CountOptions::settings),
         textOption<CountOptions>(
             "--share", "NAME",
@@ -320,7 +321,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   rules.anywhere = true;
   const auto outcome = parseOptions(countOptions(), rules, arguments, options, keepArgument);
   if (std::holds_alternative<ShowHelp>(outcome)) {
-    out << USAGE << DESCRIPTION << optionsHelp(countOptions(), 16) << std::flush;
+    out << usage() << DESCRIPTION << optionsHelp(countOptions(), 16) << std::flush;
     return 0;
   }
   if (std::holds_alternative<ShowVersion>(outcome)) {
@@ -332,7 +333,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
       error != nullptr ? std::optional(error->message) : modeProblem(options, defaults);
   if (wrong) {
     reportProblem(err, PROGRAM, *wrong);
-    err << USAGE;
+    err << usage();
     return USAGE_ERROR_STATUS;
   }
   if (options.combine) return combineLevelFiles(options.arguments, out, err);

@@ -31,9 +31,9 @@ struct CountSettings {
   Share share = Share::None;
   std::uint32_t seed = 0;
   Generator generator = DEFAULT_GENERATOR;
-  Kernel kernel = Kernel::Local;  // the proposals of the levels' chains
-  unsigned threads = 1;           // chains per level, one thread each
-  double relativeError = 0.01;    // of the whole estimate, split evenly over its factors
+  Kernel kernel = DEFAULT_KERNEL;  // the proposals of the levels' chains
+  unsigned threads = 1;            // chains per level, one thread each
+  double relativeError = 0.01;     // of the whole estimate, split evenly over its factors
 
   bool operator==(const CountSettings&) const = default;
 };

@@ -4,15 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "essential/fast_validity.hpp"
 #include "essential/fast_validity_stages.hpp"
 
 namespace mvrcg::validity {
-
-namespace {
-
-inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
-
-}  // namespace
 
 // A semi-directed cycle exists exactly when some directed edge leads from a chain component
 // (nodes joined by undirected and bidirected edges) into itself, or the directed edges between

@@ -17,8 +17,6 @@ namespace mvrcg::validity {
 
 namespace {
 
-inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
-
 // From this width on, a member's turned edges and arrowheads are listed in one pass over its
 // row's words and tested one by one against a neighbour's row when they are fewer than the row's
 // words; below it a row is a word or a few, and the set operations cost no more.

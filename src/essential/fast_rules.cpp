@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "essential/fast_validity.hpp"
+
 namespace mvrcg {
 
 namespace {

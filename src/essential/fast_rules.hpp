@@ -10,11 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "essential/fast_validity.hpp"
+#include "essential/fast_validity_types.hpp"
 
 namespace mvrcg::validity {
-
-inline std::size_t row(NodeIndex v) { return static_cast<std::size_t>(v); }
 
 // The collider step at node i: every x into i that forms an unshielded collider
 // x *-> i <-* y with some other y into i. It reads only the input, so the nodes can be taken

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "essential/fast_rules.hpp"
+#include "essential/fast_validity.hpp"
 #include "essential/fast_validity_stages.hpp"
 
 namespace mvrcg::validity {

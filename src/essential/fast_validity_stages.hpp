@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "essential/fast_validity.hpp"
+#include "essential/fast_validity_types.hpp"
 
 namespace mvrcg::validity {
 

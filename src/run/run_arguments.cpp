@@ -12,6 +12,41 @@ namespace {
 
 constexpr std::uint32_t LARGEST_ID = std::numeric_limits<std::uint32_t>::max();
 
+// What each kernel's proposals are, in the lines of the --kernel help.
+std::string_view kernelHelp(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Local:
+      return "one of eight\nlocal changes at a drawn pair";
+    case Kernel::Mixed:
+      return "also reversing a directed\nedge or switching directed <-> bidirected";
+  }
+  return {};
+}
+
+// What each generator draws, in the lines of the sampler's --generator help.
+std::string_view generatorHelp(Generator generator) {
+  switch (generator) {
+    case Generator::Philox:
+      return "Philox4x64-10, each chain\n"
+             "its own stream keyed by N and its chain id, every choice unbiased";
+    case Generator::Rand:
+      return "the C library's rand() taken modulo each count, which\n"
+             "repeats the draws of earlier versions but is slightly biased";
+  }
+  return {};
+}
+
+// The names of a name table's rows joined by '|', as a usage line lists them.
+template <typename Rows>
+std::string usageNames(const Rows& rows) {
+  std::string names;
+  for (const auto& row : rows) {
+    if (!names.empty()) names += '|';
+    names += row.name;
+  }
+  return names;
+}
+
 // A positional number: a whole decimal number (digits, with a sign if you like, after blanks as
 // a shell may leave them) from
 // INT32_MIN to INT32_MAX, so that "1e6", "10k", "five" or a path in the wrong place is refused
@@ -87,9 +122,14 @@ std::vector<OptionRow<EdgeBounds>> boundOptions() {
   return rows;
 }
 
-OptionRow<Generator> generatorOption(std::string help) {
+OptionRow<Generator> generatorOption(std::string lead, std::string_view separator,
+                                     const std::function<std::string_view(Generator)>& describe) {
+  std::vector<NamedChoice> choices;
+  for (const GeneratorRow& row : GENERATORS)
+    choices.push_back({row.name, row.generator == DEFAULT_GENERATOR,
+                       describe ? describe(row.generator) : std::string_view()});
   return textOption<Generator>(
-      "--generator", "G", std::move(help),
+      "--generator", "G", std::move(lead) + choicesHelp(choices, separator),
       [](Generator& generator, const std::string& name) -> std::optional<std::string> {
         const std::optional<Generator> named = generatorNamed(name);
         if (!named) return takesNot(generatorNames(), name);
@@ -99,11 +139,13 @@ OptionRow<Generator> generatorOption(std::string help) {
 }
 
 OptionRow<Kernel> kernelOption() {
+  std::vector<NamedChoice> choices;
+  for (const KernelRow& row : KERNELS)
+    choices.push_back({row.name, row.kernel == DEFAULT_KERNEL, kernelHelp(row.kernel)});
   return textOption<Kernel>(
       "--kernel", "K",
-      "the proposals of a transition: \"local\" (the default) one of eight\n"
-      "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
-      "edge or switching directed <-> bidirected; both keep the uniform law",
+      "the proposals of a transition: " + choicesHelp(choices, "; ") +
+          "; both keep the uniform law",
       [](Kernel& kernel, const std::string& name) -> std::optional<std::string> {
         const std::optional<Kernel> named = kernelNamed(name);
         if (!named) return takesNot(kernelNames(), name);
@@ -111,6 +153,10 @@ OptionRow<Kernel> kernelOption() {
         return std::nullopt;
       });
 }
+
+std::string kernelUsageNames() { return usageNames(KERNELS); }
+
+std::string generatorUsageNames() { return usageNames(GENERATORS); }
 
 OptionRow<RunSettings> chainsOption() {
   return numberOption<RunSettings>(
@@ -179,11 +225,7 @@ std::vector<OptionRow<RunSettings>> runOptions() {
                               "write per chain a table of each sample's edge counts and\n"
                               "indicators as the run goes (.statistics.csv)",
                               [](RunSettings& s) { s.statistics = true; }),
-      within(generatorOption("draw from G: \"philox\" (the default) Philox4x64-10, each chain\n"
-                             "its own stream keyed by N and its chain id, every choice unbiased;\n"
-                             "\"rand\" the C library's rand() taken modulo each count, which\n"
-                             "repeats the draws of earlier versions but is slightly biased"),
-             &RunSettings::generator),
+      within(generatorOption("draw from G: ", ";\n", generatorHelp), &RunSettings::generator),
   };
   for (const auto& bound : boundOptions()) rows.push_back(within(bound, &RunSettings::bounds));
   return rows;

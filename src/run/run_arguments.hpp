@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -43,8 +45,14 @@ OptionRow<RunSettings> chainIdOption();
 OptionRow<RunSettings> layoutOption();
 // The row of --kernel, for every program that runs the chain.
 OptionRow<Kernel> kernelOption();
-// The row of --generator, with the program's own help text.
-OptionRow<Generator> generatorOption(std::string help);
+// The row of --generator, its help the program's `lead` and the generators' names joined by
+// `separator`, each with what `describe` says of it (by default nothing).
+OptionRow<Generator> generatorOption(
+    std::string lead, std::string_view separator,
+    const std::function<std::string_view(Generator)>& describe = {});
+// The names that --kernel and --generator take, as a usage line lists them: "local|mixed".
+std::string kernelUsageNames();
+std::string generatorUsageNames();
 // The rows of the bounds of a restricted target, --max-edges and the like, one per bound, for
 // every program that samples, enumerates or counts a restricted set.
 std::vector<OptionRow<EdgeBounds>> boundOptions();

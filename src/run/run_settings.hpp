@@ -34,7 +34,7 @@ struct RunSettings {
   EdgeBounds bounds;                          // --max-edges and the like: a restricted target
   // --target-ess N: stop once the kept samples of every statistic are worth N independent ones.
   std::optional<std::uint32_t> targetEss;
-  Kernel kernel = Kernel::Local;  // --kernel NAME: the transitions' proposal kernel
+  Kernel kernel = DEFAULT_KERNEL;  // --kernel NAME: the transitions' proposal kernel
   // --start RECORD: each chain starts from the last sample of its namesake in that earlier run.
   std::optional<std::string> startRecord;
   // One line per count below zero, which runs as zero.

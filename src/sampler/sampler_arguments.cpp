@@ -89,8 +89,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
-         "                     [--generator philox|rand] [--target-ess N] [--start RECORD]\n"
-         "                     [--kernel local|mixed]\n"
+         "                     [--generator " +
+         generatorUsageNames() +
+         "] [--target-ess N] [--start RECORD]\n"
+         "                     [--kernel " +
+         kernelUsageNames() +
+         "]\n"
          "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
          "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"

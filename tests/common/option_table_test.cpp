@@ -222,5 +222,26 @@ TEST(OptionTable, LaysOutTheHelpOfEveryListedRow) {
   for (const auto& c : cases) EXPECT_EQ(optionHelpLines(c.name, c.help, 8), c.lines) << c.label;
 }
 
+TEST(OptionTable, ListsTheChoicesOfAnOptionByName) {
+  const struct {
+    const char* label;
+    std::vector<NamedChoice> choices;
+    const char* separator;
+    std::string help;
+  } cases[] = {
+      {"names alone, the default marked",
+       {{"a", true, ""}, {"b", false, ""}},
+       " or ",
+       "\"a\" (the default) or \"b\""},
+      {"each with its description",
+       {{"a", false, "does one\nthing"}, {"b", true, "does two"}},
+       "; ",
+       "\"a\" does one\nthing; \"b\" (the default) does two"},
+      {"one choice", {{"only", false, ""}}, ", ", "\"only\""},
+      {"none", {}, ", ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(choicesHelp(c.choices, c.separator), c.help) << c.label;
+}
+
 }  // namespace
 }  // namespace mvrcg

@@ -189,6 +189,35 @@ TEST(ParseCommandLine, ReadsTheGenerator) {
   }
 }
 
+// The help of --kernel and --generator and the usage lines list each row of the name tables, so
+// that a new kernel or generator shows up in --help; the default is marked, and the sampler's
+// help says what each does.
+TEST(ParseCommandLine, NamesEveryKernelAndGeneratorInTheHelp) {
+  const std::string help = helpText();
+  const std::string kernelHelp = kernelOption().help;
+  std::string kernels;
+  for (const KernelRow& row : KERNELS) {
+    const std::string listed = "\"" + std::string(row.name) + "\"" +
+                               (row.kernel == DEFAULT_KERNEL ? " (the default)" : "") + " ";
+    EXPECT_NE(kernelHelp.find(listed), std::string::npos) << row.name;
+    kernels += (kernels.empty() ? "" : "|") + std::string(row.name);
+  }
+  EXPECT_EQ(kernelUsageNames(), kernels);
+  EXPECT_NE(help.find("[--kernel " + kernels + "]"), std::string::npos);
+  std::string generators;
+  for (const GeneratorRow& row : GENERATORS) {
+    const std::string listed = "\"" + std::string(row.name) + "\"" +
+                               (row.generator == DEFAULT_GENERATOR ? " (the default)" : "") + " ";
+    EXPECT_NE(help.find(listed), std::string::npos) << row.name;
+    generators += (generators.empty() ? "" : "|") + std::string(row.name);
+  }
+  EXPECT_EQ(generatorUsageNames(), generators);
+  EXPECT_NE(help.find("[--generator " + generators + "]"), std::string::npos);
+  // Without descriptions, the names alone after the program's lead.
+  EXPECT_EQ(generatorOption("draw from G: ", " or ").help,
+            "draw from G: \"philox\" (the default) or \"rand\"");
+}
+
 TEST(ParseCommandLine, RefusesBadOptions) {
   const struct {
     std::vector<std::string> arguments;

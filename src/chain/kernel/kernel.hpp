@@ -15,6 +15,8 @@ namespace mvrcg {
 // n (n - 1), is drawn; the draw's number is the operator's position in the list.
 enum class Kernel { Local, Mixed };
 
+inline constexpr Kernel DEFAULT_KERNEL = Kernel::Local;
+
 struct KernelRow {
   Kernel kernel;
   std::string_view name;  // as the command line and the run record name it
