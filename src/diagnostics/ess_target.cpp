@@ -198,7 +198,7 @@ std::int64_t nextTargetCheck(std::int64_t checked, std::int64_t samples) {
 
 std::int64_t nextTargetCheck(const TargetCheck& last, double targetEss, std::int64_t samples) {
   constexpr double SHORTFALL = 0.95;
-  constexpr double SURPLUS = 1.02;
+  constexpr double SURPLUS = 1.04;
   constexpr double NEAR = 0.9;
   constexpr std::int64_t FURTHEST = 4;
   std::int64_t next = nextTargetCheck(last.samples, samples);

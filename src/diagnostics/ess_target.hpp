@@ -99,7 +99,7 @@ std::int64_t nextTargetCheck(std::int64_t checked, std::int64_t samples);
 // size grows as the samples after the warm-up do and the least of them says that the target
 // needs more. Short of 90 % of the target, the samples at which it would be reached are a rough
 // guess: 95 % of them, at most four times those looked at, unless the check of nextTargetCheck
-// lies further. From 90 % on, where a tenth more would overshoot: 102 % of them, at least 1000
+// lies further. From 90 % on, where a tenth more would overshoot: 104 % of them, at least 1000
 // samples on.
 std::int64_t nextTargetCheck(const TargetCheck& last, double targetEss, std::int64_t samples);
 

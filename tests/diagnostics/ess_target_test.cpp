@@ -176,15 +176,16 @@ TEST(NextTargetCheck, GoesToWhereTheTargetWouldBeReached) {
   last.leastEss = 10.0;
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 16000);
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 9000), 9000);
-  // From 90 % of the target on: 102 % of where it would be reached, at least 1000 samples on.
+  // From 90 % of the target on: 104 % of where it would be reached, at least 1000 samples on.
   last.leastEss = 1040.0;
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 5000);
   last.samples = 40000;
   last.warmup = 0;
   last.leastEss = 1000.0;
-  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 42840);  // a tenth on would be 44000
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 43680);  // a tenth on would be 44000
+  last.samples = 10000;
   last.leastEss = 1049.0;
-  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 41000);
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 11000);
   last.samples = 4000;
   last.warmup = 1000;
   last.warmupFound = false;
