@@ -202,6 +202,9 @@ std::int64_t nextTargetCheck(const TargetCheck& last, double targetEss, std::int
   constexpr double NEAR = 0.9;
   constexpr std::int64_t FURTHEST = 4;
   std::int64_t next = nextTargetCheck(last.samples, samples);
+  // A warm-up not found may reach the half of the samples: it can be found no earlier than
+  // at twice as many.
+  if (!last.warmupFound && last.samples > 0) next = std::max(next, 2 * last.samples);
   const double wanted = TARGET_ESS_MARGIN * targetEss;
   if (last.warmupFound && last.leastEss && *last.leastEss > 0.0 && *last.leastEss < wanted) {
     const double after = static_cast<double>(last.samples - last.warmup);

@@ -95,8 +95,9 @@ TargetCheck checkTarget(const std::vector<std::vector<BatchedSeries>>& chains, d
 // tenth after the samples that first reach it.
 std::int64_t nextTargetCheck(std::int64_t checked, std::int64_t samples);
 
-// The next check after `last`: that of nextTargetCheck, or elsewhere where the effective sample
-// size grows as the samples after the warm-up do and the least of them says that the target
+// The next check after `last`: at twice its samples where the warm-up was not found (it may
+// reach the half of them); otherwise that of nextTargetCheck, or elsewhere where the effective
+// sample size grows as the samples after the warm-up do and the least of them says that the target
 // needs more. Short of 90 % of the target, the samples at which it would be reached are a rough
 // guess: 95 % of them, at most four times those looked at, unless the check of nextTargetCheck
 // lies further. From 90 % on, where a tenth more would overshoot: 104 % of them, at least 1000

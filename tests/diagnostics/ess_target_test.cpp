@@ -188,9 +188,11 @@ TEST(NextTargetCheck, GoesToWhereTheTargetWouldBeReached) {
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 11000);
   last.samples = 4000;
   last.warmup = 1000;
+  // A warm-up not found may reach the half of the samples: no check before twice as many.
   last.warmupFound = false;
   last.leastEss = 10.0;
-  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 5000);
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 8000);
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 6000), 6000);
 }
 
 }  // namespace
