@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The spread of mvrcg-count's estimates over seeds against the standard errors it prints.
 
-For each thread count, runs mvrcg-count with seeds 1..S (several runs at once) and reports the
+For each thread count, runs mvrcg-count with seeds F..F+S-1 (F is 1 unless --first-seed says
+otherwise; several runs at once) and reports the
 standard deviation of the log-estimates beside the root mean square of the printed log-standard
 errors (their ratio should be near 1, and within 1.25 over 20 seeds), and, where the exact count
 is printed (n <= 6), how many of the 95 % intervals hold it.
@@ -42,6 +43,8 @@ def main():
     parser.add_argument("n", type=int)
     parser.add_argument("--threads", type=int, nargs="+", default=[1, 4, 15])
     parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--first-seed", type=int, default=1,
+                        help="the seeds are this one and the next seeds - 1")
     parser.add_argument("--rel-error", type=float, default=0.02)
     parser.add_argument("--jobs", type=int, default=2, help="runs at once")
     parser.add_argument("--max-ratio", type=float,
@@ -50,7 +53,8 @@ def main():
                         help="fail (status 1) where fewer intervals hold the exact count")
     parser.add_argument("extra", nargs="*", help="more options of mvrcg-count (after --)")
     args = parser.parse_args()
-    print(f"n = {args.n}, --rel-error {args.rel_error}, seeds 1 to {args.seeds}")
+    last_seed = args.first_seed + args.seeds - 1
+    print(f"n = {args.n}, --rel-error {args.rel_error}, seeds {args.first_seed} to {last_seed}")
     print("threads  spread(log)  printed log-se  ratio  covered  mean bias  time")
     failed = False
     for threads in args.threads:
@@ -58,7 +62,7 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             results = list(pool.map(
                 lambda seed: run(args.count, args.n, seed, threads, args.rel_error, args.extra),
-                range(1, args.seeds + 1)))
+                range(args.first_seed, last_seed + 1)))
         logs = [math.log(r[0]) for r in results]
         spread = statistics.stdev(logs)
         printed = math.sqrt(statistics.fmean(r[1] ** 2 for r in results))

@@ -12,9 +12,9 @@ import sys
 rows = {}
 for line in sys.stdin:
     cells = [c.strip() for c in line.strip().strip("|").split("|")]
-    if len(cells) != 8 or not cells[0].isdigit():
+    if len(cells) < 8 or not cells[0].isdigit():
         continue
-    rows.setdefault(cells[1], []).append((int(cells[0]), float(cells[7])))
+    rows.setdefault(cells[1], []).append((int(cells[0]), float(cells[-1])))
 
 width, height, left, right, top, bottom = 560, 360, 70, 110, 30, 50
 ns = sorted({n for points in rows.values() for n, _ in points})

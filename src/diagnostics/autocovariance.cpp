@@ -1,9 +1,12 @@
 #include "diagnostics/autocovariance.hpp"
 
 #include <algorithm>
+#include <array>
 #include <complex>
+#include <memory>
 #include <numbers>
 #include <numeric>
+#include <optional>
 
 namespace mvrcg {
 
@@ -57,6 +60,19 @@ class FourierTransform {
   std::vector<Complex> roots_;
 };
 
+// The transform of a length of up to 2^16, built once per thread: its tables take as long as a
+// transform, and the diagnostics of many short series (a planned run's checks, the warm-up of
+// each statistic of each chain) ask for the same few lengths again and again.
+const FourierTransform* reusedTransform(std::size_t size) {
+  constexpr std::size_t MOST_BITS = 16;
+  thread_local std::array<std::unique_ptr<FourierTransform>, MOST_BITS + 1> built;
+  std::size_t bits = 0;
+  while ((std::size_t{1} << bits) < size) ++bits;
+  if (bits > MOST_BITS) return nullptr;
+  if (!built[bits]) built[bits] = std::make_unique<FourierTransform>(size);
+  return built[bits].get();
+}
+
 }  // namespace
 
 std::vector<double> autocovariance(const std::vector<double>& series, std::size_t lags) {
@@ -70,7 +86,9 @@ std::vector<double> autocovariance(const std::vector<double>& series, std::size_
     while (block < n) block <<= 1;
   }
   const std::size_t size = 2 * block;
-  const FourierTransform transform(size);
+  std::optional<FourierTransform> longTransform;
+  const FourierTransform* reused = reusedTransform(size);
+  const FourierTransform& transform = reused ? *reused : longTransform.emplace(size);
   const double mean = std::accumulate(series.begin(), series.end(), 0.0) / static_cast<double>(n);
 
   // With a_b the b-th block of the centred series, zero-padded to 2B, and c_b the 2B draws from

@@ -44,18 +44,6 @@ double pooledMean(const ChainDraws& chains) {
   return sum / static_cast<double>(count);
 }
 
-// Sample variance of all draws together, with the n - 1 denominator.
-double pooledVariance(const ChainDraws& chains) {
-  const double mean = pooledMean(chains);
-  double sum = 0.0;
-  std::size_t count = 0;
-  for (const auto& chain : chains) {
-    for (double v : chain) sum += (v - mean) * (v - mean);
-    count += chain.size();
-  }
-  return sum / static_cast<double>(count - 1);
-}
-
 bool allEqual(const ChainDraws& chains) {
   const double first = chains.front().front();
   for (const auto& chain : chains)
@@ -171,6 +159,17 @@ ValueCounts valueCounts(const ChainDraws& chains) {
 }
 
 }  // namespace
+
+double pooledVariance(const ChainDraws& chains) {
+  const double mean = pooledMean(chains);
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (const auto& chain : chains) {
+    for (double v : chain) sum += (v - mean) * (v - mean);
+    count += chain.size();
+  }
+  return sum / static_cast<double>(count - 1);
+}
 
 ChainDraws rankNormalized(ChainDraws chains) {
   const ValueCounts table = valueCounts(chains);

@@ -39,6 +39,9 @@ Diagnostics diagnose(const ChainDraws& chains);
 // The standard normal quantile: the x with P(Z <= x) = p, for 0 < p < 1.
 double normalQuantile(double p);
 
+// Sample variance of all draws of all chains together, with the n - 1 denominator.
+double pooledVariance(const ChainDraws& chains);
+
 // Every chain cut into its first and second half; the middle draw of an odd length is dropped.
 ChainDraws splitChains(const ChainDraws& chains);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "diagnostics/warmup.hpp"
@@ -46,13 +47,25 @@ std::vector<double> BatchedSeries::means(std::size_t first) const {
   return result;
 }
 
-double BatchedSeries::sum(std::size_t first) const {
-  return std::accumulate(sums_.begin() + static_cast<std::ptrdiff_t>(first), sums_.end(), 0.0);
+namespace {
+
+// The fewest samples per chain from one check to the next.
+constexpr std::int64_t LEAST_STEP = 1000;
+
+double sumOf(const std::vector<double>& batches, std::size_t first, std::size_t last) {
+  last = std::min(last, batches.size());
+  return std::accumulate(batches.begin() + static_cast<std::ptrdiff_t>(first),
+                         batches.begin() + static_cast<std::ptrdiff_t>(last), 0.0);
 }
 
-double BatchedSeries::squares(std::size_t first) const {
-  return std::accumulate(squares_.begin() + static_cast<std::ptrdiff_t>(first), squares_.end(),
-                         0.0);
+}  // namespace
+
+double BatchedSeries::sum(std::size_t first, std::size_t last) const {
+  return sumOf(sums_, first, last);
+}
+
+double BatchedSeries::squares(std::size_t first, std::size_t last) const {
+  return sumOf(squares_, first, last);
 }
 
 std::optional<std::int64_t> BatchedSeries::rarerOfTwo() const {
@@ -81,6 +94,32 @@ bool batchesDecide(const BatchedSeries& series, const std::vector<double>& means
   const double tau = std::max(1.0, integratedAutocorrelationTime(ChainDraws{means}));
   const double iat = static_cast<double>(series.batchSize()) * meanVariance * tau / drawVariance;
   return rarerValueDecides(static_cast<double>(*rarer), iat);
+}
+
+// Split R-hat (basicRhat) of the draws of the full batches from batch `first` on of one
+// statistic of every chain, each chain's batches halved (the middle one of an odd count
+// dropped), from the sums of the draws of each half and of their squares.
+double splitDrawRhat(const std::vector<const BatchedSeries*>& chains, std::size_t first) {
+  const std::size_t half = (chains.front()->fullBatches() - first) / 2;
+  const double m = static_cast<double>(half) * static_cast<double>(chains.front()->batchSize());
+  std::vector<double> means;
+  double within = 0.0;
+  for (const BatchedSeries* chain : chains) {
+    const std::size_t secondFirst = chain->fullBatches() - half;
+    for (std::size_t start : {first, secondFirst}) {
+      const double sum = chain->sum(start, start + half);
+      means.push_back(sum / m);
+      within += std::max(0.0, chain->squares(start, start + half) - sum * sum / m) / (m - 1.0);
+    }
+  }
+  within /= static_cast<double>(means.size());
+  if (within == 0.0) return std::numeric_limits<double>::infinity();
+  const double mean =
+      std::accumulate(means.begin(), means.end(), 0.0) / static_cast<double>(means.size());
+  double between = 0.0;
+  for (double z : means) between += (z - mean) * (z - mean);
+  between /= static_cast<double>(means.size() - 1);
+  return std::sqrt(((m - 1.0) / m * within + between) / within);
 }
 
 }  // namespace
@@ -113,48 +152,74 @@ TargetCheck checkTarget(const std::vector<std::vector<BatchedSeries>>& chains, d
   bool allMet = keptBatches >= MIN_DRAWS_PER_CHAIN;
   for (std::size_t s = 0; s < statistics && keptBatches >= MIN_DRAWS_PER_CHAIN; ++s) {
     ChainDraws kept;
+    std::vector<const BatchedSeries*> statistic;
     double sum = 0.0;
     double squares = 0.0;
     for (std::size_t c = 0; c < chains.size(); ++c) {
+      statistic.push_back(&chains[c][s]);
       kept.push_back(chains[c][s].means(warmup.draws));
       sum += chains[c][s].sum(warmup.draws);
       squares += chains[c][s].squares(warmup.draws);
     }
-    const Diagnostics d = diagnose(kept);
-    if (!d.mcse || !d.rhat || *d.mcse == 0.0) continue;
+    if (std::all_of(kept.begin(), kept.end(), [&](const std::vector<double>& chainMeans) {
+          return std::adjacent_find(chainMeans.begin(), chainMeans.end(), std::not_equal_to<>()) ==
+                     chainMeans.end() &&
+                 chainMeans.front() == kept.front().front();
+        }))
+      continue;
+    // The squared standard error of the mean, as diagnose has it: the batch means' variance over
+    // their effective number, from the autocorrelation time of the split batch means.
+    const ChainDraws halves = splitChains(kept);
+    const double mcse2 = pooledVariance(kept) * integratedAutocorrelationTime(halves) /
+                         static_cast<double>(halves.size() * halves.front().size());
+    if (mcse2 == 0.0) continue;
     const double n = static_cast<double>(check.kept) * static_cast<double>(chains.size());
     const double variance = std::max(0.0, squares - sum * sum / n) / (n - 1.0);
-    const double ess = variance / (*d.mcse * *d.mcse);
+    const double ess = variance / mcse2;
+    const double rhat = splitDrawRhat(statistic, warmup.draws);
     measured = true;
     if (!check.leastEss || ess < *check.leastEss) {
       check.leastEss = ess;
       check.leastEssStatistic = s;
     }
-    if (!check.largestRhat || *d.rhat > *check.largestRhat) {
-      check.largestRhat = d.rhat;
+    if (!check.largestRhat || rhat > *check.largestRhat) {
+      check.largestRhat = rhat;
       check.largestRhatStatistic = s;
     }
-    allMet = allMet && ess >= TARGET_ESS_MARGIN * targetEss && *d.rhat <= TARGET_RHAT;
+    allMet = allMet && ess >= TARGET_ESS_MARGIN * targetEss && rhat <= TARGET_RHAT;
   }
   check.reached = check.warmupFound && measured && allMet;
   return check;
 }
 
 std::int64_t nextTargetCheck(std::int64_t checked, std::int64_t samples) {
-  constexpr std::int64_t LEAST_STEP = 1000;
   return std::min(samples, checked + std::max(LEAST_STEP, checked / 10));
 }
 
 std::int64_t nextTargetCheck(const TargetCheck& last, double targetEss, std::int64_t samples) {
   constexpr double SHORTFALL = 0.95;
+  constexpr double SURPLUS = 1.04;
+  constexpr double NEAR = 0.9;
   constexpr std::int64_t FURTHEST = 4;
   std::int64_t next = nextTargetCheck(last.samples, samples);
+  // A warm-up not found may reach the half of the samples: it can be found no earlier than
+  // at twice as many.
+  if (!last.warmupFound && last.samples > 0) next = std::max(next, 2 * last.samples);
   const double wanted = TARGET_ESS_MARGIN * targetEss;
   if (last.warmupFound && last.leastEss && *last.leastEss > 0.0 && *last.leastEss < wanted) {
     const double after = static_cast<double>(last.samples - last.warmup);
-    const auto predicted = static_cast<std::int64_t>(static_cast<double>(last.warmup) +
-                                                     SHORTFALL * after * wanted / *last.leastEss);
-    next = std::max(next, std::min(predicted, FURTHEST * last.samples));
+    const double reaching = after * wanted / *last.leastEss;
+    if (*last.leastEss >= NEAR * wanted) {
+      // Near the target the growth is known well enough to aim just past it, rather than a
+      // tenth on, which would take up to a tenth more samples than the target needs.
+      const auto predicted = static_cast<std::int64_t>(
+          std::ceil(static_cast<double>(last.warmup) + SURPLUS * reaching));
+      next = std::max(last.samples + LEAST_STEP, predicted);
+    } else {
+      const auto predicted =
+          static_cast<std::int64_t>(static_cast<double>(last.warmup) + SHORTFALL * reaching);
+      next = std::max(next, std::min(predicted, FURTHEST * last.samples));
+    }
   }
   return std::min(samples, next);
 }

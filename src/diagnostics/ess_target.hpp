@@ -25,9 +25,10 @@ class BatchedSeries {
   std::size_t fullBatches() const { return sums_.size(); }
   // The means of the full batches from batch `first` on.
   std::vector<double> means(std::size_t first = 0) const;
-  // Of the draws of the full batches from batch `first` on: their sum and sum of squares.
-  double sum(std::size_t first) const;
-  double squares(std::size_t first) const;
+  // Of the draws of the full batches from batch `first` up to (not including) batch `last`, or
+  // on to the end: their sum and sum of squares.
+  double sum(std::size_t first, std::size_t last = SIZE_MAX) const;
+  double squares(std::size_t first, std::size_t last = SIZE_MAX) const;
   // How often the rarer of the two values occurs, where the draws took two values; none where
   // they took one or more than two.
   std::optional<std::int64_t> rarerOfTwo() const;
@@ -76,7 +77,11 @@ inline constexpr double TARGET_ESS_MARGIN = 1.05;
 // latest of the chains' ends dropped from all), where a statistic decides as decidesWarmup
 // says of its draws. Every sample after it is kept. A statistic's effective sample size is the
 // variance of its kept draws over the squared Monte Carlo standard error of their mean, which
-// comes from the batch means (diagnose); its R-hat is that of the batch means. The target is
+// comes from the autocorrelation time of the split batch means, as the summary's standard error
+// comes from that of the split draws. Its R-hat is the split R-hat of the kept draws themselves
+// (basicRhat), from the sums of the batches of each half-chain: an R-hat of the batch means
+// would judge between-chain differences against the smaller spread of a batch mean and so ask
+// more than 1.01 of the draws. The target is
 // reached when the warm-up was found and every statistic of the kept samples has an effective
 // sample size of at least TARGET_ESS_MARGIN x `targetEss` over all chains and an R-hat of at most
 // TARGET_RHAT. A statistic with one value in every kept sample has neither and holds nothing up;
@@ -90,10 +95,13 @@ TargetCheck checkTarget(const std::vector<std::vector<BatchedSeries>>& chains, d
 // tenth after the samples that first reach it.
 std::int64_t nextTargetCheck(std::int64_t checked, std::int64_t samples);
 
-// The next check after `last`: that of nextTargetCheck, or later where the effective sample
-// size grows as the samples after the warm-up do and the least of them says that the target
-// needs more: 95 % of the samples at which it would reach `targetEss`, at most four times those
-// looked at.
+// The next check after `last`: at twice its samples where the warm-up was not found (it may
+// reach the half of them); otherwise that of nextTargetCheck, or elsewhere where the effective
+// sample size grows as the samples after the warm-up do and the least of them says that the target
+// needs more. Short of 90 % of the target, the samples at which it would be reached are a rough
+// guess: 95 % of them, at most four times those looked at, unless the check of nextTargetCheck
+// lies further. From 90 % on, where a tenth more would overshoot: 104 % of them, at least 1000
+// samples on.
 std::int64_t nextTargetCheck(const TargetCheck& last, double targetEss, std::int64_t samples);
 
 }  // namespace mvrcg

@@ -117,6 +117,42 @@ TEST(CheckTarget, IsNotReachedBeforeTheChainsSettleOrAgree) {
   EXPECT_FALSE(checkTarget(allConstant, 1.0).reached);
 }
 
+// The R-hat that the plan judges is that of the draws, as the summary's is, though it keeps only
+// batch sums: with halves of whole batches, the split R-hat of the draws themselves.
+TEST(CheckTarget, JudgesTheRhatOfTheDrawsThemselves) {
+  constexpr std::size_t CHAINS = 4;
+  constexpr std::size_t DRAWS = 4096;  // 512 batches of 8: halves of 2048 draws
+  std::mt19937_64 engine(5);
+  std::normal_distribution<double> normal;
+  std::vector<ChainDraws> draws(6, ChainDraws(CHAINS));
+  std::vector<std::vector<BatchedSeries>> statistics(CHAINS, std::vector<BatchedSeries>(6));
+  for (std::size_t c = 0; c < CHAINS; ++c)
+    for (std::size_t s = 0; s < 6; ++s) {
+      double x = normal(engine) / std::sqrt(1.0 - 0.95 * 0.95);
+      for (std::size_t i = 0; i < DRAWS; ++i) {
+        const double value = x + (c == 1 && s == 3 ? 0.4 : 0.0);
+        draws[s][c].push_back(value);
+        statistics[c][s].add(value);
+        x = 0.95 * x + normal(engine);
+      }
+    }
+  const TargetCheck check = checkTarget(statistics, 10.0);
+  ASSERT_EQ(check.warmup, 0);
+  ASSERT_EQ(statistics[0][0].fullBatches(), 512u);
+  double largest = 0.0;
+  std::size_t largestStatistic = 0;
+  for (std::size_t s = 0; s < 6; ++s) {
+    const double rhat = basicRhat(splitChains(draws[s]));
+    if (rhat > largest) {
+      largest = rhat;
+      largestStatistic = s;
+    }
+  }
+  ASSERT_TRUE(check.largestRhat);
+  EXPECT_NEAR(*check.largestRhat, largest, 1e-9);
+  EXPECT_EQ(check.largestRhatStatistic, largestStatistic);
+}
+
 TEST(NextTargetCheck, GrowsByATenthAndEndsAtTheLastSample) {
   EXPECT_EQ(nextTargetCheck(0, 100000), 1000);
   EXPECT_EQ(nextTargetCheck(1000, 100000), 2000);
@@ -127,7 +163,8 @@ TEST(NextTargetCheck, GrowsByATenthAndEndsAtTheLastSample) {
 }
 
 // Where the least ESS grows with the samples after the warm-up, the next check lies at 95 % of
-// where it would reach the target, at most four times as far.
+// where it would reach the target, at most four times as far, while the ESS is short of 90 % of
+// the target.
 TEST(NextTargetCheck, GoesToWhereTheTargetWouldBeReached) {
   TargetCheck last;
   last.samples = 4000;
@@ -139,11 +176,23 @@ TEST(NextTargetCheck, GoesToWhereTheTargetWouldBeReached) {
   last.leastEss = 10.0;
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 16000);
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 9000), 9000);
+  // From 90 % of the target on: 104 % of where it would be reached, at least 1000 samples on.
   last.leastEss = 1040.0;
   EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 5000);
+  last.samples = 40000;
+  last.warmup = 0;
+  last.leastEss = 1000.0;
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 43680);  // a tenth on would be 44000
+  last.samples = 10000;
+  last.leastEss = 1049.0;
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 11000);
+  last.samples = 4000;
+  last.warmup = 1000;
+  // A warm-up not found may reach the half of the samples: no check before twice as many.
   last.warmupFound = false;
   last.leastEss = 10.0;
-  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 5000);
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 100000), 8000);
+  EXPECT_EQ(nextTargetCheck(last, 1000.0, 6000), 6000);
 }
 
 }  // namespace
