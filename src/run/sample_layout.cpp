@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graph/edge_counts.hpp"
+#include "graph/edge_list.hpp"
 #include "graph/sample_file.hpp"
 #include "run/append_file.hpp"
 #include "run/run_files.hpp"
@@ -30,7 +31,11 @@ class FileSampleWriter final : public SampleWriter {
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
 
   std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
-    return saveGraph(graph, paths_.path(static_cast<std::int32_t>(index)));
+    last_ = matrixText(graph);
+    return appendSameAsLast(index);
+  }
+  std::optional<FileError> appendSameAsLast(std::int64_t index) override {
+    return writeTextFile(paths_.path(static_cast<std::int32_t>(index)), last_);
   }
   std::optional<FileError> flush() override { return std::nullopt; }
   std::int64_t flushedBytes() const override { return 0; }
@@ -42,6 +47,7 @@ class FileSampleWriter final : public SampleWriter {
  private:
   SamplePathPattern paths_;
   int folder_;
+  std::string last_;  // the text of the last sample's file
 };
 
 class StreamSampleWriter final : public SampleWriter {
@@ -49,7 +55,12 @@ class StreamSampleWriter final : public SampleWriter {
   explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
 
   std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
-    appendStreamLine(file_.text(), index, graph);
+    lastEdges_.clear();
+    appendEdges(lastEdges_, graph);
+    return appendSameAsLast(index);
+  }
+  std::optional<FileError> appendSameAsLast(std::int64_t index) override {
+    appendStreamLine(file_.text(), index, lastEdges_);
     return file_.appended();
   }
   std::optional<FileError> flush() override { return file_.flush(); }
@@ -58,6 +69,7 @@ class StreamSampleWriter final : public SampleWriter {
 
  private:
   AppendFile file_;
+  std::string lastEdges_;  // the edge list of the last line
 };
 
 // A graph's cells that hold an edge, row by row (each edge in both its rows), in room that grows
@@ -123,6 +135,8 @@ class NoSampleWriter final : public SampleWriter {
     unflushed_ = true;
     return std::nullopt;
   }
+  // The last sample kept stays what it is.
+  std::optional<FileError> appendSameAsLast(std::int64_t) override { return std::nullopt; }
   std::optional<FileError> flush() override {
     if (unflushed_) flushed_ = matrixText(GraphView(last_));
     unflushed_ = false;
