@@ -9,16 +9,16 @@
 
 #include "graph/text_file.hpp"
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace mvrcg {
 
 // A file that one thread appends text to: the text is gathered in memory and handed to the
 // kernel in large writes, so that appending costs no system call. flush() hands everything
 // appended so far to the kernel and tells the file's length, the point a resumed run can cut the
-// file back to once syncFlushed() has put it on stable storage. Gzip files end a gzip member at
-// every flush, so that the file cut back to any flushed length is whole gzip (a series of
-// members, which every gzip reader reads as one).
+// file back to once syncFlushed() has put it on stable storage. Gzip files write every hand-over
+// (a full buffer or a flush) as a gzip member of its own, so that the file cut back to any
+// flushed length is whole gzip (a series of members, which every gzip reader reads as one).
 class AppendFile {
  public:
   enum class Compression { None, Gzip };
@@ -36,7 +36,7 @@ class AppendFile {
   // Where the caller appends its text; appended() then hands it on once enough has gathered.
   std::string& text() { return pending_; }
   std::optional<FileError> appended() {
-    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain(false);
+    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain();
   }
 
   // Writes what is pending (from the appending thread).
@@ -53,8 +53,8 @@ class AppendFile {
   static constexpr std::size_t BUFFER_BYTES = 1 << 18;
 
   AppendFile(std::string path, int descriptor, std::int64_t length, Compression compression);
-  // Compresses (for gzip) and writes the pending text; `endMember` finishes the gzip member.
-  std::optional<FileError> drain(bool endMember);
+  // Compresses (for gzip) and writes the pending text.
+  std::optional<FileError> drain();
   std::optional<FileError> writeOut(const char* data, std::size_t size);
 
   std::string path_;
@@ -62,9 +62,12 @@ class AppendFile {
   std::int64_t length_ = 0;   // bytes written to the file
   std::int64_t flushed_ = 0;  // as of the last flush
   bool folderSynced_ = true;  // false for a file this open created, until syncFlushed
-  bool unflushed_ = false;    // text was appended since the last flush
+  bool unflushed_ = false;    // text was written since the last flush
   std::string pending_;
-  std::unique_ptr<z_stream_s> zip_;
+  struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const;
+  };
+  std::unique_ptr<libdeflate_compressor, FreeCompressor> zip_;
   std::string zipped_;
 };
 
