@@ -33,6 +33,20 @@ AppendFile::AppendFile(std::string path, int descriptor, std::int64_t length,
   }
 }
 
+void AppendFile::repeats(std::int64_t at, std::size_t length, std::int64_t from) {
+  if (!zip_ || from < drainedText_ || at - from > static_cast<std::int64_t>(GZIP_WINDOW) ||
+      at <= from || length == 0)
+    return;
+  const auto start = static_cast<std::size_t>(at - drainedText_);
+  const auto distance = static_cast<std::size_t>(at - from);
+  if (!repeats_.empty() && repeats_.back().at + repeats_.back().length == start &&
+      repeats_.back().distance == distance) {
+    repeats_.back().length += length;
+    return;
+  }
+  repeats_.push_back({start, length, distance});
+}
+
 AppendFile::AppendFile(AppendFile&& other) noexcept
     : path_(std::move(other.path_)),
       descriptor_(std::exchange(other.descriptor_, -1)),
@@ -41,6 +55,8 @@ AppendFile::AppendFile(AppendFile&& other) noexcept
       folderSynced_(other.folderSynced_),
       unflushed_(other.unflushed_),
       pending_(std::move(other.pending_)),
+      drainedText_(other.drainedText_),
+      repeats_(std::move(other.repeats_)),
       zip_(std::move(other.zip_)),
       zipped_(std::move(other.zipped_)) {}
 
@@ -82,17 +98,28 @@ std::optional<FileError> AppendFile::drain() {
   if (pending_.empty()) return std::nullopt;
   unflushed_ = true;
   if (!zip_) {
+    drainedText_ += static_cast<std::int64_t>(pending_.size());
     auto error = writeOut(pending_.data(), pending_.size());
     pending_.clear();
     return error;
   }
-  // One whole member: the room that libdeflate asks for always holds it.
-  zipped_.resize(libdeflate_gzip_compress_bound(zip_.get(), pending_.size()));
-  const std::size_t size = libdeflate_gzip_compress(zip_.get(), pending_.data(), pending_.size(),
-                                                    zipped_.data(), zipped_.size());
-  if (size == 0)
-    return FileError{FileAccess::Write, path_, 0, "gzip compression failed (no room for it)"};
+  drainedText_ += static_cast<std::int64_t>(pending_.size());
+  std::size_t repeated = 0;
+  for (const Repeat& repeat : repeats_) repeated += repeat.length;
+  std::size_t size = 0;
+  if (10 * repeated >= 9 * pending_.size()) {
+    zipped_ = gzipMemberOfRepeats(pending_, repeats_);
+    size = zipped_.size();
+  } else {
+    // One whole member: the room that libdeflate asks for always holds it.
+    zipped_.resize(libdeflate_gzip_compress_bound(zip_.get(), pending_.size()));
+    size = libdeflate_gzip_compress(zip_.get(), pending_.data(), pending_.size(), zipped_.data(),
+                                    zipped_.size());
+    if (size == 0)
+      return FileError{FileAccess::Write, path_, 0, "gzip compression failed (no room for it)"};
+  }
   pending_.clear();
+  repeats_.clear();
   return writeOut(zipped_.data(), size);
 }
 

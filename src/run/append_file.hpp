@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "graph/text_file.hpp"
+#include "run/gzip_member.hpp"
 
 struct libdeflate_compressor;
 
@@ -18,7 +20,9 @@ namespace mvrcg {
 // appended so far to the kernel and tells the file's length, the point a resumed run can cut the
 // file back to once syncFlushed() has put it on stable storage. Gzip files write every hand-over
 // (a full buffer or a flush) as a gzip member of its own, so that the file cut back to any
-// flushed length is whole gzip (a series of members, which every gzip reader reads as one).
+// flushed length is whole gzip (a series of members, which every gzip reader reads as one). A
+// member whose text is mostly told repeats (see repeats()) is written with references to them
+// and the rest as it is; any other is compressed by libdeflate.
 class AppendFile {
  public:
   enum class Compression { None, Gzip };
@@ -38,6 +42,14 @@ class AppendFile {
   std::optional<FileError> appended() {
     return pending_.size() < BUFFER_BYTES ? std::nullopt : drain();
   }
+  // How many bytes of text were appended since the open: the position of the next one.
+  std::int64_t textLength() const {
+    return drainedText_ + static_cast<std::int64_t>(pending_.size());
+  }
+  // Tells that the appended bytes [at, at + length) repeat those at [from, from + length), as
+  // positions of textLength(): a gzip file refers to them instead of compressing them again,
+  // where both lie in the text not yet handed over. Repeats are told in ascending order.
+  void repeats(std::int64_t at, std::size_t length, std::int64_t from);
 
   // Writes what is pending (from the appending thread).
   std::optional<FileError> flush();
@@ -64,6 +76,8 @@ class AppendFile {
   bool folderSynced_ = true;  // false for a file this open created, until syncFlushed
   bool unflushed_ = false;    // text was written since the last flush
   std::string pending_;
+  std::int64_t drainedText_ = 0;  // the text handed over since the open
+  std::vector<Repeat> repeats_;   // in pending_, for gzip
   struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const;
   };
