@@ -47,7 +47,7 @@ TEST(GzipMember, DecompressesToTheTextAtEveryLengthAndDistance) {
 }
 
 TEST(GzipMember, TextWithoutRepeatsAndEmptyText) {
-  for (const std::string text :
+  for (const std::string& text :
        {std::string(), std::string("0\t(no edges)\n"), std::string(1000, '\xff')}) {
     const std::string member = gzipMemberOfRepeats(text, {});
     EXPECT_EQ(inflated(member), text);
