@@ -90,12 +90,19 @@ class StreamSampleWriter final : public SampleWriter {
       const std::string_view was = kept ? std::string_view(row.text) : std::string_view(was_);
       if (!was.empty()) {
         const std::string_view now = row.text;
-        const std::size_t shortest = std::min(was.size(), now.size());
-        std::size_t front = 0;
-        while (front < shortest && was[front] == now[front]) ++front;
+        std::size_t front = now.size();
         std::size_t back = 0;
-        while (back < shortest - front && was[was.size() - 1 - back] == now[now.size() - 1 - back])
-          ++back;
+        if (!kept) {
+          const std::size_t shortest = std::min(was.size(), now.size());
+          front = static_cast<std::size_t>(
+              std::mismatch(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(shortest),
+                            now.begin())
+                  .first -
+              was.begin());
+          while (back < shortest - front &&
+                 was[was.size() - 1 - back] == now[now.size() - 1 - back])
+            ++back;
+        }
         // With the ", " before it where the last line had one there too.
         const std::size_t before = separated && row.separated ? 2 : 0;
         const std::size_t at = lastEdges_.size();
