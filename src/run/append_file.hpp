@@ -50,6 +50,8 @@ class AppendFile {
   // positions of textLength(): a gzip file refers to them instead of compressing them again,
   // where both lie in the text not yet handed over. Repeats are told in ascending order.
   void repeats(std::int64_t at, std::size_t length, std::int64_t from);
+  // Whether repeats() is heard (gzip) or not worth telling.
+  bool hearsRepeats() const { return zip_ != nullptr; }
 
   // Writes what is pending (from the appending thread).
   std::optional<FileError> flush();

@@ -88,7 +88,7 @@ class StreamSampleWriter final : public SampleWriter {
       // What the row's piece shares with its piece in the last line: all of it when kept, else
       // the edges before and after the changed ones.
       const std::string_view was = kept ? std::string_view(row.text) : std::string_view(was_);
-      if (!was.empty()) {
+      if (!was.empty() && file_.hearsRepeats()) {
         const std::string_view now = row.text;
         std::size_t front = now.size();
         std::size_t back = 0;
@@ -154,7 +154,7 @@ class StreamSampleWriter final : public SampleWriter {
     appendStreamLine(file_.text(), index, lastEdges_);
     const std::int64_t edgesAt =
         file_.textLength() - static_cast<std::int64_t>(lastEdges_.size()) - 1;
-    if (lastEdgesAt_ >= 0) {
+    if (lastEdgesAt_ >= 0 && file_.hearsRepeats()) {
       char digits[24];
       char lastDigits[24];
       char* const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
