@@ -14,8 +14,8 @@ namespace mvrcg {
 
 namespace {
 
-// libdeflate's fastest level compresses the lines of a stream, which repeat a lot, about
-// twentyfold and faster than a chain makes them at 10 transitions per sample.
+// The members that are not mostly told repeats (short streams, lines longer than the window)
+// go to libdeflate's fastest level, which still shrinks a stream's lines about twentyfold.
 constexpr int GZIP_LEVEL = 1;
 
 }  // namespace
@@ -107,6 +107,8 @@ std::optional<FileError> AppendFile::drain() {
   std::size_t repeated = 0;
   for (const Repeat& repeat : repeats_) repeated += repeat.length;
   std::size_t size = 0;
+  // Literals of the fixed codes take a byte each: only a text that is nearly all repeats (a
+  // stream's lines at 10 transitions per sample are) comes out smaller that way than searched.
   if (10 * repeated >= 9 * pending_.size()) {
     zipped_ = gzipMemberOfRepeats(pending_, repeats_);
     size = zipped_.size();
