@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds BASE_REV and the working tree in Release, runs the sampler of both on the same
 # arguments for a few sizes and sample layouts, checks that every file they write is
-# byte-identical, and prints the median wall time of each, their ratio, the transitions per
+# byte-identical (a gzip stream decompressed), and prints the median wall time of each, their ratio, the transitions per
 # second of each at the median, and the median peak memory (largest resident set, from
 # /usr/bin/time) of each; a run's peak varies by some tens of kB from one run to the next.
 #
@@ -90,6 +90,20 @@ run_once() {
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $rss"
 }
 
+# same_output BASE_FOLDER TREE_FOLDER: the same files, the same bytes (of a .gz, decompressed).
+same_output() {
+  diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' -x '*.gz' "$1" "$2" >/dev/null ||
+    return 1
+  local base_zipped tree_zipped
+  base_zipped=$(cd "$1" && find . -name '*.gz' | sort)
+  tree_zipped=$(cd "$2" && find . -name '*.gz' | sort)
+  [ "$base_zipped" = "$tree_zipped" ] || return 1
+  local file
+  for file in $base_zipped; do
+    cmp -s <(zcat "$1/$file") <(zcat "$2/$file") || return 1
+  done
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf '%-4s %-9s %10s %10s %6s %12s %12s %9s %9s %s\n' n layout base_s tree_s ratio \
@@ -105,8 +119,10 @@ for layout in $layouts; do
     base_times+=("$t") base_rss+=("$m")
     read -r t m < <(run_once "$tree_sampler" "$n" "$scratch/tree-out" "$layout" ${tree_options[@]+"${tree_options[@]}"})
     tree_times+=("$t") tree_rss+=("$m")
-    # The summary files hold the elapsed time; everything else must match byte for byte.
-    if [ "$compare" = files ] && ! diff -r -q -x 'EssentialGraphGenerationSummary*' -x '*.run.json' "$scratch/base-out" "$scratch/tree-out" >/dev/null; then
+    # The summary files hold the elapsed time; everything else must match byte for byte, a
+    # gzip stream in its text (its members end at timed flushes, so its bytes differ from run
+    # to run).
+    if [ "$compare" = files ] && ! same_output "$scratch/base-out" "$scratch/tree-out"; then
       identical="DIFFER"
       status=1
     fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the project needs, where missing: by default what building
-# and running the programs needs (the compiler, CMake, zlib and Random123), and on request what
+# and running the programs needs (the compiler, CMake, zlib, libdeflate and Random123), and on request what
 # the tests, the benchmarks or the Python module need besides.
 #
 #   bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]
@@ -18,7 +18,7 @@
 set -euo pipefail
 
 usage="usage: bash tools/install-dependencies.sh [--python] [--r] [--test] [--cluster] [--bench] [--fuzz] [--format] [--all]"
-run=(g++ cmake make zlib1g-dev librandom123-dev libboost-dev)  # Random123: the default generator,
+run=(g++ cmake make zlib1g-dev libdeflate-dev librandom123-dev libboost-dev)  # Random123: the default generator,
 # Philox; Boost: the exact counts of mvrcg-count
 python=(pybind11-dev python3-dev python3-numpy python3-networkx python3-pandas)
 r=(r-base-dev r-cran-rcpp r-cran-posterior r-cran-igraph r-cran-testthat r-cran-ggm)

@@ -16,6 +16,11 @@ std::string edgesOf(const GraphView& graph);
 // such line per sample.
 void appendEdges(std::string& text, const GraphView& graph);
 
+// Appends the edges a-b of row a to `text` in that form, for its `count` neighbours `row`
+// (ascending, each b > a), separated by ", ": a piece of the line, for a writer that keeps the
+// pieces of rows that did not change.
+void appendRowEdges(std::string& text, std::int32_t a, const Neighbour* row, std::size_t count);
+
 // The text that edgesOf gives a graph without edges.
 inline constexpr const char* NO_EDGES = "(no edges)";
 

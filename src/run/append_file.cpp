@@ -1,9 +1,9 @@
 #include "run/append_file.hpp"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,25 +14,37 @@ namespace mvrcg {
 
 namespace {
 
-FileError zipError(const std::string& path, int code) {
-  return FileError{FileAccess::Write, path, 0,
-                   std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
-}
+// The members that are not mostly told repeats (short streams, lines longer than the window)
+// go to libdeflate's fastest level, which still shrinks a stream's lines about twentyfold.
+constexpr int GZIP_LEVEL = 1;
 
 }  // namespace
+
+void AppendFile::FreeCompressor::operator()(libdeflate_compressor* compressor) const {
+  libdeflate_free_compressor(compressor);
+}
 
 AppendFile::AppendFile(std::string path, int descriptor, std::int64_t length,
                        Compression compression)
     : path_(std::move(path)), descriptor_(descriptor), length_(length), flushed_(length) {
   if (compression == Compression::Gzip) {
-    zip_ = std::make_unique<z_stream_s>();
-    // 16 + the window size asks for a gzip wrapper. The fastest level: the lines of a stream
-    // repeat so much that it already shrinks them about tenfold, at a fraction of the time.
-    if (deflateInit2(zip_.get(), Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-      throw std::bad_alloc();
-    zipped_.resize(BUFFER_BYTES);
+    zip_.reset(libdeflate_alloc_compressor(GZIP_LEVEL));
+    if (!zip_) throw std::bad_alloc();
   }
+}
+
+void AppendFile::repeats(std::int64_t at, std::size_t length, std::int64_t from) {
+  if (!zip_ || from < drainedText_ || at - from > static_cast<std::int64_t>(GZIP_WINDOW) ||
+      at <= from || length == 0)
+    return;
+  const auto start = static_cast<std::size_t>(at - drainedText_);
+  const auto distance = static_cast<std::size_t>(at - from);
+  if (!repeats_.empty() && repeats_.back().at + repeats_.back().length == start &&
+      repeats_.back().distance == distance) {
+    repeats_.back().length += length;
+    return;
+  }
+  repeats_.push_back({start, length, distance});
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept
@@ -43,11 +55,12 @@ AppendFile::AppendFile(AppendFile&& other) noexcept
       folderSynced_(other.folderSynced_),
       unflushed_(other.unflushed_),
       pending_(std::move(other.pending_)),
+      drainedText_(other.drainedText_),
+      repeats_(std::move(other.repeats_)),
       zip_(std::move(other.zip_)),
       zipped_(std::move(other.zipped_)) {}
 
 AppendFile::~AppendFile() {
-  if (zip_) deflateEnd(zip_.get());
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -81,34 +94,40 @@ std::optional<FileError> AppendFile::writeOut(const char* data, std::size_t size
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::drain(bool endMember) {
-  unflushed_ = unflushed_ || !pending_.empty();
+std::optional<FileError> AppendFile::drain() {
+  if (pending_.empty()) return std::nullopt;
+  unflushed_ = true;
   if (!zip_) {
+    drainedText_ += static_cast<std::int64_t>(pending_.size());
     auto error = writeOut(pending_.data(), pending_.size());
     pending_.clear();
     return error;
   }
-  z_stream_s& zip = *zip_;
-  zip.next_in = reinterpret_cast<Bytef*>(pending_.data());
-  zip.avail_in = static_cast<uInt>(pending_.size());
-  const int flush = endMember ? Z_FINISH : Z_NO_FLUSH;
-  for (;;) {
-    zip.next_out = reinterpret_cast<Bytef*>(zipped_.data());
-    zip.avail_out = static_cast<uInt>(zipped_.size());
-    const int code = deflate(&zip, flush);
-    if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) return zipError(path_, code);
-    if (auto error = writeOut(zipped_.data(), zipped_.size() - zip.avail_out)) return error;
-    if (code == Z_STREAM_END) break;
-    if (!endMember && zip.avail_in == 0 && zip.avail_out != 0) break;
+  drainedText_ += static_cast<std::int64_t>(pending_.size());
+  std::size_t repeated = 0;
+  for (const Repeat& repeat : repeats_) repeated += repeat.length;
+  std::size_t size = 0;
+  // Literals of the fixed codes take a byte each: only a text that is nearly all repeats (a
+  // stream's lines at 10 transitions per sample are) comes out smaller that way than searched.
+  if (10 * repeated >= 9 * pending_.size()) {
+    zipped_ = gzipMemberOfRepeats(pending_, repeats_);
+    size = zipped_.size();
+  } else {
+    // One whole member: the room that libdeflate asks for always holds it.
+    zipped_.resize(libdeflate_gzip_compress_bound(zip_.get(), pending_.size()));
+    size = libdeflate_gzip_compress(zip_.get(), pending_.data(), pending_.size(), zipped_.data(),
+                                    zipped_.size());
+    if (size == 0)
+      return FileError{FileAccess::Write, path_, 0, "gzip compression failed (no room for it)"};
   }
   pending_.clear();
-  if (endMember) deflateReset(&zip);
-  return std::nullopt;
+  repeats_.clear();
+  return writeOut(zipped_.data(), size);
 }
 
 std::optional<FileError> AppendFile::flush() {
   if (!unflushed_ && pending_.empty()) return std::nullopt;
-  if (auto error = drain(true)) return error;
+  if (auto error = drain()) return error;
   flushed_ = length_;
   unflushed_ = false;
   return std::nullopt;

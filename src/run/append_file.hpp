@@ -6,19 +6,23 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "graph/text_file.hpp"
+#include "run/gzip_member.hpp"
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace mvrcg {
 
 // A file that one thread appends text to: the text is gathered in memory and handed to the
 // kernel in large writes, so that appending costs no system call. flush() hands everything
 // appended so far to the kernel and tells the file's length, the point a resumed run can cut the
-// file back to once syncFlushed() has put it on stable storage. Gzip files end a gzip member at
-// every flush, so that the file cut back to any flushed length is whole gzip (a series of
-// members, which every gzip reader reads as one).
+// file back to once syncFlushed() has put it on stable storage. Gzip files write every hand-over
+// (a full buffer or a flush) as a gzip member of its own, so that the file cut back to any
+// flushed length is whole gzip (a series of members, which every gzip reader reads as one). A
+// member whose text is mostly told repeats (see repeats()) is written with references to them
+// and the rest as it is; any other is compressed by libdeflate.
 class AppendFile {
  public:
   enum class Compression { None, Gzip };
@@ -36,8 +40,18 @@ class AppendFile {
   // Where the caller appends its text; appended() then hands it on once enough has gathered.
   std::string& text() { return pending_; }
   std::optional<FileError> appended() {
-    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain(false);
+    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain();
   }
+  // How many bytes of text were appended since the open: the position of the next one.
+  std::int64_t textLength() const {
+    return drainedText_ + static_cast<std::int64_t>(pending_.size());
+  }
+  // Tells that the appended bytes [at, at + length) repeat those at [from, from + length), as
+  // positions of textLength(): a gzip file refers to them instead of compressing them again,
+  // where both lie in the text not yet handed over. Repeats are told in ascending order.
+  void repeats(std::int64_t at, std::size_t length, std::int64_t from);
+  // Whether repeats() is heard (gzip) or not worth telling.
+  bool hearsRepeats() const { return zip_ != nullptr; }
 
   // Writes what is pending (from the appending thread).
   std::optional<FileError> flush();
@@ -53,8 +67,8 @@ class AppendFile {
   static constexpr std::size_t BUFFER_BYTES = 1 << 18;
 
   AppendFile(std::string path, int descriptor, std::int64_t length, Compression compression);
-  // Compresses (for gzip) and writes the pending text; `endMember` finishes the gzip member.
-  std::optional<FileError> drain(bool endMember);
+  // Compresses (for gzip) and writes the pending text.
+  std::optional<FileError> drain();
   std::optional<FileError> writeOut(const char* data, std::size_t size);
 
   std::string path_;
@@ -62,9 +76,14 @@ class AppendFile {
   std::int64_t length_ = 0;   // bytes written to the file
   std::int64_t flushed_ = 0;  // as of the last flush
   bool folderSynced_ = true;  // false for a file this open created, until syncFlushed
-  bool unflushed_ = false;    // text was appended since the last flush
+  bool unflushed_ = false;    // text was written since the last flush
   std::string pending_;
-  std::unique_ptr<z_stream_s> zip_;
+  std::int64_t drainedText_ = 0;  // the text handed over since the open
+  std::vector<Repeat> repeats_;   // in pending_, for gzip
+  struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const;
+  };
+  std::unique_ptr<libdeflate_compressor, FreeCompressor> zip_;
   std::string zipped_;
 };
 

@@ -11,8 +11,7 @@
 namespace mvrcg {
 
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
-                         std::int64_t transitions, const GraphView& graph) {
-  const EdgeCounts counts = edgeCounts(graph);
+                         std::int64_t transitions, const EdgeCounts& counts) {
   const std::int64_t fields[] = {chainId,
                                  index,
                                  transitions,
@@ -27,6 +26,11 @@ void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t 
     appendDecimal(text, fields[k]);
   }
   text += '\n';
+}
+
+void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
+                         std::int64_t transitions, const GraphView& graph) {
+  appendStatisticsRow(text, chainId, index, transitions, edgeCounts(graph));
 }
 
 ChainOutput::ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples,
@@ -50,10 +54,15 @@ std::variant<ChainOutput, FileError> ChainOutput::open(const RunSettings& settin
 }
 
 std::optional<FileError> ChainOutput::append(std::int64_t index, std::int64_t transitions,
-                                             const GraphView& graph) {
-  if (auto error = samples_->append(index, graph)) return error;
+                                             const GraphView& graph, bool sameAsLast) {
+  // Only a graph appended before can be repeated.
+  sameAsLast = sameAsLast && appendedAny_;
+  appendedAny_ = true;
+  if (auto error = sameAsLast ? samples_->appendSameAsLast(index) : samples_->append(index, graph))
+    return error;
   if (!statistics_) return std::nullopt;
-  appendStatisticsRow(statistics_->text(), id_, index, transitions, graph);
+  if (!sameAsLast) lastCounts_ = edgeCounts(graph);
+  appendStatisticsRow(statistics_->text(), id_, index, transitions, lastCounts_);
   return statistics_->appended();
 }
 

@@ -18,7 +18,10 @@
 
 namespace mvrcg {
 
-// Appends the row of sample `index` of chain `chainId`.
+// Appends the row of sample `index` of chain `chainId`, whose graph has `counts` (or is
+// `graph`).
+void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
+                         std::int64_t transitions, const EdgeCounts& counts);
 void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t index,
                          std::int64_t transitions, const GraphView& graph);
 
@@ -30,8 +33,10 @@ class ChainOutput {
   static std::variant<ChainOutput, FileError> open(const RunSettings& settings,
                                                    const ChainRecord& chain);
 
+  // Sample `index`, after `transitions` proposals; `sameAsLast` when it is the graph of the
+  // sample appended before, which is then written again without reading `graph`.
   std::optional<FileError> append(std::int64_t index, std::int64_t transitions,
-                                  const GraphView& graph);
+                                  const GraphView& graph, bool sameAsLast);
   // Hands everything appended to the kernel and sets the lengths that the record keeps.
   std::optional<FileError> flush(ChainProgress& progress);
   // Puts everything flushed before the call on stable storage.
@@ -44,6 +49,8 @@ class ChainOutput {
   std::uint32_t id_;
   std::unique_ptr<SampleWriter> samples_;
   std::optional<AppendFile> statistics_;
+  EdgeCounts lastCounts_;  // of the last sample appended
+  bool appendedAny_ = false;
 };
 
 struct SampleStatistics {

@@ -26,10 +26,11 @@ class SampleOutput {
   SampleOutput(ChainRun& run, std::size_t index, RunProgress& progress)
       : run_(run), index_(index), progress_(progress), now_(run.start) {}
 
-  // Sample i, after which the chain stands at `after`.
-  void write(std::int64_t i, const ChainProgress& after, const GraphView& graph) {
+  // Sample i, after which the chain stands at `after`; `sameAsLast` when it is the graph of the
+  // sample before (no proposal accepted since), which `graph` may then no longer hold.
+  void write(std::int64_t i, const ChainProgress& after, const GraphView& graph, bool sameAsLast) {
     if (failed()) return;
-    if (auto error = run_.output.append(i, after.proposed, graph)) {
+    if (auto error = run_.output.append(i, after.proposed, graph, sameAsLast)) {
       fail(*error);
       return;
     }
@@ -82,6 +83,7 @@ class SampleOutput {
 struct PendingSample {
   std::int64_t index;
   ChainProgress after;
+  bool sameAsLast;  // then `graph` is not copied and holds an older sample
   GraphSnapshot graph;
 };
 
@@ -90,7 +92,7 @@ struct PendingSampleWriter {
   SampleOutput& output;
 
   void write(const PendingSample& sample) {
-    output.write(sample.index, sample.after, sample.graph.view());
+    output.write(sample.index, sample.after, sample.graph.view(), sample.sameAsLast);
   }
   void abandon() { output.abandon(); }
 };
@@ -105,13 +107,16 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
   PendingSampleWriter writer{output};
   std::optional<SampleHandoff<PendingSample, PendingSampleWriter>> handoff;
   if (settings.nVars <= HANDOFF_MAX_NODES)
-    handoff.emplace(PendingSample{0, ChainProgress(), GraphSnapshot(run.chain)}, writer);
+    handoff.emplace(PendingSample{0, ChainProgress(), false, GraphSnapshot(run.chain)}, writer);
   // Counts on through the transitions of the sample under way. The last sample's text (layout
   // none) is the output's to set at a flush, not copied along with every sample.
   ChainProgress next = run.start;
   next.lastSample.clear();
   // A planned run's chains meet at its checks, and all end at the one that reaches the target.
   bool planEnded = plan && !plan->goOn(next.samplesCompleted, stop);
+  // A sample with no proposal accepted since the one before is that graph again: it is neither
+  // copied nor formatted a second time. None is taken yet in this session.
+  std::int64_t acceptedAtLastSample = -1;
   withSource(run.start.generator, [&](auto& random) {
     takeChainSamples(
         run.chain, random, next.samplesCompleted, settings.nSamples, settings.nItsBetweenSamples,
@@ -125,14 +130,17 @@ void takeSamples(const std::stop_token& stop, ChainRun& run, std::size_t index,
           ++next.samplesCompleted;
           ++next.samplesWritten;
           next.generator = random.exportState();
+          const bool sameAsLast = next.accepted == acceptedAtLastSample;
+          acceptedAtLastSample = next.accepted;
           if (handoff) {
             handoff->put([&](PendingSample& slot) {
               slot.index = i;
               slot.after = next;
-              run.chain.copyInto(slot.graph);
+              slot.sameAsLast = sameAsLast;
+              if (!sameAsLast) run.chain.copyInto(slot.graph);
             });
           } else {
-            output.write(i, next, graph);
+            output.write(i, next, graph, sameAsLast);
           }
           if (plan) {
             plan->sampleTaken(index, edgeStatistics(edgeCounts(graph)));

@@ -23,7 +23,11 @@ class FileSampleWriter final : public SampleWriter {
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
 
   std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
-    return saveGraph(graph, paths_.path(static_cast<std::int32_t>(index)));
+    last_ = matrixText(graph);
+    return appendSameAsLast(index);
+  }
+  std::optional<FileError> appendSameAsLast(std::int64_t index) override {
+    return writeTextFile(paths_.path(static_cast<std::int32_t>(index)), last_);
   }
   std::optional<FileError> flush() override { return std::nullopt; }
   std::int64_t flushedBytes() const override { return 0; }
@@ -35,6 +39,7 @@ class FileSampleWriter final : public SampleWriter {
  private:
   SamplePathPattern paths_;
   int folder_;
+  std::string last_;  // the text of the last sample's file
 };
 
 SampleWriterOpened openFileWriter(const RunSettings& settings, const ChainRecord& chain) {

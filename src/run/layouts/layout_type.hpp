@@ -27,6 +27,9 @@ class SampleWriter {
  public:
   virtual ~SampleWriter() = default;
   virtual std::optional<FileError> append(std::int64_t index, const GraphView& graph) = 0;
+  // Sample `index`, the same graph as the sample appended before it (no proposal was accepted
+  // in between): written again from what that one left, without reading a graph.
+  virtual std::optional<FileError> appendSameAsLast(std::int64_t index) = 0;
   virtual std::optional<FileError> flush() = 0;
   virtual std::int64_t flushedBytes() const = 0;
   virtual std::optional<FileError> syncFlushed() = 0;

@@ -49,33 +49,32 @@ CodeCounts codeCountsOf(const NeighbourRows& rows, std::int32_t a, std::int32_t 
   return counts;
 }
 
-// Layout none: no graph is written; the last one is copied (its edges only, row by row) and
-// its text made at a flush only, for the record.
+// Layout none: no graph is written; the last one is copied (each edge once, in the row of its
+// lesser node) and its text made at a flush only, for the record.
 class NoSampleWriter final : public SampleWriter {
  public:
   NoSampleWriter(std::int32_t nodes, SharedText lastSample) : flushed_(std::move(lastSample)) {
-    last_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
+    upper_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
   }
 
   std::optional<FileError> append(std::int64_t, const GraphView& graph) override {
     const std::int32_t n = graph.nodes();
-    last_.cells.clear();
-    Neighbour found[64];
+    std::size_t used = 0;
     for (std::int32_t a = 0; a < n; ++a) {
-      last_.rowStart[static_cast<std::size_t>(a)] = last_.cells.size();
-      for (std::int32_t from = 0;;) {
-        const std::int32_t count = graph.neighbours(a, from, found, 64);
-        last_.cells.insert(last_.cells.end(), found, found + count);
-        if (count < 64) break;
-        from = found[count - 1].node + 1;
-      }
+      upper_.rowStart[static_cast<std::size_t>(a)] = used;
+      // Room for the row's fewer than n neighbours, grown by doubling.
+      if (upper_.cells.size() < used + static_cast<std::size_t>(n))
+        upper_.cells.resize(std::max(2 * upper_.cells.size(), used + static_cast<std::size_t>(n)));
+      used += static_cast<std::size_t>(graph.neighbours(a, a + 1, upper_.cells.data() + used, n));
     }
-    last_.rowStart[static_cast<std::size_t>(n)] = last_.cells.size();
+    upper_.rowStart[static_cast<std::size_t>(n)] = used;
     unflushed_ = true;
     return std::nullopt;
   }
+  // The last sample kept stays what it is.
+  std::optional<FileError> appendSameAsLast(std::int64_t) override { return std::nullopt; }
   std::optional<FileError> flush() override {
-    if (unflushed_) flushed_ = matrixText(GraphView(last_));
+    if (unflushed_) flushed_ = matrixText(GraphView(bothRows()));
     unflushed_ = false;
     return std::nullopt;
   }
@@ -84,7 +83,31 @@ class NoSampleWriter final : public SampleWriter {
   SharedText flushedLastSample() const override { return flushed_; }
 
  private:
-  NeighbourRows last_;
+  // The last sample with each edge in both its rows, as a view reads it: row a holds first the
+  // nodes c < a whose rows name a (taken in ascending c), then its own.
+  NeighbourRows bothRows() const {
+    const std::size_t n = upper_.rowStart.size() - 1;
+    const std::size_t edges = upper_.rowStart[n];
+    std::vector<std::size_t> fill(n + 1, 0);
+    for (std::size_t a = 0; a < n; ++a) {
+      fill[a + 1] += upper_.rowStart[a + 1] - upper_.rowStart[a];
+      for (std::size_t k = upper_.rowStart[a]; k < upper_.rowStart[a + 1]; ++k)
+        ++fill[static_cast<std::size_t>(upper_.cells[k].node) + 1];
+    }
+    for (std::size_t a = 0; a < n; ++a) fill[a + 1] += fill[a];
+    NeighbourRows both{fill, std::vector<Neighbour>(2 * edges)};
+    for (std::size_t a = 0; a < n; ++a) {
+      const auto node = static_cast<std::int32_t>(a);
+      for (std::size_t k = upper_.rowStart[a]; k < upper_.rowStart[a + 1]; ++k) {
+        const Neighbour cell = upper_.cells[k];
+        both.cells[fill[a]++] = cell;
+        both.cells[fill[static_cast<std::size_t>(cell.node)]++] = {node, partnerCode(cell.code)};
+      }
+    }
+    return both;
+  }
+
+  NeighbourRows upper_;  // each row's nodes b > a, in cells[rowStart[a]] up to rowStart[a + 1]
   bool unflushed_ = false;
   SharedText flushed_;
 };

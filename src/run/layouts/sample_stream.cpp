@@ -102,6 +102,13 @@ void appendStreamLine(std::string& text, std::int64_t index, const GraphView& gr
   text += '\n';
 }
 
+void appendStreamLine(std::string& text, std::int64_t index, std::string_view edges) {
+  appendDecimal(text, index);
+  text += '\t';
+  text += edges;
+  text += '\n';
+}
+
 // The decompressed bytes of the first `limit` bytes of the file, in chunks: gzip (a series of
 // members, as every flush ends one) when the file starts with gzip's magic bytes, else the
 // bytes as they are. As gzip readers do, bytes after a member that start no other member end

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "graph/edge_counts.hpp"
@@ -25,8 +26,9 @@ namespace mvrcg {
 // graph without edges. The "1" is the format's version.
 std::string streamHeader(std::int32_t nVars, std::uint32_t chainId);
 
-// Appends the line of sample `index` to `text`.
+// Appends the line of sample `index` to `text`: of `graph`, or with the edge list `edges`.
 void appendStreamLine(std::string& text, std::int64_t index, const GraphView& graph);
+void appendStreamLine(std::string& text, std::int64_t index, std::string_view edges);
 
 // One graph of a run, with its sample index.
 struct NumberedGraph {

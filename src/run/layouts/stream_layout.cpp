@@ -1,6 +1,12 @@
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "graph/edge_list.hpp"
 #include "run/append_file.hpp"
 #include "run/layouts/layout_type.hpp"
 #include "run/layouts/sample_stream.hpp"
@@ -10,20 +16,143 @@ namespace mvrcg {
 
 namespace {
 
+// A stream's lines. A transition changes the pairs at a few nodes only, so the edge list is
+// made of the rows' pieces (row a: its pairs a-b, b > a), and a row whose neighbours are those
+// of the last line keeps its piece instead of being formatted again. The file hears which
+// bytes repeat the last line's (kept pieces, a line repeated whole), which a gzip stream then
+// refers to instead of compressing them again.
 class StreamSampleWriter final : public SampleWriter {
  public:
   explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
 
   std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
-    appendStreamLine(file_.text(), index, graph);
-    return file_.appended();
+    const std::int32_t n = graph.nodes();
+    rows_.resize(static_cast<std::size_t>(n));
+    // Room for any row: a node has fewer than n neighbours.
+    read_.resize(static_cast<std::size_t>(n));
+    lastEdges_.clear();
+    kept_.clear();
+    for (std::int32_t a = 0; a < n; ++a) {
+      const Neighbour* read = read_.data();
+      const Neighbour* readEnd = read + graph.neighbours(a, a + 1, read_.data(), n);
+      RowPiece& row = rows_[static_cast<std::size_t>(a)];
+      const auto same = [](const Neighbour& x, const Neighbour& y) {
+        return x.node == y.node && x.code == y.code;
+      };
+      const bool kept =
+          std::equal(read, readEnd, row.neighbours.begin(), row.neighbours.end(), same);
+      if (!kept) {
+        row.neighbours.assign(read, readEnd);
+        was_.swap(row.text);
+        row.text.clear();
+        appendRowEdges(row.text, a, row.neighbours.data(), row.neighbours.size());
+      }
+      if (row.text.empty()) continue;
+      const bool separated = !lastEdges_.empty();
+      if (separated) lastEdges_ += ", ";
+      // What the row's piece shares with its piece in the last line: all of it when kept, else
+      // the edges before and after the changed ones.
+      const std::string_view was = kept ? std::string_view(row.text) : std::string_view(was_);
+      if (!was.empty() && file_.hearsRepeats()) {
+        const std::string_view now = row.text;
+        std::size_t front = now.size();
+        std::size_t back = 0;
+        if (!kept) {
+          const std::size_t shortest = std::min(was.size(), now.size());
+          front = static_cast<std::size_t>(
+              std::mismatch(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(shortest),
+                            now.begin())
+                  .first -
+              was.begin());
+          while (back < shortest - front &&
+                 was[was.size() - 1 - back] == now[now.size() - 1 - back])
+            ++back;
+        }
+        // With the ", " before it where the last line had one there too.
+        const std::size_t before = separated && row.separated ? 2 : 0;
+        const std::size_t at = lastEdges_.size();
+        if (front + before > 0) keep(at - before, front + before, row.at - before);
+        if (back > 0) keep(at + now.size() - back, back, row.at + was.size() - back);
+      }
+      row.at = lastEdges_.size();
+      row.separated = separated;
+      lastEdges_ += row.text;
+    }
+    if (lastEdges_.empty()) lastEdges_ = NO_EDGES;
+    return putLine(index, false);
+  }
+  std::optional<FileError> appendSameAsLast(std::int64_t index) override {
+    return putLine(index, true);
   }
   std::optional<FileError> flush() override { return file_.flush(); }
   std::int64_t flushedBytes() const override { return file_.flushedLength(); }
   std::optional<FileError> syncFlushed() override { return file_.syncFlushed(); }
 
  private:
+  struct RowPiece {
+    std::vector<Neighbour> neighbours;  // b > a
+    std::string text;
+    std::size_t at = 0;      // where the text stands in the last line's edge list
+    bool separated = false;  // after a ", " there
+  };
+  // Bytes at `at` of the edge list that the last line's edge list holds at `from`.
+  struct Kept {
+    std::size_t at;
+    std::size_t length;
+    std::size_t from;
+  };
+
+  // Pieces kept one after another in both lines are one repeat.
+  void keep(std::size_t at, std::size_t length, std::size_t from) {
+    if (!kept_.empty() && kept_.back().at + kept_.back().length == at &&
+        kept_.back().at - kept_.back().from == at - from) {
+      kept_.back().length += length;
+      return;
+    }
+    kept_.push_back({at, length, from});
+  }
+  // The line of sample `index` with lastEdges_, telling the file what repeats the last line: the
+  // leading digits of its index, and the kept pieces or (`whole`) the tab, the edge list and the
+  // line end.
+  std::optional<FileError> putLine(std::int64_t index, bool whole) {
+    const std::int64_t lineAt = file_.textLength();
+    appendStreamLine(file_.text(), index, lastEdges_);
+    const std::int64_t edgesAt =
+        file_.textLength() - static_cast<std::int64_t>(lastEdges_.size()) - 1;
+    if (lastEdgesAt_ >= 0 && file_.hearsRepeats()) {
+      char digits[24];
+      char lastDigits[24];
+      char* const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+      char* const lastEnd =
+          std::to_chars(lastDigits, lastDigits + sizeof lastDigits, lastIndex_).ptr;
+      if (end - digits == lastEnd - lastDigits) {
+        const auto shared =
+            static_cast<std::size_t>(std::mismatch(digits, end, lastDigits).first - digits);
+        file_.repeats(lineAt, shared, lastLineAt_);
+      }
+      if (whole) {
+        file_.repeats(edgesAt - 1, lastEdges_.size() + 2, lastEdgesAt_ - 1);
+      } else {
+        for (const Kept& piece : kept_)
+          file_.repeats(edgesAt + static_cast<std::int64_t>(piece.at), piece.length,
+                        lastEdgesAt_ + static_cast<std::int64_t>(piece.from));
+      }
+    }
+    lastLineAt_ = lineAt;
+    lastEdgesAt_ = edgesAt;
+    lastIndex_ = index;
+    return file_.appended();
+  }
+
   AppendFile file_;
+  std::vector<RowPiece> rows_;     // of the last line appended from a graph
+  std::vector<Neighbour> read_;    // a row as read
+  std::string lastEdges_;          // the edge list of the last line
+  std::vector<Kept> kept_;         // of the line under way
+  std::string was_;                // a changed row's piece in the last line
+  std::int64_t lastEdgesAt_ = -1;  // where the last line's edge list starts in the text
+  std::int64_t lastLineAt_ = 0;    // and the line
+  std::int64_t lastIndex_ = 0;
 };
 
 template <AppendFile::Compression compression>
