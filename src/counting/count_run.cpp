@@ -25,7 +25,7 @@ constexpr const char* PROGRAM = "mvrcg-count";
 
 const char* const USAGE =
     "Usage: mvrcg-count [--seed S] [--threads T] [--rel-error R] [--share NAME]\n"
-    "                   [--generator philox|rand] [--kernel local|mixed] [--quiet]\n"
+    "                   [--generator philox|rand] [--kernel local|mixed|component] [--quiet]\n"
     "                   [--max-edges M] [--max-degree D] [--max-directed K]\n"
     "                   [--max-undirected K] [--max-bidirected K] n\n";
 

@@ -192,7 +192,9 @@ OptionRow<Kernel> kernelOption() {
       "--kernel", "K",
       "the proposals of a transition: \"local\" (the default) one of eight\n"
       "local changes at a drawn pair; \"mixed\" also reversing a directed\n"
-      "edge or switching directed <-> bidirected; both keep the uniform law",
+      "edge or switching directed <-> bidirected; \"component\" also a\n"
+      "collider's arrowheads carried along its undirected component, or\n"
+      "taken back; all keep the uniform law",
       [](Kernel& kernel, const std::string& name) -> std::optional<std::string> {
         const std::optional<Kernel> named = kernelNamed(name);
         if (!named) return takesNot(kernelNames(), name);
@@ -280,7 +282,7 @@ std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
          "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
          "                     [--generator philox|rand] [--target-ess N] [--start RECORD]\n"
-         "                     [--kernel local|mixed]\n"
+         "                     [--kernel local|mixed|component]\n"
          "                     [--max-edges M] [--max-degree D] [--max-directed K]\n"
          "                     [--max-undirected K] [--max-bidirected K]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"

@@ -18,8 +18,6 @@ namespace mvrcg {
 namespace {
 
 constexpr const char* STATUS_NAMES[] = {"running", "stopped", "complete"};
-// By Kernel, as --kernel names them.
-constexpr const char* KERNEL_NAMES[] = {"local", "mixed"};
 
 // Why a record cannot be taken as it stands.
 struct BadRecord : std::runtime_error {
@@ -159,11 +157,10 @@ void requireKernelOfArguments(const JsonValue& record, const RunSettings& settin
   const JsonValue* member = record.find("kernel");
   if (member == nullptr) return;
   const std::string& name = Field(*member, "kernel").text();
-  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
-  require(known != std::end(KERNEL_NAMES),
-          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
-  require(known - std::begin(KERNEL_NAMES) == static_cast<int>(settings.kernel),
-          "the member kernel does not match the arguments");
+  const std::optional<Kernel> known = kernelNamed(name);
+  require(known.has_value(),
+          "kernel: unknown kernel " + jsonQuoted(name) + ", expected " + kernelNames("\""));
+  require(*known == settings.kernel, "the member kernel does not match the arguments");
 }
 
 // A member that the arguments' settings write must be in the record, and one they do not write
@@ -342,7 +339,7 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
   }
   json.key("generator").string(std::string(generatorName(settings.generator)));
-  json.key("kernel").string(KERNEL_NAMES[static_cast<int>(settings.kernel)]);
+  json.key("kernel").string(kernelName(settings.kernel));
   if (settings.bounds.any()) {
     json.key("bounds").beginObject();
     for (const EdgeBoundName& name : EDGE_BOUND_NAMES)

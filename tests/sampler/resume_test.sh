@@ -215,7 +215,7 @@ edit "statistics whose option was dropped" '/"--statistics",$/d' "the member cha
 edit "bounds dropped, their option kept" '/^  "bounds": {$/,/^  },$/d' "the member bounds is missing"
 edit "another kernel" 's/"kernel": "mixed"/"kernel": "local"/' "the member kernel does not match the arguments"
 edit "a kernel whose option was dropped" '/"--kernel",$/{N;d}' "the member kernel does not match the arguments"
-edit "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local" or "mixed"'
+edit "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local", "mixed" or "component"'
 edit "another layout" 's/"layout": "stream"/"layout": "files"/' "the member layout does not match the arguments"
 # Members that other members and files can tell.
 edit "no accepted transition, yet edges" 's/"accepted": [0-9]*/"accepted": 0/' "the last sample of chain 0 has edges, yet the record counts no accepted transition"
