@@ -78,6 +78,16 @@ bool changeIfValid(FastLiveGraph<W>& live, const Proposal& proposal) {
 // for a chain that starts from the new graph.
 template <std::size_t W>
 bool changeIfCompleted(FastLiveGraph<W>& live, const Proposal& proposal, TargetSet& target) {
+  // A semi-directed cycle of the changed graph that takes no undirected edge stays in every
+  // orientation of its undirected edges, so such a change implies no essential graph; most of
+  // the changes that come here close one. Found on a copy of the masks without the undirected
+  // edges, before any matrix is made.
+  MaskGraph<W> marked = live.masks;
+  for (const EdgeWrite& write : proposal.writes) setEdge(marked, proposal.x, write.b, write.after);
+  for (std::size_t a = 0; a < marked.adjacent.size(); ++a)
+    for (std::size_t w = 0; w < W; ++w)
+      marked.adjacent[a].words[w] &= marked.headAt[a].words[w] | marked.headAway[a].words[w];
+  if (hasSemidirectedCycle(marked)) return false;
   const std::optional<std::vector<PairWrite>> pairs =
       completedChange(matrixOf(live.masks), proposal, target);
   if (!pairs) return false;

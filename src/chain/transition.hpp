@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "chain/kernel/completion.hpp"
 #include "chain/kernel/kernel.hpp"
 #include "chain/kernel/proposal.hpp"
 #include "chain/random_source.hpp"
@@ -34,7 +35,8 @@ template <typename Graph, typename Source, typename ChangeIfValid, typename Chan
     target.accept(proposal.x, proposal.writes.data(), proposal.writes.size());
     return true;
   }
-  return proposal.op->completes && changeIfCompleted(static_cast<const Proposal&>(proposal));
+  return proposal.op->completes && changesCollidersAt(live, proposal) &&
+         changeIfCompleted(static_cast<const Proposal&>(proposal));
 }
 
 // The pairs that a completed operator's proposal changes on `live`, its candidate within

@@ -23,8 +23,9 @@ struct KernelRow {
 
 // local: one of eight local changes at the drawn pair. mixed: the same and the two pair
 // operators that turn a directed edge around or into a bidirected one. component: the mixed
-// ones and the two completed arrowhead changes, which orient or free a whole undirected
-// component with the arrowheads around it.
+// ones and the two completed arrowhead changes, which take every change the plain ones take and
+// besides orient or free a whole undirected component with the arrowheads around it (as two
+// more rows rather than in the plain ones' places: the plain ones, drawn as often, cost less).
 inline constexpr std::int32_t LOCAL_OPERATORS[] = {
     OP_ADD_UNDIRECTED, OP_REMOVE_UNDIRECTED, OP_ADD_DIRECTED,   OP_REMOVE_DIRECTED,
     OP_ADD_BIDIRECTED, OP_REMOVE_BIDIRECTED, OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS,

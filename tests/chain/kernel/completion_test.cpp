@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "chain/kernel/operators.hpp"
+#include "enumeration/equivalence_classes.hpp"
+#include "enumeration/graph_index.hpp"
 #include "essential/validity.hpp"
 #include "support/graph_builder.hpp"
 
@@ -140,6 +142,28 @@ TEST(ChangedPairs, ListsEachDifferingPairOnceFromItsLowerNode) {
   EXPECT_EQ(pairs[2].a, 2);
   EXPECT_EQ(pairs[2].before, EDGE_BIDIRECTED);
   EXPECT_EQ(pairs[2].after, EDGE_FROM);
+}
+
+// The test of a few rows passes over no move that has a candidate: over every completed move of
+// every essential graph on five nodes, a candidate comes only with a collider made or broken at
+// x, and some moves are spared by it.
+TEST(ChangesCollidersAt, HoldsForEveryMoveWithACandidate) {
+  constexpr std::int32_t n = 5;
+  int candidates = 0;
+  int spared = 0;
+  for (const enumeration::EquivalenceClass& c : enumeration::equivalenceClasses(n, 2)) {
+    const GraphMatrix live = enumeration::graphAt(n, c.essentialGraph);
+    forEachMove(live, Kernel::Component, [&](const Proposal& proposal) {
+      if (!proposal.op->completes) return;
+      const bool changes = changesCollidersAt(live, proposal);
+      spared += changes ? 0 : 1;
+      if (!completedCandidate(live, proposal)) return;
+      ++candidates;
+      EXPECT_TRUE(changes) << edgesOf(live) << " at " << proposal.x;
+    });
+  }
+  EXPECT_GT(candidates, 1000);
+  EXPECT_GT(spared, 1000);
 }
 
 }  // namespace
