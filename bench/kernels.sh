@@ -4,7 +4,8 @@
 # --warmup auto gives the warm-up it drops, the slowest statistic's autocorrelation time (iat, in
 # transitions) and the least bulk ESS, and the sampler's CPU time gives ESS per CPU-second.
 #   bench/kernels.sh [BIN]        (BIN: the folder of a release build's programs)
-# Prints one Markdown table row per node count and kernel.
+# Prints one Markdown table row per node count and kernel. NODES="16 32" and KERNELS="mixed"
+# take some of them only.
 set -eu
 bin=${1:-build/release/bin}
 work=$(mktemp -d)
@@ -15,7 +16,8 @@ echo "| n | kernel | transitions per chain | warm-up (samples) | slowest statist
 echo "|---|---|---|---|---|---|---|---|---|"
 for run in "${runs[@]}"; do
   read -r n its samples <<< "$run"
-  for kernel in local mixed; do
+  [[ " ${NODES:-$n} " == *" $n "* ]] || continue
+  for kernel in ${KERNELS:-local mixed component}; do
     out="$work/$n-$kernel/"
     mkdir -p "$out"
     cpu=$( { /usr/bin/time -f "%U %S" "$bin/mvrcg-sampler" --quiet --seed 1 --chains 4 \

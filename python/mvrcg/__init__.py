@@ -117,7 +117,7 @@ def sample(n, its_between_samples, n_samples, seed=None, chains=1, first_chain_i
     samples up to there, and `target` what was decided (the kept samples are
     samples[:, warmup::thin], thin being 1).
 
-    kernel: "local" (the default) or "mixed", as mvrcg-sampler --kernel.
+    kernel: "local" (the default), "mixed" or "component", as mvrcg-sampler --kernel.
 
     The graphs are exactly those that `mvrcg-sampler --seed SEED --chains CHAINS --chain-id
     FIRST_CHAIN_ID --generator GENERATOR n its_between_samples n_samples PATH` writes: by default

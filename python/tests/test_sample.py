@@ -68,7 +68,7 @@ def test_kernel_gives_the_sampler_files_of_the_same_kernel(run_sampler):
     local = mvrcg.sample(5, 20, 40, seed=4, chains=2)
     assert not numpy.array_equal(local.samples, mixed.samples)
     numpy.testing.assert_array_equal(local.samples, mvrcg.sample(5, 20, 40, seed=4, chains=2, kernel="local").samples)
-    with pytest.raises(ValueError, match='kernel takes "local" or "mixed", not "fast"'):
+    with pytest.raises(ValueError, match='kernel takes "local", "mixed" or "component", not "fast"'):
         mvrcg.sample(5, 20, 40, seed=4, kernel="fast")
 @pytest.mark.parametrize("generator", ["philox", "rand"])
 def test_each_generator_gives_the_sampler_files_of_its_runs(run_sampler, generator):

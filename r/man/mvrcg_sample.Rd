@@ -29,7 +29,7 @@ mvrcg_sample(n, its, samples, seed = NULL, chains = 1, first_chain_id = 0,
   \code{mvrcg-sampler --target-ess} plans it and stops at the first check where the samples
   after the warm-up it finds, at the spacing it finds, are worth \code{target_ess} independent
   ones in every statistic (R-hat at most 1.01), or at \code{samples}.}
-\item{kernel}{the transitions: \code{"local"} or \code{"mixed"}, as the sampler's
+\item{kernel}{the transitions: \code{"local"}, \code{"mixed"} or \code{"component"}, as the sampler's
   \code{--kernel}.}
 \item{max_edges, max_degree, max_directed, max_undirected, max_bidirected}{\code{NULL}, or
   upper bounds that restrict the chain to the essential graphs within them, as the sampler's

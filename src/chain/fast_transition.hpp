@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "chain/kernel/kernel.hpp"
@@ -71,13 +72,42 @@ bool changeIfValid(FastLiveGraph<W>& live, const Proposal& proposal) {
   return true;
 }
 
+// The same for a completed operator's change with what it implies, found on a matrix of the
+// live graph by the reference routines (completedChange). The trace and the workspace, which
+// keeps what it learnt of the live graph from one test to the next, are then made afresh, as
+// for a chain that starts from the new graph.
+template <std::size_t W>
+bool changeIfCompleted(FastLiveGraph<W>& live, const Proposal& proposal, TargetSet& target) {
+  // A semi-directed cycle of the changed graph that takes no undirected edge stays in every
+  // orientation of its undirected edges, so such a change implies no essential graph; most of
+  // the changes that come here close one. Found on a copy of the masks without the undirected
+  // edges, before any matrix is made.
+  MaskGraph<W> marked = live.masks;
+  for (const EdgeWrite& write : proposal.writes) setEdge(marked, proposal.x, write.b, write.after);
+  for (std::size_t a = 0; a < marked.adjacent.size(); ++a)
+    for (std::size_t w = 0; w < W; ++w)
+      marked.adjacent[a].words[w] &= marked.headAt[a].words[w] | marked.headAway[a].words[w];
+  if (hasSemidirectedCycle(marked)) return false;
+  const std::optional<std::vector<PairWrite>> pairs =
+      completedChange(matrixOf(live.masks), proposal, target);
+  if (!pairs) return false;
+  for (const PairWrite& write : *pairs) setEdge(live.masks, write.a, write.b, write.after);
+  live.candidateTrace() = essentialGraphTraceOf(live.masks);
+  live.acceptCandidateTrace();
+  live.workspace = ValidityWorkspace<W>(live.masks.nodes());
+  target.acceptMarks(pairs->data(), pairs->size());
+  return true;
+}
+
 // tryTransition over the fast forms of the live graph: the same draws, the same decision and
 // the same cells written as over the matrix. Once the traces and lists have grown to their
 // size, nothing is allocated. A source of a generator's own type draws without a virtual call.
 template <std::size_t W, typename Source>
 bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, TargetSet& target) {
-  return transition(live.masks, live.proposal, random, kernel, target,
-                    [&](const Proposal& drawn) { return changeIfValid(live, drawn); });
+  return transition(
+      live.masks, live.proposal, random, kernel, target,
+      [&](const Proposal& drawn) { return changeIfValid(live, drawn); },
+      [&](const Proposal& drawn) { return changeIfCompleted(live, drawn, target); });
 }
 template <std::size_t W, typename Source>
 bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local) {

@@ -97,10 +97,11 @@ TargetSet::TargetSet(const EdgeBounds& bounds, const GraphView& live, std::int32
                      [&](std::int32_t, std::int32_t) { ++degrees_[static_cast<std::size_t>(a)]; });
 }
 
-TargetSet::Delta TargetSet::deltaOf(const EdgeWrite* writes, std::size_t count) {
+template <typename Write>
+TargetSet::Delta TargetSet::deltaOf(const Write* writes, std::size_t count) {
   Delta delta;
   for (std::size_t k = 0; k < count; ++k) {
-    const EdgeWrite& w = writes[k];
+    const Write& w = writes[k];
     delta.edges += isEdge(w.after) - isEdge(w.before);
     delta.directed += isDirected(w.after) - isDirected(w.before);
     delta.undirected += isUndirected(w.after) - isUndirected(w.before);
@@ -109,15 +110,25 @@ TargetSet::Delta TargetSet::deltaOf(const EdgeWrite* writes, std::size_t count) 
   return delta;
 }
 
+bool TargetSet::admitsDelta(const Delta& delta) const {
+  return tally_.edges + delta.edges <= limitEdges_ &&
+         tally_.directed + delta.directed <= limitDirected_ &&
+         tally_.undirected + delta.undirected <= limitUndirected_ &&
+         tally_.bidirected + delta.bidirected <= limitBidirected_;
+}
+
+void TargetSet::acceptDelta(const Delta& delta) {
+  tally_.edges += delta.edges;
+  tally_.directed += delta.directed;
+  tally_.undirected += delta.undirected;
+  tally_.bidirected += delta.bidirected;
+}
+
 // Every proposal changes edges at x only, so only the degrees of x and of the b's change; the
 // arrowhead moves keep every degree, and an edge move changes one edge x - b.
 bool TargetSet::admitsBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count) const {
   const Delta delta = deltaOf(writes, count);
-  if (tally_.edges + delta.edges > limitEdges_ ||
-      tally_.directed + delta.directed > limitDirected_ ||
-      tally_.undirected + delta.undirected > limitUndirected_ ||
-      tally_.bidirected + delta.bidirected > limitBidirected_)
-    return false;
+  if (!admitsDelta(delta)) return false;
   if (delta.edges > 0) {
     const std::int32_t b = writes[0].b;
     if (degrees_[static_cast<std::size_t>(x)] + 1 > limitDegree_ ||
@@ -128,16 +139,20 @@ bool TargetSet::admitsBounded(std::int32_t x, const EdgeWrite* writes, std::size
 }
 
 void TargetSet::acceptBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count) {
-  const Delta delta = deltaOf(writes, count);
-  tally_.edges += delta.edges;
-  tally_.directed += delta.directed;
-  tally_.undirected += delta.undirected;
-  tally_.bidirected += delta.bidirected;
+  acceptDelta(deltaOf(writes, count));
   for (std::size_t k = 0; k < count; ++k) {
     const std::int32_t change = isEdge(writes[k].after) - isEdge(writes[k].before);
     degrees_[static_cast<std::size_t>(x)] += change;
     degrees_[static_cast<std::size_t>(writes[k].b)] += change;
   }
+}
+
+bool TargetSet::admitsBoundedMarks(const PairWrite* writes, std::size_t count) const {
+  return admitsDelta(deltaOf(writes, count));
+}
+
+void TargetSet::acceptBoundedMarks(const PairWrite* writes, std::size_t count) {
+  acceptDelta(deltaOf(writes, count));
 }
 
 }  // namespace mvrcg

@@ -82,11 +82,22 @@ class TargetSet {
     if (bounded_) acceptBounded(x, writes, count);
   }
 
+  // The same for changes at pairs anywhere that keep every adjacency (a completed operator's:
+  // marks change, the skeleton and so every degree stays).
+  bool admitsMarks(const PairWrite* writes, std::size_t count) const {
+    return !bounded_ || admitsBoundedMarks(writes, count);
+  }
+  void acceptMarks(const PairWrite* writes, std::size_t count) {
+    if (bounded_) acceptBoundedMarks(writes, count);
+  }
+
   const EdgeBounds& bounds() const { return bounds_; }
 
  private:
   bool admitsBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count) const;
   void acceptBounded(std::int32_t x, const EdgeWrite* writes, std::size_t count);
+  bool admitsBoundedMarks(const PairWrite* writes, std::size_t count) const;
+  void acceptBoundedMarks(const PairWrite* writes, std::size_t count);
 
   // The change of each count that the writes make, and of the degrees of x and of the b's.
   struct Delta {
@@ -95,7 +106,10 @@ class TargetSet {
     std::int32_t undirected = 0;
     std::int32_t bidirected = 0;
   };
-  static Delta deltaOf(const EdgeWrite* writes, std::size_t count);
+  template <typename Write>
+  static Delta deltaOf(const Write* writes, std::size_t count);
+  bool admitsDelta(const Delta& delta) const;
+  void acceptDelta(const Delta& delta);
 
   EdgeBounds bounds_;
   bool bounded_ = false;

@@ -1,5 +1,6 @@
 #include "chain/transition.hpp"
 
+#include "chain/kernel/completion.hpp"
 #include "essential/validity.hpp"
 
 namespace mvrcg {
@@ -10,6 +11,24 @@ bool changeIfValid(GraphMatrix& live, const Proposal& proposal) {
     setEdge(candidate, proposal.x, write.b, write.after);
   if (!isEssentialGraph(candidate)) return false;
   for (const EdgeWrite& write : proposal.writes) setEdge(live, proposal.x, write.b, write.after);
+  return true;
+}
+
+std::optional<std::vector<PairWrite>> completedChange(const GraphMatrix& live,
+                                                      const Proposal& proposal,
+                                                      const TargetSet& target) {
+  const std::optional<GraphMatrix> candidate = completedCandidate(live, proposal);
+  if (!candidate) return std::nullopt;
+  std::vector<PairWrite> pairs = changedPairs(live, *candidate);
+  if (!target.admitsMarks(pairs.data(), pairs.size())) return std::nullopt;
+  return pairs;
+}
+
+bool changeIfCompleted(GraphMatrix& live, const Proposal& proposal, TargetSet& target) {
+  const std::optional<std::vector<PairWrite>> pairs = completedChange(live, proposal, target);
+  if (!pairs) return false;
+  for (const PairWrite& write : *pairs) setEdge(live, write.a, write.b, write.after);
+  target.acceptMarks(pairs->data(), pairs->size());
   return true;
 }
 

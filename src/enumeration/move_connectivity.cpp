@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <thread>
 
+#include "chain/kernel/completion.hpp"
 #include "chain/kernel/proposal.hpp"
 
 namespace mvrcg::enumeration {
@@ -125,7 +127,14 @@ std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index, Kernel ker
   const std::vector<GraphIndex> places = placesOf(n);
   const IndexedGraph graph(n, index);
   std::vector<GraphIndex> targets;
+  std::optional<GraphMatrix> matrix;  // for completed operators only
   forEachMove(graph, kernel, [&](const Proposal& proposal) {
+    if (proposal.op->completes) {
+      if (!matrix) matrix = graphAt(n, index);
+      const std::optional<GraphMatrix> candidate = completedCandidate(*matrix, proposal);
+      if (candidate) targets.push_back(indexOf(*candidate));
+      return;
+    }
     GraphIndex target = index;
     for (const EdgeWrite& write : proposal.writes) {
       const GraphIndex place = places[graph.pairAt(proposal.x, write.b)];

@@ -15,8 +15,8 @@ std::vector<std::int32_t> pairCodesOf(std::int32_t n, GraphIndex index);
 
 // The graphs that one proposal of `kernel` turns the graph of `index` into, whether valid or
 // not: its candidates before the bounds and the validity test (forEachMove), once for each draw
-// that leads there. Every move is undone by another, so the chain's moves make an undirected
-// graph over the essential graphs.
+// that leads there; a completed operator's is its completedCandidate, where it has one. Every move is undone by another, so the chain's moves make an undirected graph
+// over the essential graphs.
 std::vector<GraphIndex> moveTargets(std::int32_t n, GraphIndex index, Kernel kernel);
 
 // For a level of every class (below 0: the class lies in no set), whether for each bound b from

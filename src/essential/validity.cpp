@@ -1,5 +1,6 @@
 #include "essential/validity.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "essential/complete_orientation.hpp"
@@ -48,22 +49,40 @@ bool orientGreedily(GraphMatrix& working) {
   return true;
 }
 
-bool isEssentialGraph(const GraphMatrix& candidate) {
-  GraphMatrix working = copyGraph(candidate);
+namespace {
+
+// An orientation of the graph's undirected edges, in `working`, without a new unshielded
+// collider and without a semi-directed cycle; false when none exists.
+bool orientWithoutNewColliders(const GraphMatrix& graph, GraphMatrix& working) {
+  working = copyGraph(graph);
   // A dead end of the greedy walk does not prove that no orientation exists, so it is decided
-  // afresh, completely. Any orientation without a new unshielded collider has the candidate's
+  // afresh, completely. Any orientation without a new unshielded collider has the graph's
   // skeleton and colliders, and the rebuilt essential graph depends on nothing else, so the
   // outcome does not depend on which orientation is found.
   // The greedy walk can also reach the end with a semi-directed cycle in the working copy; that
-  // orientation shows nothing either, so it too is decided completely. A candidate is accepted
-  // only with an orientation in hand that has no new unshielded collider and no such cycle.
+  // orientation shows nothing either, so it too is decided completely. An orientation is taken
+  // only when it has no new unshielded collider and no such cycle.
   if (!orientGreedily(working) || hasSemidirectedCycle(working)) {
-    working = copyGraph(candidate);
+    working = copyGraph(graph);
     if (!orientCompletely(working)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool isEssentialGraph(const GraphMatrix& candidate) {
+  GraphMatrix working(0);
+  if (!orientWithoutNewColliders(candidate, working)) return false;
   // The candidate itself, with its undirected edges unoriented, not the working copy.
   if (hasSemidirectedCycle(candidate)) return false;
   return essentialGraphOf(working) == candidate;
+}
+
+std::optional<GraphMatrix> essentialGraphImpliedBy(const GraphMatrix& graph) {
+  GraphMatrix working(0);
+  if (!orientWithoutNewColliders(graph, working)) return std::nullopt;
+  return essentialGraphOf(working);
 }
 
 }  // namespace mvrcg

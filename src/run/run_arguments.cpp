@@ -19,6 +19,8 @@ std::string_view kernelHelp(Kernel kernel) {
       return "one of eight\nlocal changes at a drawn pair";
     case Kernel::Mixed:
       return "also reversing a directed\nedge or switching directed <-> bidirected";
+    case Kernel::Component:
+      return "also a\ncollider's arrowheads carried along its undirected component, or\ntaken back";
   }
   return {};
 }
@@ -145,7 +147,7 @@ OptionRow<Kernel> kernelOption() {
   return textOption<Kernel>(
       "--kernel", "K",
       "the proposals of a transition: " + choicesHelp(choices, "; ") +
-          "; both keep the uniform law",
+          "; all keep the uniform law",
       [](Kernel& kernel, const std::string& name) -> std::optional<std::string> {
         const std::optional<Kernel> named = kernelNamed(name);
         if (!named) return takesNot(kernelNames(), name);

@@ -22,8 +22,6 @@ namespace mvrcg {
 namespace {
 
 constexpr const char* STATUS_NAMES[] = {"running", "stopped", "complete"};
-// By Kernel, as --kernel names them.
-constexpr const char* KERNEL_NAMES[] = {"local", "mixed"};
 
 constexpr std::int64_t LARGEST_UINT32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int64_t LARGEST_INT64 = std::numeric_limits<std::int64_t>::max();
@@ -78,10 +76,10 @@ Generator generatorNamedIn(const RecordField& field) {
 
 Kernel kernelNamedIn(const RecordField& field) {
   const std::string& name = field.text();
-  const auto* known = std::find(std::begin(KERNEL_NAMES), std::end(KERNEL_NAMES), name);
-  require(known != std::end(KERNEL_NAMES),
-          "kernel: unknown kernel " + jsonQuoted(name) + ", expected \"local\" or \"mixed\"");
-  return static_cast<Kernel>(known - std::begin(KERNEL_NAMES));
+  const std::optional<Kernel> known = kernelNamed(name);
+  require(known.has_value(),
+          "kernel: unknown kernel " + jsonQuoted(name) + ", expected " + kernelNames("\""));
+  return *known;
 }
 
 SampleLayout layoutNamedIn(const RecordField& field) {
@@ -331,7 +329,7 @@ std::string runRecordText(const RunRecord& record) {
     json.endObject();
   }
   json.key("generator").string(std::string(generatorName(settings.generator)));
-  json.key("kernel").string(KERNEL_NAMES[static_cast<int>(settings.kernel)]);
+  json.key("kernel").string(kernelName(settings.kernel));
   if (settings.bounds.any()) {
     json.key("bounds").beginObject();
     for (const EdgeBoundName& name : EDGE_BOUND_NAMES)

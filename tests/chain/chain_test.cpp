@@ -30,6 +30,17 @@ TEST(Chain, MakesTheReferenceDecisionsStepByStep) {
   for (const std::int32_t n : {33, 64}) testing::expectChainFollowsTheReference(n, 9, 2000);
 }
 
+// The completed operators change pairs far from the drawn node and make the live graph's trace
+// afresh; the other kernels' operators are the default's or pair changes alike.
+TEST(Chain, MakesTheReferenceDecisionsWithTheComponentKernel) {
+  for (const std::int32_t n : {3, 5, 8, 16, 70}) {
+    const int accepted =
+        testing::expectChainFollowsTheReference(n, 5, n > 20 ? 1500 : 6000, Kernel::Component);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(accepted, 100) << n;
+  }
+}
+
 // Past one word of nodes the chain takes the wider mask forms; the long tests walk further.
 TEST(Chain, MakesTheReferenceDecisionsInWiderMasks) {
   for (const std::int32_t n : {65, 100}) {

@@ -151,8 +151,11 @@ TEST(TargetSet, RestrictedChainIsTheChainWithOutsideCandidatesRejected) {
   kinds.maxUndirected = 2;
   kinds.maxEdges = 6;
   boundsList.push_back(kinds);
-  for (const Kernel kernel : {Kernel::Local, Kernel::Mixed})
+  for (const Kernel kernel : {Kernel::Local, Kernel::Mixed, Kernel::Component})
     for (const std::int32_t n : {4, 7, 70}) {
+      // On 70 nodes the few moves of a bounded chain are edges added on the empty graph, the
+      // same for every kernel; the component kernel's moves of several pairs come on fewer.
+      if (kernel == Kernel::Component && n > 10) continue;
       for (const EdgeBounds& bounds : boundsList) {
         Chain restricted(GraphMatrix(n), bounds, kernel);
         GraphMatrix reference(n);

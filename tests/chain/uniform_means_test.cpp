@@ -53,13 +53,14 @@ Generator generatorFromEnvironment() {
 // Runs chains 0 .. CHAINS - 1 of SEED on n nodes on every core, each for BURN_IN transitions and
 // then `transitions` more, calling visit(chain index, graph) every SPACING of them.
 template <typename Visit>
-void runChains(std::int32_t n, Generator generator, std::int64_t transitions, Visit&& visit) {
+void runChains(std::int32_t n, Generator generator, std::int64_t transitions, Visit&& visit,
+               Kernel kernel = Kernel::Local) {
   const unsigned workers = std::max(1u, std::min(CHAINS, std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&, w] {
       for (std::uint32_t c = w; c < CHAINS; c += workers) {
-        Chain chain(n);
+        Chain chain(n, kernel);
         withSource(startState(generator, SEED, c), [&](auto& random) {
           for (std::int64_t t = 0; t < BURN_IN; ++t) chain.step(random);
           for (std::int64_t t = 0; t < transitions; t += SPACING) {
@@ -75,20 +76,24 @@ void runChains(std::int32_t n, Generator generator, std::int64_t transitions, Vi
 
 // The grand mean of every statistic over CHAINS chains of `total` transitions in all, against
 // its exact value, in standard errors of the chain means.
-void expectExactMeans(std::int32_t n, std::int64_t total) {
+void expectExactMeans(std::int32_t n, std::int64_t total, Kernel kernel = Kernel::Local) {
   const Generator generator = generatorFromEnvironment();
   const std::int64_t perChain = std::max<std::int64_t>(SPACING, total / CHAINS);
   std::vector<std::array<double, STATISTIC_COUNT>> sums(CHAINS);
   std::vector<std::int64_t> samples(CHAINS, 0);
-  runChains(n, generator, perChain, [&](std::uint32_t c, const GraphMatrix& graph) {
-    const GraphStatistics statistics = graphStatistics(graph);
-    for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) sums[c][s] += statistics[s];
-    ++samples[c];
-  });
+  runChains(
+      n, generator, perChain,
+      [&](std::uint32_t c, const GraphMatrix& graph) {
+        const GraphStatistics statistics = graphStatistics(graph);
+        for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) sums[c][s] += statistics[s];
+        ++samples[c];
+      },
+      kernel);
   const std::optional<ExactValues> exact = exactValues(n);
   ASSERT_TRUE(exact.has_value());
-  std::cout << n << " nodes, " << generatorName(generator) << ", " << CHAINS << " chains x "
-            << perChain << " transitions, a sample every " << SPACING << ":\n";
+  std::cout << n << " nodes, " << generatorName(generator) << ", kernel " << kernelName(kernel)
+            << ", " << CHAINS << " chains x " << perChain << " transitions, a sample every "
+            << SPACING << ":\n";
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     double mean = 0.0;
     std::vector<double> chainMeans;
@@ -110,6 +115,7 @@ void expectExactMeans(std::int32_t n, std::int64_t total) {
 // What CI runs in about a minute on two cores; six nodes take a sixth as many, as their
 // transitions cost more.
 constexpr std::int64_t FIVE_NODE_TRANSITIONS = 1200000000;
+constexpr std::int64_t COMPONENT_SHARE = 12;
 
 TEST(UniformMeans, FiveNodesAtThePrecisionWhereDependentDrawsShow) {
   expectExactMeans(5, transitionsFromEnvironment(FIVE_NODE_TRANSITIONS));
@@ -117,6 +123,14 @@ TEST(UniformMeans, FiveNodesAtThePrecisionWhereDependentDrawsShow) {
 
 TEST(UniformMeans, SixNodes) {
   expectExactMeans(6, transitionsFromEnvironment(FIVE_NODE_TRANSITIONS) / 6);
+}
+
+// The component kernel's completed moves change pairs far from the drawn node and are checked
+// for their reverse; a fault there would move the means off the uniform ones. Its transitions
+// cost more where a completion is tried, so it takes fewer of them.
+TEST(UniformMeans, SixNodesWithTheComponentKernel) {
+  expectExactMeans(6, transitionsFromEnvironment(FIVE_NODE_TRANSITIONS) / COMPONENT_SHARE,
+                   Kernel::Component);
 }
 
 // The visits of every essential graph on five nodes against the uniform distribution: a

@@ -151,8 +151,16 @@ TEST(ChainUniformity, MixedKernelVisitsEveryEssentialGraphEquallyOften) {
   checkUniformity(5, Kernel::Mixed, 2000000, 8);
 }
 
+// The component kernel's completed moves, of several pairs each, keep the same law.
+TEST(ChainUniformity, ComponentKernelVisitsEveryEssentialGraphEquallyOften) {
+  checkUniformity(4, Kernel::Component, 2000000, 25);
+  checkUniformity(5, Kernel::Component, 2000000, 8);
+}
+
 // A restricted chain on five nodes, against the uniform distribution over the essential graphs
-// that the enumeration lists within the bounds, found by their own edge counts.
+// that the enumeration lists within the bounds, found by their own edge counts, with the
+// default kernel and with the component kernel, whose completed moves are bounded by the counts
+// of every pair they change.
 TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
   constexpr std::int32_t n = 5;
   const std::vector<enumeration::EquivalenceClass> classes = enumeration::equivalenceClasses(n, 2);
@@ -176,14 +184,17 @@ TEST(ChainUniformity, VisitsEveryGraphWithinBoundsOnFiveNodesEquallyOften) {
       if (bounds.maxBidirected && counts.bidirected > *bounds.maxBidirected) continue;
       numbers.emplace(c.essentialGraph, static_cast<std::int32_t>(numbers.size()));
     }
-    Chain chain(GraphMatrix(n), bounds);
-    expectUniformVisits(
-        chain, static_cast<std::int32_t>(numbers.size()),
-        [&](const GraphMatrix& graph) {
-          const auto found = numbers.find(enumeration::indexOf(graph));
-          return found == numbers.end() ? -1 : found->second;
-        },
-        2000000, 25);
+    for (const Kernel kernel : {Kernel::Local, Kernel::Component}) {
+      SCOPED_TRACE(kernelName(kernel));
+      Chain chain(GraphMatrix(n), bounds, kernel);
+      expectUniformVisits(
+          chain, static_cast<std::int32_t>(numbers.size()),
+          [&](const GraphMatrix& graph) {
+            const auto found = numbers.find(enumeration::indexOf(graph));
+            return found == numbers.end() ? -1 : found->second;
+          },
+          2000000, 25);
+    }
   }
 }
 

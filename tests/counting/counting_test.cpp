@@ -154,7 +154,7 @@ TEST(CountRun, RefusesWrongCommandLines) {
       {{"--max-edges", "x", "5"}, "--max-edges takes an integer from 0 to 2147483647, not 'x'"},
       {{"--frobnicate", "1", "5"}, "unknown option '--frobnicate'"},
       {{"--seed"}, "--seed needs a value"},
-      {{"--kernel", "global", "5"}, "--kernel takes local or mixed, not 'global'"},
+      {{"--kernel", "global", "5"}, "--kernel takes local, mixed or component, not 'global'"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = count(c.arguments);

@@ -8,7 +8,7 @@
 
 #include "graph/sample_file.hpp"
 #include "run/run_files.hpp"
-#include "run/sample_stream.hpp"
+#include "run/layouts/sample_stream.hpp"
 #include "run/statistics_columns.hpp"
 #include "support/random_graphs.hpp"
 #include "support/scratch_folder.hpp"

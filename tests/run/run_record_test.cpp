@@ -156,7 +156,7 @@ TEST(RunRecord, HoldsTheMembersOfItsOptionsExactly) {
       {"a kernel whose option was dropped", edited(text, "\"--kernel\",\n    \"mixed\",\n    ", ""),
        "the member kernel does not match the arguments"},
       {"an unknown kernel", edited(text, "\"kernel\": \"mixed\"", "\"kernel\": \"wide\""),
-       "kernel: unknown kernel \"wide\", expected \"local\" or \"mixed\""},
+       "kernel: unknown kernel \"wide\", expected \"local\", \"mixed\" or \"component\""},
       {"another layout", edited(text, "\"layout\": \"stream\"", "\"layout\": \"files\""),
        "the member layout does not match the arguments"},
   };

@@ -225,8 +225,8 @@ editOlder "statistics whose option was dropped" '/"--statistics",$/d' "the membe
 editOlder "bounds dropped, their option kept" '/^  "bounds": {$/,/^  },$/d' "the member bounds is missing"
 editOlder "another kernel" 's/"kernel": "mixed"/"kernel": "local"/' "the member kernel does not match the arguments"
 editOlder "a kernel whose option was dropped" '/"--kernel",$/{N;d}' "the member kernel does not match the arguments"
-edit "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local" or "mixed"'
-editOlder "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local" or "mixed"'
+edit "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local", "mixed" or "component"'
+editOlder "an unknown kernel" 's/"kernel": "mixed"/"kernel": "wide"/' 'kernel: unknown kernel "wide", expected "local", "mixed" or "component"'
 editOlder "another layout" 's/"layout": "stream"/"layout": "files"/' "the member layout does not match the arguments"
 # A record of this version is read from its members: a setting edited there is the run's, which
 # its files then refuse, and its arguments are only the text of its command line.

@@ -182,7 +182,7 @@ test_that("the sampler's options out of range are refused with its messages", {
     list(call = quote(mvrcg_sample(5, 1, 1, generator = 1)),
          message = "generator must be a single string"),
     list(call = quote(mvrcg_sample(5, 1, 1, kernel = "fast")),
-         message = 'kernel takes "local" or "mixed", not "fast"'),
+         message = 'kernel takes "local", "mixed" or "component", not "fast"'),
     list(call = quote(mvrcg_sample(5, 1, 1, target_ess = 0)),
          message = "target_ess takes an integer from 1 to 100000000, not 0"),
     list(call = quote(mvrcg_sample(5, 1, 1, target_ess = 2.5)),

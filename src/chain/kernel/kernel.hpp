@@ -13,7 +13,7 @@ namespace mvrcg {
 // The proposal kernels, chosen by --kernel NAME. A transition draws one operator of its
 // kernel's list, each with the same probability, after the ordered pair (x, y), one of the
 // n (n - 1), is drawn; the draw's number is the operator's position in the list.
-enum class Kernel { Local, Mixed };
+enum class Kernel { Local, Mixed, Component };
 
 inline constexpr Kernel DEFAULT_KERNEL = Kernel::Local;
 
@@ -24,7 +24,10 @@ struct KernelRow {
 };
 
 // local: one of eight local changes at the drawn pair. mixed: the same and the two pair
-// operators that turn a directed edge around or into a bidirected one.
+// operators that turn a directed edge around or into a bidirected one. component: the mixed
+// ones and the two completed arrowhead changes, which take every change the plain ones take and
+// besides orient or free a whole undirected component with the arrowheads around it (as two
+// more rows rather than in the plain ones' places: the plain ones, drawn as often, cost less).
 inline constexpr std::int32_t LOCAL_OPERATORS[] = {
     OP_ADD_UNDIRECTED, OP_REMOVE_UNDIRECTED, OP_ADD_DIRECTED,   OP_REMOVE_DIRECTED,
     OP_ADD_BIDIRECTED, OP_REMOVE_BIDIRECTED, OP_ADD_ARROWHEADS, OP_REMOVE_ARROWHEADS,
@@ -35,10 +38,26 @@ inline constexpr std::int32_t MIXED_OPERATORS[] = {
     OP_REVERSE_DIRECTED, OP_SWITCH_DIRECTED_BIDIRECTED,
 };
 
+inline constexpr std::int32_t COMPONENT_OPERATORS[] = {
+    OP_ADD_UNDIRECTED,
+    OP_REMOVE_UNDIRECTED,
+    OP_ADD_DIRECTED,
+    OP_REMOVE_DIRECTED,
+    OP_ADD_BIDIRECTED,
+    OP_REMOVE_BIDIRECTED,
+    OP_ADD_ARROWHEADS,
+    OP_REMOVE_ARROWHEADS,
+    OP_REVERSE_DIRECTED,
+    OP_SWITCH_DIRECTED_BIDIRECTED,
+    OP_ADD_ARROWHEADS_COMPLETED,
+    OP_REMOVE_ARROWHEADS_COMPLETED,
+};
+
 // Indexed by Kernel.
 inline constexpr KernelRow KERNELS[] = {
     {Kernel::Local, "local", LOCAL_OPERATORS},
     {Kernel::Mixed, "mixed", MIXED_OPERATORS},
+    {Kernel::Component, "component", COMPONENT_OPERATORS},
 };
 
 constexpr const KernelRow& kernelRow(Kernel kernel) {
@@ -57,7 +76,7 @@ constexpr const Operator& drawnOperator(Kernel kernel, std::int32_t drawn) {
 
 std::string_view kernelName(Kernel kernel);
 std::optional<Kernel> kernelNamed(std::string_view name);
-// The names to offer in a message, each between `quote`s: "local or mixed".
+// The names to offer in a message, each between `quote`s: "local, mixed or component".
 std::string kernelNames(std::string_view quote = "");
 
 }  // namespace mvrcg

@@ -29,6 +29,9 @@ struct Operator {
   std::array<std::int32_t, 5> writes;
   std::int32_t reverse;       // the operator number that undoes it
   bool reverseFromY = false;  // under (y, x) instead of (x, y)
+  // The candidate is not the changed graph itself but the essential graph that it implies: the
+  // change at x with the marks that it forces or frees at pairs elsewhere (completedCandidate).
+  bool completes = false;
 
   constexpr std::int32_t rewrite(std::int32_t liveCode) const {
     return writes[static_cast<std::size_t>(liveCode - EDGE_FROM)];
@@ -46,6 +49,8 @@ inline constexpr std::int32_t OP_ADD_ARROWHEADS = 6;
 inline constexpr std::int32_t OP_REMOVE_ARROWHEADS = 7;
 inline constexpr std::int32_t OP_REVERSE_DIRECTED = 8;
 inline constexpr std::int32_t OP_SWITCH_DIRECTED_BIDIRECTED = 9;
+inline constexpr std::int32_t OP_ADD_ARROWHEADS_COMPLETED = 10;
+inline constexpr std::int32_t OP_REMOVE_ARROWHEADS_COMPLETED = 11;
 
 // An operator's writes from the pairs (live code, new code) where it applies.
 constexpr std::array<std::int32_t, 5> changes(
@@ -73,6 +78,25 @@ constexpr std::array<std::int32_t, 5> changes(
 // Metropolis–Hastings rule min(1, pi(G') q(G' -> G) / (pi(G) q(G -> G'))) for pi uniform over
 // the essential graphs. So pi(G) P(G -> G') = pi(G') P(G' -> G) for all G != G' (detailed
 // balance), and pi is stationary for each kernel.
+//
+// The completed operators draw and change the pairs at x as "add arrowheads" and "remove
+// arrowheads" do, and then take as the candidate G' the essential graph that the changed graph
+// L implies: its undirected edges oriented without a new unshielded collider or a semi-directed
+// cycle, and the essential graph of that rebuilt (essentialGraphImpliedBy). A new collider at x
+// then carries its arrowheads on along the undirected edges: a whole undirected component is
+// oriented at once, with the arrowheads around it, and removing the collider frees it again;
+// pairs far from x change, which no operator centred on x can do in one step. Such a proposal
+// is kept only when the reverse draw (the reverse operator under the same x, y, neighbours and
+// order) applies to G' and leads from G' back to G exactly; otherwise it is rejected. The
+// skeleton does not change (neither the marks at x nor the rebuilt essential graph change an
+// adjacency), so x's degree, and with it the probability of every draw, is the same from G and
+// from G'. The kept draws from G to G' and from G' to G are then paired one to one by taking
+// each to its reverse, of the same probability: q(G -> G') = q(G' -> G) again, the
+// Metropolis–Hastings factor of the proposal is 1, and with G' accepted exactly when it is a
+// valid essential graph (and differs from G, which the reverse check already ensures), the
+// completed operators keep pi stationary as the others do. Wherever L is itself a valid
+// essential graph, G' = L and the reverse check holds, so these operators accept every change
+// that the plain arrowhead operators accept, and more.
 inline constexpr Operator OPERATORS[] = {
     {"add undirected", OperatorReach::Pair, changes({{EDGE_NONE, EDGE_UNDIRECTED}}),
      OP_REMOVE_UNDIRECTED},
@@ -96,6 +120,13 @@ inline constexpr Operator OPERATORS[] = {
     {"switch directed bidirected", OperatorReach::Pair,
      changes({{EDGE_TO, EDGE_BIDIRECTED}, {EDGE_BIDIRECTED, EDGE_TO}}),
      OP_SWITCH_DIRECTED_BIDIRECTED},
+    // The arrowhead changes at x, each with what it forces or frees elsewhere.
+    {"add arrowheads completed", OperatorReach::Neighbours,
+     changes({{EDGE_TO, EDGE_BIDIRECTED}, {EDGE_UNDIRECTED, EDGE_FROM}}),
+     OP_REMOVE_ARROWHEADS_COMPLETED, false, true},
+    {"remove arrowheads completed", OperatorReach::Neighbours,
+     changes({{EDGE_BIDIRECTED, EDGE_TO}, {EDGE_FROM, EDGE_UNDIRECTED}}),
+     OP_ADD_ARROWHEADS_COMPLETED, false, true},
 };
 
 // The new [x][z] that operator `op` writes over the live code, or NOT_APPLICABLE.

@@ -21,10 +21,20 @@ struct EdgeWrite {
 };
 
 // A proposal changes one edge, or at most one edge to each neighbour of x: every changed pair
-// has x at one end.
+// has x at one end. A completed operator's candidate changes more pairs, found from these.
 struct Proposal {
   std::int32_t x = 0;
   std::vector<EdgeWrite> writes;
+  const Operator* op = nullptr;  // the drawn operator
+};
+
+// A change of the edge a - b anywhere in the graph, with the code [a][b] had: what a completed
+// operator's candidate changes.
+struct PairWrite {
+  std::int32_t a;
+  std::int32_t b;
+  std::int32_t before;
+  std::int32_t after;
 };
 
 // The neighbours of x not drawn yet, in increasing order, for each form of the live graph.
@@ -82,6 +92,7 @@ template <typename Graph, typename Source>
   while (y == x) y = RandomSource::below(random, n);
   const Operator& op = drawnOperator(kernel, RandomSource::below(random, operatorCount(kernel)));
   proposal.x = x;
+  proposal.op = &op;
   proposal.writes.clear();
   if (op.reach == OperatorReach::Pair) {
     const std::int32_t before = edgeCode(live, x, y);
@@ -108,7 +119,8 @@ template <typename Graph, typename Source>
 // and that its operator applies to, whether the candidate is valid or not; a candidate that
 // several draws lead to comes once for each. `graph` is any form with nodes() and
 // edgeCode(graph, a, b). Operators on neighbours go through every non-empty set of x's
-// neighbours, so this is for graphs of few nodes.
+// neighbours, so this is for graphs of few nodes. A completed operator's proposal comes with
+// its changes at x, as drawProposal makes it; its candidate is completedCandidate's.
 template <typename Graph, typename Visit>
 void forEachMove(const Graph& graph, Kernel kernel, Visit&& visit) {
   const std::int32_t n = graph.nodes();
@@ -116,6 +128,7 @@ void forEachMove(const Graph& graph, Kernel kernel, Visit&& visit) {
   std::vector<EdgeWrite> open;  // the neighbours the operator applies to
   for (const std::int32_t number : kernelRow(kernel).operators) {
     const Operator& op = OPERATORS[static_cast<std::size_t>(number)];
+    proposal.op = &op;
     for (std::int32_t x = 0; x < n; ++x) {
       proposal.x = x;
       if (op.reach == OperatorReach::Pair) {

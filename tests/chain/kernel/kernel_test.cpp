@@ -59,10 +59,11 @@ TEST(Kernels, AreNamedByOneTable) {
   }
   EXPECT_EQ(kernelNamed("fast"), std::nullopt);
   EXPECT_EQ(kernelNamed("Local"), std::nullopt);
-  EXPECT_EQ(kernelNames(), "local or mixed");
-  EXPECT_EQ(kernelNames("'"), "'local' or 'mixed'");
+  EXPECT_EQ(kernelNames(), "local, mixed or component");
+  EXPECT_EQ(kernelNames("'"), "'local', 'mixed' or 'component'");
   EXPECT_EQ(operatorCount(Kernel::Local), 8);
   EXPECT_EQ(operatorCount(Kernel::Mixed), 10);
+  EXPECT_EQ(operatorCount(Kernel::Component), 12);
 }
 
 bool sameProposal(const Proposal& a, const Proposal& b) {
