@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs planned to a precision against plain runs of the same samples: for each node count, 4
-# chains (4 threads, --seed 1, --layout none --statistics) run with --target-ess; a plain run of
+# chains (4 threads, --seed SEED, --layout none --statistics) run with --target-ess; a plain run of
 # as many samples per chain (the same seed: the same samples) is timed beside it, whole runs
 # both (wall time, peak resident memory and user + system time from /usr/bin/time), ROUNDS times
 # in turn (default 5):
@@ -12,12 +12,16 @@
 # and what a fixed run needs for the whole target, ESS and R-hat at most 1.01 by the summary:
 # the fewest samples, in steps of 2 % of S from the bulk ESS's figure on, whose summary with
 # that warm-up shows both.
-#   [ROUNDS=5] bench/planned-runs.sh [BIN]   (BIN: the folder of a release build's programs)
+#   [ROUNDS=5] [SEED=1] [NODES="8 16 32"] bench/planned-runs.sh [BIN]
+#   (BIN: the folder of a release build's programs; SEED the --seed of both runs, NODES the
+#   node counts of the table's rows to run)
 # Pin it to as many cores as chains for figures that compare: taskset -c 0-3 bench/...
 # Prints one Markdown table row per node count.
 set -eu
 bin=${1:-build/release/bin}
 rounds=${ROUNDS:-5}
+seed=${SEED:-1}
+nodes=" ${NODES:-8 16 32} "
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # n, transitions between samples, target ESS, most samples per chain
@@ -28,16 +32,17 @@ timed() { /usr/bin/time -f "%e %M %U %S" "$@" 2>&1 > /dev/null | tail -n 1 | awk
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for run in "${runs[@]}"; do
   read -r n its target most <<< "$run"
+  [[ $nodes == *" $n "* ]] || continue
   : > "$work/rounds"
   for ((round = 0; round < rounds; ++round)); do
     rm -rf "$work/planned" "$work/plain"
     mkdir -p "$work/planned" "$work/plain"
-    read -r plannedTime plannedKb plannedCpu < <(timed "$bin/mvrcg-sampler" --quiet --seed 1 --chains 4 \
+    read -r plannedTime plannedKb plannedCpu < <(timed "$bin/mvrcg-sampler" --quiet --seed "$seed" --chains 4 \
       --target-ess "$target" --layout none --statistics "$n" "$its" "$most" "$work/planned/")
     record="$work/planned/essCG.n$n.it$its.chain0-3.run.json"
     samples=$(grep -o '"checkedAt": [0-9]*' "$record" | grep -o '[0-9]*$')
     warmup=$(grep -o '"warmup": [0-9]*' "$record" | grep -o '[0-9]*$')
-    read -r plainTime plainKb plainCpu < <(timed "$bin/mvrcg-sampler" --quiet --seed 1 --chains 4 \
+    read -r plainTime plainKb plainCpu < <(timed "$bin/mvrcg-sampler" --quiet --seed "$seed" --chains 4 \
       --layout none --statistics "$n" "$its" "$samples" "$work/plain/")
     echo "$plannedTime $plannedKb $plainTime $plainKb $plannedCpu $plainCpu" >> "$work/rounds"
   done

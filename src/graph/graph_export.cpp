@@ -25,7 +25,7 @@ std::string dotText(const GraphView& graph) {
 std::string ggmText(const GraphView& graph) {
   const std::int32_t n = graph.nodes();
   std::string text;
-  for (std::int32_t a = 0; a < n; ++a) text += ",V" + std::to_string(a);
+  for (std::int32_t a = 0; a < n; ++a) text.append(",V").append(std::to_string(a));
   text += "\n";
   std::vector<int> row(static_cast<std::size_t>(n));
   for (std::int32_t a = 0; a < n; ++a) {
@@ -33,8 +33,8 @@ std::string ggmText(const GraphView& graph) {
     forEachNeighbour(graph, a, 0, [&](std::int32_t b, std::int32_t cell) {
       row[static_cast<std::size_t>(b)] = ggmCode(cell);
     });
-    text += "V" + std::to_string(a);
-    for (const int code : row) text += "," + std::to_string(code);
+    text.append("V").append(std::to_string(a));
+    for (const int code : row) text.append(",").append(std::to_string(code));
     text += "\n";
   }
   return text;
