@@ -440,7 +440,8 @@ PYBIND11_MODULE(_core, module) {
   using namespace mvrcg;
   module.doc() = "The C++ core of mvrcg; use the package mvrcg.";
   module.attr("__version__") = MVRCG_VERSION;
-  std::vector<std::string> names(STATISTIC_NAMES.begin(), STATISTIC_NAMES.end());
+  std::vector<std::string> names;
+  for (const StatisticRow& row : STATISTICS) names.emplace_back(row.name);
   module.attr("STATISTICS") = py::tuple(py::cast(names));
   py::register_exception_translator([](std::exception_ptr failure) {
     try {

@@ -208,15 +208,8 @@ std::string coreVersion() { return MVRCG_VERSION; }
 // The statistic names, as the columns of the statistics table name them.
 // [[Rcpp::export(.core_statistic_names)]]
 Rcpp::CharacterVector coreStatisticNames() {
-  std::string header = STATISTICS_HEADER;
-  header.pop_back();  // the line end
   Rcpp::CharacterVector names;
-  std::size_t start = 0;
-  for (int column = 0; start <= header.size(); ++column) {
-    const std::size_t comma = std::min(header.find(',', start), header.size());
-    if (column >= 3) names.push_back(header.substr(start, comma - start));
-    start = comma + 1;
-  }
+  for (const StatisticRow& row : STATISTICS) names.push_back(row.column);
   return names;
 }
 

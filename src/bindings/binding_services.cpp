@@ -141,7 +141,7 @@ CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threa
     const auto named = shareNamed(*share);
     if (!named)
       refuse(BindingErrorKind::Argument,
-             "share must be no_bidirected or undirected_only, got '" + *share + "'");
+             "share must be " + shareNames() + ", got '" + *share + "'");
     settings.share = *named;
   }
   settings.generator = generatorArgument(generator);

@@ -1,26 +1,22 @@
 #include "chain/generator.hpp"
 
 #include "chain/chain_seed.hpp"
+#include "common/name_table.hpp"
 
 namespace mvrcg {
 
-namespace {
-
-constexpr std::string_view NAMES[] = {"philox", "rand"};
-
-}  // namespace
+static_assert(indexedBy(GENERATORS, &GeneratorRow::generator), "GENERATORS is indexed by Generator");
 
 std::string_view generatorName(Generator generator) {
-  return NAMES[static_cast<std::size_t>(generator)];
+  return GENERATORS[static_cast<std::size_t>(generator)].name;
 }
 
 std::optional<Generator> generatorNamed(std::string_view name) {
-  for (std::size_t k = 0; k < std::size(NAMES); ++k)
-    if (name == NAMES[k]) return static_cast<Generator>(k);
+  if (const GeneratorRow* row = rowNamed(GENERATORS, name)) return row->generator;
   return std::nullopt;
 }
 
-std::string generatorNames() { return std::string(NAMES[0]) + " or " + std::string(NAMES[1]); }
+std::string generatorNames() { return namesText(GENERATORS); }
 
 Generator generatorOf(const SourceState& state) {
   return std::holds_alternative<PhiloxState>(state) ? Generator::Philox : Generator::Rand;

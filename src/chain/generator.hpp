@@ -19,7 +19,17 @@ enum class Generator { Philox, Rand };
 
 inline constexpr Generator DEFAULT_GENERATOR = Generator::Philox;
 
-// "philox" or "rand", as the command line and the run record name them.
+struct GeneratorRow {
+  Generator generator;
+  std::string_view name;  // as the command line and the run record name it
+};
+
+// Indexed by Generator.
+inline constexpr GeneratorRow GENERATORS[] = {
+    {Generator::Philox, "philox"},
+    {Generator::Rand, "rand"},
+};
+
 std::string_view generatorName(Generator generator);
 std::optional<Generator> generatorNamed(std::string_view name);
 // The names to offer in a message: "philox or rand".

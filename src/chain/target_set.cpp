@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "graph/edge_counts.hpp"
+
 namespace mvrcg {
 
 namespace {
@@ -55,17 +57,13 @@ std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t 
 }
 
 GraphTally graphTally(const GraphView& graph, std::int32_t n) {
-  GraphTally tally;
+  // The edges of each kind as every statistic counts them; the degrees from whole rows.
+  const EdgeCounts counts = edgeCounts(graph);
+  GraphTally tally{counts.adjacencies, counts.directed, counts.undirected, counts.bidirected, 0};
   for (std::int32_t a = 0; a < n; ++a) {
+    const CodeCounts row = graph.codeCounts(a, 0);
     std::int32_t degree = 0;
-    forEachNeighbour(graph, a, 0, [&](std::int32_t b, std::int32_t code) {
-      ++degree;
-      if (b < a) return;
-      ++tally.edges;
-      tally.directed += isDirected(code);
-      tally.undirected += isUndirected(code);
-      tally.bidirected += isBidirected(code);
-    });
+    for (const std::int32_t cells : row) degree += cells;
     tally.maxDegree = std::max(tally.maxDegree, degree);
   }
   return tally;

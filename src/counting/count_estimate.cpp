@@ -9,6 +9,7 @@
 #include "chain/chain_seed.hpp"
 #include "chain/random_source.hpp"
 #include "common/memory_budget.hpp"
+#include "common/name_table.hpp"
 
 namespace mvrcg {
 
@@ -72,16 +73,20 @@ std::uint32_t levelSeed(std::uint32_t seed, std::size_t level) {
 }  // namespace
 
 std::optional<Share> shareNamed(const std::string& name) {
-  if (name == "no_bidirected") return Share::NoBidirected;
-  if (name == "undirected_only") return Share::UndirectedOnly;
+  if (const ShareRow* row = rowNamed(SHARES, name)) return row->share;
+  const std::optional<Statistic> statistic = statisticNamed(name);
+  for (const ShareRow& row : SHARES)
+    if (statistic == row.statistic) return row.share;
   return std::nullopt;
 }
 
 const char* shareName(Share share) {
-  return share == Share::NoBidirected     ? "no_bidirected"
-         : share == Share::UndirectedOnly ? "undirected_only"
-                                          : "";
+  for (const ShareRow& row : SHARES)
+    if (row.share == share) return row.name;
+  return "";
 }
+
+std::string shareNames() { return namesText(SHARES); }
 
 std::uint64_t smallGraphCount(std::int32_t n, const EdgeBounds& bounds) {
   const std::uint64_t nodes = n < 0 ? 0 : static_cast<std::uint64_t>(n);

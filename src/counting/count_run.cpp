@@ -101,7 +101,7 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
             "(undirected_only), instead of a count",
             [](CountOptions& o, const std::string& name) -> std::optional<std::string> {
               const auto share = shareNamed(name);
-              if (!share) return takesNot("no_bidirected or undirected_only", name);
+              if (!share) return takesNot(shareNames(), name);
               o.settings.share = *share;
               return std::nullopt;
             }),

@@ -40,7 +40,7 @@ std::variant<ChainOutput, FileError> ChainOutput::open(const RunSettings& settin
   if (settings.statistics) {
     auto table =
         AppendFile::open(statisticsTablePath(settings, chain.id), chain.progress.statisticsBytes,
-                         AppendFile::Compression::None, STATISTICS_HEADER);
+                         AppendFile::Compression::None, statisticsHeader());
     if (auto* error = std::get_if<FileError>(&table)) return std::move(*error);
     statistics.emplace(std::move(std::get<AppendFile>(table)));
   }
@@ -96,7 +96,7 @@ std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
   std::string text;
   if (line_ == 0) {
     ++line_;
-    if (!std::getline(table_, text) || text + "\n" != STATISTICS_HEADER)
+    if (!std::getline(table_, text) || text + "\n" != statisticsHeader())
       return problem("not the header of a statistics table");
   }
   ++line_;

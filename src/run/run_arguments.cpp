@@ -227,7 +227,7 @@ OptionRow<RunSettings> layoutOption() {
       "no graphs at all, only the table of --statistics, which it needs",
       [](RunSettings& s, const std::string& name) -> std::optional<std::string> {
         const auto layout = layoutNamed(name);
-        if (!layout) return takesNot("files, stream, stream.gz or none", name);
+        if (!layout) return takesNot(layoutNames(), name);
         s.layout = *layout;
         return std::nullopt;
       });

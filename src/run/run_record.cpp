@@ -330,13 +330,13 @@ std::string runRecordText(const RunRecord& record) {
     json.key("kept").number(check.kept);
     if (check.leastEss) {
       json.key("leastEss").number(static_cast<std::int64_t>(*check.leastEss));
-      json.key("leastEssStatistic").string(STATISTIC_COLUMNS[check.leastEssStatistic]);
+      json.key("leastEssStatistic").string(statisticRow(check.leastEssStatistic).column);
     }
     if (check.largestRhat) {
       char rhat[32];
       std::snprintf(rhat, sizeof rhat, "%.4f", *check.largestRhat);
       json.key("largestRhat").string(rhat);
-      json.key("largestRhatStatistic").string(STATISTIC_COLUMNS[check.largestRhatStatistic]);
+      json.key("largestRhatStatistic").string(statisticRow(check.largestRhatStatistic).column);
     }
     json.key("reached").boolean(check.reached);
     json.endObject();

@@ -125,7 +125,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
     if (const auto* error = std::get_if<FileError>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) +
                     " is unusable: " + describe(*error));
-    if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
+    if (const auto error = countedRowsProblem(settings, chain, statisticsHeader()))
       return refuse("the statistics table of chain " + std::to_string(chain.id) +
                     " does not fit the record: " + describe(*error));
     if (const auto problem =

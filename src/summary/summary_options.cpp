@@ -79,8 +79,8 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
             const std::optional<Statistic> statistic = statisticNamed(name);
             if (!statistic) {
               std::string names;
-              for (const char* known : STATISTIC_NAMES)
-                names += std::string(names.empty() ? "" : ", ") + "'" + known + "'";
+              for (const StatisticRow& known : STATISTICS)
+                names += std::string(names.empty() ? "" : ", ") + "'" + known.name + "'";
               return takesNot("one of " + names, name);
             }
             s.traceStatistic = *statistic;
@@ -99,15 +99,6 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
 }
 
 }  // namespace
-
-std::optional<Statistic> statisticNamed(std::string_view name) {
-  std::string spaced(name);
-  const auto isBlankMark = [](char c) { return c == '-' || c == '_'; };
-  std::replace_if(spaced.begin(), spaced.end(), isBlankMark, ' ');
-  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
-    if (spaced == STATISTIC_NAMES[s]) return static_cast<Statistic>(s);
-  return std::nullopt;
-}
 
 SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& arguments) {
   SummarySettings settings;

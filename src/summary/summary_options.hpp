@@ -35,9 +35,6 @@ using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, ShowVersion, 
 // strictly, so that a typing error names the argument instead of summarising some other run.
 SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& arguments);
 
-// The statistic of this name: as the table writes it, or with '-' or '_' for each blank.
-std::optional<Statistic> statisticNamed(std::string_view name);
-
 // The lines that show how the program is called, for a wrong command line.
 std::string summaryUsageText();
 

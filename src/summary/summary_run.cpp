@@ -42,7 +42,7 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
     ChainDraws draws;
     for (const auto& chain : chains) draws.push_back(chain.series[s]);
     StatisticSummary& summary = summaries[s];
-    summary.name = STATISTIC_NAMES[s];
+    summary.name = statisticRow(s).name;
     summary.diagnostics = diagnose(draws);
     if (exact) summary.exact = exactMean(*exact, statistic).value();
     if (isIndicator(statistic)) {
@@ -180,7 +180,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       std::string which;
       for (std::size_t c : left)
         which += (which.empty() ? "" : ", ") + std::to_string(chains[c].chainId);
-      notes.push_back("note: " + std::string(STATISTIC_NAMES[s]) + " left out of the warm-up in " +
+      notes.push_back("note: " + std::string(statisticRow(s).name) + " left out of the warm-up in " +
                       (left.size() == 1 ? "chain " : "chains ") + which +
                       ": its rarer value comes to fewer than " +
                       formatted(WARMUP_LEAST_RARER, "%.0f") + " independent samples there");

@@ -239,7 +239,7 @@ TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
       ChainSampleReader samples(record.settings, chain.id, 120);
       const auto rows = testing::linesOf(readFile(statisticsTablePath(record.settings, chain.id)));
       ASSERT_EQ(rows.size(), 121u);
-      EXPECT_EQ(rows[0] + "\n", STATISTICS_HEADER);
+      EXPECT_EQ(rows[0] + "\n", statisticsHeader());
       const SamplePathPattern files = samplePathPattern(record.settings, chain.id);
       for (std::int64_t k = 0; k < 120; ++k) {
         SampleRead sample = samples.next();

@@ -58,7 +58,7 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
   EXPECT_EQ(lines[0], "Summary of 1 chain, 300 samples per chain, graphs on 4 nodes");
   EXPECT_EQ(lines[1].rfind("statistic", 0), 0u);
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
-    EXPECT_EQ(lines[2 + s].rfind(STATISTIC_NAMES[s], 0), 0u) << lines[2 + s];
+    EXPECT_EQ(lines[2 + s].rfind(statisticRow(s).name, 0), 0u) << lines[2 + s];
   // Each line after the table names a statistic that has not converged, or one that is constant.
   for (std::size_t k = 2 + STATISTIC_COUNT; k < lines.size(); ++k)
     EXPECT_TRUE(lines[k].rfind("warning: ", 0) == 0 || lines[k].rfind("note: ", 0) == 0)
@@ -107,7 +107,7 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     const std::vector<std::string> cells = fieldsOf(rows[1 + s], ',');
     ASSERT_EQ(cells.size(), 9u) << rows[1 + s];
-    EXPECT_EQ(cells[0], STATISTIC_NAMES[s]);
+    EXPECT_EQ(cells[0], statisticRow(s).name);
     EXPECT_NEAR(std::stod(cells[5]), exactMean(*exact, static_cast<Statistic>(s)).value(), 1e-8)
         << cells[0];
     EXPECT_GE(std::stod(cells[3]), ESS_LIMIT) << cells[0];
