@@ -20,8 +20,8 @@ void printMeans(std::int32_t n, unsigned threads, const EdgeBounds& bounds, std:
   Table table{{"statistic", "total", "mean", "decimal"}, {}};
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     const Fraction mean = exactMean(values, static_cast<Statistic>(s));
-    table.rows.push_back({statisticRow(s).name, std::to_string(values.totals[s]), fractionText(mean),
-                          formatted(mean.value(), "%.10g")});
+    table.rows.push_back({statisticRow(s).name, std::to_string(values.totals[s]),
+                          fractionText(mean), formatted(mean.value(), "%.10g")});
   }
   out << "nodes: " << n << "\n";
   if (bounds.any()) out << "bounds: " << boundsText(bounds) << "\n";

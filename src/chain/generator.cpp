@@ -5,7 +5,8 @@
 
 namespace mvrcg {
 
-static_assert(indexedBy(GENERATORS, &GeneratorRow::generator), "GENERATORS is indexed by Generator");
+static_assert(indexedBy(GENERATORS, &GeneratorRow::generator),
+              "GENERATORS is indexed by Generator");
 
 std::string_view generatorName(Generator generator) {
   return GENERATORS[static_cast<std::size_t>(generator)].name;

@@ -6,7 +6,8 @@
 
 namespace mvrcg {
 
-static_assert(indexedBy(STATISTICS, &StatisticRow::statistic), "STATISTICS is indexed by Statistic");
+static_assert(indexedBy(STATISTICS, &StatisticRow::statistic),
+              "STATISTICS is indexed by Statistic");
 
 EdgeCounts edgeCounts(const GraphView& graph) {
   // Each pair once, from its upper cell, a row at a time.

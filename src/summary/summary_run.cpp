@@ -180,9 +180,9 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       std::string which;
       for (std::size_t c : left)
         which += (which.empty() ? "" : ", ") + std::to_string(chains[c].chainId);
-      notes.push_back("note: " + std::string(statisticRow(s).name) + " left out of the warm-up in " +
-                      (left.size() == 1 ? "chain " : "chains ") + which +
-                      ": its rarer value comes to fewer than " +
+      notes.push_back("note: " + std::string(statisticRow(s).name) +
+                      " left out of the warm-up in " + (left.size() == 1 ? "chain " : "chains ") +
+                      which + ": its rarer value comes to fewer than " +
                       formatted(WARMUP_LEAST_RARER, "%.0f") + " independent samples there");
     }
     if (!warmupEnd->resolved)
