@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 
 namespace mvrcg {
 

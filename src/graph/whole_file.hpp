@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 
 namespace mvrcg {
 

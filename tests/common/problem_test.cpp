@@ -1,4 +1,4 @@
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 
 #include <gtest/gtest.h>
 
