@@ -167,8 +167,8 @@ int convert(const Request& request, std::ostream& err) {
     return 1;
   };
   auto read = readRunRecord(request.record);
-  if (const auto* why = std::get_if<FileError>(&read))
-    return fail("cannot read the run record " + why->path + ": " + why->message);
+  if (const auto* why = std::get_if<Problem>(&read))
+    return fail("cannot read the run record " + why->where + ": " + why->what);
   RunRecord& record = std::get<RunRecord>(read);
   if (record.settings.layout == SampleLayout::None)
     return fail("the run of " + request.record +
@@ -206,7 +206,7 @@ int convert(const Request& request, std::ostream& err) {
     for (;;) {
       if (stopSignalPending()) return 1;
       SampleRead sample = samples.next();
-      if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
+      if (const auto* error = std::get_if<Problem>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
       const NumberedGraph& numbered = std::get<NumberedGraph>(sample);
       const GraphMatrix& graph = numbered.graph;

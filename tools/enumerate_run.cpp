@@ -47,7 +47,7 @@ int printMembers(const std::string& program, const std::string& path, std::ostre
     return 1;
   };
   const ReadResult read = readMatrixFile(path, enumeration::MAX_MEMBER_NODES);
-  if (const auto* error = std::get_if<FileError>(&read))
+  if (const auto* error = std::get_if<Problem>(&read))
     return fail("cannot list the members of a class: " + describe(*error));
   const GraphMatrix& graph = std::get<GraphMatrix>(read);
   if (const auto problem = enumeration::memberListingProblem(graph))

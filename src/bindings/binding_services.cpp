@@ -52,7 +52,7 @@ void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
   if (auto problem =
           memoryProblem(what + " on " + std::to_string(n) + " nodes",
                         cells * graphs * bytesPerCell + matrix * working, memoryAvailable()))
-    refuse(BindingErrorKind::Memory, *problem);
+    refuse(BindingErrorKind::Memory, problem->what);
 }
 
 GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
@@ -90,7 +90,7 @@ EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, 
         checkedRange(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), *bounds[k], 0, INT32_MAX));
   }
   if (const auto problem = boundsProblem(edgeBounds, n))
-    refuse(BindingErrorKind::Argument, *problem);
+    refuse(BindingErrorKind::Argument, problem->what);
   return edgeBounds;
 }
 
@@ -146,7 +146,8 @@ CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threa
   }
   settings.generator = generatorArgument(generator);
   settings.bounds = edgeBoundsOf(bounds, settings.n);
-  if (const auto problem = countMemoryProblem(settings)) refuse(BindingErrorKind::Memory, *problem);
+  if (const auto problem = countMemoryProblem(settings))
+    refuse(BindingErrorKind::Memory, problem->what);
   return settings;
 }
 
@@ -237,8 +238,8 @@ ChainFacts sampleChains(
 namespace {
 RunRecord recordAt(const std::string& path) {
   auto read = readRunRecord(path);
-  if (const auto* why = std::get_if<FileError>(&read))
-    refuse(BindingErrorKind::Data, "cannot use the run record " + why->path + ": " + why->message);
+  if (const auto* why = std::get_if<Problem>(&read))
+    refuse(BindingErrorKind::Data, "cannot use the run record " + why->where + ": " + why->what);
   return std::get<RunRecord>(std::move(read));
 }
 }  // namespace
@@ -273,7 +274,7 @@ std::optional<std::pair<std::uint32_t, std::int64_t>> RecordSamples::next(
     const std::uint32_t id = record_.chains[chain_].id;
     if (!reader_) reader_.emplace(record_.settings, id, count_);
     SampleRead read = reader_->next();
-    if (const auto* error = std::get_if<FileError>(&read))
+    if (const auto* error = std::get_if<Problem>(&read))
       refuse(error->line == 0 ? BindingErrorKind::File : BindingErrorKind::Data, describe(*error));
     if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
       clear();

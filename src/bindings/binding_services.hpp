@@ -64,7 +64,7 @@ GraphMatrix graphFromCodes(std::int32_t n, const std::string& label, Code&& code
     for (std::int32_t b = 0; b < n; ++b) {
       const std::int64_t value = code(a, b);
       if (auto problem = cellCodeProblem(graph, a, b, value))
-        refuse(BindingErrorKind::Data, label + *problem);
+        refuse(BindingErrorKind::Data, label + problem->what);
       graph[a][b] = static_cast<std::int32_t>(value);
     }
   return graph;

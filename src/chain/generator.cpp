@@ -28,13 +28,14 @@ SourceState startState(Generator generator, std::uint32_t runSeed, std::uint32_t
   return CRandSource(chainSeed(runSeed, chainId)).exportState();
 }
 
-std::optional<std::string> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
-                                              std::uint32_t chainId) {
+std::optional<Problem> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
+                                          std::uint32_t chainId) {
   if (const auto* rand = std::get_if<CRandState>(&state)) return generatorStateProblem(*rand);
   const auto& philox = std::get<PhiloxState>(state);
   if (philox.key != PhiloxState{{runSeed, chainId}, 0}.key)
-    return "the generator's key is not the run seed " + std::to_string(runSeed) +
-           " and the chain id " + std::to_string(chainId);
+    return problemOf(ProblemKind::Data, "the generator's key is not the run seed " +
+                                            std::to_string(runSeed) + " and the chain id " +
+                                            std::to_string(chainId));
   return std::nullopt;
 }
 

@@ -38,7 +38,7 @@ std::string boundsText(const EdgeBounds& bounds) {
 // directed essential graphs there are colliders). In the same way, from four nodes on, at most
 // one directed edge cuts off the graphs of four or more bidirected edges, unless the set holds
 // none of them.
-std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t n) {
+std::optional<Problem> boundsProblem(const EdgeBounds& bounds, std::int32_t n) {
   const auto atMost = [](const std::optional<std::int32_t>& bound, std::int32_t value) {
     return bound && *bound <= value;
   };
@@ -47,12 +47,15 @@ std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t 
                              std::to_string(n) + " nodes: ";
   if (atMost(bounds.maxUndirected, 1) && n >= 3 && !oneEdgeEach &&
       !(n == 3 && atMost(bounds.maxDirected, 1)))
-    return "--max-undirected " + std::to_string(*bounds.maxUndirected) + cutOff +
-           "bound the undirected edges at 2 or more";
+    return problemOf(ProblemKind::Argument, "--max-undirected " +
+                                                std::to_string(*bounds.maxUndirected) + cutOff +
+                                                "bound the undirected edges at 2 or more");
   if (atMost(bounds.maxDirected, 1) && n >= 4 && !oneEdgeEach && !atMost(bounds.maxEdges, 3) &&
       !atMost(bounds.maxBidirected, 3))
-    return "--max-directed " + std::to_string(*bounds.maxDirected) + cutOff +
-           "bound the directed edges at 2 or more, or the bidirected edges at 3 or fewer";
+    return problemOf(
+        ProblemKind::Argument,
+        "--max-directed " + std::to_string(*bounds.maxDirected) + cutOff +
+            "bound the directed edges at 2 or more, or the bidirected edges at 3 or fewer");
   return std::nullopt;
 }
 

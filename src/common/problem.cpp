@@ -5,18 +5,22 @@
 
 namespace mvrcg {
 
-std::string describe(const FileError& error) {
-  if (error.line > 0) return error.path + ":" + std::to_string(error.line) + ": " + error.message;
-  return (error.access == FileAccess::Read ? "cannot read " : "cannot write ") + error.path + ": " +
-         error.message;
+std::string describe(const Problem& problem) {
+  if (problem.line > 0)
+    return problem.where + ":" + std::to_string(problem.line) + ": " + problem.what;
+  if (problem.kind == ProblemKind::Read)
+    return "cannot read " + problem.where + ": " + problem.what;
+  if (problem.kind == ProblemKind::Write)
+    return "cannot write " + problem.where + ": " + problem.what;
+  return problem.where.empty() ? problem.what : problem.where + ": " + problem.what;
 }
 
-FileError readErrorFromErrno(const std::string& path) {
-  return {FileAccess::Read, path, 0, std::strerror(errno)};
+Problem readProblemFromErrno(const std::string& path) {
+  return {ProblemKind::Read, path, 0, std::strerror(errno)};
 }
 
-FileError writeErrorFromErrno(const std::string& path) {
-  return {FileAccess::Write, path, 0, std::strerror(errno)};
+Problem writeProblemFromErrno(const std::string& path) {
+  return {ProblemKind::Write, path, 0, std::strerror(errno)};
 }
 
 }  // namespace mvrcg

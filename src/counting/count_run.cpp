@@ -160,11 +160,11 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   CountSettings& settings = options.settings;
   settings.seed = resolvedSeed(options.seed);
   if (const auto problem = boundsProblem(settings.bounds, settings.n)) {
-    reportProblem(err, PROGRAM, *problem);
+    reportProblem(err, PROGRAM, problem->what);
     return USAGE_ERROR_STATUS;
   }
   if (const auto problem = countMemoryProblem(settings)) {
-    reportProblem(err, PROGRAM, *problem);
+    reportProblem(err, PROGRAM, problem->what);
     return 1;
   }
   // First, so that a long count can be repeated even when it is stopped.

@@ -14,9 +14,9 @@ namespace mvrcg {
 
 namespace {
 
-FileError zipError(const std::string& path, int code) {
-  return FileError{FileAccess::Write, path, 0,
-                   std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
+Problem zipError(const std::string& path, int code) {
+  return Problem{ProblemKind::Write, path, 0,
+                 std::string("gzip compression failed (zlib code ") + std::to_string(code) + ")"};
 }
 
 }  // namespace
@@ -51,37 +51,37 @@ AppendFile::~AppendFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, std::int64_t length,
-                                                     Compression compression,
-                                                     std::string_view header) {
+std::variant<AppendFile, Problem> AppendFile::open(const std::string& path, std::int64_t length,
+                                                   Compression compression,
+                                                   std::string_view header) {
   const int flags = O_WRONLY | O_CLOEXEC | (length == 0 ? O_CREAT | O_TRUNC : 0);
   const int descriptor = ::open(path.c_str(), flags, 0666);
-  if (descriptor < 0) return writeErrorFromErrno(path);
+  if (descriptor < 0) return writeProblemFromErrno(path);
   AppendFile file(path, descriptor, length, compression);
   file.folderSynced_ = length != 0;
   if (length != 0) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return writeErrorFromErrno(path);
+    if (::fstat(descriptor, &status) != 0) return writeProblemFromErrno(path);
     if (status.st_size < length)
-      return FileError{FileAccess::Write, path, 0,
-                       "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
-                           std::to_string(length) + " that the run record counts"};
-    if (::ftruncate(descriptor, length) != 0) return writeErrorFromErrno(path);
+      return Problem{ProblemKind::Write, path, 0,
+                     "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                         std::to_string(length) + " that the run record counts"};
+    if (::ftruncate(descriptor, length) != 0) return writeProblemFromErrno(path);
   }
-  if (::lseek(descriptor, length, SEEK_SET) < 0) return writeErrorFromErrno(path);
+  if (::lseek(descriptor, length, SEEK_SET) < 0) return writeProblemFromErrno(path);
   file.pending_.reserve(BUFFER_BYTES + BUFFER_BYTES / 4);
   if (length == 0) file.pending_ += header;
   file.unflushed_ = !file.pending_.empty();
   return file;
 }
 
-std::optional<FileError> AppendFile::writeOut(const char* data, std::size_t size) {
-  if (!writeAll(descriptor_, data, size)) return writeErrorFromErrno(path_);
+std::optional<Problem> AppendFile::writeOut(const char* data, std::size_t size) {
+  if (!writeAll(descriptor_, data, size)) return writeProblemFromErrno(path_);
   length_ += static_cast<std::int64_t>(size);
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::drain(bool endMember) {
+std::optional<Problem> AppendFile::drain(bool endMember) {
   unflushed_ = unflushed_ || !pending_.empty();
   if (!zip_) {
     auto error = writeOut(pending_.data(), pending_.size());
@@ -106,7 +106,7 @@ std::optional<FileError> AppendFile::drain(bool endMember) {
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::flush() {
+std::optional<Problem> AppendFile::flush() {
   if (!unflushed_ && pending_.empty()) return std::nullopt;
   if (auto error = drain(true)) return error;
   flushed_ = length_;
@@ -114,8 +114,8 @@ std::optional<FileError> AppendFile::flush() {
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::syncFlushed() {
-  if (::fdatasync(descriptor_) != 0) return writeErrorFromErrno(path_);
+std::optional<Problem> AppendFile::syncFlushed() {
+  if (::fdatasync(descriptor_) != 0) return writeProblemFromErrno(path_);
   if (!folderSynced_) {
     if (auto error = syncFolderOf(path_)) return error;
     folderSynced_ = true;

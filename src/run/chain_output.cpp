@@ -32,31 +32,31 @@ ChainOutput::ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples
                          std::optional<AppendFile> statistics)
     : id_(id), samples_(std::move(samples)), statistics_(std::move(statistics)) {}
 
-std::variant<ChainOutput, FileError> ChainOutput::open(const RunSettings& settings,
-                                                       const ChainRecord& chain) {
+std::variant<ChainOutput, Problem> ChainOutput::open(const RunSettings& settings,
+                                                     const ChainRecord& chain) {
   auto samples = openSampleWriter(settings, chain);
-  if (auto* error = std::get_if<FileError>(&samples)) return std::move(*error);
+  if (auto* error = std::get_if<Problem>(&samples)) return std::move(*error);
   std::optional<AppendFile> statistics;
   if (settings.statistics) {
     auto table =
         AppendFile::open(statisticsTablePath(settings, chain.id), chain.progress.statisticsBytes,
                          AppendFile::Compression::None, statisticsHeader());
-    if (auto* error = std::get_if<FileError>(&table)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&table)) return std::move(*error);
     statistics.emplace(std::move(std::get<AppendFile>(table)));
   }
   return ChainOutput(chain.id, std::move(std::get<std::unique_ptr<SampleWriter>>(samples)),
                      std::move(statistics));
 }
 
-std::optional<FileError> ChainOutput::append(std::int64_t index, std::int64_t transitions,
-                                             const GraphView& graph) {
+std::optional<Problem> ChainOutput::append(std::int64_t index, std::int64_t transitions,
+                                           const GraphView& graph) {
   if (auto error = samples_->append(index, graph)) return error;
   if (!statistics_) return std::nullopt;
   appendStatisticsRow(statistics_->text(), id_, index, transitions, graph);
   return statistics_->appended();
 }
 
-std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
+std::optional<Problem> ChainOutput::flush(ChainProgress& progress) {
   if (auto error = samples_->flush()) return error;
   if (statistics_)
     if (auto error = statistics_->flush()) return error;
@@ -66,7 +66,7 @@ std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
   return std::nullopt;
 }
 
-std::optional<FileError> ChainOutput::syncFlushed() {
+std::optional<Problem> ChainOutput::syncFlushed() {
   if (auto error = samples_->syncFlushed()) return error;
   return statistics_ ? statistics_->syncFlushed() : std::nullopt;
 }
@@ -85,7 +85,7 @@ ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::u
 std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
   if (graphs_) {
     SampleRead sample = graphs_->next();
-    if (const auto* error = std::get_if<FileError>(&sample)) return describe(*error);
+    if (const auto* error = std::get_if<Problem>(&sample)) return describe(*error);
     NumberedGraph& read = std::get<NumberedGraph>(sample);
     return SampleStatistics{edgeStatistics(read.counts), std::move(read.graph)};
   }

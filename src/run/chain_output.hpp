@@ -27,15 +27,15 @@ void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t 
 // for both. The chain's thread appends and flushes; syncFlushed() may run in another thread.
 class ChainOutput {
  public:
-  static std::variant<ChainOutput, FileError> open(const RunSettings& settings,
-                                                   const ChainRecord& chain);
+  static std::variant<ChainOutput, Problem> open(const RunSettings& settings,
+                                                 const ChainRecord& chain);
 
-  std::optional<FileError> append(std::int64_t index, std::int64_t transitions,
-                                  const GraphView& graph);
+  std::optional<Problem> append(std::int64_t index, std::int64_t transitions,
+                                const GraphView& graph);
   // Hands everything appended to the kernel and sets the lengths that the record keeps.
-  std::optional<FileError> flush(ChainProgress& progress);
+  std::optional<Problem> flush(ChainProgress& progress);
   // Puts everything flushed before the call on stable storage.
-  std::optional<FileError> syncFlushed();
+  std::optional<Problem> syncFlushed();
 
  private:
   ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples,

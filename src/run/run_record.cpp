@@ -400,7 +400,7 @@ std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
          std::to_string(MAX_RUN_RECORD_BYTES >> 20) + " MiB): run fewer chains per process";
 }
 
-std::optional<FileError> writeRunRecord(const RunRecord& record) {
+std::optional<Problem> writeRunRecord(const RunRecord& record) {
   return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
 }
 
@@ -414,19 +414,19 @@ std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
   }
 }
 
-std::variant<RunRecord, FileError> readRunRecord(const std::string& path) {
+std::variant<RunRecord, Problem> readRunRecord(const std::string& path) {
   // One byte more than the largest record tells a larger file, whatever it is (/dev/zero has
   // no size to ask for), without reading the rest.
   auto text = readWholeFile(path, MAX_RUN_RECORD_BYTES + 1);
-  if (const auto* unreadable = std::get_if<FileError>(&text))
-    return FileError{FileAccess::Read, path, 0, "cannot read it: " + unreadable->message};
+  if (const auto* unreadable = std::get_if<Problem>(&text))
+    return Problem{ProblemKind::Read, path, 0, "cannot read it: " + unreadable->what};
   if (std::get<std::string>(text).size() > MAX_RUN_RECORD_BYTES)
-    return FileError{FileAccess::Read, path, 0,
-                     "it is larger than " + std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
-                         " MiB, more than any run record can be"};
+    return Problem{ProblemKind::Read, path, 0,
+                   "it is larger than " + std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
+                       " MiB, more than any run record can be"};
   auto record = runRecordFromText(std::get<std::string>(text));
   if (auto* why = std::get_if<std::string>(&record))
-    return FileError{FileAccess::Read, path, 0, std::move(*why)};
+    return Problem{ProblemKind::Read, path, 0, std::move(*why)};
   return std::get<RunRecord>(std::move(record));
 }
 

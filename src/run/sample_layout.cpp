@@ -29,13 +29,13 @@ class FileSampleWriter final : public SampleWriter {
   FileSampleWriter(const FileSampleWriter&) = delete;
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
 
-  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
+  std::optional<Problem> append(std::int64_t index, const GraphView& graph) override {
     return saveGraph(graph, paths_.path(static_cast<std::int32_t>(index)));
   }
-  std::optional<FileError> flush() override { return std::nullopt; }
+  std::optional<Problem> flush() override { return std::nullopt; }
   std::int64_t flushedBytes() const override { return 0; }
-  std::optional<FileError> syncFlushed() override {
-    if (::syncfs(folder_) != 0) return writeErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
+  std::optional<Problem> syncFlushed() override {
+    if (::syncfs(folder_) != 0) return writeProblemFromErrno(paths_.prefix + "*" + paths_.suffix);
     return std::nullopt;
   }
 
@@ -48,13 +48,13 @@ class StreamSampleWriter final : public SampleWriter {
  public:
   explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
 
-  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
+  std::optional<Problem> append(std::int64_t index, const GraphView& graph) override {
     appendStreamLine(file_.text(), index, graph);
     return file_.appended();
   }
-  std::optional<FileError> flush() override { return file_.flush(); }
+  std::optional<Problem> flush() override { return file_.flush(); }
   std::int64_t flushedBytes() const override { return file_.flushedLength(); }
-  std::optional<FileError> syncFlushed() override { return file_.syncFlushed(); }
+  std::optional<Problem> syncFlushed() override { return file_.syncFlushed(); }
 
  private:
   AppendFile file_;
@@ -106,7 +106,7 @@ class NoSampleWriter final : public SampleWriter {
     last_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
   }
 
-  std::optional<FileError> append(std::int64_t, const GraphView& graph) override {
+  std::optional<Problem> append(std::int64_t, const GraphView& graph) override {
     const std::int32_t n = graph.nodes();
     last_.cells.clear();
     Neighbour found[64];
@@ -123,13 +123,13 @@ class NoSampleWriter final : public SampleWriter {
     unflushed_ = true;
     return std::nullopt;
   }
-  std::optional<FileError> flush() override {
+  std::optional<Problem> flush() override {
     if (unflushed_) flushed_ = matrixText(GraphView(last_));
     unflushed_ = false;
     return std::nullopt;
   }
   std::int64_t flushedBytes() const override { return 0; }
-  std::optional<FileError> syncFlushed() override { return std::nullopt; }
+  std::optional<Problem> syncFlushed() override { return std::nullopt; }
   SharedText flushedLastSample() const override { return flushed_; }
 
  private:
@@ -140,14 +140,14 @@ class NoSampleWriter final : public SampleWriter {
 
 }  // namespace
 
-std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
-                                                                        const ChainRecord& chain) {
+std::variant<std::unique_ptr<SampleWriter>, Problem> openSampleWriter(const RunSettings& settings,
+                                                                      const ChainRecord& chain) {
   if (settings.layout == SampleLayout::None)
     return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
   if (settings.layout == SampleLayout::Files) {
     SamplePathPattern paths = samplePathPattern(settings, chain.id);
     const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return writeErrorFromErrno(paths.prefix);
+    if (folder < 0) return writeProblemFromErrno(paths.prefix);
     return std::make_unique<FileSampleWriter>(std::move(paths), folder);
   }
   const auto compression = settings.layout == SampleLayout::StreamGzip
@@ -155,7 +155,7 @@ std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const Ru
                                : AppendFile::Compression::None;
   auto file = AppendFile::open(sampleStreamPath(settings, chain.id), chain.progress.streamBytes,
                                compression, streamHeader(settings.nVars, chain.id));
-  if (auto* error = std::get_if<FileError>(&file)) return std::move(*error);
+  if (auto* error = std::get_if<Problem>(&file)) return std::move(*error);
   return std::make_unique<StreamSampleWriter>(std::move(std::get<AppendFile>(file)));
 }
 
@@ -176,7 +176,7 @@ SampleRead ChainSampleReader::next() {
     ReadResult graph = readSampleFile(
         samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
         settings_.nVars);
-    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&graph)) return std::move(*error);
     GraphMatrix& read = std::get<GraphMatrix>(graph);
     const EdgeCounts counts = edgeCounts(read);
     return NumberedGraph{index, std::move(read), counts};
@@ -184,8 +184,8 @@ SampleRead ChainSampleReader::next() {
   SampleRead sample = stream_->next();
   if (std::holds_alternative<EndOfSamples>(sample)) {
     read_ = count_;
-    return FileError{
-        FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
+    return Problem{
+        ProblemKind::Read, sampleStreamPath(settings_, chainId_), 0,
         "it ends after " + std::to_string(index) + " samples, expected " + std::to_string(count_)};
   }
   return sample;
@@ -195,27 +195,27 @@ namespace {
 
 // The length of the file at `path`, or why it is shorter than `counted` bytes, the length the
 // run record counts of it.
-std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted) {
+std::optional<Problem> shorterThanCounted(const std::string& path, std::int64_t counted) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return readErrorFromErrno(path);
+  if (::stat(path.c_str(), &status) != 0) return readProblemFromErrno(path);
   if (status.st_size >= counted) return std::nullopt;
-  return FileError{FileAccess::Read, path, 0,
-                   "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
-                       std::to_string(counted) + " that the run record counts"};
+  return Problem{ProblemKind::Read, path, 0,
+                 "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                     std::to_string(counted) + " that the run record counts"};
 }
 
-FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
-                        std::int64_t counted, const char* what) {
-  return FileError{FileAccess::Read, path, 0,
-                   "its first " + std::to_string(bytes) +
-                       " bytes, the length that the run record " + "counts, hold " + held + " " +
-                       what + ", not the " + std::to_string(counted) + " it counts"};
+Problem notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
+                      std::int64_t counted, const char* what) {
+  return Problem{ProblemKind::Read, path, 0,
+                 "its first " + std::to_string(bytes) + " bytes, the length that the run record " +
+                     "counts, hold " + held + " " + what + ", not the " + std::to_string(counted) +
+                     " it counts"};
 }
 
 }  // namespace
 
-std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
-                                                       const ChainRecord& chain) {
+std::variant<GraphMatrix, Problem> lastCountedSample(const RunSettings& settings,
+                                                     const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   if (settings.layout == SampleLayout::None) {
     if (count == 0) return GraphMatrix(settings.nVars);
@@ -227,7 +227,7 @@ std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settin
     ReadResult graph = readSampleFile(
         samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
         settings.nVars);
-    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&graph)) return std::move(*error);
     return std::move(std::get<GraphMatrix>(graph));
   }
   // Whatever lies after the counted length (lines, or part of a gzip member, written after the
@@ -243,7 +243,7 @@ std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settin
   GraphMatrix last(settings.nVars);
   for (std::int64_t read = 0;; ++read) {
     SampleRead sample = reader.next();
-    if (auto* error = std::get_if<FileError>(&sample)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&sample)) return std::move(*error);
     if (std::holds_alternative<EndOfSamples>(sample)) {
       if (read != count) return notTheCounted(path, bytes, std::to_string(read), count, "samples");
       return last;
@@ -253,8 +253,8 @@ std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settin
   }
 }
 
-std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
-                                            std::string_view header) {
+std::optional<Problem> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+                                          std::string_view header) {
   if (!settings.statistics) return std::nullopt;
   const std::string path = statisticsTablePath(settings, chain.id);
   const std::int64_t count = chain.progress.samplesCompleted;
@@ -265,7 +265,7 @@ std::optional<FileError> countedRowsProblem(const RunSettings& settings, const C
   }
   if (auto error = shorterThanCounted(path, bytes)) return error;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return readErrorFromErrno(path);
+  if (descriptor < 0) return readProblemFromErrno(path);
   std::string start;
   std::int64_t lines = 0;
   char last = '\n';
@@ -284,10 +284,10 @@ std::optional<FileError> countedRowsProblem(const RunSettings& settings, const C
   }
   ::close(descriptor);
   if (start != header)
-    return FileError{FileAccess::Read, path, 1, "expected the header of a statistics table"};
+    return Problem{ProblemKind::Read, path, 1, "expected the header of a statistics table"};
   if (last != '\n')
-    return FileError{FileAccess::Read, path, static_cast<std::size_t>(lines + 1),
-                     "expected a line end at the length that the run record counts"};
+    return Problem{ProblemKind::Read, path, static_cast<std::size_t>(lines + 1),
+                   "expected a line end at the length that the run record counts"};
   if (lines - 1 != count)
     return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
   return std::nullopt;

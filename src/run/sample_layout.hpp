@@ -27,10 +27,10 @@ namespace mvrcg {
 class SampleWriter {
  public:
   virtual ~SampleWriter() = default;
-  virtual std::optional<FileError> append(std::int64_t index, const GraphView& graph) = 0;
-  virtual std::optional<FileError> flush() = 0;
+  virtual std::optional<Problem> append(std::int64_t index, const GraphView& graph) = 0;
+  virtual std::optional<Problem> flush() = 0;
   virtual std::int64_t flushedBytes() const = 0;
-  virtual std::optional<FileError> syncFlushed() = 0;
+  virtual std::optional<Problem> syncFlushed() = 0;
   // Layout none: the matrix text of the last sample flushed, which the record keeps instead.
   virtual SharedText flushedLastSample() const { return {}; }
 };
@@ -38,8 +38,8 @@ class SampleWriter {
 // The writer of chain `chain` from where its record stands: a stream is cut back to the length
 // the record counts (and refused when shorter), or started with its header; per-sample files
 // need their folder. Whatever cannot be opened is told as a failed write.
-std::variant<std::unique_ptr<SampleWriter>, FileError> openSampleWriter(const RunSettings& settings,
-                                                                        const ChainRecord& chain);
+std::variant<std::unique_ptr<SampleWriter>, Problem> openSampleWriter(const RunSettings& settings,
+                                                                      const ChainRecord& chain);
 
 // Reads the first `count` samples of chain `chainId` in the run's layout, one at a time, with
 // bounded memory: the per-sample files in index order, or the chain's stream. A missing file,
@@ -64,12 +64,12 @@ class ChainSampleReader {
 // The live graph of a chain as its record has it: its last counted sample, or the empty graph
 // before the first. A stream's first streamBytes bytes, the length that the record counts,
 // must hold exactly the counted samples; what follows them is not read.
-std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
-                                                       const ChainRecord& chain);
+std::variant<GraphMatrix, Problem> lastCountedSample(const RunSettings& settings,
+                                                     const ChainRecord& chain);
 
 // Why the first statisticsBytes bytes of the chain's statistics table (with --statistics) do
 // not hold exactly `header` and a row per counted sample, or none.
-std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
-                                            std::string_view header);
+std::optional<Problem> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+                                          std::string_view header);
 
 }  // namespace mvrcg

@@ -37,7 +37,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings) {
   auto read = readRunRecord(*settings.startRecord);
-  if (const auto* why = std::get_if<FileError>(&read)) return why->message;
+  if (const auto* why = std::get_if<Problem>(&read)) return why->what;
   RunRecord earlier = std::get<RunRecord>(std::move(read));
   if (earlier.settings.nVars != settings.nVars)
     return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
@@ -53,7 +53,7 @@ std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSetti
     if (chain->progress.samplesCompleted == 0)
       return "chain " + std::to_string(id) + " of its run has no sample yet";
     auto graph = lastCountedSample(earlier.settings, *chain);
-    if (const auto* error = std::get_if<FileError>(&graph))
+    if (const auto* error = std::get_if<Problem>(&graph))
       return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
     if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds))
       return *problem;
@@ -71,10 +71,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   // Read once to find the run and its lock, and again under the lock: a process that held it
   // may have moved the record on in the meantime.
   std::optional<RunLock> lock;
-  std::variant<RunRecord, FileError> read = FileError{FileAccess::Read, request.recordPath, 0, ""};
+  std::variant<RunRecord, Problem> read = Problem{ProblemKind::Read, request.recordPath, 0, ""};
   for (int pass = 0; pass < 2; ++pass) {
     read = readRunRecord(request.recordPath);
-    if (const auto* why = std::get_if<FileError>(&read)) return refuse(why->message);
+    if (const auto* why = std::get_if<Problem>(&read)) return refuse(why->what);
     const RunRecord& record = std::get<RunRecord>(read);
     if (record.status == RunStatus::Complete) {
       // A kill between the last record write and the end leaves the lock file, which goes now
@@ -98,7 +98,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   record.settings.progress = request.progress;
   record.settings.quiet = request.quiet;
   const RunSettings& settings = record.settings;
-  if (const auto problem = nodeCountProblem(settings, true)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, true)) return refuse(problem->what);
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
 
   removeLeftoversOfRun(settings);
@@ -122,7 +122,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       continue;
     }
     auto graph = lastCountedSample(settings, chain);
-    if (const auto* error = std::get_if<FileError>(&graph))
+    if (const auto* error = std::get_if<Problem>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) +
                     " is unusable: " + describe(*error));
     if (const auto error = countedRowsProblem(settings, chain, statisticsHeader()))

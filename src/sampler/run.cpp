@@ -49,10 +49,10 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
     reportError(err, why);
     return 1;
   };
-  if (const auto problem = nodeCountProblem(settings, false)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, false)) return refuse(problem->what);
   if (const auto problem = recordSizeProblem(settings)) return refuse(*problem);
   if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
-    reportError(err, *problem + " (see --help)");
+    reportError(err, problem->what + " (see --help)");
     return USAGE_ERROR_STATUS;
   }
   if (const auto problem = missingFolderProblem(settings)) return refuse(*problem);

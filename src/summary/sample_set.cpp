@@ -103,15 +103,15 @@ std::string selectionText(const SampleSelection& selection) {
   return text;
 }
 
-std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
-                                                    std::optional<std::uint64_t> available) {
+std::optional<Problem> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
+                                                std::optional<std::uint64_t> available) {
   const ByteCount bytes =
       static_cast<ByteCount>(chains) * static_cast<ByteCount>(kept) * BYTES_PER_KEPT_SAMPLE;
   auto problem =
       memoryProblem("the statistics of " + std::to_string(chains) + " chain" +
                         (chains == 1 ? "" : "s") + " of " + std::to_string(kept) + " kept samples",
                     bytes, available);
-  if (problem) *problem += "; keep fewer samples (--thin K, --warmup N) or fewer chains";
+  if (problem) problem->what += "; keep fewer samples (--thin K, --warmup N) or fewer chains";
   return problem;
 }
 
@@ -150,7 +150,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
     if (c == 0) {
       if (auto problem = read(reader, chain, 1)) return *problem;
       if (auto problem = keptSamplesMemoryProblem(set.chainIds.size(), kept, available))
-        return *problem;
+        return problem->what;
     }
     // Room for every kept value at once, once the memory for them is known to be there: series
     // grown by doubling would copy their values and touch new pages again and again.

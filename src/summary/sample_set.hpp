@@ -80,8 +80,8 @@ inline constexpr std::uint64_t BYTES_PER_KEPT_SAMPLE =
 
 // Why `chains` chains of `kept` kept samples each cannot be summarised within `available`
 // bytes, or nothing when they can: memoryProblem's message with what to do about it.
-std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
-                                                    std::optional<std::uint64_t> available);
+std::optional<Problem> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
+                                                std::optional<std::uint64_t> available);
 
 // Reads every chain (as graphs on the set's nVars nodes), chain by chain, one sample at a time
 // through the run layer's reader of its layout (ChainSampleReader), up to its last kept sample:

@@ -111,8 +111,8 @@ std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings
     return set;
   }
   auto record = readRunRecord(*settings.recordPath);
-  if (const auto* why = std::get_if<FileError>(&record))
-    return "cannot use the run record " + why->path + ": " + why->message;
+  if (const auto* why = std::get_if<Problem>(&record))
+    return "cannot use the run record " + why->where + ": " + why->what;
   SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
   if (set.chainIds.empty() || set.samplesPerChain == 0)
     return "the run record " + *settings.recordPath + " names no completed sample";
@@ -124,7 +124,7 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   for (const auto& path : {settings.csvPath, settings.tracePath, settings.htmlPath})
     if (path)
       if (const auto problem = outputPathProblem(*path)) {
-        reportError(err, "cannot write " + *path + ": " + *problem);
+        reportError(err, describe(*problem));
         return 1;
       }
   const auto found = sampleSetOf(settings);

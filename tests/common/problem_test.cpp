@@ -3,31 +3,46 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 namespace mvrcg {
 namespace {
 
-TEST(FileError, IsDescribedByWhereTheFileFailed) {
+TEST(Problem, IsDescribedByWhereItWentWrong) {
   const struct {
-    FileError error;
+    Problem problem;
     const char* text;
   } cases[] = {
-      {{FileAccess::Write, "out/a.eNet", 0, "No space left on device"},
+      {{ProblemKind::Write, "out/a.eNet", 0, "No space left on device"},
        "cannot write out/a.eNet: No space left on device"},
-      {{FileAccess::Read, "out/a.eNet", 0, "No such file or directory"},
+      {{ProblemKind::Read, "out/a.eNet", 0, "No such file or directory"},
        "cannot read out/a.eNet: No such file or directory"},
-      {{FileAccess::Read, "out/a.eNet", 3, "cell [1][2] is '7', not an edge code"},
+      {{ProblemKind::Read, "out/a.eNet", 3, "cell [1][2] is '7', not an edge code"},
        "out/a.eNet:3: cell [1][2] is '7', not an edge code"},
+      {{ProblemKind::Data, "run.json", 0, "no field 'seed'"}, "run.json: no field 'seed'"},
+      {{ProblemKind::Argument, "", 0, "n_vars must not be negative, got -1"},
+       "n_vars must not be negative, got -1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(describe(c.error), c.text);
+  for (const auto& c : cases) EXPECT_EQ(describe(c.problem), c.text);
 }
 
-TEST(FileError, TakesTheSystemsReasonFromErrno) {
+TEST(Problem, TakesTheSystemsReasonFromErrno) {
   errno = ENOENT;
-  EXPECT_EQ(readErrorFromErrno("x"),
-            (FileError{FileAccess::Read, "x", 0, "No such file or directory"}));
+  EXPECT_EQ(readProblemFromErrno("x"),
+            (Problem{ProblemKind::Read, "x", 0, "No such file or directory"}));
   errno = EACCES;
-  EXPECT_EQ(writeErrorFromErrno("y"), (FileError{FileAccess::Write, "y", 0, "Permission denied"}));
+  EXPECT_EQ(writeProblemFromErrno("y"), (Problem{ProblemKind::Write, "y", 0, "Permission denied"}));
+}
+
+TEST(Result, HoldsAValueOrTheProblem) {
+  const Result<std::string> made = std::string("text");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, "text");
+  EXPECT_EQ(made->size(), 4u);
+  Result<std::string> failed = Problem{ProblemKind::Memory, "", 0, "too large"};
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.problem().kind, ProblemKind::Memory);
+  EXPECT_EQ(std::move(failed).problem().what, "too large");
 }
 
 }  // namespace

@@ -554,7 +554,7 @@ TEST(KeptSamplesMemoryProblem, ComparesTheKeptSamplesWithWhatIsAvailable) {
   EXPECT_FALSE(keptSamplesMemoryProblem(4, 1000, std::nullopt));
   EXPECT_FALSE(keptSamplesMemoryProblem(4, 1000, 4000 * perSample));
   ASSERT_TRUE(keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1));
-  EXPECT_EQ(*keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1),
+  EXPECT_EQ(keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1)->what,
             "the statistics of 4 chains of 1000 kept samples need 1 MiB, more than the 0 MiB "
             "of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains");
 }
