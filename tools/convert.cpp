@@ -113,7 +113,7 @@ std::string usageText() {
          optionsHelp(convertOptions(), 18);
 }
 
-std::variant<Request, ShowHelp, ShowVersion, OptionError> parse(
+std::variant<Request, ShowHelp, ShowVersion, Problem> parse(
     const std::vector<std::string>& arguments) {
   Request request;
   std::vector<std::string> positional;
@@ -128,8 +128,9 @@ std::variant<Request, ShowHelp, ShowVersion, OptionError> parse(
                    });
   if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
-  if (positional.size() != 2) return OptionError{"expected RECORD and OUTPUT_PREFIX"};
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
+  if (positional.size() != 2)
+    return Problem{ProblemKind::Argument, "", 0, "expected RECORD and OUTPUT_PREFIX"};
   request.record = positional[0];
   request.prefix = positional[1];
   return request;
@@ -229,8 +230,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << usageText();
     return 0;
   }
-  if (const auto* error = std::get_if<OptionError>(&parsed)) {
-    reportProblem(err, PROGRAM, error->message);
+  if (const auto* error = std::get_if<Problem>(&parsed)) {
+    reportProblem(err, PROGRAM, error->what);
     err << usageText();
     return USAGE_ERROR_STATUS;
   }

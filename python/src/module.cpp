@@ -57,16 +57,17 @@ void setPythonError(PyObject* type, const std::string& message) {
   Py_DECREF(text);
 }
 
-PyObject* pythonErrorOf(BindingErrorKind kind) {
+PyObject* pythonErrorOf(ProblemKind kind) {
   switch (kind) {
-    case BindingErrorKind::Argument:
-    case BindingErrorKind::Data:
+    case ProblemKind::Argument:
+    case ProblemKind::Data:
       return PyExc_ValueError;
-    case BindingErrorKind::File:
+    case ProblemKind::Read:
+    case ProblemKind::Write:
       return PyExc_OSError;
-    case BindingErrorKind::Memory:
+    case ProblemKind::Memory:
       return PyExc_MemoryError;
-    case BindingErrorKind::System:
+    case ProblemKind::System:
       break;
   }
   return PyExc_RuntimeError;
@@ -448,8 +449,8 @@ PYBIND11_MODULE(_core, module) {
       if (failure) std::rethrow_exception(failure);
     } catch (const PythonError& error) {
       setPythonError(error.type, error.message);
-    } catch (const BindingError& error) {
-      setPythonError(pythonErrorOf(error.kind), error.message);
+    } catch (const Problem& error) {
+      setPythonError(pythonErrorOf(error.kind), error.what);
     }
   });
   module.def("checked_graph", &checkedGraph, py::arg("graph"));

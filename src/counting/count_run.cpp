@@ -151,9 +151,9 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
-  const auto* error = std::get_if<OptionError>(&outcome);
+  const auto* error = std::get_if<Problem>(&outcome);
   if (error != nullptr || !options.haveNodes) {
-    reportProblem(err, PROGRAM, error != nullptr ? error->message : "missing n");
+    reportProblem(err, PROGRAM, error != nullptr ? error->what : "missing n");
     err << USAGE;
     return USAGE_ERROR_STATUS;
   }

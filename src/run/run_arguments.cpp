@@ -16,9 +16,9 @@ constexpr std::uint32_t LARGEST_ID = std::numeric_limits<std::uint32_t>::max();
 // instead of being read as atoi would read it. A count below zero runs as zero (no transitions,
 // no samples), as it always has, but is told of: `consequence` says what it does; n_vars below
 // zero is refused later, with the memory check. Otherwise why not, for the usage error.
-std::variant<std::int32_t, OptionError> readPositional(const char* name, const std::string& text,
-                                                       std::vector<std::string>& warnings,
-                                                       const char* consequence = nullptr) {
+std::variant<std::int32_t, Problem> readPositional(const char* name, const std::string& text,
+                                                   std::vector<std::string>& warnings,
+                                                   const char* consequence = nullptr) {
   std::int32_t value = 0;
   std::string_view number = text;
   while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
@@ -28,7 +28,8 @@ std::variant<std::int32_t, OptionError> readPositional(const char* name, const s
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || (plus && digits.starts_with('-')) || ec != std::errc() ||
       end != digits.data() + digits.size())
-    return OptionError{std::string(name) + " must be a whole number from 0 to " +
+    return Problem{ProblemKind::Argument, "", 0,
+                   std::string(name) + " must be a whole number from 0 to " +
                        std::to_string(std::numeric_limits<std::int32_t>::max()) + ", not \"" +
                        text + "\""};
   if (consequence != nullptr && value < 0)
@@ -238,26 +239,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   const auto outcome = parseOptions(samplerOptions(), OptionRules{}, arguments, options);
   if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
   const auto& parsed = std::get<ParsedOptions>(outcome);
   RunSettings& settings = options.settings;
   if (options.resumeRecord) {
     if (!onlyDisplayOptions(parsed.given) || !parsed.positional.empty())
-      return OptionError{
-          "--resume takes no other arguments than --progress, --no-progress or "
-          "--quiet: the run record holds them"};
+      return Problem{ProblemKind::Argument, "", 0,
+                     "--resume takes no other arguments than --progress, --no-progress or "
+                     "--quiet: the run record holds them"};
     return ResumeRun{*options.resumeRecord, settings.progress, settings.quiet};
   }
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
-    return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
   const std::vector<std::string>& positional = parsed.positional;
   if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
-    return OptionError{"option '" + *option +
-                       "' after the positional arguments: options come before n_vars"};
+    return Problem{
+        ProblemKind::Argument, "", 0,
+        "option '" + *option + "' after the positional arguments: options come before n_vars"};
   if (settings.layout == SampleLayout::None && !settings.statistics)
-    return OptionError{"--layout none keeps no graphs, so it needs --statistics to keep anything"};
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--layout none keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
     const char* name;
@@ -269,7 +273,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   for (std::size_t k = 0; k < std::size(numbers); ++k) {
     auto number =
         readPositional(numbers[k].name, positional[k], settings.warnings, numbers[k].consequence);
-    if (auto* error = std::get_if<OptionError>(&number)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&number)) return std::move(*error);
     *numbers[k].value = std::get<std::int32_t>(number);
   }
   settings.savePath = positional[3];

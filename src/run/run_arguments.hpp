@@ -55,7 +55,7 @@ struct ResumeRun {
 
 struct WrongArgumentCount {};
 using CommandLine =
-    std::variant<RunSettings, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, OptionError>;
+    std::variant<RunSettings, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, Problem>;
 
 // Options come first and start with "--"; "--" ends them. The three positional numbers must be
 // whole decimal numbers that fit an int ("-3" is a number and not an option); any other text is

@@ -107,8 +107,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     reportError(err, "run '" + std::string(SAMPLER_PROGRAM) + " --help' for the options");
     return 2;
   }
-  if (const auto* error = std::get_if<OptionError>(&commandLine)) {
-    reportError(err, error->message + " (see --help)");
+  if (const auto* error = std::get_if<Problem>(&commandLine)) {
+    reportError(err, error->what + " (see --help)");
     return USAGE_ERROR_STATUS;
   }
   try {

@@ -28,7 +28,7 @@ struct SummarySettings {
   Statistic traceStatistic = STAT_ADJACENCIES;
 };
 
-using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, ShowVersion, OptionError>;
+using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, ShowVersion, Problem>;
 
 // Options first ("--csv FILE" or "--csv=FILE", "--help", "--version", ...; "--" ends them),
 // then the four arguments of the sampler run. Unlike the sampler, the numbers are read

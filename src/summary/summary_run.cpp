@@ -238,8 +238,8 @@ int runSummary(const std::vector<std::string>& arguments, std::ostream& out, std
     out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
-  if (const auto* error = std::get_if<OptionError>(&commandLine)) {
-    reportError(err, error->message);
+  if (const auto* error = std::get_if<Problem>(&commandLine)) {
+    reportError(err, error->what);
     err << summaryUsageText() << "Run 'mvrcg-summary --help' for the options." << std::endl;
     return USAGE_ERROR_STATUS;
   }
