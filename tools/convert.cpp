@@ -198,7 +198,7 @@ int convert(const Request& request, std::ostream& err) {
   // The sample files written are those of a run of the record's chains into the prefix: the
   // lock of those chains keeps a run that writes them, or another conversion, out meanwhile.
   auto lock = RunLock::take(output);
-  if (const auto* why = std::get_if<std::string>(&lock)) return fail(*why);
+  if (const auto* why = std::get_if<Problem>(&lock)) return fail(describe(*why));
   removeLeftoversOfRun(output);
   for (const auto& chain : record.chains) {
     if (request.chain && *request.chain != chain.id) continue;

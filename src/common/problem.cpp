@@ -6,13 +6,14 @@
 namespace mvrcg {
 
 std::string describe(const Problem& problem) {
+  if (problem.where.empty()) return problem.what;
   if (problem.line > 0)
     return problem.where + ":" + std::to_string(problem.line) + ": " + problem.what;
   if (problem.kind == ProblemKind::Read)
     return "cannot read " + problem.where + ": " + problem.what;
   if (problem.kind == ProblemKind::Write)
     return "cannot write " + problem.where + ": " + problem.what;
-  return problem.where.empty() ? problem.what : problem.where + ": " + problem.what;
+  return problem.where + ": " + problem.what;
 }
 
 Problem readProblemFromErrno(const std::string& path) {

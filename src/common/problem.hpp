@@ -36,9 +36,9 @@ inline Problem problemOf(ProblemKind kind, std::string what) {
   return {kind, "", 0, std::move(what)};
 }
 
-// "WHERE:LINE: WHAT" for a fault at a line; "cannot read WHERE: WHAT" or "cannot write WHERE:
-// WHAT" for a file; "WHERE: WHAT" for another problem with a place, else WHAT: the forms in
-// which problems reach standard error.
+// WHAT alone for a problem at no place; "WHERE:LINE: WHAT" for a fault at a line; "cannot read
+// WHERE: WHAT" or "cannot write WHERE: WHAT" for a file; "WHERE: WHAT" for another problem with
+// a place: the forms in which problems reach standard error.
 std::string describe(const Problem& problem);
 
 // The problem of the last failed call on `path`, from errno.

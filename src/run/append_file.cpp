@@ -51,9 +51,8 @@ AppendFile::~AppendFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::variant<AppendFile, Problem> AppendFile::open(const std::string& path, std::int64_t length,
-                                                   Compression compression,
-                                                   std::string_view header) {
+Result<AppendFile> AppendFile::open(const std::string& path, std::int64_t length,
+                                    Compression compression, std::string_view header) {
   const int flags = O_WRONLY | O_CLOEXEC | (length == 0 ? O_CREAT | O_TRUNC : 0);
   const int descriptor = ::open(path.c_str(), flags, 0666);
   if (descriptor < 0) return writeProblemFromErrno(path);

@@ -26,8 +26,8 @@ class AppendFile {
   // Opens the file at `path` to append at `length` bytes, as a sync left it. Length 0 starts the
   // file afresh with `header`; an existing file is cut back to `length`, and refused when
   // shorter. Nothing is written before the first sync but the cut.
-  static std::variant<AppendFile, Problem> open(const std::string& path, std::int64_t length,
-                                                Compression compression, std::string_view header);
+  static Result<AppendFile> open(const std::string& path, std::int64_t length,
+                                 Compression compression, std::string_view header);
 
   AppendFile(AppendFile&& other) noexcept;
   AppendFile& operator=(AppendFile&&) = delete;

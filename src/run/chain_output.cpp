@@ -32,8 +32,7 @@ ChainOutput::ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples
                          std::optional<AppendFile> statistics)
     : id_(id), samples_(std::move(samples)), statistics_(std::move(statistics)) {}
 
-std::variant<ChainOutput, Problem> ChainOutput::open(const RunSettings& settings,
-                                                     const ChainRecord& chain) {
+Result<ChainOutput> ChainOutput::open(const RunSettings& settings, const ChainRecord& chain) {
   auto samples = openSampleWriter(settings, chain);
   if (auto* error = std::get_if<Problem>(&samples)) return std::move(*error);
   std::optional<AppendFile> statistics;
@@ -82,17 +81,18 @@ ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::u
   }
 }
 
-std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
+Result<SampleStatistics> ChainStatisticsReader::next() {
   if (graphs_) {
     SampleRead sample = graphs_->next();
-    if (const auto* error = std::get_if<Problem>(&sample)) return describe(*error);
+    if (const auto* error = std::get_if<Problem>(&sample)) return *error;
     NumberedGraph& read = std::get<NumberedGraph>(sample);
     return SampleStatistics{edgeStatistics(read.counts), std::move(read.graph)};
   }
   const auto problem = [&](const std::string& what) {
-    return tablePath_ + ": line " + std::to_string(line_) + ": " + what;
+    return problemOf(ProblemKind::Read,
+                     tablePath_ + ": line " + std::to_string(line_) + ": " + what);
   };
-  if (!table_) return "cannot read " + tablePath_;
+  if (!table_) return problemOf(ProblemKind::Read, "cannot read " + tablePath_);
   std::string text;
   if (line_ == 0) {
     ++line_;
@@ -101,8 +101,8 @@ std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
   }
   ++line_;
   if (read_ >= count_ || !std::getline(table_, text))
-    return tablePath_ + ": it ends after " + std::to_string(read_) + " samples, expected " +
-           std::to_string(count_);
+    return problemOf(ProblemKind::Read, tablePath_ + ": it ends after " + std::to_string(read_) +
+                                            " samples, expected " + std::to_string(count_));
   std::int64_t fields[9];
   const char* at = text.data();
   const char* end = text.data() + text.size();

@@ -27,8 +27,7 @@ void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t 
 // for both. The chain's thread appends and flushes; syncFlushed() may run in another thread.
 class ChainOutput {
  public:
-  static std::variant<ChainOutput, Problem> open(const RunSettings& settings,
-                                                 const ChainRecord& chain);
+  static Result<ChainOutput> open(const RunSettings& settings, const ChainRecord& chain);
 
   std::optional<Problem> append(std::int64_t index, std::int64_t transitions,
                                 const GraphView& graph);
@@ -61,7 +60,7 @@ class ChainStatisticsReader {
 
   // The next sample's statistics (and its graph, where the run keeps graphs), or why they
   // cannot be read.
-  std::variant<SampleStatistics, std::string> next();
+  Result<SampleStatistics> next();
 
  private:
   std::uint32_t chainId_;

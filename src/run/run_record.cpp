@@ -404,17 +404,17 @@ std::optional<Problem> writeRunRecord(const RunRecord& record) {
   return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
 }
 
-std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
+Result<RunRecord> runRecordFromText(std::string_view text) {
   try {
     return recordIn(parseJson(text));
   } catch (const BadRecord& error) {
-    return std::string(error.what());
+    return problemOf(ProblemKind::Data, error.what());
   } catch (const JsonSyntaxError& error) {
-    return "not JSON: " + std::string(error.what());
+    return problemOf(ProblemKind::Data, "not JSON: " + std::string(error.what()));
   }
 }
 
-std::variant<RunRecord, Problem> readRunRecord(const std::string& path) {
+Result<RunRecord> readRunRecord(const std::string& path) {
   // One byte more than the largest record tells a larger file, whatever it is (/dev/zero has
   // no size to ask for), without reading the rest.
   auto text = readWholeFile(path, MAX_RUN_RECORD_BYTES + 1);
@@ -425,8 +425,8 @@ std::variant<RunRecord, Problem> readRunRecord(const std::string& path) {
                    "it is larger than " + std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
                        " MiB, more than any run record can be"};
   auto record = runRecordFromText(std::get<std::string>(text));
-  if (auto* why = std::get_if<std::string>(&record))
-    return Problem{ProblemKind::Read, path, 0, std::move(*why)};
+  if (auto* why = std::get_if<Problem>(&record))
+    return Problem{ProblemKind::Read, path, 0, std::move(why->what)};
   return std::get<RunRecord>(std::move(record));
 }
 

@@ -100,9 +100,9 @@ std::optional<Problem> writeRunRecord(const RunRecord& record);
 // ask for. Otherwise why not: an error at line 0 whose message is a phrase that names the
 // member (or the line and column of text that is not JSON) and what was expected there, or
 // says "cannot read it" and why, for the callers to put in their own context.
-std::variant<RunRecord, Problem> readRunRecord(const std::string& path);
+Result<RunRecord> readRunRecord(const std::string& path);
 
 // The same for the text of a record, with the phrase alone.
-std::variant<RunRecord, std::string> runRecordFromText(std::string_view text);
+Result<RunRecord> runRecordFromText(std::string_view text);
 
 }  // namespace mvrcg

@@ -140,8 +140,8 @@ class NoSampleWriter final : public SampleWriter {
 
 }  // namespace
 
-std::variant<std::unique_ptr<SampleWriter>, Problem> openSampleWriter(const RunSettings& settings,
-                                                                      const ChainRecord& chain) {
+Result<std::unique_ptr<SampleWriter>> openSampleWriter(const RunSettings& settings,
+                                                       const ChainRecord& chain) {
   if (settings.layout == SampleLayout::None)
     return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
   if (settings.layout == SampleLayout::Files) {
@@ -214,8 +214,7 @@ Problem notTheCounted(const std::string& path, std::int64_t bytes, const std::st
 
 }  // namespace
 
-std::variant<GraphMatrix, Problem> lastCountedSample(const RunSettings& settings,
-                                                     const ChainRecord& chain) {
+Result<GraphMatrix> lastCountedSample(const RunSettings& settings, const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   if (settings.layout == SampleLayout::None) {
     if (count == 0) return GraphMatrix(settings.nVars);

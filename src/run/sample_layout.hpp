@@ -38,8 +38,8 @@ class SampleWriter {
 // The writer of chain `chain` from where its record stands: a stream is cut back to the length
 // the record counts (and refused when shorter), or started with its header; per-sample files
 // need their folder. Whatever cannot be opened is told as a failed write.
-std::variant<std::unique_ptr<SampleWriter>, Problem> openSampleWriter(const RunSettings& settings,
-                                                                      const ChainRecord& chain);
+Result<std::unique_ptr<SampleWriter>> openSampleWriter(const RunSettings& settings,
+                                                       const ChainRecord& chain);
 
 // Reads the first `count` samples of chain `chainId` in the run's layout, one at a time, with
 // bounded memory: the per-sample files in index order, or the chain's stream. A missing file,
@@ -64,8 +64,7 @@ class ChainSampleReader {
 // The live graph of a chain as its record has it: its last counted sample, or the empty graph
 // before the first. A stream's first streamBytes bytes, the length that the record counts,
 // must hold exactly the counted samples; what follows them is not read.
-std::variant<GraphMatrix, Problem> lastCountedSample(const RunSettings& settings,
-                                                     const ChainRecord& chain);
+Result<GraphMatrix> lastCountedSample(const RunSettings& settings, const ChainRecord& chain);
 
 // Why the first statisticsBytes bytes of the chain's statistics table (with --statistics) do
 // not hold exactly `header` and a row per counted sample, or none.

@@ -71,7 +71,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   // Read once to find the run and its lock, and again under the lock: a process that held it
   // may have moved the record on in the meantime.
   std::optional<RunLock> lock;
-  std::variant<RunRecord, Problem> read = Problem{ProblemKind::Read, request.recordPath, 0, ""};
+  Result<RunRecord> read = Problem{ProblemKind::Read, request.recordPath, 0, ""};
   for (int pass = 0; pass < 2; ++pass) {
     read = readRunRecord(request.recordPath);
     if (const auto* why = std::get_if<Problem>(&read)) return refuse(why->what);
@@ -91,7 +91,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
                     " (resume from the folder that the run was started in)");
     if (lock) break;
     auto taken = RunLock::take(record.settings);
-    if (const auto* why = std::get_if<std::string>(&taken)) return refuse(*why);
+    if (const auto* why = std::get_if<Problem>(&taken)) return refuse(describe(*why));
     lock.emplace(std::move(std::get<RunLock>(taken)));
   }
   RunRecord& record = std::get<RunRecord>(read);

@@ -60,7 +60,7 @@ int startRun(const RunSettings& settings, const std::vector<std::string>& argume
   // takes no new file is refused here, and one whose files cannot all be written next, before
   // any of them is cut or replaced.
   auto lock = RunLock::take(settings);
-  if (const auto* why = std::get_if<std::string>(&lock)) return refuse(*why);
+  if (const auto* why = std::get_if<Problem>(&lock)) return refuse(describe(*why));
   if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
   removeLeftoversOfRun(settings);
   try {

@@ -65,8 +65,8 @@ int runSession(RunRecord record, std::vector<GraphMatrix> liveGraphs, const Stop
       auto& values = taken.emplace_back();
       for (std::int64_t i = 0; i < chain.progress.samplesCompleted; ++i) {
         auto read = reader.next();
-        if (const auto* why = std::get_if<std::string>(&read)) {
-          reportError(err, *why);
+        if (const auto* why = std::get_if<Problem>(&read)) {
+          reportError(err, describe(*why));
           return 1;
         }
         values.push_back(std::get<SampleStatistics>(read).values);

@@ -131,7 +131,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
           chain.series.front().empty() ? selection.warmup : selection.thin - 1;
       for (std::int64_t s = 0; s <= skips; ++s) {
         auto sample = source.next();
-        if (const auto* error = std::get_if<std::string>(&sample)) return *error;
+        if (const auto* error = std::get_if<Problem>(&sample)) return describe(*error);
         if (s < skips) continue;
         SampleStatistics& taken = std::get<SampleStatistics>(sample);
         const EdgeStatistics& values = taken.values;

@@ -22,6 +22,8 @@ TEST(Problem, IsDescribedByWhereItWentWrong) {
       {{ProblemKind::Data, "run.json", 0, "no field 'seed'"}, "run.json: no field 'seed'"},
       {{ProblemKind::Argument, "", 0, "n_vars must not be negative, got -1"},
        "n_vars must not be negative, got -1"},
+      {{ProblemKind::Read, "", 0, "out/a.csv: line 2: expected 9 whole numbers"},
+       "out/a.csv: line 2: expected 9 whole numbers"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(c.problem), c.text);
 }

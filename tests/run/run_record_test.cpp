@@ -50,15 +50,15 @@ std::string edited(std::string text, const std::string& from, const std::string&
 
 std::string whyRefused(const std::string& text) {
   const auto read = runRecordFromText(text);
-  const auto* why = std::get_if<std::string>(&read);
-  return why == nullptr ? "(accepted)" : *why;
+  const auto* why = std::get_if<Problem>(&read);
+  return why == nullptr ? "(accepted)" : why->what;
 }
 
 TEST(RunRecord, ReadsBackWhatItWrites) {
   for (const Generator generator : {Generator::Philox, Generator::Rand}) {
     const RunRecord record = stoppedRecord(generator);
     const auto read = runRecordFromText(runRecordText(record));
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
     EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), runRecordText(record));
     EXPECT_EQ(std::get<RunRecord>(read).settings.generator, generator);
     EXPECT_EQ(std::get<RunRecord>(read).chains[0].progress.generator,
@@ -73,7 +73,7 @@ TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
   std::string older = edited(runRecordText(record), "\"generator\": \"rand\",\n  ", "");
   older = edited(older, "\"--generator\",\n    \"rand\",\n    ", "");
   const auto read = runRecordFromText(older);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   const RunRecord& taken = std::get<RunRecord>(read);
   EXPECT_EQ(taken.settings.generator, Generator::Rand);
   EXPECT_EQ(taken.chains[0].progress.generator, record.chains[0].progress.generator);
@@ -94,7 +94,7 @@ TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
             std::string::npos)
       << text;
   const auto read = runRecordFromText(text);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   EXPECT_EQ(std::get<RunRecord>(read).settings.bounds, record.settings.bounds);
   EXPECT_EQ(whyRefused(edited(text, "\"maxEdges\": 3", "\"maxEdges\": 4")),
             "the bounds do not match the arguments");
@@ -149,7 +149,7 @@ TEST(RunRecord, HoldsTheMembersOfItsOptionsExactly) {
   for (const auto& c : cases) EXPECT_EQ(whyRefused(c.text), c.why) << c.label;
 
   const auto older = runRecordFromText(edited(text, "\"kernel\": \"mixed\",\n  ", ""));
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<std::string>(older);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<Problem>(older).what;
   EXPECT_EQ(std::get<RunRecord>(older).settings.kernel, Kernel::Mixed);
   EXPECT_EQ(runRecordText(std::get<RunRecord>(older)), text);
 }
@@ -291,7 +291,7 @@ TEST(ContinuationProblem, RefusesAPathWithANulByte) {
   for (auto at = text.find("\"out/"); at != std::string::npos; at = text.find("\"out/", at + 1))
     text.replace(at, 5, "\"out\\u0000/");
   const auto read = runRecordFromText(text);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   EXPECT_EQ(continuationProblem(std::get<RunRecord>(read)),
             "an argument holds a NUL byte, which no path or number can");
 }
