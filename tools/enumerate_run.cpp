@@ -51,7 +51,7 @@ int printMembers(const std::string& program, const std::string& path, std::ostre
     return fail("cannot list the members of a class: " + describe(*error));
   const GraphMatrix& graph = std::get<GraphMatrix>(read);
   if (const auto problem = enumeration::memberListingProblem(graph))
-    return fail("cannot list the members of the class of " + path + ": " + *problem);
+    return fail("cannot list the members of the class of " + path + ": " + problem->what);
   const std::optional<std::uint64_t> count = enumeration::classMemberCount(graph);
   if (!count) return fail(path + " is not the essential graph of any MVR chain graph");
   out << "essential graph: " << edgesOf(graph) << "\n"

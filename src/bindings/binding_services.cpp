@@ -63,7 +63,7 @@ void listClassMembers(const GraphMatrix& essentialGraph, std::uint64_t bytesPerC
                       const std::function<void(std::uint64_t)>& sized,
                       const std::function<void(std::uint64_t, const GraphView&)>& member) {
   if (const auto problem = enumeration::memberListingProblem(essentialGraph))
-    refuse(ProblemKind::Argument, *problem);
+    refuse(ProblemKind::Argument, problem->what);
   const std::optional<std::uint64_t> count = enumeration::classMemberCount(essentialGraph);
   if (!count)
     refuse(ProblemKind::Data, "the graph is not the essential graph of any MVR chain graph");
