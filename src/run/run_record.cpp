@@ -383,7 +383,7 @@ std::string runRecordText(const RunRecord& record) {
   return json.text();
 }
 
-std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
+std::optional<Problem> recordSizeProblem(const RunSettings& settings) {
   // Generous for every member but the last samples: the arguments, and per chain its counts,
   // generator state (a rand() state of 32 words at most 12 bytes each) and file names.
   constexpr std::size_t PER_CHAIN = 2048;
@@ -393,11 +393,13 @@ std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
     perChain += 3 * n * n + 2 * n;  // "-1," a cell, the row ends escaped
   }
   if (perChain * settings.chains + PER_CHAIN <= MAX_RUN_RECORD_BYTES) return std::nullopt;
-  return "the run record of " + std::to_string(settings.chains) + " chains of " +
-         std::to_string(settings.nVars) + " nodes" +
-         (settings.layout == SampleLayout::None ? ", which keeps each chain's last sample," : "") +
-         " could outgrow the largest record that readers take (" +
-         std::to_string(MAX_RUN_RECORD_BYTES >> 20) + " MiB): run fewer chains per process";
+  return problemOf(
+      ProblemKind::Argument,
+      "the run record of " + std::to_string(settings.chains) + " chains of " +
+          std::to_string(settings.nVars) + " nodes" +
+          (settings.layout == SampleLayout::None ? ", which keeps each chain's last sample," : "") +
+          " could outgrow the largest record that readers take (" +
+          std::to_string(MAX_RUN_RECORD_BYTES >> 20) + " MiB): run fewer chains per process");
 }
 
 std::optional<Problem> writeRunRecord(const RunRecord& record) {

@@ -85,7 +85,7 @@ struct RunRecord {
 inline constexpr std::size_t MAX_RUN_RECORD_BYTES = 64u << 20;
 
 // Why a run of `settings` cannot keep its record within MAX_RUN_RECORD_BYTES, or none.
-std::optional<std::string> recordSizeProblem(const RunSettings& settings);
+std::optional<Problem> recordSizeProblem(const RunSettings& settings);
 
 // The record as JSON. Its "recordFormat" number grows when a member changes meaning; readers
 // ignore members they do not know, so new members need no new number.

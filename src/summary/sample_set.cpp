@@ -115,23 +115,24 @@ std::optional<Problem> keptSamplesMemoryProblem(std::size_t chains, std::int64_t
   return problem;
 }
 
-std::variant<std::vector<ChainStatistics>, std::string> readChains(
-    const SampleSet& set, const SampleSelection& selection,
-    std::optional<std::uint64_t> available) {
+Result<std::vector<ChainStatistics>> readChains(const SampleSet& set,
+                                                const SampleSelection& selection,
+                                                std::optional<std::uint64_t> available) {
   const std::int64_t kept = selection.keptOf(set.samplesPerChain);
   if (kept == 0)
-    return "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +
-           std::to_string(set.samplesPerChain) + " samples of each chain";
+    return problemOf(ProblemKind::Argument,
+                     "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +
+                         std::to_string(set.samplesPerChain) + " samples of each chain");
   std::vector<ChainStatistics> chains;
   // Reads the chain's samples up to its `count`-th kept one into its series.
   const auto read = [&](ChainStatisticsReader& source, ChainStatistics& chain,
-                        std::int64_t count) -> std::optional<std::string> {
+                        std::int64_t count) -> std::optional<Problem> {
     for (std::int64_t k = 0; k < count; ++k) {
       const std::int64_t skips =
           chain.series.front().empty() ? selection.warmup : selection.thin - 1;
       for (std::int64_t s = 0; s <= skips; ++s) {
         auto sample = source.next();
-        if (const auto* error = std::get_if<Problem>(&sample)) return describe(*error);
+        if (const auto* error = std::get_if<Problem>(&sample)) return *error;
         if (s < skips) continue;
         SampleStatistics& taken = std::get<SampleStatistics>(sample);
         const EdgeStatistics& values = taken.values;
@@ -150,7 +151,7 @@ std::variant<std::vector<ChainStatistics>, std::string> readChains(
     if (c == 0) {
       if (auto problem = read(reader, chain, 1)) return *problem;
       if (auto problem = keptSamplesMemoryProblem(set.chainIds.size(), kept, available))
-        return problem->what;
+        return *problem;
     }
     // Room for every kept value at once, once the memory for them is known to be there: series
     // grown by doubling would copy their values and touch new pages again and again.

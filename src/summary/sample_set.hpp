@@ -91,7 +91,8 @@ std::optional<Problem> keptSamplesMemoryProblem(std::size_t chains, std::int64_t
 // memory available (keptSamplesMemoryProblem); then the rest is read. The first sample that cannot
 // be read, or is not a graph on nVars nodes, ends the reading with its error; so does a selection
 // that keeps no sample.
-std::variant<std::vector<ChainStatistics>, std::string> readChains(
-    const SampleSet& set, const SampleSelection& selection, std::optional<std::uint64_t> available);
+Result<std::vector<ChainStatistics>> readChains(const SampleSet& set,
+                                                const SampleSelection& selection,
+                                                std::optional<std::uint64_t> available);
 
 }  // namespace mvrcg

@@ -96,7 +96,7 @@ std::string plural(std::size_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
+Result<SampleSet> sampleSetOf(const SummarySettings& settings) {
   if (!settings.recordPath) {
     // A run named by its arguments takes the bounds of a restricted target from its record,
     // where one lies beside the samples, so that the exact values are those of its set, and
@@ -112,10 +112,12 @@ std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings
   }
   auto record = readRunRecord(*settings.recordPath);
   if (const auto* why = std::get_if<Problem>(&record))
-    return "cannot use the run record " + why->where + ": " + why->what;
+    return problemOf(ProblemKind::Read,
+                     "cannot use the run record " + why->where + ": " + why->what);
   SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
   if (set.chainIds.empty() || set.samplesPerChain == 0)
-    return "the run record " + *settings.recordPath + " names no completed sample";
+    return problemOf(ProblemKind::Data,
+                     "the run record " + *settings.recordPath + " names no completed sample");
   return set;
 }
 
@@ -128,8 +130,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
         return 1;
       }
   const auto found = sampleSetOf(settings);
-  if (const auto* why = std::get_if<std::string>(&found)) {
-    reportError(err, *why);
+  if (const auto* why = std::get_if<Problem>(&found)) {
+    reportError(err, describe(*why));
     return 1;
   }
   const SampleSet& set = std::get<SampleSet>(found);
@@ -138,8 +140,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const bool planned = set.planned && !settings.findWarmup && !selection.dropsSamples();
   if (planned) selection = *set.planned;
   auto read = readChains(set, selection, memoryAvailable());
-  if (const auto* why = std::get_if<std::string>(&read)) {
-    reportError(err, *why);
+  if (const auto* why = std::get_if<Problem>(&read)) {
+    reportError(err, describe(*why));
     if (!settings.recordPath)
       if (const auto hint = runFoundBeside(settings.run)) reportError(err, "hint: " + *hint);
     return 1;

@@ -501,15 +501,16 @@ TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
   const SampleSet set = sampleSetOfRun(runOf(3, 1, 2000000000, prefix_));
   const std::uint64_t gigabyte = 1000000000;
   const auto refused = readChains(set, {}, gigabyte);
-  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ(std::get<std::string>(refused),
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.problem().kind, ProblemKind::Memory);
+  EXPECT_EQ(describe(refused.problem()),
             "the statistics of 1 chain of 2000000000 kept samples need 488282 MiB, more than the "
             "953 MiB of memory available; keep fewer samples (--thin K, --warmup N) or fewer "
             "chains");
   // Thinned to fit, it reads as far as the samples go, and names the first one missing.
   const auto thinned = readChains(set, {0, 1000}, gigabyte);
-  ASSERT_TRUE(std::holds_alternative<std::string>(thinned));
-  EXPECT_EQ(std::get<std::string>(thinned),
+  ASSERT_FALSE(thinned);
+  EXPECT_EQ(describe(thinned.problem()),
             "cannot read " + prefix_ + "essCG.n3.it1.sample2.eNet: No such file or directory");
   // The two samples that are there are read with no memory figure at all.
   const auto both = readChains(sampleSetOfRun(runOf(3, 1, 2, prefix_)), {}, std::nullopt);
