@@ -116,7 +116,7 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
             "(undirected_only), instead of a count",
             [](CountOptions& o, const std::string& name) -> std::optional<std::string> {
               const auto share = shareNamed(name);
-              if (!share) return takesNot("no_bidirected or undirected_only", name);
+              if (!share) return takesNot(shareNames(), name);
               o.settings.share = *share;
               return std::nullopt;
             }),
@@ -256,7 +256,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 int runOneLevel(const CountSettings& settings, std::size_t level, const std::string& path,
                 std::ostream& out, std::ostream& err) {
   if (const auto problem = outputPathProblem(path)) {
-    reportProblem(err, PROGRAM, "cannot write " + path + ": " + *problem);
+    reportProblem(err, PROGRAM, describe(*problem));
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -290,15 +290,15 @@ int combineLevelFiles(const std::vector<std::string>& paths, std::ostream& out, 
   std::vector<LevelResult> results;
   for (const std::string& path : paths) {
     auto read = readLevelFile(path);
-    if (const auto* error = std::get_if<FileError>(&read)) {
+    if (const auto* error = std::get_if<Problem>(&read)) {
       reportProblem(err, PROGRAM, describe(*error));
       return 1;
     }
     results.push_back(std::get<LevelResult>(std::move(read)));
   }
   auto levels = levelsOfOneCount(results, paths);
-  if (const auto* problem = std::get_if<std::string>(&levels)) {
-    reportProblem(err, PROGRAM, *problem);
+  if (const auto* problem = std::get_if<Problem>(&levels)) {
+    reportProblem(err, PROGRAM, problem->what);
     return 1;
   }
   const CountSettings& settings = results[0].settings;
@@ -328,9 +328,8 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
-  const auto* error = std::get_if<OptionError>(&outcome);
-  const auto wrong =
-      error != nullptr ? std::optional(error->message) : modeProblem(options, defaults);
+  const auto* error = std::get_if<Problem>(&outcome);
+  const auto wrong = error != nullptr ? std::optional(error->what) : modeProblem(options, defaults);
   if (wrong) {
     reportProblem(err, PROGRAM, *wrong);
     err << usage();
@@ -340,7 +339,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   CountSettings& settings = options.settings;
   settings.seed = resolvedSeed(options.seed);
   if (const auto problem = boundsProblem(settings.bounds, settings.n)) {
-    reportProblem(err, PROGRAM, *problem);
+    reportProblem(err, PROGRAM, problem->what);
     return USAGE_ERROR_STATUS;
   }
   if (options.levelsOnly) {
@@ -348,7 +347,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     return 0;
   }
   if (const auto problem = countMemoryProblem(settings)) {
-    reportProblem(err, PROGRAM, *problem);
+    reportProblem(err, PROGRAM, problem->what);
     return 1;
   }
   // First, so that a long count can be repeated even when it is stopped.

@@ -55,9 +55,9 @@ std::string usageNames(const Rows& rows) {
 // instead of being read as atoi would read it. A count below zero runs as zero (no transitions,
 // no samples), as it always has, but is told of: `consequence` says what it does; n_vars below
 // zero is refused later, with the memory check. Otherwise why not, for the usage error.
-std::variant<std::int32_t, OptionError> readPositional(const char* name, const std::string& text,
-                                                       std::vector<std::string>& warnings,
-                                                       const char* consequence = nullptr) {
+std::variant<std::int32_t, Problem> readPositional(const char* name, const std::string& text,
+                                                   std::vector<std::string>& warnings,
+                                                   const char* consequence = nullptr) {
   std::int32_t value = 0;
   std::string_view number = text;
   while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
@@ -67,7 +67,8 @@ std::variant<std::int32_t, OptionError> readPositional(const char* name, const s
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || (plus && digits.starts_with('-')) || ec != std::errc() ||
       end != digits.data() + digits.size())
-    return OptionError{std::string(name) + " must be a whole number from 0 to " +
+    return Problem{ProblemKind::Argument, "", 0,
+                   std::string(name) + " must be a whole number from 0 to " +
                        std::to_string(std::numeric_limits<std::int32_t>::max()) + ", not \"" +
                        text + "\""};
   if (consequence != nullptr && value < 0)
@@ -186,7 +187,7 @@ OptionRow<RunSettings> layoutOption() {
       "no graphs at all, only the table of --statistics, which it needs",
       [](RunSettings& s, const std::string& name) -> std::optional<std::string> {
         const auto layout = layoutNamed(name);
-        if (!layout) return takesNot("files, stream, stream.gz or none", name);
+        if (!layout) return takesNot(layoutNames(), name);
         s.layout = *layout;
         return std::nullopt;
       });
@@ -235,15 +236,18 @@ std::vector<OptionRow<RunSettings>> runOptions() {
 
 RunArguments completeRunSettings(RunSettings settings, const ParsedOptions& parsed) {
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
-    return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
   const std::vector<std::string>& positional = parsed.positional;
   if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
-    return OptionError{"option '" + *option +
-                       "' after the positional arguments: options come before n_vars"};
+    return Problem{
+        ProblemKind::Argument, "", 0,
+        "option '" + *option + "' after the positional arguments: options come before n_vars"};
   if (!layoutType(settings.layout).keepsGraphs && !settings.statistics)
-    return OptionError{"--layout " + std::string(layoutName(settings.layout)) +
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--layout " + std::string(layoutName(settings.layout)) +
                        " keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
@@ -256,7 +260,7 @@ RunArguments completeRunSettings(RunSettings settings, const ParsedOptions& pars
   for (std::size_t k = 0; k < std::size(numbers); ++k) {
     auto number =
         readPositional(numbers[k].name, positional[k], settings.warnings, numbers[k].consequence);
-    if (auto* error = std::get_if<OptionError>(&number)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&number)) return std::move(*error);
     *numbers[k].value = std::get<std::int32_t>(number);
   }
   settings.savePath = positional[3];
@@ -271,9 +275,9 @@ RunArguments runSettingsOfArguments(const std::vector<std::string>& arguments) {
   }();
   RunSettings settings;
   const auto outcome = parseOptions(rows, OptionRules{}, arguments, settings);
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
   const auto* parsed = std::get_if<ParsedOptions>(&outcome);
-  if (parsed == nullptr) return OptionError{"not the arguments of a run"};
+  if (parsed == nullptr) return problemOf(ProblemKind::Argument, "not the arguments of a run");
   return completeRunSettings(std::move(settings), *parsed);
 }
 

@@ -19,7 +19,7 @@ namespace mvrcg {
 // What the arguments after the options of a run's command line make: the run's settings, or why
 // not (a usage error, or not the four positional arguments).
 struct WrongArgumentCount {};
-using RunArguments = std::variant<RunSettings, WrongArgumentCount, OptionError>;
+using RunArguments = std::variant<RunSettings, WrongArgumentCount, Problem>;
 
 // The rows of the options that make a run, in the order of the sampler's --help: --seed, --chains,
 // --chain-id, --target-ess, --kernel, --start, --layout, --statistics, --generator and the bounds.
