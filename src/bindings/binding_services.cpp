@@ -240,8 +240,8 @@ RunRecord recordAt(const std::string& path) {
 RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
   if (!layoutType(record_.settings.layout).keepsGraphs)
     refuse(ProblemKind::Data, "the run of " + recordPath + " keeps no graphs (layout " +
-                                       std::string(layoutName(record_.settings.layout)) +
-                                       "), only its statistics tables");
+                                  std::string(layoutName(record_.settings.layout)) +
+                                  "), only its statistics tables");
   count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
   std::string& savePath = record_.settings.savePath;
   savePath = savePathBesideRecord(savePath, recordPath);

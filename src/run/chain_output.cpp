@@ -53,7 +53,7 @@ Result<ChainOutput> ChainOutput::open(const RunSettings& settings, const ChainRe
 }
 
 std::optional<Problem> ChainOutput::append(std::int64_t index, std::int64_t transitions,
-                                             const GraphView& graph, bool sameAsLast) {
+                                           const GraphView& graph, bool sameAsLast) {
   // Only a graph appended before can be repeated.
   sameAsLast = sameAsLast && appendedAny_;
   appendedAny_ = true;

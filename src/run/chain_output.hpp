@@ -35,7 +35,7 @@ class ChainOutput {
   // Sample `index`, after `transitions` proposals; `sameAsLast` when it is the graph of the
   // sample appended before, which is then written again without reading `graph`.
   std::optional<Problem> append(std::int64_t index, std::int64_t transitions,
-                                  const GraphView& graph, bool sameAsLast);
+                                const GraphView& graph, bool sameAsLast);
   // Hands everything appended to the kernel and sets the lengths that the record keeps.
   std::optional<Problem> flush(ChainProgress& progress);
   // Puts everything flushed before the call on stable storage.

@@ -147,8 +147,7 @@ OptionRow<Kernel> kernelOption() {
     choices.push_back({row.name, row.kernel == DEFAULT_KERNEL, kernelHelp(row.kernel)});
   return textOption<Kernel>(
       "--kernel", "K",
-      "the proposals of a transition: " + choicesHelp(choices, "; ") +
-          "; all keep the uniform law",
+      "the proposals of a transition: " + choicesHelp(choices, "; ") + "; all keep the uniform law",
       [](Kernel& kernel, const std::string& name) -> std::optional<std::string> {
         const std::optional<Kernel> named = kernelNamed(name);
         if (!named) return takesNot(kernelNames(), name);

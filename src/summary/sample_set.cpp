@@ -54,7 +54,8 @@ std::string firstFileOf(const RunSettings& settings) {
 
 std::optional<std::string> runFoundBeside(const RunSettings& settings) {
   if (::access(firstFileOf(settings).c_str(), F_OK) == 0) return std::nullopt;
-  for (const SampleLayout layout : SAMPLE_LAYOUTS) {
+  for (const LayoutRow& row : LAYOUTS) {
+    const SampleLayout layout = row.layout;
     if (layout == settings.layout || !layoutType(layout).keepsGraphs) continue;
     RunSettings other = settings;
     other.layout = layout;

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "graph/sample_file.hpp"
-#include "run/run_files.hpp"
 #include "run/layouts/sample_stream.hpp"
+#include "run/run_files.hpp"
 #include "run/statistics_columns.hpp"
 #include "support/random_graphs.hpp"
 #include "support/scratch_folder.hpp"

@@ -305,22 +305,22 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
 // Each layout keeps its own members of a chain in the record and reads them back, and a record
 // whose members are another layout's is refused, naming the member.
 TEST(RunRecord, KeepsTheMembersOfEachLayout) {
-  std::string texts[std::size(SAMPLE_LAYOUTS)];
-  for (std::size_t k = 0; k < std::size(SAMPLE_LAYOUTS); ++k) {
+  std::string texts[std::size(LAYOUTS)];
+  for (std::size_t k = 0; k < std::size(LAYOUTS); ++k) {
     RunRecord record = stoppedRecord();
-    record.settings.layout = SAMPLE_LAYOUTS[k];
+    record.settings.layout = LAYOUTS[k].layout;
     record.settings.statistics = true;
     ChainProgress& progress = record.chains[0].progress;
     progress.statisticsBytes = 77;
-    if (layoutType(SAMPLE_LAYOUTS[k]).streamSuffix != nullptr) progress.streamBytes = 123;
-    if (!layoutType(SAMPLE_LAYOUTS[k]).keepsGraphs)
+    if (layoutType(LAYOUTS[k].layout).streamSuffix != nullptr) progress.streamBytes = 123;
+    if (!layoutType(LAYOUTS[k].layout).keepsGraphs)
       progress.lastSample = std::string("V0,V1,V2,V3\n0,0,0,0\n0,0,0,0\n0,0,0,0\n0,0,0,0\n");
     texts[k] = runRecordText(record);
     const auto read = runRecordFromText(texts[k]);
     ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
     const ChainProgress& back = std::get<RunRecord>(read).chains[0].progress;
-    EXPECT_EQ(back.streamBytes, progress.streamBytes) << layoutName(SAMPLE_LAYOUTS[k]);
-    EXPECT_EQ(back.lastSample, progress.lastSample) << layoutName(SAMPLE_LAYOUTS[k]);
+    EXPECT_EQ(back.streamBytes, progress.streamBytes) << layoutName(LAYOUTS[k].layout);
+    EXPECT_EQ(back.lastSample, progress.lastSample) << layoutName(LAYOUTS[k].layout);
     EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), texts[k]);
   }
   const struct {

@@ -49,8 +49,7 @@ SampleWriterOpened openFileWriter(const RunSettings& settings, const ChainRecord
   return std::make_unique<FileSampleWriter>(std::move(paths), folder);
 }
 
-Result<GraphMatrix> lastSampleFile(const RunSettings& settings,
-                                                    const ChainRecord& chain) {
+Result<GraphMatrix> lastSampleFile(const RunSettings& settings, const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   if (count == 0) return GraphMatrix(settings.nVars);
   ReadResult graph = readSampleFile(

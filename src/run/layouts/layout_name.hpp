@@ -16,7 +16,7 @@ struct LayoutRow {
   std::string_view name;  // as --layout and the run record name it
 };
 
-// Indexed by SampleLayout.
+// Indexed by SampleLayout, in the order of --help.
 inline constexpr LayoutRow LAYOUTS[] = {
     {SampleLayout::Files, "files"},
     {SampleLayout::Stream, "stream"},
@@ -28,9 +28,5 @@ std::string_view layoutName(SampleLayout layout);
 std::optional<SampleLayout> layoutNamed(std::string_view name);
 // The names to offer in a message: "files, stream, stream.gz or none".
 std::string layoutNames();
-
-// Every layout, in the order of --help.
-inline constexpr SampleLayout SAMPLE_LAYOUTS[] = {SampleLayout::Files, SampleLayout::Stream,
-                                                  SampleLayout::StreamGzip, SampleLayout::None};
 
 }  // namespace mvrcg

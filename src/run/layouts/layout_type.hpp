@@ -58,8 +58,7 @@ struct LayoutType {
   // per chain, so that the samples go to the writer's own type without asking the layout again.
   SampleWriterOpened (*openWriter)(const RunSettings& settings, const ChainRecord& chain);
   // The live graph of a chain as its record has it; see lastCountedSample.
-  Result<GraphMatrix> (*lastCounted)(const RunSettings& settings,
-                                                      const ChainRecord& chain);
+  Result<GraphMatrix> (*lastCounted)(const RunSettings& settings, const ChainRecord& chain);
   // The first file that a chain of a run in the layout has once it holds a sample.
   std::string (*firstFile)(const RunSettings& settings, std::uint32_t chainId);
   // The layout's own members of a chain's entry in the run record, written, and read back
@@ -86,6 +85,6 @@ const LayoutType& layoutType(SampleLayout layout);
 // `what` (samples, rows) instead of the `counted` ones.
 std::optional<Problem> shorterThanCounted(const std::string& path, std::int64_t counted);
 Problem notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
-                        std::int64_t counted, const char* what);
+                      std::int64_t counted, const char* what);
 
 }  // namespace mvrcg

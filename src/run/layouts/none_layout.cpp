@@ -116,8 +116,7 @@ SampleWriterOpened openNoWriter(const RunSettings& settings, const ChainRecord& 
   return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
 }
 
-Result<GraphMatrix> lastSampleOfRecord(const RunSettings& settings,
-                                                        const ChainRecord& chain) {
+Result<GraphMatrix> lastSampleOfRecord(const RunSettings& settings, const ChainRecord& chain) {
   if (chain.progress.samplesCompleted == 0) return GraphMatrix(settings.nVars);
   return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings), settings.nVars);
 }

@@ -65,8 +65,7 @@ SampleRead ChainSampleReader::next() {
   return sample;
 }
 
-Result<GraphMatrix> lastCountedSample(const RunSettings& settings,
-                                                       const ChainRecord& chain) {
+Result<GraphMatrix> lastCountedSample(const RunSettings& settings, const ChainRecord& chain) {
   return layoutType(settings.layout).lastCounted(settings, chain);
 }
 
@@ -75,20 +74,20 @@ std::optional<Problem> shorterThanCounted(const std::string& path, std::int64_t 
   if (::stat(path.c_str(), &status) != 0) return readProblemFromErrno(path);
   if (status.st_size >= counted) return std::nullopt;
   return Problem{ProblemKind::Read, path, 0,
-                   "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
-                       std::to_string(counted) + " that the run record counts"};
+                 "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                     std::to_string(counted) + " that the run record counts"};
 }
 
 Problem notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
-                        std::int64_t counted, const char* what) {
+                      std::int64_t counted, const char* what) {
   return Problem{ProblemKind::Read, path, 0,
-                   "its first " + std::to_string(bytes) +
-                       " bytes, the length that the run record " + "counts, hold " + held + " " +
-                       what + ", not the " + std::to_string(counted) + " it counts"};
+                 "its first " + std::to_string(bytes) + " bytes, the length that the run record " +
+                     "counts, hold " + held + " " + what + ", not the " + std::to_string(counted) +
+                     " it counts"};
 }
 
 std::optional<Problem> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
-                                            std::string_view header) {
+                                          std::string_view header) {
   if (!settings.statistics) return std::nullopt;
   const std::string path = statisticsTablePath(settings, chain.id);
   const std::int64_t count = chain.progress.samplesCompleted;
@@ -121,7 +120,7 @@ std::optional<Problem> countedRowsProblem(const RunSettings& settings, const Cha
     return Problem{ProblemKind::Read, path, 1, "expected the header of a statistics table"};
   if (last != '\n')
     return Problem{ProblemKind::Read, path, static_cast<std::size_t>(lines + 1),
-                     "expected a line end at the length that the run record counts"};
+                   "expected a line end at the length that the run record counts"};
   if (lines - 1 != count)
     return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
   return std::nullopt;

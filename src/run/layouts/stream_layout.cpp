@@ -163,8 +163,7 @@ SampleWriterOpened openStreamWriter(const RunSettings& settings, const ChainReco
   return std::make_unique<StreamSampleWriter>(std::move(std::get<AppendFile>(file)));
 }
 
-Result<GraphMatrix> lastStreamSample(const RunSettings& settings,
-                                                      const ChainRecord& chain) {
+Result<GraphMatrix> lastStreamSample(const RunSettings& settings, const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   // Whatever lies after the counted length (lines, or part of a gzip member, written after the
   // last sync) is not read: resume cuts it off.
