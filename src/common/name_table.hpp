@@ -28,6 +28,17 @@ std::string namesText(const Row (&rows)[N], std::string_view quote = "") {
   return names;
 }
 
+// The names joined by '|', as a usage line lists them: "local|mixed|component".
+template <typename Row, std::size_t N>
+std::string usageNames(const Row (&rows)[N]) {
+  std::string names;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (k > 0) names += '|';
+    names += std::string(rows[k].name);
+  }
+  return names;
+}
+
 // Whether row k of the table names value k, so that the table can be indexed by its values.
 template <typename Row, std::size_t N, typename Value>
 constexpr bool indexedBy(const Row (&rows)[N], Value Row::*value) {

@@ -164,35 +164,39 @@ std::optional<std::string> keepArgument(CountOptions& options, const std::string
   return std::nullopt;
 }
 
-std::optional<std::string> readNodes(CountOptions& options) {
-  if (options.arguments.empty()) return "missing n";
-  if (options.arguments.size() > 1) return "unexpected argument '" + options.arguments[1] + "'";
+std::optional<Problem> readNodes(CountOptions& options) {
+  const auto wrong = [](std::string what) { return problemOf(ProblemKind::Argument, what); };
+  if (options.arguments.empty()) return wrong("missing n");
+  if (options.arguments.size() > 1)
+    return wrong("unexpected argument '" + options.arguments[1] + "'");
   const std::string& argument = options.arguments[0];
   const auto n = wholeNumberIn(argument, NumberBounds::between(0, MAX_COUNT_NODES));
   if (!n)
-    return "n must be a whole number from 0 to " + std::to_string(MAX_COUNT_NODES) + ", got '" +
-           argument + "'";
+    return wrong("n must be a whole number from 0 to " + std::to_string(MAX_COUNT_NODES) +
+                 ", got '" + argument + "'");
   options.settings.n = static_cast<std::int32_t>(*n);
   return std::nullopt;
 }
 
 // Why the options do not make one command: the modes of the level tasks apart from the count's.
-std::optional<std::string> modeProblem(CountOptions& options, const CountOptions& defaults) {
+std::optional<Problem> modeProblem(CountOptions& options, const CountOptions& defaults) {
+  const auto wrong = [](std::string what) { return problemOf(ProblemKind::Argument, what); };
   if (options.combine) {
     if (options.seed || options.levelsOnly || options.level || options.output ||
         !(options.settings == defaults.settings))
-      return "--combine takes the count's settings from its files, and no other option but "
-             "--quiet";
-    if (options.arguments.empty()) return "--combine needs the level files";
+      return wrong(
+          "--combine takes the count's settings from its files, and no other option but "
+          "--quiet");
+    if (options.arguments.empty()) return wrong("--combine needs the level files");
     return std::nullopt;
   }
   if (options.levelsOnly && (options.level || options.output))
-    return "--levels takes neither --level nor --output";
+    return wrong("--levels takes neither --level nor --output");
   if ((options.levelsOnly || options.level) && !options.seed)
-    return std::string(options.levelsOnly ? "--levels" : "--level") +
-           " needs --seed: every task of a count must draw the same levels";
+    return wrong(std::string(options.levelsOnly ? "--levels" : "--level") +
+                 " needs --seed: every task of a count must draw the same levels");
   if (options.level.has_value() != options.output.has_value())
-    return options.level ? "--level needs --output FILE" : "--output needs --level K";
+    return wrong(options.level ? "--level needs --output FILE" : "--output needs --level K");
   return readNodes(options);
 }
 
@@ -329,9 +333,9 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     return 0;
   }
   const auto* error = std::get_if<Problem>(&outcome);
-  const auto wrong = error != nullptr ? std::optional(error->what) : modeProblem(options, defaults);
+  const auto wrong = error != nullptr ? std::optional(*error) : modeProblem(options, defaults);
   if (wrong) {
-    reportProblem(err, PROGRAM, *wrong);
+    reportProblem(err, PROGRAM, wrong->what);
     err << usage();
     return USAGE_ERROR_STATUS;
   }

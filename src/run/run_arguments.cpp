@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "common/name_table.hpp"
 #include "run/layouts/layout_type.hpp"
 
 namespace mvrcg {
@@ -36,17 +37,6 @@ std::string_view generatorHelp(Generator generator) {
              "repeats the draws of earlier versions but is slightly biased";
   }
   return {};
-}
-
-// The names of a name table's rows joined by '|', as a usage line lists them.
-template <typename Rows>
-std::string usageNames(const Rows& rows) {
-  std::string names;
-  for (const auto& row : rows) {
-    if (!names.empty()) names += '|';
-    names += row.name;
-  }
-  return names;
 }
 
 // A positional number: a whole decimal number (digits, with a sign if you like, after blanks as
@@ -159,6 +149,8 @@ OptionRow<Kernel> kernelOption() {
 std::string kernelUsageNames() { return usageNames(KERNELS); }
 
 std::string generatorUsageNames() { return usageNames(GENERATORS); }
+
+std::string layoutUsageNames() { return usageNames(LAYOUTS); }
 
 OptionRow<RunSettings> chainsOption() {
   return numberOption<RunSettings>(

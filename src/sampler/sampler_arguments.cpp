@@ -88,7 +88,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
+         "                     [--quiet] [--layout " +
+         layoutUsageNames() +
+         "] [--statistics]\n"
          "                     [--generator " +
          generatorUsageNames() +
          "] [--target-ess N] [--start RECORD]\n"

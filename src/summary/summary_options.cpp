@@ -151,7 +151,9 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 
 std::string summaryUsageText() {
   return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J]\n"
-         "                     [--layout files|stream|stream.gz|none]\n"
+         "                     [--layout " +
+         layoutUsageNames() +
+         "]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
          "       mvrcg-summary --help | --version\n";
