@@ -114,7 +114,7 @@ std::string usageText() {
          optionsHelp(convertOptions(), 18);
 }
 
-std::variant<Request, ShowHelp, ShowVersion, OptionError> parse(
+std::variant<Request, ShowHelp, ShowVersion, Problem> parse(
     const std::vector<std::string>& arguments) {
   Request request;
   std::vector<std::string> positional;
@@ -129,8 +129,9 @@ std::variant<Request, ShowHelp, ShowVersion, OptionError> parse(
                    });
   if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
-  if (positional.size() != 2) return OptionError{"expected RECORD and OUTPUT_PREFIX"};
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
+  if (positional.size() != 2)
+    return Problem{ProblemKind::Argument, "", 0, "expected RECORD and OUTPUT_PREFIX"};
   request.record = positional[0];
   request.prefix = positional[1];
   return request;
@@ -168,8 +169,8 @@ int convert(const Request& request, std::ostream& err) {
     return 1;
   };
   auto read = readRunRecord(request.record);
-  if (const auto* why = std::get_if<FileError>(&read))
-    return fail("cannot read the run record " + why->path + ": " + why->message);
+  if (const auto* why = std::get_if<Problem>(&read))
+    return fail("cannot read the run record " + why->where + ": " + why->what);
   RunRecord& record = std::get<RunRecord>(read);
   if (!layoutType(record.settings.layout).keepsGraphs)
     return fail("the run of " + request.record + " keeps no graphs (layout " +
@@ -198,7 +199,7 @@ int convert(const Request& request, std::ostream& err) {
   // The sample files written are those of a run of the record's chains into the prefix: the
   // lock of those chains keeps a run that writes them, or another conversion, out meanwhile.
   auto lock = RunLock::take(output);
-  if (const auto* why = std::get_if<std::string>(&lock)) return fail(*why);
+  if (const auto* why = std::get_if<Problem>(&lock)) return fail(describe(*why));
   removeLeftoversOfRun(output);
   for (const auto& chain : record.chains) {
     if (request.chain && *request.chain != chain.id) continue;
@@ -207,7 +208,7 @@ int convert(const Request& request, std::ostream& err) {
     for (;;) {
       if (stopSignalPending()) return 1;
       SampleRead sample = samples.next();
-      if (const auto* error = std::get_if<FileError>(&sample)) return fail(describe(*error));
+      if (const auto* error = std::get_if<Problem>(&sample)) return fail(describe(*error));
       if (std::holds_alternative<EndOfSamples>(sample)) break;
       const NumberedGraph& numbered = std::get<NumberedGraph>(sample);
       const GraphMatrix& graph = numbered.graph;
@@ -230,8 +231,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     out << usageText();
     return 0;
   }
-  if (const auto* error = std::get_if<OptionError>(&parsed)) {
-    reportProblem(err, PROGRAM, error->message);
+  if (const auto* error = std::get_if<Problem>(&parsed)) {
+    reportProblem(err, PROGRAM, error->what);
     err << usageText();
     return USAGE_ERROR_STATUS;
   }

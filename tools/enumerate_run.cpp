@@ -20,8 +20,8 @@ void printMeans(std::int32_t n, unsigned threads, const EdgeBounds& bounds, std:
   Table table{{"statistic", "total", "mean", "decimal"}, {}};
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     const Fraction mean = exactMean(values, static_cast<Statistic>(s));
-    table.rows.push_back({STATISTIC_NAMES[s], std::to_string(values.totals[s]), fractionText(mean),
-                          formatted(mean.value(), "%.10g")});
+    table.rows.push_back({statisticRow(s).name, std::to_string(values.totals[s]),
+                          fractionText(mean), formatted(mean.value(), "%.10g")});
   }
   out << "nodes: " << n << "\n";
   if (bounds.any()) out << "bounds: " << boundsText(bounds) << "\n";
@@ -47,11 +47,11 @@ int printMembers(const std::string& program, const std::string& path, std::ostre
     return 1;
   };
   const ReadResult read = readMatrixFile(path, enumeration::MAX_MEMBER_NODES);
-  if (const auto* error = std::get_if<FileError>(&read))
+  if (const auto* error = std::get_if<Problem>(&read))
     return fail("cannot list the members of a class: " + describe(*error));
   const GraphMatrix& graph = std::get<GraphMatrix>(read);
   if (const auto problem = enumeration::memberListingProblem(graph))
-    return fail("cannot list the members of the class of " + path + ": " + *problem);
+    return fail("cannot list the members of the class of " + path + ": " + problem->what);
   const std::optional<std::uint64_t> count = enumeration::classMemberCount(graph);
   if (!count) return fail(path + " is not the essential graph of any MVR chain graph");
   out << "essential graph: " << edgesOf(graph) << "\n"

@@ -55,7 +55,7 @@ std::vector<OptionRow<ToolArguments>> toolOptions(const ToolCommand& command) {
 
 }  // namespace
 
-std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArguments(
+std::variant<ToolArguments, ToolHelp, ToolVersion, Problem> parseToolArguments(
     const ToolCommand& command, const std::vector<std::string>& arguments) {
   ToolArguments parsed;
   parsed.threads = std::max(1u, std::thread::hardware_concurrency());
@@ -78,16 +78,18 @@ std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArgum
   const auto outcome = parseOptions(toolOptions(command), rules, arguments, parsed, readNodes);
   if (std::holds_alternative<ShowHelp>(outcome)) return ToolHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ToolVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return ArgumentError{error->message};
+  if (const auto* error = std::get_if<Problem>(&outcome))
+    return Problem{ProblemKind::Argument, "", 0, error->what};
   if (parsed.instead) {
     const std::string& option = command.insteadOfNodes->option;
     const bool others =
         haveNodes || parsed.bounds.any() || !parsed.flags.empty() ||
         std::find(arguments.begin(), arguments.end(), "--threads") != arguments.end();
-    if (others) return ArgumentError{option + " takes no n and no other option"};
+    if (others)
+      return Problem{ProblemKind::Argument, "", 0, option + " takes no n and no other option"};
     return parsed;
   }
-  if (!haveNodes) return ArgumentError{"missing n"};
+  if (!haveNodes) return Problem{ProblemKind::Argument, "", 0, "missing n"};
   return parsed;
 }
 
@@ -96,8 +98,8 @@ std::string helpText(const ToolCommand& command) {
          optionsHelp(toolOptions(command), 15);
 }
 
-int usageError(const ToolCommand& command, const ArgumentError& error, std::ostream& err) {
-  reportProblem(err, command.program, error.problem);
+int usageError(const ToolCommand& command, const Problem& error, std::ostream& err) {
+  reportProblem(err, command.program, error.what);
   err << usageLine(command);
   return USAGE_ERROR_STATUS;
 }
@@ -106,8 +108,7 @@ std::variant<ToolArguments, int> readCommandLine(const ToolCommand& command,
                                                  const std::vector<std::string>& arguments,
                                                  std::ostream& out, std::ostream& err) {
   const auto parsed = parseToolArguments(command, arguments);
-  if (const auto* error = std::get_if<ArgumentError>(&parsed))
-    return usageError(command, *error, err);
+  if (const auto* error = std::get_if<Problem>(&parsed)) return usageError(command, *error, err);
   if (std::holds_alternative<ToolHelp>(parsed)) {
     out << helpText(command) << std::flush;
     return 0;

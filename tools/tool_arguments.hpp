@@ -42,15 +42,10 @@ struct ToolArguments {
 struct ToolHelp {};
 struct ToolVersion {};
 
-// Whatever is wrong with the command line, as one sentence.
-struct ArgumentError {
-  std::string problem;
-};
-
 // n must be a whole number from 0 to maxNodes, T one from 1 to 1024, both read strictly; the
 // command's insteadOfNodes option, where given, takes the place of n and allows no other.
 // "--help" or "--version" anywhere asks for that answer instead, the first of them counting.
-std::variant<ToolArguments, ToolHelp, ToolVersion, ArgumentError> parseToolArguments(
+std::variant<ToolArguments, ToolHelp, ToolVersion, Problem> parseToolArguments(
     const ToolCommand& command, const std::vector<std::string>& arguments);
 
 // The usage line, then the options with their meanings, for --help.
@@ -58,7 +53,7 @@ std::string helpText(const ToolCommand& command);
 
 // Reports the problem and the usage line on `err`; returns the exit status of a wrong command
 // line, 2.
-int usageError(const ToolCommand& command, const ArgumentError& error, std::ostream& err);
+int usageError(const ToolCommand& command, const Problem& error, std::ostream& err);
 
 // The command line read; for --help (the help on `out`), --version (its line on `out`) or a
 // wrong command line (the problem and the usage on `err`), the exit status after that answer.

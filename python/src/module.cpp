@@ -57,16 +57,17 @@ void setPythonError(PyObject* type, const std::string& message) {
   Py_DECREF(text);
 }
 
-PyObject* pythonErrorOf(BindingErrorKind kind) {
+PyObject* pythonErrorOf(ProblemKind kind) {
   switch (kind) {
-    case BindingErrorKind::Argument:
-    case BindingErrorKind::Data:
+    case ProblemKind::Argument:
+    case ProblemKind::Data:
       return PyExc_ValueError;
-    case BindingErrorKind::File:
+    case ProblemKind::Read:
+    case ProblemKind::Write:
       return PyExc_OSError;
-    case BindingErrorKind::Memory:
+    case ProblemKind::Memory:
       return PyExc_MemoryError;
-    case BindingErrorKind::System:
+    case ProblemKind::System:
       break;
   }
   return PyExc_RuntimeError;
@@ -440,15 +441,16 @@ PYBIND11_MODULE(_core, module) {
   using namespace mvrcg;
   module.doc() = "The C++ core of mvrcg; use the package mvrcg.";
   module.attr("__version__") = MVRCG_VERSION;
-  std::vector<std::string> names(STATISTIC_NAMES.begin(), STATISTIC_NAMES.end());
+  std::vector<std::string> names;
+  for (const StatisticRow& row : STATISTICS) names.emplace_back(row.name);
   module.attr("STATISTICS") = py::tuple(py::cast(names));
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(failure);
     } catch (const PythonError& error) {
       setPythonError(error.type, error.message);
-    } catch (const BindingError& error) {
-      setPythonError(pythonErrorOf(error.kind), error.message);
+    } catch (const Problem& error) {
+      setPythonError(pythonErrorOf(error.kind), error.what);
     }
   });
   module.def("checked_graph", &checkedGraph, py::arg("graph"));

@@ -29,17 +29,18 @@
 namespace mvrcg {
 namespace {
 
-const char* kindName(BindingErrorKind kind) {
+const char* kindName(ProblemKind kind) {
   switch (kind) {
-    case BindingErrorKind::Argument:
+    case ProblemKind::Argument:
       return "argument";
-    case BindingErrorKind::Data:
+    case ProblemKind::Data:
       return "data";
-    case BindingErrorKind::File:
+    case ProblemKind::Read:
+    case ProblemKind::Write:
       return "file";
-    case BindingErrorKind::Memory:
+    case ProblemKind::Memory:
       return "memory";
-    case BindingErrorKind::System:
+    case ProblemKind::System:
       break;
   }
   return "system";
@@ -50,9 +51,9 @@ template <typename Body>
 SEXP guarded(Body&& body) {
   try {
     return Rcpp::wrap(body());
-  } catch (const BindingError& error) {
+  } catch (const Problem& error) {
     Rcpp::List failure = Rcpp::List::create(Rcpp::Named("kind") = kindName(error.kind),
-                                            Rcpp::Named("message") = error.message);
+                                            Rcpp::Named("message") = error.what);
     failure.attr("class") = "mvrcg_failure";
     return failure;
   }
@@ -63,24 +64,23 @@ std::int64_t wholeNumber(const char* name, double value) {
   if (!std::isfinite(value) || value != std::floor(value) || std::fabs(value) > 9.0e15) {
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.15g", value);
-    refuse(BindingErrorKind::Argument, std::string(name) + " takes a whole number, not " + shown);
+    refuse(ProblemKind::Argument, std::string(name) + " takes a whole number, not " + shown);
   }
   return static_cast<std::int64_t>(value);
 }
 
 std::int32_t nodesOfDimensions(const Rcpp::IntegerVector& dims, std::size_t least) {
   if (static_cast<std::size_t>(dims.size()) < least || dims[0] != dims[1])
-    refuse(BindingErrorKind::Argument, least == 2 && dims.size() == 2
-                                           ? "a graph must be an n x n matrix of edge codes"
-                                           : "graphs must be an n x n x ... array of edge codes");
+    refuse(ProblemKind::Argument, least == 2 && dims.size() == 2
+                                      ? "a graph must be an n x n matrix of edge codes"
+                                      : "graphs must be an n x n x ... array of edge codes");
   return dims[0];
 }
 
 // The dimensions of `codes`: those it has, or a matrix's for a vector of one code.
 Rcpp::IntegerVector dimensionsOf(SEXP codes) {
   SEXP dims = Rf_getAttrib(codes, R_DimSymbol);
-  if (Rf_isNull(dims))
-    refuse(BindingErrorKind::Argument, "edge codes must be a matrix or an array");
+  if (Rf_isNull(dims)) refuse(ProblemKind::Argument, "edge codes must be a matrix or an array");
   return Rcpp::IntegerVector(dims);
 }
 
@@ -208,15 +208,8 @@ std::string coreVersion() { return MVRCG_VERSION; }
 // The statistic names, as the columns of the statistics table name them.
 // [[Rcpp::export(.core_statistic_names)]]
 Rcpp::CharacterVector coreStatisticNames() {
-  std::string header = STATISTICS_HEADER;
-  header.pop_back();  // the line end
   Rcpp::CharacterVector names;
-  std::size_t start = 0;
-  for (int column = 0; start <= header.size(); ++column) {
-    const std::size_t comma = std::min(header.find(',', start), header.size());
-    if (column >= 3) names.push_back(header.substr(start, comma - start));
-    start = comma + 1;
-  }
+  for (const StatisticRow& row : STATISTICS) names.push_back(row.column);
   return names;
 }
 
@@ -332,7 +325,7 @@ SEXP coreCheckedGraph(Rcpp::IntegerVector graph) {
   return guarded([&] {
     const std::int32_t n = checkedCodes(graph, 2);
     if (Rf_xlength(graph) != static_cast<R_xlen_t>(n) * n)
-      refuse(BindingErrorKind::Argument, "a graph must be an n x n matrix of edge codes");
+      refuse(ProblemKind::Argument, "a graph must be an n x n matrix of edge codes");
     Rcpp::IntegerVector cells(static_cast<R_xlen_t>(n) * n);
     cells.attr("dim") = Rcpp::IntegerVector{n, n};
     putGraph(graphAt(graph.begin(), n, 0, ""), n, cells.begin());
@@ -429,7 +422,7 @@ SEXP coreOpenReader(std::string record) {
 SEXP coreNextSample(SEXP reader) {
   return guarded([&]() -> SEXP {
     Rcpp::XPtr<RecordSamples> samples(reader);
-    if (samples.get() == nullptr) refuse(BindingErrorKind::Argument, "the reader is closed");
+    if (samples.get() == nullptr) refuse(ProblemKind::Argument, "the reader is closed");
     const std::int32_t n = samples->nodes();
     checkMemory("one sample", 1, n, 2, sizeof(int));
     Rcpp::IntegerVector graph(static_cast<R_xlen_t>(n) * n);

@@ -28,9 +28,7 @@
 
 namespace mvrcg {
 
-void refuse(BindingErrorKind kind, std::string message) {
-  throw BindingError{kind, std::move(message)};
-}
+void refuse(ProblemKind kind, std::string message) { throw problemOf(kind, std::move(message)); }
 
 std::string counted(std::int64_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -39,9 +37,9 @@ std::string counted(std::int64_t count, const std::string& word) {
 std::int64_t checkedRange(const char* name, std::int64_t value, std::int64_t low,
                           std::int64_t high) {
   if (value < low || value > high)
-    refuse(BindingErrorKind::Argument, std::string(name) + " takes an integer from " +
-                                           std::to_string(low) + " to " + std::to_string(high) +
-                                           ", not " + std::to_string(value));
+    refuse(ProblemKind::Argument, std::string(name) + " takes an integer from " +
+                                      std::to_string(low) + " to " + std::to_string(high) +
+                                      ", not " + std::to_string(value));
   return value;
 }
 
@@ -53,12 +51,12 @@ void checkMemory(const std::string& what, std::uint64_t graphs, std::int64_t n,
   if (auto problem =
           memoryProblem(what + " on " + std::to_string(n) + " nodes",
                         cells * graphs * bytesPerCell + matrix * working, memoryAvailable()))
-    refuse(BindingErrorKind::Memory, *problem);
+    refuse(ProblemKind::Memory, problem->what);
 }
 
 GraphMatrix essentialGraphOfChainGraph(const GraphMatrix& graph) {
   if (hasSemidirectedCycle(graph))
-    refuse(BindingErrorKind::Data, "the graph is not a chain graph: it has a semi-directed cycle");
+    refuse(ProblemKind::Data, "the graph is not a chain graph: it has a semi-directed cycle");
   return essentialGraphOf(graph);
 }
 
@@ -66,10 +64,10 @@ void listClassMembers(const GraphMatrix& essentialGraph, std::uint64_t bytesPerC
                       const std::function<void(std::uint64_t)>& sized,
                       const std::function<void(std::uint64_t, const GraphView&)>& member) {
   if (const auto problem = enumeration::memberListingProblem(essentialGraph))
-    refuse(BindingErrorKind::Argument, *problem);
+    refuse(ProblemKind::Argument, problem->what);
   const std::optional<std::uint64_t> count = enumeration::classMemberCount(essentialGraph);
   if (!count)
-    refuse(BindingErrorKind::Data, "the graph is not the essential graph of any MVR chain graph");
+    refuse(ProblemKind::Data, "the graph is not the essential graph of any MVR chain graph");
   checkMemory("the members of the class", *count, essentialGraph.nodes(), 1, bytesPerCell);
   sized(*count);
   std::uint64_t index = 0;
@@ -91,7 +89,7 @@ EdgeBounds edgeBoundsOf(const std::vector<std::optional<std::int64_t>>& bounds, 
         checkedRange(boundArgumentName(EDGE_BOUND_NAMES[k]).c_str(), *bounds[k], 0, INT32_MAX));
   }
   if (const auto problem = boundsProblem(edgeBounds, n))
-    refuse(BindingErrorKind::Argument, *problem);
+    refuse(ProblemKind::Argument, problem->what);
   return edgeBounds;
 }
 
@@ -100,7 +98,7 @@ namespace {
 Generator generatorArgument(std::string_view generator) {
   const auto named = generatorNamed(generator);
   if (!named)
-    refuse(BindingErrorKind::Argument,
+    refuse(ProblemKind::Argument,
            "generator must be " + generatorNames() + ", got '" + std::string(generator) + "'");
   return *named;
 }
@@ -109,8 +107,7 @@ Generator generatorArgument(std::string_view generator) {
 ChainRequest chainRequest(std::int64_t n, std::int64_t its, std::int64_t samples,
                           std::optional<std::int64_t> seed, std::int64_t chains,
                           std::int64_t firstChainId, std::string_view generator) {
-  if (n < 0)
-    refuse(BindingErrorKind::Argument, "n_vars must not be negative, got " + std::to_string(n));
+  if (n < 0) refuse(ProblemKind::Argument, "n_vars must not be negative, got " + std::to_string(n));
   ChainRequest request;
   request.n = static_cast<std::int32_t>(checkedRange("n_vars", n, 0, INT32_MAX));
   request.transitions =
@@ -134,20 +131,19 @@ CountSettings countRequest(std::int64_t n, std::int64_t seed, std::int64_t threa
   settings.seed = static_cast<std::uint32_t>(checkedRange("seed", seed, 0, UINT32_MAX));
   settings.threads = static_cast<unsigned>(checkedRange("threads", threads, 1, 1024));
   if (!(relError >= MIN_RELATIVE_ERROR && relError < 1.0))
-    refuse(BindingErrorKind::Argument, "rel_error must be at least " +
-                                           std::to_string(MIN_RELATIVE_ERROR) +
-                                           " and below 1, got " + std::to_string(relError));
+    refuse(ProblemKind::Argument, "rel_error must be at least " +
+                                      std::to_string(MIN_RELATIVE_ERROR) + " and below 1, got " +
+                                      std::to_string(relError));
   settings.relativeError = relError;
   if (share) {
     const auto named = shareNamed(*share);
     if (!named)
-      refuse(BindingErrorKind::Argument,
-             "share must be no_bidirected or undirected_only, got '" + *share + "'");
+      refuse(ProblemKind::Argument, "share must be " + shareNames() + ", got '" + *share + "'");
     settings.share = *named;
   }
   settings.generator = generatorArgument(generator);
   settings.bounds = edgeBoundsOf(bounds, settings.n);
-  if (const auto problem = countMemoryProblem(settings)) refuse(BindingErrorKind::Memory, *problem);
+  if (const auto problem = countMemoryProblem(settings)) refuse(ProblemKind::Memory, problem->what);
   return settings;
 }
 
@@ -169,7 +165,7 @@ void planRequest(ChainRequest& request, std::optional<std::int64_t> targetEss,
   if (targetEss) request.targetEss = checkedRange("target_ess", *targetEss, 1, 100000000);
   const std::optional<Kernel> named = kernelNamed(kernel);
   if (!named)
-    refuse(BindingErrorKind::Argument,
+    refuse(ProblemKind::Argument,
            "kernel takes " + kernelNames("\"") + ", not \"" + std::string(kernel) + "\"");
   request.kernel = *named;
 }
@@ -222,7 +218,7 @@ ChainFacts sampleChains(
                     error.what();
   }
   result.finished = monotonicSeconds();
-  if (!threadProblem.empty()) refuse(BindingErrorKind::System, threadProblem);
+  if (!threadProblem.empty()) refuse(ProblemKind::System, threadProblem);
   for (const ChainOutcome& outcome : outcomes) {
     if (outcome.failure) std::rethrow_exception(outcome.failure);
     result.accepted.push_back(outcome.accepted);
@@ -235,17 +231,17 @@ ChainFacts sampleChains(
 namespace {
 RunRecord recordAt(const std::string& path) {
   auto read = readRunRecord(path);
-  if (const auto* why = std::get_if<FileError>(&read))
-    refuse(BindingErrorKind::Data, "cannot use the run record " + why->path + ": " + why->message);
+  if (const auto* why = std::get_if<Problem>(&read))
+    refuse(ProblemKind::Data, "cannot use the run record " + why->where + ": " + why->what);
   return std::get<RunRecord>(std::move(read));
 }
 }  // namespace
 
 RecordSamples::RecordSamples(const std::string& recordPath) : record_(recordAt(recordPath)) {
   if (!layoutType(record_.settings.layout).keepsGraphs)
-    refuse(BindingErrorKind::Data, "the run of " + recordPath + " keeps no graphs (layout " +
-                                       std::string(layoutName(record_.settings.layout)) +
-                                       "), only its statistics tables");
+    refuse(ProblemKind::Data, "the run of " + recordPath + " keeps no graphs (layout " +
+                                  std::string(layoutName(record_.settings.layout)) +
+                                  "), only its statistics tables");
   count_ = sampleSetOfRecord(record_, recordPath).samplesPerChain;
   std::string& savePath = record_.settings.savePath;
   savePath = savePathBesideRecord(savePath, recordPath);
@@ -271,8 +267,8 @@ std::optional<std::pair<std::uint32_t, std::int64_t>> RecordSamples::next(
     const std::uint32_t id = record_.chains[chain_].id;
     if (!reader_) reader_.emplace(record_.settings, id, count_);
     SampleRead read = reader_->next();
-    if (const auto* error = std::get_if<FileError>(&read))
-      refuse(error->line == 0 ? BindingErrorKind::File : BindingErrorKind::Data, describe(*error));
+    if (const auto* error = std::get_if<Problem>(&read))
+      refuse(error->line == 0 ? ProblemKind::Read : ProblemKind::Data, describe(*error));
     if (const auto* sample = std::get_if<NumberedGraph>(&read)) {
       clear();
       forEachEdgeCell(sample->graph, nodes(), put);

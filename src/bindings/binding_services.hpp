@@ -11,6 +11,7 @@
 #include "chain/generator.hpp"
 #include "chain/kernel/kernel.hpp"
 #include "chain/target_set.hpp"
+#include "common/problem.hpp"
 #include "counting/count_estimate.hpp"
 #include "diagnostics/ess_target.hpp"
 #include "graph/graph_matrix.hpp"
@@ -23,23 +24,11 @@ namespace mvrcg {
 
 // What the language packages (the Python module, the R package) share over the library: the
 // checks of their arguments, the chains sampled into memory, the samples of a run record read
-// in turn. Each package turns a BindingError into an error of its language by its kind; the
-// message is the command line's.
+// in turn. Each package turns a Problem into an error of its language by its kind (Read: a
+// file that cannot be read); its `what` is the whole message, the command line's.
 
-enum class BindingErrorKind {
-  Argument,  // an argument out of range
-  Data,      // a run record, sample or graph that is not what it must be
-  File,      // a file that cannot be read
-  Memory,    // a result that would not fit this machine's memory
-  System,    // the system refused a resource, such as a thread
-};
-
-struct BindingError {
-  BindingErrorKind kind;
-  std::string message;
-};
-
-[[noreturn]] void refuse(BindingErrorKind kind, std::string message);
+// Throws the Problem of this kind with the whole message as its `what`.
+[[noreturn]] void refuse(ProblemKind kind, std::string message);
 
 // "1 chain", "3 chains".
 std::string counted(std::int64_t count, const std::string& word);
@@ -64,7 +53,7 @@ GraphMatrix graphFromCodes(std::int32_t n, const std::string& label, Code&& code
     for (std::int32_t b = 0; b < n; ++b) {
       const std::int64_t value = code(a, b);
       if (auto problem = cellCodeProblem(graph, a, b, value))
-        refuse(BindingErrorKind::Data, label + *problem);
+        refuse(ProblemKind::Data, label + problem->what);
       graph[a][b] = static_cast<std::int32_t>(value);
     }
   return graph;

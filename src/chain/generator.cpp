@@ -1,38 +1,23 @@
 #include "chain/generator.hpp"
 
 #include "chain/chain_seed.hpp"
+#include "common/name_table.hpp"
 
 namespace mvrcg {
 
-namespace {
-
-constexpr bool rowsInOrder() {
-  for (std::size_t k = 0; k < std::size(GENERATORS); ++k)
-    if (static_cast<std::size_t>(GENERATORS[k].generator) != k) return false;
-  return true;
-}
-static_assert(rowsInOrder(), "GENERATORS is indexed by Generator");
-
-}  // namespace
+static_assert(indexedBy(GENERATORS, &GeneratorRow::generator),
+              "GENERATORS is indexed by Generator");
 
 std::string_view generatorName(Generator generator) {
   return GENERATORS[static_cast<std::size_t>(generator)].name;
 }
 
 std::optional<Generator> generatorNamed(std::string_view name) {
-  for (const GeneratorRow& row : GENERATORS)
-    if (row.name == name) return row.generator;
+  if (const GeneratorRow* row = rowNamed(GENERATORS, name)) return row->generator;
   return std::nullopt;
 }
 
-std::string generatorNames() {
-  std::string names;
-  for (std::size_t k = 0; k < std::size(GENERATORS); ++k) {
-    if (k > 0) names += k + 1 == std::size(GENERATORS) ? " or " : ", ";
-    names += std::string(GENERATORS[k].name);
-  }
-  return names;
-}
+std::string generatorNames() { return namesText(GENERATORS); }
 
 Generator generatorOf(const SourceState& state) {
   return std::holds_alternative<PhiloxState>(state) ? Generator::Philox : Generator::Rand;
@@ -43,13 +28,14 @@ SourceState startState(Generator generator, std::uint32_t runSeed, std::uint32_t
   return CRandSource(chainSeed(runSeed, chainId)).exportState();
 }
 
-std::optional<std::string> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
-                                              std::uint32_t chainId) {
+std::optional<Problem> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
+                                          std::uint32_t chainId) {
   if (const auto* rand = std::get_if<CRandState>(&state)) return generatorStateProblem(*rand);
   const auto& philox = std::get<PhiloxState>(state);
   if (philox.key != PhiloxState{{runSeed, chainId}, 0}.key)
-    return "the generator's key is not the run seed " + std::to_string(runSeed) +
-           " and the chain id " + std::to_string(chainId);
+    return problemOf(ProblemKind::Data, "the generator's key is not the run seed " +
+                                            std::to_string(runSeed) + " and the chain id " +
+                                            std::to_string(chainId));
   return std::nullopt;
 }
 

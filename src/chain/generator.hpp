@@ -45,8 +45,8 @@ Generator generatorOf(const SourceState& state);
 SourceState startState(Generator generator, std::uint32_t runSeed, std::uint32_t chainId);
 
 // Why `state` is not one that chain `chainId` of the run seed `runSeed` can be in, or none.
-std::optional<std::string> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
-                                              std::uint32_t chainId);
+std::optional<Problem> sourceStateProblem(const SourceState& state, std::uint32_t runSeed,
+                                          std::uint32_t chainId);
 
 // Calls `use(source)` with a source of the state's own type that continues from `state`, so that
 // the chain draws from it without a virtual call; `state` is not changed (the caller exports

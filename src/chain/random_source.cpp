@@ -20,17 +20,18 @@ constexpr std::int32_t TYPE_WORD = 3;
 
 }  // namespace
 
-std::optional<std::string> generatorStateProblem(const CRandState& state) {
+std::optional<Problem> generatorStateProblem(const CRandState& state) {
+  const auto problem = [](std::string what) { return problemOf(ProblemKind::Data, what); };
   const auto inState = [&](std::int32_t position) { return position >= 1 && position <= DEGREE; };
   if (!inState(state.front) || !inState(state.rear) ||
       (state.rear - 1 + SEPARATION) % DEGREE != state.front - 1)
-    return "generator positions out of place";
+    return problem("generator positions out of place");
   if (state.words[0] != TYPE_WORD)
-    return "the generator's first word is " + std::to_string(state.words[0]) + ", expected " +
-           std::to_string(TYPE_WORD);
+    return problem("the generator's first word is " + std::to_string(state.words[0]) +
+                   ", expected " + std::to_string(TYPE_WORD));
   std::int32_t lowBits = 0;
   for (std::size_t k = 1; k < state.words.size(); ++k) lowBits |= state.words[k] & 1;
-  if (lowBits == 0) return "the generator's words are all even, which no seed gives";
+  if (lowBits == 0) return problem("the generator's words are all even, which no seed gives");
   return std::nullopt;
 }
 
@@ -39,7 +40,7 @@ std::optional<std::string> generatorStateProblem(const CRandState& state) {
 CRandSource::CRandSource(const CRandState& state) : CRandSource(1u) {
   if (data_.rand_deg != DEGREE || data_.rand_sep != SEPARATION)
     throw std::logic_error("the C library's 128-byte generator is not the one this state is for");
-  if (const auto problem = generatorStateProblem(state)) throw std::invalid_argument(*problem);
+  if (const auto problem = generatorStateProblem(state)) throw std::invalid_argument(problem->what);
   std::memcpy(state_.data(), state.words.data(), state_.size());
   auto* base = reinterpret_cast<std::int32_t*>(state_.data());
   data_.fptr = base + state.front;

@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+#include "common/problem.hpp"
+
 namespace mvrcg {
 
 // Where a chain takes its random draws from. The transition only ever asks for one fresh draw
@@ -94,7 +96,7 @@ struct CRandState {
 // of the 128-byte state, as seeding writes it; and its 31 working words must not all be even,
 // which no seed gives (a check of every seed) and which the generator keeps for ever, as its
 // low bits are a shift register that stays at zero: all words zero would draw 0 for ever.
-std::optional<std::string> generatorStateProblem(const CRandState& state);
+std::optional<Problem> generatorStateProblem(const CRandState& state);
 
 // Exactly the values that the C library's rand() yields after srand(seed), from a state of its
 // own, so that every chain can own one and a run is fixed by its seed alone.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "graph/edge_counts.hpp"
+
 namespace mvrcg {
 
 namespace {
@@ -36,7 +38,7 @@ std::string boundsText(const EdgeBounds& bounds) {
 // directed essential graphs there are colliders). In the same way, from four nodes on, at most
 // one directed edge cuts off the graphs of four or more bidirected edges, unless the set holds
 // none of them.
-std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t n) {
+std::optional<Problem> boundsProblem(const EdgeBounds& bounds, std::int32_t n) {
   const auto atMost = [](const std::optional<std::int32_t>& bound, std::int32_t value) {
     return bound && *bound <= value;
   };
@@ -45,27 +47,26 @@ std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t 
                              std::to_string(n) + " nodes: ";
   if (atMost(bounds.maxUndirected, 1) && n >= 3 && !oneEdgeEach &&
       !(n == 3 && atMost(bounds.maxDirected, 1)))
-    return "--max-undirected " + std::to_string(*bounds.maxUndirected) + cutOff +
-           "bound the undirected edges at 2 or more";
+    return problemOf(ProblemKind::Argument, "--max-undirected " +
+                                                std::to_string(*bounds.maxUndirected) + cutOff +
+                                                "bound the undirected edges at 2 or more");
   if (atMost(bounds.maxDirected, 1) && n >= 4 && !oneEdgeEach && !atMost(bounds.maxEdges, 3) &&
       !atMost(bounds.maxBidirected, 3))
-    return "--max-directed " + std::to_string(*bounds.maxDirected) + cutOff +
-           "bound the directed edges at 2 or more, or the bidirected edges at 3 or fewer";
+    return problemOf(
+        ProblemKind::Argument,
+        "--max-directed " + std::to_string(*bounds.maxDirected) + cutOff +
+            "bound the directed edges at 2 or more, or the bidirected edges at 3 or fewer");
   return std::nullopt;
 }
 
 GraphTally graphTally(const GraphView& graph, std::int32_t n) {
-  GraphTally tally;
+  // The edges of each kind as every statistic counts them; the degrees from whole rows.
+  const EdgeCounts counts = edgeCounts(graph);
+  GraphTally tally{counts.adjacencies, counts.directed, counts.undirected, counts.bidirected, 0};
   for (std::int32_t a = 0; a < n; ++a) {
+    const CodeCounts row = graph.codeCounts(a, 0);
     std::int32_t degree = 0;
-    forEachNeighbour(graph, a, 0, [&](std::int32_t b, std::int32_t code) {
-      ++degree;
-      if (b < a) return;
-      ++tally.edges;
-      tally.directed += isDirected(code);
-      tally.undirected += isUndirected(code);
-      tally.bidirected += isBidirected(code);
-    });
+    for (const std::int32_t cells : row) degree += cells;
     tally.maxDegree = std::max(tally.maxDegree, degree);
   }
   return tally;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chain/kernel/proposal.hpp"
+#include "common/problem.hpp"
 #include "graph/graph_view.hpp"
 
 namespace mvrcg {
@@ -60,7 +61,7 @@ bool withinBounds(const EdgeBounds& bounds, const GraphTally& tally);
 // reached through more such edges (a single directed or bidirected edge is never an essential
 // graph), so those bounds are refused where the set is not shown to be connected; see
 // tests/enumeration/connectivity_test.cpp.
-std::optional<std::string> boundsProblem(const EdgeBounds& bounds, std::int32_t n);
+std::optional<Problem> boundsProblem(const EdgeBounds& bounds, std::int32_t n);
 
 // The set of essential graphs that a chain moves in: the graphs within its bounds, with the
 // counts of its live graph that they read, kept up to date move by move, so that a proposal is

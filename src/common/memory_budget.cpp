@@ -58,11 +58,12 @@ std::string chainGraphsSubject(std::uint64_t chains, std::int64_t n) {
          std::to_string(n) + " nodes";
 }
 
-std::optional<std::string> memoryProblem(const std::string& what, ByteCount bytes,
-                                         std::optional<std::uint64_t> available) {
+std::optional<Problem> memoryProblem(const std::string& what, ByteCount bytes,
+                                     std::optional<std::uint64_t> available) {
   if (!available || bytes <= *available) return std::nullopt;
-  return what + " need " + decimal((bytes + MIB - 1) / MIB) + " MiB, more than the " +
-         decimal(*available / MIB) + " MiB of memory available";
+  return problemOf(ProblemKind::Memory, what + " need " + decimal((bytes + MIB - 1) / MIB) +
+                                            " MiB, more than the " + decimal(*available / MIB) +
+                                            " MiB of memory available");
 }
 
 }  // namespace mvrcg

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/problem.hpp"
+
 namespace mvrcg {
 
 // Whether what a program is asked to hold fits the memory it can have is decided here, for
@@ -24,8 +26,8 @@ std::optional<std::uint64_t> memoryAvailable();
 // needs `bytes`, cannot be had from `available` bytes, or none when it can or nothing is known
 // of what is available: "WHAT need N MiB, more than the M MiB of memory available", the need
 // rounded up and what is available rounded down.
-std::optional<std::string> memoryProblem(const std::string& what, ByteCount bytes,
-                                         std::optional<std::uint64_t> available);
+std::optional<Problem> memoryProblem(const std::string& what, ByteCount bytes,
+                                     std::optional<std::uint64_t> available);
 
 // "the graphs of 2 chains on 100000 nodes": the subject of memoryProblem for the graphs of
 // `chains` chains on n nodes.

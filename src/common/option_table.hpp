@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/problem.hpp"
+
 namespace mvrcg {
 
 // The options of every program are rows of one table: the name, what it takes, its bounds, its
@@ -20,9 +22,6 @@ namespace mvrcg {
 
 struct ShowHelp {};
 struct ShowVersion {};
-struct OptionError {
-  std::string message;
-};
 
 // The values a whole-number option or argument takes, and how its messages name them.
 struct NumberBounds {
@@ -157,7 +156,7 @@ struct ParsedOptions {
   std::vector<std::string> given;       // the names of the options given, in order
 };
 
-using OptionsOutcome = std::variant<ParsedOptions, ShowHelp, ShowVersion, OptionError>;
+using OptionsOutcome = std::variant<ParsedOptions, ShowHelp, ShowVersion, Problem>;
 
 // Reads `arguments` by `rows` into `target`. With OptionRules::anywhere, `positional` reads each
 // other argument as it comes and tells the whole message of what is wrong with it.
@@ -189,14 +188,15 @@ OptionsOutcome parseOptions(
     }
     if (argument.rfind("--", 0) != 0) {
       if (!rules.anywhere) break;
-      if (auto error = positional(target, argument)) return OptionError{std::move(*error)};
+      if (auto error = positional(target, argument))
+        return Problem{ProblemKind::Argument, "", 0, std::move(*error)};
       continue;
     }
     const std::size_t equals = rules.joinedValues ? argument.find('=') : std::string::npos;
     const OptionRow<Target>* row = rowNamed(argument.substr(0, equals));
     const bool joined = equals != std::string::npos;
     if (row == nullptr || (joined && row->kind != OptionKind::Value))
-      return OptionError{"unknown option '" + argument + "'"};
+      return Problem{ProblemKind::Argument, "", 0, "unknown option '" + argument + "'"};
     if (row->kind == OptionKind::Help) return ShowHelp{};
     if (row->kind == OptionKind::Version) return ShowVersion{};
     std::optional<std::string> value;
@@ -206,9 +206,9 @@ OptionsOutcome parseOptions(
       value = arguments[++next];
     }
     if (row->kind == OptionKind::Value && (!value || (rules.emptyIsMissing && value->empty())))
-      return OptionError{row->name + " " + row->missing};
+      return Problem{ProblemKind::Argument, "", 0, row->name + " " + row->missing};
     if (auto error = row->set(target, value.value_or(std::string())))
-      return OptionError{row->name + " " + *error};
+      return Problem{ProblemKind::Argument, "", 0, row->name + " " + *error};
     parsed.given.push_back(row->name);
   }
   parsed.positional.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());

@@ -65,7 +65,7 @@ CountEstimate estimateCount(const CountSettings& settings, const LevelFinished& 
   return combineLevels(settings, std::move(levels));
 }
 
-std::optional<std::string> countMemoryProblem(const CountSettings& settings) {
+std::optional<Problem> countMemoryProblem(const CountSettings& settings) {
   const unsigned chains = settings.threads;
   return memoryProblem(chainGraphsSubject(chains, settings.n),
                        ByteCount{chains} * chainBytes(settings.n), memoryAvailable());

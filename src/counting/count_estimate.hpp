@@ -43,6 +43,6 @@ CountEstimate estimateCount(const CountSettings& settings, const LevelFinished& 
 
 // Why the chains of one level (settings.threads of them, on settings.n nodes) cannot fit the
 // memory available, or none: decided before any chain is made.
-std::optional<std::string> countMemoryProblem(const CountSettings& settings);
+std::optional<Problem> countMemoryProblem(const CountSettings& settings);
 
 }  // namespace mvrcg

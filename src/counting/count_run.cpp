@@ -116,7 +116,7 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
             "(undirected_only), instead of a count",
             [](CountOptions& o, const std::string& name) -> std::optional<std::string> {
               const auto share = shareNamed(name);
-              if (!share) return takesNot("no_bidirected or undirected_only", name);
+              if (!share) return takesNot(shareNames(), name);
               o.settings.share = *share;
               return std::nullopt;
             }),
@@ -164,35 +164,39 @@ std::optional<std::string> keepArgument(CountOptions& options, const std::string
   return std::nullopt;
 }
 
-std::optional<std::string> readNodes(CountOptions& options) {
-  if (options.arguments.empty()) return "missing n";
-  if (options.arguments.size() > 1) return "unexpected argument '" + options.arguments[1] + "'";
+std::optional<Problem> readNodes(CountOptions& options) {
+  const auto wrong = [](std::string what) { return problemOf(ProblemKind::Argument, what); };
+  if (options.arguments.empty()) return wrong("missing n");
+  if (options.arguments.size() > 1)
+    return wrong("unexpected argument '" + options.arguments[1] + "'");
   const std::string& argument = options.arguments[0];
   const auto n = wholeNumberIn(argument, NumberBounds::between(0, MAX_COUNT_NODES));
   if (!n)
-    return "n must be a whole number from 0 to " + std::to_string(MAX_COUNT_NODES) + ", got '" +
-           argument + "'";
+    return wrong("n must be a whole number from 0 to " + std::to_string(MAX_COUNT_NODES) +
+                 ", got '" + argument + "'");
   options.settings.n = static_cast<std::int32_t>(*n);
   return std::nullopt;
 }
 
 // Why the options do not make one command: the modes of the level tasks apart from the count's.
-std::optional<std::string> modeProblem(CountOptions& options, const CountOptions& defaults) {
+std::optional<Problem> modeProblem(CountOptions& options, const CountOptions& defaults) {
+  const auto wrong = [](std::string what) { return problemOf(ProblemKind::Argument, what); };
   if (options.combine) {
     if (options.seed || options.levelsOnly || options.level || options.output ||
         !(options.settings == defaults.settings))
-      return "--combine takes the count's settings from its files, and no other option but "
-             "--quiet";
-    if (options.arguments.empty()) return "--combine needs the level files";
+      return wrong(
+          "--combine takes the count's settings from its files, and no other option but "
+          "--quiet");
+    if (options.arguments.empty()) return wrong("--combine needs the level files");
     return std::nullopt;
   }
   if (options.levelsOnly && (options.level || options.output))
-    return "--levels takes neither --level nor --output";
+    return wrong("--levels takes neither --level nor --output");
   if ((options.levelsOnly || options.level) && !options.seed)
-    return std::string(options.levelsOnly ? "--levels" : "--level") +
-           " needs --seed: every task of a count must draw the same levels";
+    return wrong(std::string(options.levelsOnly ? "--levels" : "--level") +
+                 " needs --seed: every task of a count must draw the same levels");
   if (options.level.has_value() != options.output.has_value())
-    return options.level ? "--level needs --output FILE" : "--output needs --level K";
+    return wrong(options.level ? "--level needs --output FILE" : "--output needs --level K");
   return readNodes(options);
 }
 
@@ -256,7 +260,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 int runOneLevel(const CountSettings& settings, std::size_t level, const std::string& path,
                 std::ostream& out, std::ostream& err) {
   if (const auto problem = outputPathProblem(path)) {
-    reportProblem(err, PROGRAM, "cannot write " + path + ": " + *problem);
+    reportProblem(err, PROGRAM, describe(*problem));
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -290,15 +294,15 @@ int combineLevelFiles(const std::vector<std::string>& paths, std::ostream& out, 
   std::vector<LevelResult> results;
   for (const std::string& path : paths) {
     auto read = readLevelFile(path);
-    if (const auto* error = std::get_if<FileError>(&read)) {
+    if (const auto* error = std::get_if<Problem>(&read)) {
       reportProblem(err, PROGRAM, describe(*error));
       return 1;
     }
     results.push_back(std::get<LevelResult>(std::move(read)));
   }
   auto levels = levelsOfOneCount(results, paths);
-  if (const auto* problem = std::get_if<std::string>(&levels)) {
-    reportProblem(err, PROGRAM, *problem);
+  if (const auto* problem = std::get_if<Problem>(&levels)) {
+    reportProblem(err, PROGRAM, problem->what);
     return 1;
   }
   const CountSettings& settings = results[0].settings;
@@ -328,11 +332,10 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
-  const auto* error = std::get_if<OptionError>(&outcome);
-  const auto wrong =
-      error != nullptr ? std::optional(error->message) : modeProblem(options, defaults);
+  const auto* error = std::get_if<Problem>(&outcome);
+  const auto wrong = error != nullptr ? std::optional(*error) : modeProblem(options, defaults);
   if (wrong) {
-    reportProblem(err, PROGRAM, *wrong);
+    reportProblem(err, PROGRAM, wrong->what);
     err << usage();
     return USAGE_ERROR_STATUS;
   }
@@ -340,7 +343,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
   CountSettings& settings = options.settings;
   settings.seed = resolvedSeed(options.seed);
   if (const auto problem = boundsProblem(settings.bounds, settings.n)) {
-    reportProblem(err, PROGRAM, *problem);
+    reportProblem(err, PROGRAM, problem->what);
     return USAGE_ERROR_STATUS;
   }
   if (options.levelsOnly) {
@@ -348,7 +351,7 @@ int runCount(const std::vector<std::string>& arguments, std::ostream& out, std::
     return 0;
   }
   if (const auto problem = countMemoryProblem(settings)) {
-    reportProblem(err, PROGRAM, *problem);
+    reportProblem(err, PROGRAM, problem->what);
     return 1;
   }
   // First, so that a long count can be repeated even when it is stopped.

@@ -7,6 +7,7 @@
 #include "chain/generator.hpp"
 #include "chain/kernel/kernel.hpp"
 #include "chain/target_set.hpp"
+#include "graph/edge_counts.hpp"
 
 namespace mvrcg {
 
@@ -14,8 +15,23 @@ namespace mvrcg {
 // without a bound), or the share of them that has a property.
 enum class Share { None, NoBidirected, UndirectedOnly };
 
-// "no_bidirected", "undirected_only"; none for another name.
+// The shares and the indicator statistic whose mean each is. A share is named as --share,
+// the count's output and the language packages name it, and is also taken by the statistic's
+// names (statisticNamed): undirected_only is the no_directed_no_bidirected statistic.
+struct ShareRow {
+  Share share;
+  const char* name;
+  Statistic statistic;
+};
+inline constexpr ShareRow SHARES[] = {
+    {Share::NoBidirected, "no_bidirected", STAT_NO_BIDIRECTED},
+    {Share::UndirectedOnly, "undirected_only", STAT_NO_DIRECTED_NO_BIDIRECTED},
+};
+
+// By the share's name or its statistic's; none for another name.
 std::optional<Share> shareNamed(const std::string& name);
+// "no_bidirected or undirected_only", to offer in a message.
+std::string shareNames();
 const char* shareName(Share share);
 
 // The most nodes a count takes: beyond this the chain's levels take far longer than anyone waits.

@@ -107,16 +107,16 @@ std::string levelFileText(const LevelResult& result) {
   return text;
 }
 
-std::optional<FileError> writeLevelFile(const std::string& path, const LevelResult& result) {
+std::optional<Problem> writeLevelFile(const std::string& path, const LevelResult& result) {
   return writeTextFile(path, levelFileText(result), Durability::Synced);
 }
 
-std::variant<LevelResult, FileError> readLevelFile(const std::string& path) {
+Result<LevelResult> readLevelFile(const std::string& path) {
   auto read = readWholeFile(path, LARGEST_LEVEL_FILE + 1);
-  if (auto* error = std::get_if<FileError>(&read)) return *error;
+  if (auto* error = std::get_if<Problem>(&read)) return *error;
   const std::string& text = std::get<std::string>(read);
   const auto fault = [&](std::size_t line, const std::string& message) {
-    return FileError{FileAccess::Read, path, line, message};
+    return Problem{ProblemKind::Read, path, line, message};
   };
   if (text.size() > LARGEST_LEVEL_FILE) return fault(0, "too large for a level file");
   std::vector<std::string> lines;
@@ -207,29 +207,30 @@ std::variant<LevelResult, FileError> readLevelFile(const std::string& path) {
   return result;
 }
 
-std::variant<std::vector<LevelRatio>, std::string> levelsOfOneCount(
-    const std::vector<LevelResult>& results, const std::vector<std::string>& paths) {
-  if (results.empty()) return std::string("no level file to combine");
+Result<std::vector<LevelRatio>> levelsOfOneCount(const std::vector<LevelResult>& results,
+                                                 const std::vector<std::string>& paths) {
+  const auto problem = [](std::string what) { return problemOf(ProblemKind::Data, what); };
+  if (results.empty()) return problem("no level file to combine");
   const auto first = settingsFields(results[0]);
   std::vector<std::optional<std::size_t>> fileOfLevel(results[0].levels);
   for (std::size_t k = 0; k < results.size(); ++k) {
     const auto fields = settingsFields(results[k]);
     for (std::size_t f = 0; f < fields.size(); ++f)
       if (fields[f].second != first[f].second)
-        return "cannot combine " + paths[0] + " and " + paths[k] +
-               ": they are levels of different counts (" + fields[f].first + " " + first[f].second +
-               " and " + fields[f].second + ")";
+        return problem("cannot combine " + paths[0] + " and " + paths[k] +
+                       ": they are levels of different counts (" + fields[f].first + " " +
+                       first[f].second + " and " + fields[f].second + ")");
     auto& file = fileOfLevel[results[k].level - 1];
     if (file)
-      return "level " + std::to_string(results[k].level) + " is given twice: " + paths[*file] +
-             " and " + paths[k];
+      return problem("level " + std::to_string(results[k].level) +
+                     " is given twice: " + paths[*file] + " and " + paths[k]);
     file = k;
   }
   std::vector<LevelRatio> levels;
   for (std::size_t level = 0; level < fileOfLevel.size(); ++level) {
     if (!fileOfLevel[level])
-      return "level " + std::to_string(level + 1) + " of " + std::to_string(fileOfLevel.size()) +
-             " is missing";
+      return problem("level " + std::to_string(level + 1) + " of " +
+                     std::to_string(fileOfLevel.size()) + " is missing");
     levels.push_back(results[*fileOfLevel[level]].ratio);
   }
   return levels;

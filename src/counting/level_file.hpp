@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 #include "counting/count_estimate.hpp"
 
 namespace mvrcg {
@@ -30,15 +30,15 @@ inline constexpr const char* LEVEL_FILE_TAG = "mvrcg-count level 1";
 std::string levelFileText(const LevelResult& result);
 
 // Writes the file atomically (a temporary renamed over it), synced.
-std::optional<FileError> writeLevelFile(const std::string& path, const LevelResult& result);
+std::optional<Problem> writeLevelFile(const std::string& path, const LevelResult& result);
 
 // A level file read back strictly: the tag, every line in its place, every value whole.
-std::variant<LevelResult, FileError> readLevelFile(const std::string& path);
+Result<LevelResult> readLevelFile(const std::string& path);
 
 // The levels of one count in their order, from the files of all of them, each once (`paths`
 // names them for the messages); or why they are not: files of different counts (another n,
 // seed, set, share, generator, kernel, threads or error), a level missing or given twice.
-std::variant<std::vector<LevelRatio>, std::string> levelsOfOneCount(
-    const std::vector<LevelResult>& results, const std::vector<std::string>& paths);
+Result<std::vector<LevelRatio>> levelsOfOneCount(const std::vector<LevelResult>& results,
+                                                 const std::vector<std::string>& paths);
 
 }  // namespace mvrcg

@@ -219,7 +219,7 @@ struct ClassShape {
 
 ClassShape classShape(const GraphMatrix& essentialGraph) {
   if (const auto problem = memberListingProblem(essentialGraph))
-    throw std::invalid_argument(*problem);
+    throw std::invalid_argument(problem->what);
   ClassShape shape;
   const std::int32_t n = essentialGraph.nodes();
   for (std::int32_t a = 0; a < n; ++a)
@@ -256,17 +256,21 @@ bool forEachMemberOfShape(const ClassShape& shape, std::int32_t n, Member&& memb
 
 }  // namespace
 
-std::optional<std::string> memberListingProblem(const GraphMatrix& graph) {
+std::optional<Problem> memberListingProblem(const GraphMatrix& graph) {
   std::int64_t edges = 0;
   for (std::int32_t a = 0; a < graph.nodes(); ++a)
     for (std::int32_t b = a + 1; b < graph.nodes(); ++b) edges += graph[a][b] != EDGE_NONE;
   if (graph.nodes() > MAX_MEMBER_NODES)
-    return "the members of a class are listed for graphs of at most " +
-           std::to_string(MAX_MEMBER_NODES) + " nodes, not " + std::to_string(graph.nodes());
+    return problemOf(ProblemKind::Argument,
+                     "the members of a class are listed for graphs of at most " +
+                         std::to_string(MAX_MEMBER_NODES) + " nodes, not " +
+                         std::to_string(graph.nodes()));
   if (edges > MAX_MEMBER_EDGES)
-    return "the members of a class are listed for graphs of at most " +
-           std::to_string(MAX_MEMBER_EDGES) + " edges (3^" + std::to_string(MAX_MEMBER_EDGES) +
-           " orientations to try), not " + std::to_string(edges);
+    return problemOf(ProblemKind::Argument,
+                     "the members of a class are listed for graphs of at most " +
+                         std::to_string(MAX_MEMBER_EDGES) + " edges (3^" +
+                         std::to_string(MAX_MEMBER_EDGES) + " orientations to try), not " +
+                         std::to_string(edges));
   return std::nullopt;
 }
 

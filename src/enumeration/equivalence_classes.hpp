@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/problem.hpp"
 #include "enumeration/graph_index.hpp"
 
 namespace mvrcg::enumeration {
@@ -38,7 +39,7 @@ inline constexpr std::int32_t MAX_MEMBER_EDGES = 15;
 
 // Why the members of the class of `graph` are not listed (more than MAX_MEMBER_NODES nodes or
 // MAX_MEMBER_EDGES edges), as a sentence; none within the bounds.
-std::optional<std::string> memberListingProblem(const GraphMatrix& graph);
+std::optional<Problem> memberListingProblem(const GraphMatrix& graph);
 
 // The number of MVR chain graphs whose essential graph is `essentialGraph`, found from the
 // definitions: the graphs on its skeleton with its unshielded colliders, which are a class

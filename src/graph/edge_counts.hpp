@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
@@ -33,9 +36,51 @@ inline void countPair(EdgeCounts& counts, std::int32_t code) {
   counts.adjacencies += code != EDGE_NONE;
 }
 
-// The same as six numbers, in the order of the statistics table's columns and the summary's
-// rows: undirected, directed and bidirected edges, adjacencies, and the two indicators as 1 or 0.
-inline constexpr std::size_t EDGE_STATISTIC_COUNT = 6;
+// The scalar statistics of one graph, in the order of the statistics table's columns and the
+// summary's rows.
+enum Statistic : std::size_t {
+  STAT_UNDIRECTED,
+  STAT_DIRECTED,
+  STAT_BIDIRECTED,
+  STAT_ADJACENCIES,
+  STAT_NO_BIDIRECTED,
+  STAT_NO_DIRECTED_NO_BIDIRECTED,
+  STATISTIC_COUNT
+};
+
+// The one name table of the statistics, indexed by Statistic: the name of the summary's rows
+// and of Python's STATISTICS; the column of the statistics table, the run record and R's names;
+// an older spelling still taken where a name is read ("" for none); and whether the statistic
+// is 1 or 0, so that its mean is a share of the samples.
+struct StatisticRow {
+  Statistic statistic;
+  const char* name;
+  const char* column;
+  std::string_view oldName;
+  bool indicator;
+};
+inline constexpr StatisticRow STATISTICS[] = {
+    {STAT_UNDIRECTED, "undirected edges", "undirected", "", false},
+    {STAT_DIRECTED, "directed edges", "directed", "", false},
+    {STAT_BIDIRECTED, "bidirected edges", "bidirected", "", false},
+    {STAT_ADJACENCIES, "adjacencies", "adjacencies", "", false},
+    {STAT_NO_BIDIRECTED, "no bidirected edge", "no_bidirected", "", true},
+    {STAT_NO_DIRECTED_NO_BIDIRECTED, "no directed and no bidirected edge",
+     "no_directed_no_bidirected", "undirected_only", true},
+};
+static_assert(std::size(STATISTICS) == STATISTIC_COUNT);
+
+constexpr const StatisticRow& statisticRow(std::size_t statistic) { return STATISTICS[statistic]; }
+
+constexpr bool isIndicator(Statistic statistic) { return statisticRow(statistic).indicator; }
+
+// The statistic by any of its spellings: its name, with '-' or '_' for blanks if you like, its
+// column or its older spelling; none for another name.
+std::optional<Statistic> statisticNamed(std::string_view name);
+
+// The same as six numbers, in the order of STATISTICS: undirected, directed and bidirected
+// edges, adjacencies, and the two indicators as 1 or 0.
+inline constexpr std::size_t EDGE_STATISTIC_COUNT = STATISTIC_COUNT;
 using EdgeStatistics = std::array<double, EDGE_STATISTIC_COUNT>;
 inline EdgeStatistics edgeStatistics(const EdgeCounts& counts) {
   return {static_cast<double>(counts.undirected), static_cast<double>(counts.directed),

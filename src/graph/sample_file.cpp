@@ -32,7 +32,7 @@ std::string matrixText(const GraphView& graph) {
   return text;
 }
 
-std::optional<FileError> saveGraph(const GraphView& graph, const std::string& path) {
+std::optional<Problem> saveGraph(const GraphView& graph, const std::string& path) {
   return writeTextFile(path, matrixText(graph));
 }
 

@@ -21,6 +21,6 @@ constexpr ByteCount matrixTextBytes(std::int32_t n) {
 }
 
 // Writes the matrix text of `graph` to the file at `path`, replacing any file of that name.
-std::optional<FileError> saveGraph(const GraphView& graph, const std::string& path);
+std::optional<Problem> saveGraph(const GraphView& graph, const std::string& path);
 
 }  // namespace mvrcg

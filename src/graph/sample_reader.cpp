@@ -109,7 +109,7 @@ std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::stri
     if (!code)
       return "cell " + cellName(a, b) + " is " + quoted(text) +
              ", not an edge code (-1, 0, 1, 2 or 3)";
-    if (auto problem = cellCodeProblem(graph, a, b, *code)) return problem;
+    if (auto problem = cellCodeProblem(graph, a, b, *code)) return problem->what;
     graph.at(a, b) = *code;
   }
   return std::nullopt;
@@ -117,23 +117,25 @@ std::optional<std::string> readRow(GraphMatrix& graph, std::int32_t a, std::stri
 
 }  // namespace
 
-std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a, std::int32_t b,
-                                           std::int64_t code) {
+std::optional<Problem> cellCodeProblem(const GraphMatrix& graph, std::int32_t a, std::int32_t b,
+                                       std::int64_t code) {
+  const auto problem = [](std::string what) { return Problem{ProblemKind::Data, "", 0, what}; };
   if (code < EDGE_FROM || code > EDGE_BIDIRECTED)
-    return "cell " + cellName(a, b) + " is " + std::to_string(code) +
-           ", not an edge code (-1, 0, 1, 2 or 3)";
+    return problem("cell " + cellName(a, b) + " is " + std::to_string(code) +
+                   ", not an edge code (-1, 0, 1, 2 or 3)");
   if (a == b && code != EDGE_NONE)
-    return "diagonal cell " + cellName(a, a) + " is " + std::to_string(code) + ", expected 0";
+    return problem("diagonal cell " + cellName(a, a) + " is " + std::to_string(code) +
+                   ", expected 0");
   if (b < a && code != partnerCode(graph.at(b, a)))
-    return "cell " + cellName(a, b) + " is " + std::to_string(code) + " but cell " +
-           cellName(b, a) + " is " + std::to_string(graph.at(b, a)) + ", so it must be " +
-           std::to_string(partnerCode(graph.at(b, a)));
+    return problem("cell " + cellName(a, b) + " is " + std::to_string(code) + " but cell " +
+                   cellName(b, a) + " is " + std::to_string(graph.at(b, a)) + ", so it must be " +
+                   std::to_string(partnerCode(graph.at(b, a))));
   return std::nullopt;
 }
 
 ReadResult parseMatrixText(std::string_view text, const std::string& path, std::int32_t nodes) {
   const auto fail = [&](std::size_t line, std::string message) {
-    return FileError{FileAccess::Read, path, line, std::move(message)};
+    return Problem{ProblemKind::Read, path, line, std::move(message)};
   };
   const auto split = linesOf(text);
   if (const auto* unended = std::get_if<std::size_t>(&split))
@@ -160,20 +162,20 @@ ReadResult parseMatrixText(std::string_view text, const std::string& path, std::
 
 ReadResult readSampleFile(const std::string& path, std::int32_t nodes) {
   auto text = readWholeFile(path);
-  if (auto* unreadable = std::get_if<FileError>(&text)) return std::move(*unreadable);
+  if (auto* unreadable = std::get_if<Problem>(&text)) return std::move(*unreadable);
   return parseMatrixText(std::get<std::string>(text), path, nodes);
 }
 
 ReadResult readMatrixFile(const std::string& path, std::int32_t maxNodes) {
   auto text = readWholeFile(path);
-  if (auto* unreadable = std::get_if<FileError>(&text)) return std::move(*unreadable);
+  if (auto* unreadable = std::get_if<Problem>(&text)) return std::move(*unreadable);
   const std::string& content = std::get<std::string>(text);
   const std::string_view header = std::string_view(content).substr(0, content.find('\n'));
   const auto names = header.empty() ? 0 : std::count(header.begin(), header.end(), ',') + 1;
   if (names > maxNodes)
-    return FileError{FileAccess::Read, path, 1,
-                     "the header names " + std::to_string(names) + " nodes, more than the " +
-                         std::to_string(maxNodes) + " that are read here"};
+    return Problem{ProblemKind::Read, path, 1,
+                   "the header names " + std::to_string(names) + " nodes, more than the " +
+                       std::to_string(maxNodes) + " that are read here"};
   return parseMatrixText(content, path, static_cast<std::int32_t>(names));
 }
 

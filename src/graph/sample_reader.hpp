@@ -7,19 +7,19 @@
 #include <string_view>
 #include <variant>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 #include "graph/graph_matrix.hpp"
 
 namespace mvrcg {
 
 // What is wrong with `code` in cell [a][b] of a graph read row by row, whose cells before [a][b]
 // are in `graph`: not an edge code, not 0 on the diagonal, or not the partner of [b][a].
-std::optional<std::string> cellCodeProblem(const GraphMatrix& graph, std::int32_t a, std::int32_t b,
-                                           std::int64_t code);
+std::optional<Problem> cellCodeProblem(const GraphMatrix& graph, std::int32_t a, std::int32_t b,
+                                       std::int64_t code);
 
 // A graph read, or why not: the line counted from 1, the header, or 0 when the file itself
 // could not be read.
-using ReadResult = std::variant<GraphMatrix, FileError>;
+using ReadResult = Result<GraphMatrix>;
 
 // The graph on `nodes` nodes (which must not be negative) whose matrix text is `text`, read
 // strictly: the header must name exactly the nodes V0 .. V(nodes-1), every line must end with a

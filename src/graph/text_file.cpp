@@ -44,16 +44,16 @@ bool writeAll(int descriptor, const char* data, std::size_t size) {
   return true;
 }
 
-std::optional<FileError> syncFolderOf(const std::string& path) {
+std::optional<Problem> syncFolderOf(const std::string& path) {
   const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return writeErrorFromErrno(path);
-  std::optional<FileError> error;
-  if (::fsync(folder) != 0) error = writeErrorFromErrno(path);
+  if (folder < 0) return writeProblemFromErrno(path);
+  std::optional<Problem> error;
+  if (::fsync(folder) != 0) error = writeProblemFromErrno(path);
   ::close(folder);
   return error;
 }
 
-std::optional<std::string> outputPathProblem(const std::string& path) {
+std::optional<Problem> outputPathProblem(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return std::nullopt;  // a new file, or none can be
   if (S_ISREG(status.st_mode)) return std::nullopt;
@@ -62,27 +62,28 @@ std::optional<std::string> outputPathProblem(const std::string& path) {
                      : S_ISFIFO(status.st_mode) ? "a FIFO"
                      : S_ISSOCK(status.st_mode) ? "a socket"
                                                 : "a device";
-  return std::string("it is ") + kind + ", not a regular file (an output must be one or not exist)";
+  return Problem{
+      ProblemKind::Write, path, 0,
+      std::string("it is ") + kind + ", not a regular file (an output must be one or not exist)"};
 }
 
-std::optional<FileError> writeTextFile(const std::string& path, std::string_view text,
-                                       Durability durability) {
-  if (auto problem = outputPathProblem(path))
-    return FileError{FileAccess::Write, path, 0, std::move(*problem)};
+std::optional<Problem> writeTextFile(const std::string& path, std::string_view text,
+                                     Durability durability) {
+  if (auto problem = outputPathProblem(path)) return problem;
   std::string temporary = path + std::string(TEMPORARY_MARK) + "XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int descriptor = mkostemp(name.data(), O_CLOEXEC);
-  if (descriptor < 0) return writeErrorFromErrno(path);
+  if (descriptor < 0) return writeProblemFromErrno(path);
   temporary = name.data();
 
-  std::optional<FileError> error;
+  std::optional<Problem> error;
   if (fchmod(descriptor, creationMode()) != 0 || !writeAll(descriptor, text.data(), text.size()) ||
       (durability == Durability::Synced && ::fsync(descriptor) != 0))
-    error = writeErrorFromErrno(path);
-  if (::close(descriptor) != 0 && !error) error = writeErrorFromErrno(path);
+    error = writeProblemFromErrno(path);
+  if (::close(descriptor) != 0 && !error) error = writeProblemFromErrno(path);
   if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
-    error = writeErrorFromErrno(path);
+    error = writeProblemFromErrno(path);
   if (error) ::unlink(temporary.c_str());
   if (!error && durability == Durability::Synced) error = syncFolderOf(path);
   return error;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 
 namespace mvrcg {
 
@@ -22,19 +22,19 @@ inline constexpr std::size_t TEMPORARY_RANDOM_PART = 6;
 // file's name are on stable storage.
 enum class Durability { Cached, Synced };
 
-// Why `path` cannot be an output file, or none, as a phrase for "cannot write PATH: ...": it must
+// Why `path` cannot be an output file, or none, as a problem in writing it: it must
 // be a regular file, which a write replaces, or not exist yet. Anything else there (a folder, a
 // FIFO, a device, a symbolic link or a socket) would be replaced by a regular file, and so is left
 // alone and refused.
-std::optional<std::string> outputPathProblem(const std::string& path);
+std::optional<Problem> outputPathProblem(const std::string& path);
 
 // Creates or replaces the file at `path` with `text`, atomically, if outputPathProblem allows: a
 // reader, a stopped run or a crash sees the whole old or the whole new file. Every step is checked:
 // a missing folder, a refused permission, a full disk or a file size limit all come back as an
 // error instead of a silently lost file. Synced also flushes the text before the rename and the
 // folder after it.
-std::optional<FileError> writeTextFile(const std::string& path, std::string_view text,
-                                       Durability durability = Durability::Cached);
+std::optional<Problem> writeTextFile(const std::string& path, std::string_view text,
+                                     Durability durability = Durability::Cached);
 
 // Writes `size` bytes at `data` to the open file `descriptor`, retrying short writes and EINTR.
 // False with errno set when a write fails.
@@ -42,6 +42,6 @@ bool writeAll(int descriptor, const char* data, std::size_t size);
 
 // Flushes the folder that holds `path` to stable storage, so that a name created or renamed in
 // it survives a power loss.
-std::optional<FileError> syncFolderOf(const std::string& path);
+std::optional<Problem> syncFolderOf(const std::string& path);
 
 }  // namespace mvrcg

@@ -14,9 +14,9 @@ struct FileCloser {
 
 }  // namespace
 
-std::variant<std::string, FileError> readWholeFile(const std::string& path, std::size_t largest) {
+Result<std::string> readWholeFile(const std::string& path, std::size_t largest) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return readErrorFromErrno(path);
+  if (!file) return readProblemFromErrno(path);
   std::string text;
   char buffer[1 << 16];
   while (text.size() < largest) {
@@ -26,7 +26,7 @@ std::variant<std::string, FileError> readWholeFile(const std::string& path, std:
     text.append(buffer, count);
   }
   // A folder opens, and only the first read fails.
-  if (std::ferror(file.get())) return readErrorFromErrno(path);
+  if (std::ferror(file.get())) return readProblemFromErrno(path);
   return text;
 }
 

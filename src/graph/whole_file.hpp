@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "common/file_error.hpp"
+#include "common/problem.hpp"
 
 namespace mvrcg {
 
@@ -13,7 +13,7 @@ namespace mvrcg {
 // at line 0). A folder, which opens but cannot be read, is refused like a missing file. At most
 // `largest` bytes are read: a caller that bounds what it takes asks for one more and tells a
 // larger file by the length.
-std::variant<std::string, FileError> readWholeFile(
-    const std::string& path, std::size_t largest = std::numeric_limits<std::size_t>::max());
+Result<std::string> readWholeFile(const std::string& path,
+                                  std::size_t largest = std::numeric_limits<std::size_t>::max());
 
 }  // namespace mvrcg

@@ -64,37 +64,36 @@ AppendFile::~AppendFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::variant<AppendFile, FileError> AppendFile::open(const std::string& path, std::int64_t length,
-                                                     Compression compression,
-                                                     std::string_view header) {
+Result<AppendFile> AppendFile::open(const std::string& path, std::int64_t length,
+                                    Compression compression, std::string_view header) {
   const int flags = O_WRONLY | O_CLOEXEC | (length == 0 ? O_CREAT | O_TRUNC : 0);
   const int descriptor = ::open(path.c_str(), flags, 0666);
-  if (descriptor < 0) return writeErrorFromErrno(path);
+  if (descriptor < 0) return writeProblemFromErrno(path);
   AppendFile file(path, descriptor, length, compression);
   file.folderSynced_ = length != 0;
   if (length != 0) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return writeErrorFromErrno(path);
+    if (::fstat(descriptor, &status) != 0) return writeProblemFromErrno(path);
     if (status.st_size < length)
-      return FileError{FileAccess::Write, path, 0,
-                       "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
-                           std::to_string(length) + " that the run record counts"};
-    if (::ftruncate(descriptor, length) != 0) return writeErrorFromErrno(path);
+      return Problem{ProblemKind::Write, path, 0,
+                     "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                         std::to_string(length) + " that the run record counts"};
+    if (::ftruncate(descriptor, length) != 0) return writeProblemFromErrno(path);
   }
-  if (::lseek(descriptor, length, SEEK_SET) < 0) return writeErrorFromErrno(path);
+  if (::lseek(descriptor, length, SEEK_SET) < 0) return writeProblemFromErrno(path);
   file.pending_.reserve(BUFFER_BYTES + BUFFER_BYTES / 4);
   if (length == 0) file.pending_ += header;
   file.unflushed_ = !file.pending_.empty();
   return file;
 }
 
-std::optional<FileError> AppendFile::writeOut(const char* data, std::size_t size) {
-  if (!writeAll(descriptor_, data, size)) return writeErrorFromErrno(path_);
+std::optional<Problem> AppendFile::writeOut(const char* data, std::size_t size) {
+  if (!writeAll(descriptor_, data, size)) return writeProblemFromErrno(path_);
   length_ += static_cast<std::int64_t>(size);
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::drain() {
+std::optional<Problem> AppendFile::drain() {
   if (pending_.empty()) return std::nullopt;
   unflushed_ = true;
   if (!zip_) {
@@ -118,14 +117,14 @@ std::optional<FileError> AppendFile::drain() {
     size = libdeflate_gzip_compress(zip_.get(), pending_.data(), pending_.size(), zipped_.data(),
                                     zipped_.size());
     if (size == 0)
-      return FileError{FileAccess::Write, path_, 0, "gzip compression failed (no room for it)"};
+      return Problem{ProblemKind::Write, path_, 0, "gzip compression failed (no room for it)"};
   }
   pending_.clear();
   repeats_.clear();
   return writeOut(zipped_.data(), size);
 }
 
-std::optional<FileError> AppendFile::flush() {
+std::optional<Problem> AppendFile::flush() {
   if (!unflushed_ && pending_.empty()) return std::nullopt;
   if (auto error = drain()) return error;
   flushed_ = length_;
@@ -133,8 +132,8 @@ std::optional<FileError> AppendFile::flush() {
   return std::nullopt;
 }
 
-std::optional<FileError> AppendFile::syncFlushed() {
-  if (::fdatasync(descriptor_) != 0) return writeErrorFromErrno(path_);
+std::optional<Problem> AppendFile::syncFlushed() {
+  if (::fdatasync(descriptor_) != 0) return writeProblemFromErrno(path_);
   if (!folderSynced_) {
     if (auto error = syncFolderOf(path_)) return error;
     folderSynced_ = true;

@@ -30,8 +30,8 @@ class AppendFile {
   // Opens the file at `path` to append at `length` bytes, as a sync left it. Length 0 starts the
   // file afresh with `header`; an existing file is cut back to `length`, and refused when
   // shorter. Nothing is written before the first sync but the cut.
-  static std::variant<AppendFile, FileError> open(const std::string& path, std::int64_t length,
-                                                  Compression compression, std::string_view header);
+  static Result<AppendFile> open(const std::string& path, std::int64_t length,
+                                 Compression compression, std::string_view header);
 
   AppendFile(AppendFile&& other) noexcept;
   AppendFile& operator=(AppendFile&&) = delete;
@@ -39,7 +39,7 @@ class AppendFile {
 
   // Where the caller appends its text; appended() then hands it on once enough has gathered.
   std::string& text() { return pending_; }
-  std::optional<FileError> appended() {
+  std::optional<Problem> appended() {
     return pending_.size() < BUFFER_BYTES ? std::nullopt : drain();
   }
   // How many bytes of text were appended since the open: the position of the next one.
@@ -54,22 +54,22 @@ class AppendFile {
   bool hearsRepeats() const { return zip_ != nullptr; }
 
   // Writes what is pending (from the appending thread).
-  std::optional<FileError> flush();
+  std::optional<Problem> flush();
   // The file's length as of the last flush (or the open).
   std::int64_t flushedLength() const { return flushed_; }
 
   // Puts every byte flushed before the call on stable storage, and the first time the folder
   // entry of a new file too. It may run in another thread than the appending one, while that
   // appends on; one thread at a time.
-  std::optional<FileError> syncFlushed();
+  std::optional<Problem> syncFlushed();
 
  private:
   static constexpr std::size_t BUFFER_BYTES = 1 << 18;
 
   AppendFile(std::string path, int descriptor, std::int64_t length, Compression compression);
   // Compresses (for gzip) and writes the pending text.
-  std::optional<FileError> drain();
-  std::optional<FileError> writeOut(const char* data, std::size_t size);
+  std::optional<Problem> drain();
+  std::optional<Problem> writeOut(const char* data, std::size_t size);
 
   std::string path_;
   int descriptor_ = -1;

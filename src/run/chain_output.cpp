@@ -37,24 +37,23 @@ ChainOutput::ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples
                          std::optional<AppendFile> statistics)
     : id_(id), samples_(std::move(samples)), statistics_(std::move(statistics)) {}
 
-std::variant<ChainOutput, FileError> ChainOutput::open(const RunSettings& settings,
-                                                       const ChainRecord& chain) {
+Result<ChainOutput> ChainOutput::open(const RunSettings& settings, const ChainRecord& chain) {
   auto samples = openSampleWriter(settings, chain);
-  if (auto* error = std::get_if<FileError>(&samples)) return std::move(*error);
+  if (auto* error = std::get_if<Problem>(&samples)) return std::move(*error);
   std::optional<AppendFile> statistics;
   if (settings.statistics) {
     auto table =
         AppendFile::open(statisticsTablePath(settings, chain.id), chain.progress.statisticsBytes,
-                         AppendFile::Compression::None, STATISTICS_HEADER);
-    if (auto* error = std::get_if<FileError>(&table)) return std::move(*error);
+                         AppendFile::Compression::None, statisticsHeader());
+    if (auto* error = std::get_if<Problem>(&table)) return std::move(*error);
     statistics.emplace(std::move(std::get<AppendFile>(table)));
   }
   return ChainOutput(chain.id, std::move(std::get<std::unique_ptr<SampleWriter>>(samples)),
                      std::move(statistics));
 }
 
-std::optional<FileError> ChainOutput::append(std::int64_t index, std::int64_t transitions,
-                                             const GraphView& graph, bool sameAsLast) {
+std::optional<Problem> ChainOutput::append(std::int64_t index, std::int64_t transitions,
+                                           const GraphView& graph, bool sameAsLast) {
   // Only a graph appended before can be repeated.
   sameAsLast = sameAsLast && appendedAny_;
   appendedAny_ = true;
@@ -66,7 +65,7 @@ std::optional<FileError> ChainOutput::append(std::int64_t index, std::int64_t tr
   return statistics_->appended();
 }
 
-std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
+std::optional<Problem> ChainOutput::flush(ChainProgress& progress) {
   if (auto error = samples_->flush()) return error;
   if (statistics_)
     if (auto error = statistics_->flush()) return error;
@@ -76,7 +75,7 @@ std::optional<FileError> ChainOutput::flush(ChainProgress& progress) {
   return std::nullopt;
 }
 
-std::optional<FileError> ChainOutput::syncFlushed() {
+std::optional<Problem> ChainOutput::syncFlushed() {
   if (auto error = samples_->syncFlushed()) return error;
   return statistics_ ? statistics_->syncFlushed() : std::nullopt;
 }
@@ -92,27 +91,28 @@ ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::u
   }
 }
 
-std::variant<SampleStatistics, std::string> ChainStatisticsReader::next() {
+Result<SampleStatistics> ChainStatisticsReader::next() {
   if (graphs_) {
     SampleRead sample = graphs_->next();
-    if (const auto* error = std::get_if<FileError>(&sample)) return describe(*error);
+    if (const auto* error = std::get_if<Problem>(&sample)) return *error;
     NumberedGraph& read = std::get<NumberedGraph>(sample);
     return SampleStatistics{edgeStatistics(read.counts), std::move(read.graph)};
   }
   const auto problem = [&](const std::string& what) {
-    return tablePath_ + ": line " + std::to_string(line_) + ": " + what;
+    return problemOf(ProblemKind::Read,
+                     tablePath_ + ": line " + std::to_string(line_) + ": " + what);
   };
-  if (!table_) return "cannot read " + tablePath_;
+  if (!table_) return problemOf(ProblemKind::Read, "cannot read " + tablePath_);
   std::string text;
   if (line_ == 0) {
     ++line_;
-    if (!std::getline(table_, text) || text + "\n" != STATISTICS_HEADER)
+    if (!std::getline(table_, text) || text + "\n" != statisticsHeader())
       return problem("not the header of a statistics table");
   }
   ++line_;
   if (read_ >= count_ || !std::getline(table_, text))
-    return tablePath_ + ": it ends after " + std::to_string(read_) + " samples, expected " +
-           std::to_string(count_);
+    return problemOf(ProblemKind::Read, tablePath_ + ": it ends after " + std::to_string(read_) +
+                                            " samples, expected " + std::to_string(count_));
   std::int64_t fields[9];
   const char* at = text.data();
   const char* end = text.data() + text.size();

@@ -30,17 +30,16 @@ void appendStatisticsRow(std::string& text, std::uint32_t chainId, std::int64_t 
 // for both. The chain's thread appends and flushes; syncFlushed() may run in another thread.
 class ChainOutput {
  public:
-  static std::variant<ChainOutput, FileError> open(const RunSettings& settings,
-                                                   const ChainRecord& chain);
+  static Result<ChainOutput> open(const RunSettings& settings, const ChainRecord& chain);
 
   // Sample `index`, after `transitions` proposals; `sameAsLast` when it is the graph of the
   // sample appended before, which is then written again without reading `graph`.
-  std::optional<FileError> append(std::int64_t index, std::int64_t transitions,
-                                  const GraphView& graph, bool sameAsLast);
+  std::optional<Problem> append(std::int64_t index, std::int64_t transitions,
+                                const GraphView& graph, bool sameAsLast);
   // Hands everything appended to the kernel and sets the lengths that the record keeps.
-  std::optional<FileError> flush(ChainProgress& progress);
+  std::optional<Problem> flush(ChainProgress& progress);
   // Puts everything flushed before the call on stable storage.
-  std::optional<FileError> syncFlushed();
+  std::optional<Problem> syncFlushed();
 
  private:
   ChainOutput(std::uint32_t id, std::unique_ptr<SampleWriter> samples,
@@ -68,7 +67,7 @@ class ChainStatisticsReader {
 
   // The next sample's statistics (and its graph, where the run keeps graphs), or why they
   // cannot be read.
-  std::variant<SampleStatistics, std::string> next();
+  Result<SampleStatistics> next();
 
  private:
   std::uint32_t chainId_;

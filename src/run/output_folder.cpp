@@ -11,23 +11,25 @@
 
 namespace mvrcg {
 
-std::optional<std::string> missingFolderProblem(const RunSettings& settings) {
+std::optional<Problem> missingFolderProblem(const RunSettings& settings) {
   const std::string folder = savePathFolder(settings.savePath);
   if (folder.empty()) return std::nullopt;
+  const auto problem = [](std::string what) { return problemOf(ProblemKind::Write, what); };
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
-    if (errno == ENOENT) return "the folder " + folder + " does not exist";
-    return "cannot use the folder " + folder + ": " + std::strerror(errno);
+    if (errno == ENOENT) return problem("the folder " + folder + " does not exist");
+    return problem("cannot use the folder " + folder + ": " + std::strerror(errno));
   }
-  if (!S_ISDIR(status.st_mode)) return folder + " is not a folder";
+  if (!S_ISDIR(status.st_mode)) return problem(folder + " is not a folder");
   return std::nullopt;
 }
 
-std::optional<std::string> unwritableOutputProblem(const RunSettings& settings) {
+std::optional<Problem> unwritableOutputProblem(const RunSettings& settings) {
   const std::string folder = savePathFolder(settings.savePath);
   if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
-    return "cannot write in the folder " + (folder.empty() ? std::string(".") : folder) + ": " +
-           std::strerror(errno);
+    return problemOf(ProblemKind::Write, "cannot write in the folder " +
+                                             (folder.empty() ? std::string(".") : folder) + ": " +
+                                             std::strerror(errno));
   for (std::uint32_t k = 0; k < settings.chains; ++k) {
     const std::uint32_t id = settings.firstChainId + k;
     std::string paths[2];
@@ -36,7 +38,7 @@ std::optional<std::string> unwritableOutputProblem(const RunSettings& settings) 
     if (settings.statistics) paths[1] = statisticsTablePath(settings, id);
     for (const std::string& path : paths)
       if (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return "cannot write " + path + ": " + std::strerror(errno);
+        return writeProblemFromErrno(path);
   }
   return std::nullopt;
 }

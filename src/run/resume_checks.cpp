@@ -30,7 +30,7 @@ std::optional<std::string> continuationProblem(const RunRecord& record) {
         progress.accepted > progress.proposed)
       return which + " has counts that do not fit together";
     if (const auto problem = sourceStateProblem(progress.generator, record.runSeed, chain.id))
-      return which + ": " + *problem;
+      return which + ": " + problem->what;
     // Every transition draws its two nodes and its operator, each at least one word.
     if (const auto* philox = std::get_if<PhiloxState>(&progress.generator))
       if (settings.nVars >= 2 && philox->words / 3 < static_cast<std::uint64_t>(progress.proposed))

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "common/name_table.hpp"
 #include "run/layouts/layout_type.hpp"
 
 namespace mvrcg {
@@ -38,26 +39,15 @@ std::string_view generatorHelp(Generator generator) {
   return {};
 }
 
-// The names of a name table's rows joined by '|', as a usage line lists them.
-template <typename Rows>
-std::string usageNames(const Rows& rows) {
-  std::string names;
-  for (const auto& row : rows) {
-    if (!names.empty()) names += '|';
-    names += row.name;
-  }
-  return names;
-}
-
 // A positional number: a whole decimal number (digits, with a sign if you like, after blanks as
 // a shell may leave them) from
 // INT32_MIN to INT32_MAX, so that "1e6", "10k", "five" or a path in the wrong place is refused
 // instead of being read as atoi would read it. A count below zero runs as zero (no transitions,
 // no samples), as it always has, but is told of: `consequence` says what it does; n_vars below
 // zero is refused later, with the memory check. Otherwise why not, for the usage error.
-std::variant<std::int32_t, OptionError> readPositional(const char* name, const std::string& text,
-                                                       std::vector<std::string>& warnings,
-                                                       const char* consequence = nullptr) {
+std::variant<std::int32_t, Problem> readPositional(const char* name, const std::string& text,
+                                                   std::vector<std::string>& warnings,
+                                                   const char* consequence = nullptr) {
   std::int32_t value = 0;
   std::string_view number = text;
   while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
@@ -67,7 +57,8 @@ std::variant<std::int32_t, OptionError> readPositional(const char* name, const s
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || (plus && digits.starts_with('-')) || ec != std::errc() ||
       end != digits.data() + digits.size())
-    return OptionError{std::string(name) + " must be a whole number from 0 to " +
+    return Problem{ProblemKind::Argument, "", 0,
+                   std::string(name) + " must be a whole number from 0 to " +
                        std::to_string(std::numeric_limits<std::int32_t>::max()) + ", not \"" +
                        text + "\""};
   if (consequence != nullptr && value < 0)
@@ -146,8 +137,7 @@ OptionRow<Kernel> kernelOption() {
     choices.push_back({row.name, row.kernel == DEFAULT_KERNEL, kernelHelp(row.kernel)});
   return textOption<Kernel>(
       "--kernel", "K",
-      "the proposals of a transition: " + choicesHelp(choices, "; ") +
-          "; all keep the uniform law",
+      "the proposals of a transition: " + choicesHelp(choices, "; ") + "; all keep the uniform law",
       [](Kernel& kernel, const std::string& name) -> std::optional<std::string> {
         const std::optional<Kernel> named = kernelNamed(name);
         if (!named) return takesNot(kernelNames(), name);
@@ -159,6 +149,8 @@ OptionRow<Kernel> kernelOption() {
 std::string kernelUsageNames() { return usageNames(KERNELS); }
 
 std::string generatorUsageNames() { return usageNames(GENERATORS); }
+
+std::string layoutUsageNames() { return usageNames(LAYOUTS); }
 
 OptionRow<RunSettings> chainsOption() {
   return numberOption<RunSettings>(
@@ -186,7 +178,7 @@ OptionRow<RunSettings> layoutOption() {
       "no graphs at all, only the table of --statistics, which it needs",
       [](RunSettings& s, const std::string& name) -> std::optional<std::string> {
         const auto layout = layoutNamed(name);
-        if (!layout) return takesNot("files, stream, stream.gz or none", name);
+        if (!layout) return takesNot(layoutNames(), name);
         s.layout = *layout;
         return std::nullopt;
       });
@@ -235,15 +227,18 @@ std::vector<OptionRow<RunSettings>> runOptions() {
 
 RunArguments completeRunSettings(RunSettings settings, const ParsedOptions& parsed) {
   if (settings.chains - 1 > LARGEST_ID - settings.firstChainId)
-    return OptionError{"--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--chain-id " + std::to_string(settings.firstChainId) + " with --chains " +
                        std::to_string(settings.chains) + " goes past the largest chain id " +
                        std::to_string(LARGEST_ID)};
   const std::vector<std::string>& positional = parsed.positional;
   if (const std::string* option = parsed.optionsEnded ? nullptr : misplacedOption(positional))
-    return OptionError{"option '" + *option +
-                       "' after the positional arguments: options come before n_vars"};
+    return Problem{
+        ProblemKind::Argument, "", 0,
+        "option '" + *option + "' after the positional arguments: options come before n_vars"};
   if (!layoutType(settings.layout).keepsGraphs && !settings.statistics)
-    return OptionError{"--layout " + std::string(layoutName(settings.layout)) +
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--layout " + std::string(layoutName(settings.layout)) +
                        " keeps no graphs, so it needs --statistics to keep anything"};
   if (positional.size() != 4) return WrongArgumentCount{};
   const struct {
@@ -256,7 +251,7 @@ RunArguments completeRunSettings(RunSettings settings, const ParsedOptions& pars
   for (std::size_t k = 0; k < std::size(numbers); ++k) {
     auto number =
         readPositional(numbers[k].name, positional[k], settings.warnings, numbers[k].consequence);
-    if (auto* error = std::get_if<OptionError>(&number)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&number)) return std::move(*error);
     *numbers[k].value = std::get<std::int32_t>(number);
   }
   settings.savePath = positional[3];
@@ -271,9 +266,9 @@ RunArguments runSettingsOfArguments(const std::vector<std::string>& arguments) {
   }();
   RunSettings settings;
   const auto outcome = parseOptions(rows, OptionRules{}, arguments, settings);
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
   const auto* parsed = std::get_if<ParsedOptions>(&outcome);
-  if (parsed == nullptr) return OptionError{"not the arguments of a run"};
+  if (parsed == nullptr) return problemOf(ProblemKind::Argument, "not the arguments of a run");
   return completeRunSettings(std::move(settings), *parsed);
 }
 

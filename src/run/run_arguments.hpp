@@ -19,7 +19,7 @@ namespace mvrcg {
 // What the arguments after the options of a run's command line make: the run's settings, or why
 // not (a usage error, or not the four positional arguments).
 struct WrongArgumentCount {};
-using RunArguments = std::variant<RunSettings, WrongArgumentCount, OptionError>;
+using RunArguments = std::variant<RunSettings, WrongArgumentCount, Problem>;
 
 // The rows of the options that make a run, in the order of the sampler's --help: --seed, --chains,
 // --chain-id, --target-ess, --kernel, --start, --layout, --statistics, --generator and the bounds.
@@ -50,9 +50,11 @@ OptionRow<Kernel> kernelOption();
 OptionRow<Generator> generatorOption(
     std::string lead, std::string_view separator,
     const std::function<std::string_view(Generator)>& describe = {});
-// The names that --kernel and --generator take, as a usage line lists them: "local|mixed".
+// The names that --kernel, --generator and --layout take, as a usage line lists them:
+// "local|mixed|component".
 std::string kernelUsageNames();
 std::string generatorUsageNames();
+std::string layoutUsageNames();
 // The rows of the bounds of a restricted target, --max-edges and the like, one per bound, for
 // every program that samples, enumerates or counts a restricted set.
 std::vector<OptionRow<EdgeBounds>> boundOptions();

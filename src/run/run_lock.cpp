@@ -41,28 +41,30 @@ RunLock::~RunLock() {
   ::close(descriptor_);
 }
 
-std::variant<RunLock, std::string> RunLock::take(const RunSettings& settings) {
+Result<RunLock> RunLock::take(const RunSettings& settings) {
   const std::string path = runLockPath(settings);
   const auto first = static_cast<off_t>(settings.firstChainId);
   for (;;) {
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) return describe(writeErrorFromErrno(path));
+    if (descriptor < 0) return writeProblemFromErrno(path);
     RunLock lock(path, descriptor);
     struct flock chains = lockRange(first, static_cast<off_t>(settings.chains));
     if (::fcntl(descriptor, F_SETLK, &chains) != 0) {
       lock.path_.clear();
-      if (errno != EAGAIN && errno != EACCES) return describe(writeErrorFromErrno(path));
+      if (errno != EAGAIN && errno != EACCES) return writeProblemFromErrno(path);
       struct flock holder = lockRange(first, static_cast<off_t>(settings.chains));
-      if (::fcntl(descriptor, F_GETLK, &holder) != 0) return describe(writeErrorFromErrno(path));
+      if (::fcntl(descriptor, F_GETLK, &holder) != 0) return writeProblemFromErrno(path);
       // Released in the meantime: try again.
       if (holder.l_type == F_UNLCK) continue;
       const off_t chain = std::max(holder.l_start, first);
-      return "the run is in use by process " + std::to_string(holder.l_pid) +
-             ", which writes chain " + std::to_string(chain) + " (its lock is on " + path + ")";
+      return problemOf(ProblemKind::System, "the run is in use by process " +
+                                                std::to_string(holder.l_pid) +
+                                                ", which writes chain " + std::to_string(chain) +
+                                                " (its lock is on " + path + ")");
     }
     struct stat locked {};
     struct stat named {};
-    if (::fstat(descriptor, &locked) != 0) return describe(writeErrorFromErrno(path));
+    if (::fstat(descriptor, &locked) != 0) return writeProblemFromErrno(path);
     if (::stat(path.c_str(), &named) != 0 || named.st_ino != locked.st_ino ||
         named.st_dev != locked.st_dev) {
       // The run before removed it between the open and the lock: try the new one.

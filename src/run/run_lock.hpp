@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "common/problem.hpp"
 #include "run/run_settings.hpp"
 
 namespace mvrcg {
@@ -17,10 +18,10 @@ namespace mvrcg {
 // and a file left by a kill is taken over, and then removed, by the next run or resume.
 class RunLock {
  public:
-  // Takes the lock on the chains of `settings`. Otherwise why not, ready for standard error: the
-  // lock file cannot be created (the savePath folder is missing or read-only), or another
+  // Takes the lock on the chains of `settings`. Otherwise why not (describe it for standard error):
+  // the lock file cannot be created (the savePath folder is missing or read-only), or another
   // process writes one of the chains, named by its process id.
-  static std::variant<RunLock, std::string> take(const RunSettings& settings);
+  static Result<RunLock> take(const RunSettings& settings);
 
   RunLock(RunLock&& other) noexcept;
   RunLock& operator=(RunLock&&) = delete;

@@ -317,13 +317,13 @@ std::string runRecordText(const RunRecord& record) {
     json.key("kept").number(check.kept);
     if (check.leastEss) {
       json.key("leastEss").number(static_cast<std::int64_t>(*check.leastEss));
-      json.key("leastEssStatistic").string(STATISTIC_COLUMNS[check.leastEssStatistic]);
+      json.key("leastEssStatistic").string(statisticRow(check.leastEssStatistic).column);
     }
     if (check.largestRhat) {
       char rhat[32];
       std::snprintf(rhat, sizeof rhat, "%.4f", *check.largestRhat);
       json.key("largestRhat").string(rhat);
-      json.key("largestRhatStatistic").string(STATISTIC_COLUMNS[check.largestRhatStatistic]);
+      json.key("largestRhatStatistic").string(statisticRow(check.largestRhatStatistic).column);
     }
     json.key("reached").boolean(check.reached);
     json.endObject();
@@ -366,7 +366,7 @@ std::string runRecordText(const RunRecord& record) {
   return json.text();
 }
 
-std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
+std::optional<Problem> recordSizeProblem(const RunSettings& settings) {
   // Generous for every member but the last samples: the arguments, and per chain its counts,
   // generator state (a rand() state of 32 words at most 12 bytes each) and file names.
   constexpr std::size_t PER_CHAIN = 2048;
@@ -374,39 +374,41 @@ std::optional<std::string> recordSizeProblem(const RunSettings& settings) {
   const std::size_t perChain =
       PER_CHAIN + 4 * settings.savePath.size() + layout.recordBytes(settings.nVars);
   if (perChain * settings.chains + PER_CHAIN <= MAX_RUN_RECORD_BYTES) return std::nullopt;
-  return "the run record of " + std::to_string(settings.chains) + " chains of " +
-         std::to_string(settings.nVars) + " nodes" + layout.recordKeeps +
-         " could outgrow the largest record that readers take (" +
-         std::to_string(MAX_RUN_RECORD_BYTES >> 20) + " MiB): run fewer chains per process";
+  return problemOf(ProblemKind::Argument,
+                   "the run record of " + std::to_string(settings.chains) + " chains of " +
+                       std::to_string(settings.nVars) + " nodes" + layout.recordKeeps +
+                       " could outgrow the largest record that readers take (" +
+                       std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
+                       " MiB): run fewer chains per process");
 }
 
-std::optional<FileError> writeRunRecord(const RunRecord& record) {
+std::optional<Problem> writeRunRecord(const RunRecord& record) {
   return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
 }
 
-std::variant<RunRecord, std::string> runRecordFromText(std::string_view text) {
+Result<RunRecord> runRecordFromText(std::string_view text) {
   try {
     return recordIn(parseJson(text));
   } catch (const BadRecord& error) {
-    return std::string(error.what());
+    return problemOf(ProblemKind::Data, error.what());
   } catch (const JsonSyntaxError& error) {
-    return "not JSON: " + std::string(error.what());
+    return problemOf(ProblemKind::Data, "not JSON: " + std::string(error.what()));
   }
 }
 
-std::variant<RunRecord, FileError> readRunRecord(const std::string& path) {
+Result<RunRecord> readRunRecord(const std::string& path) {
   // One byte more than the largest record tells a larger file, whatever it is (/dev/zero has
   // no size to ask for), without reading the rest.
   auto text = readWholeFile(path, MAX_RUN_RECORD_BYTES + 1);
-  if (const auto* unreadable = std::get_if<FileError>(&text))
-    return FileError{FileAccess::Read, path, 0, "cannot read it: " + unreadable->message};
+  if (const auto* unreadable = std::get_if<Problem>(&text))
+    return Problem{ProblemKind::Read, path, 0, "cannot read it: " + unreadable->what};
   if (std::get<std::string>(text).size() > MAX_RUN_RECORD_BYTES)
-    return FileError{FileAccess::Read, path, 0,
-                     "it is larger than " + std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
-                         " MiB, more than any run record can be"};
+    return Problem{ProblemKind::Read, path, 0,
+                   "it is larger than " + std::to_string(MAX_RUN_RECORD_BYTES >> 20) +
+                       " MiB, more than any run record can be"};
   auto record = runRecordFromText(std::get<std::string>(text));
-  if (auto* why = std::get_if<std::string>(&record))
-    return FileError{FileAccess::Read, path, 0, std::move(*why)};
+  if (auto* why = std::get_if<Problem>(&record))
+    return Problem{ProblemKind::Read, path, 0, std::move(why->what)};
   return std::get<RunRecord>(std::move(record));
 }
 

@@ -42,14 +42,14 @@ struct RunRecord {
 inline constexpr std::size_t MAX_RUN_RECORD_BYTES = 64u << 20;
 
 // Why a run of `settings` cannot keep its record within MAX_RUN_RECORD_BYTES, or none.
-std::optional<std::string> recordSizeProblem(const RunSettings& settings);
+std::optional<Problem> recordSizeProblem(const RunSettings& settings);
 
 // The record as JSON. Its "recordFormat" number grows when a member changes meaning; readers
 // ignore members they do not know, so new members need no new number.
 std::string runRecordText(const RunRecord& record);
 
 // Writes the record beside the samples, at runRecordPath, atomically and onto stable storage.
-std::optional<FileError> writeRunRecord(const RunRecord& record);
+std::optional<Problem> writeRunRecord(const RunRecord& record);
 
 // The record in the file at `path`, checked to be complete and consistent in itself: every
 // member of the kind and within the range it must have, its arguments giving its settings, and
@@ -57,9 +57,9 @@ std::optional<FileError> writeRunRecord(const RunRecord& record);
 // ask for. Otherwise why not: an error at line 0 whose message is a phrase that names the
 // member (or the line and column of text that is not JSON) and what was expected there, or
 // says "cannot read it" and why, for the callers to put in their own context.
-std::variant<RunRecord, FileError> readRunRecord(const std::string& path);
+Result<RunRecord> readRunRecord(const std::string& path);
 
 // The same for the text of a record, with the phrase alone.
-std::variant<RunRecord, std::string> runRecordFromText(std::string_view text);
+Result<RunRecord> runRecordFromText(std::string_view text);
 
 }  // namespace mvrcg

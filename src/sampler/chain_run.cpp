@@ -55,7 +55,7 @@ class SampleOutput {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void fail(const FileError& error) {
+  void fail(const Problem& error) {
     progress_.writeFailed(error);
     failed_.store(true, std::memory_order_relaxed);
   }

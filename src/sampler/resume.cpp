@@ -35,13 +35,14 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings) {
+Result<std::vector<GraphMatrix>> startGraphsOf(const RunSettings& settings) {
+  const auto problem = [](std::string what) { return problemOf(ProblemKind::Data, what); };
   auto read = readRunRecord(*settings.startRecord);
-  if (const auto* why = std::get_if<FileError>(&read)) return why->message;
+  if (const auto* why = std::get_if<Problem>(&read)) return problemOf(why->kind, why->what);
   RunRecord earlier = std::get<RunRecord>(std::move(read));
   if (earlier.settings.nVars != settings.nVars)
-    return "its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
-           std::to_string(settings.nVars);
+    return problem("its graphs have " + std::to_string(earlier.settings.nVars) + " nodes, not " +
+                   std::to_string(settings.nVars));
   earlier.settings.savePath =
       savePathBesideRecord(earlier.settings.savePath, *settings.startRecord);
   std::vector<GraphMatrix> graphs;
@@ -49,14 +50,15 @@ std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSetti
     const std::uint32_t id = settings.firstChainId + k;
     const auto chain = std::find_if(earlier.chains.begin(), earlier.chains.end(),
                                     [&](const ChainRecord& c) { return c.id == id; });
-    if (chain == earlier.chains.end()) return "its run has no chain " + std::to_string(id);
+    if (chain == earlier.chains.end()) return problem("its run has no chain " + std::to_string(id));
     if (chain->progress.samplesCompleted == 0)
-      return "chain " + std::to_string(id) + " of its run has no sample yet";
+      return problem("chain " + std::to_string(id) + " of its run has no sample yet");
     auto graph = lastCountedSample(earlier.settings, *chain);
-    if (const auto* error = std::get_if<FileError>(&graph))
-      return "the last sample of chain " + std::to_string(id) + " is unusable: " + describe(*error);
-    if (const auto problem = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds))
-      return *problem;
+    if (const auto* error = std::get_if<Problem>(&graph))
+      return problem("the last sample of chain " + std::to_string(id) +
+                     " is unusable: " + describe(*error));
+    if (const auto why = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds))
+      return problem(*why);
     graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return graphs;
@@ -71,10 +73,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
   // Read once to find the run and its lock, and again under the lock: a process that held it
   // may have moved the record on in the meantime.
   std::optional<RunLock> lock;
-  std::variant<RunRecord, FileError> read = FileError{FileAccess::Read, request.recordPath, 0, ""};
+  Result<RunRecord> read = Problem{ProblemKind::Read, request.recordPath, 0, ""};
   for (int pass = 0; pass < 2; ++pass) {
     read = readRunRecord(request.recordPath);
-    if (const auto* why = std::get_if<FileError>(&read)) return refuse(why->message);
+    if (const auto* why = std::get_if<Problem>(&read)) return refuse(why->what);
     const RunRecord& record = std::get<RunRecord>(read);
     if (record.status == RunStatus::Complete) {
       // A kill between the last record write and the end leaves the lock file, which goes now
@@ -91,13 +93,13 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
                     " (resume from the folder that the run was started in)");
     if (lock) break;
     auto taken = RunLock::take(record.settings);
-    if (const auto* why = std::get_if<std::string>(&taken)) return refuse(*why);
+    if (const auto* why = std::get_if<Problem>(&taken)) return refuse(describe(*why));
     lock.emplace(std::move(std::get<RunLock>(taken)));
   }
   RunRecord& record = std::get<RunRecord>(read);
   const RunSettings& settings = record.settings;
-  if (const auto problem = nodeCountProblem(settings, true)) return refuse(*problem);
-  if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, true)) return refuse(problem->what);
+  if (const auto problem = unwritableOutputProblem(settings)) return refuse(describe(*problem));
 
   removeLeftoversOfRun(settings);
   // Every check reads only what the record counts, before a stream or table is cut back to it.
@@ -108,8 +110,8 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       std::any_of(record.chains.begin(), record.chains.end(),
                   [](const ChainRecord& c) { return c.progress.samplesCompleted == 0; })) {
     auto graphs = startGraphsOf(settings);
-    if (const auto* why = std::get_if<std::string>(&graphs))
-      return refuse("cannot start from " + *settings.startRecord + ": " + *why);
+    if (const auto* why = std::get_if<Problem>(&graphs))
+      return refuse("cannot start from " + *settings.startRecord + ": " + why->what);
     startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
   }
   std::vector<GraphMatrix> liveGraphs;
@@ -120,10 +122,10 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       continue;
     }
     auto graph = lastCountedSample(settings, chain);
-    if (const auto* error = std::get_if<FileError>(&graph))
+    if (const auto* error = std::get_if<Problem>(&graph))
       return refuse("the last sample of chain " + std::to_string(chain.id) +
                     " is unusable: " + describe(*error));
-    if (const auto error = countedRowsProblem(settings, chain, STATISTICS_HEADER))
+    if (const auto error = countedRowsProblem(settings, chain, statisticsHeader()))
       return refuse("the statistics table of chain " + std::to_string(chain.id) +
                     " does not fit the record: " + describe(*error));
     if (const auto problem =

@@ -20,6 +20,6 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
 // --start RECORD: for each chain of the run, the last sample of the chain of the same id in the
 // earlier run of RECORD, found beside it in whatever layout it kept, checked to be a valid
 // essential graph on the run's nodes; or why there is none.
-std::variant<std::vector<GraphMatrix>, std::string> startGraphsOf(const RunSettings& settings);
+Result<std::vector<GraphMatrix>> startGraphsOf(const RunSettings& settings);
 
 }  // namespace mvrcg

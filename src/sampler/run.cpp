@@ -50,26 +50,26 @@ int startRun(const FreshRun& fresh, const std::vector<std::string>& arguments,
     reportError(err, why);
     return 1;
   };
-  if (const auto problem = nodeCountProblem(settings, false)) return refuse(*problem);
-  if (const auto problem = recordSizeProblem(settings)) return refuse(*problem);
+  if (const auto problem = nodeCountProblem(settings, false)) return refuse(problem->what);
+  if (const auto problem = recordSizeProblem(settings)) return refuse(describe(*problem));
   if (const auto problem = boundsProblem(settings.bounds, settings.nVars)) {
-    reportError(err, *problem + " (see --help)");
+    reportError(err, problem->what + " (see --help)");
     return USAGE_ERROR_STATUS;
   }
-  if (const auto problem = missingFolderProblem(settings)) return refuse(*problem);
+  if (const auto problem = missingFolderProblem(settings)) return refuse(describe(*problem));
   // Held for the whole run, and taken before anything is removed or computed: a folder that
   // takes no new file is refused here, and one whose files cannot all be written next, before
   // any of them is cut or replaced.
   auto lock = RunLock::take(settings);
-  if (const auto* why = std::get_if<std::string>(&lock)) return refuse(*why);
-  if (const auto problem = unwritableOutputProblem(settings)) return refuse(*problem);
+  if (const auto* why = std::get_if<Problem>(&lock)) return refuse(describe(*why));
+  if (const auto problem = unwritableOutputProblem(settings)) return refuse(describe(*problem));
   removeLeftoversOfRun(settings);
   try {
     std::vector<GraphMatrix> startGraphs;
     if (settings.startRecord) {
       auto graphs = startGraphsOf(settings);
-      if (const auto* why = std::get_if<std::string>(&graphs)) {
-        reportError(err, "cannot start from " + *settings.startRecord + ": " + *why);
+      if (const auto* why = std::get_if<Problem>(&graphs)) {
+        reportError(err, "cannot start from " + *settings.startRecord + ": " + why->what);
         return 1;
       }
       startGraphs = std::move(std::get<std::vector<GraphMatrix>>(graphs));
@@ -109,8 +109,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     reportError(err, "run '" + std::string(SAMPLER_PROGRAM) + " --help' for the options");
     return 2;
   }
-  if (const auto* error = std::get_if<OptionError>(&commandLine)) {
-    reportError(err, error->message + " (see --help)");
+  if (const auto* error = std::get_if<Problem>(&commandLine)) {
+    reportError(err, error->what + " (see --help)");
     return USAGE_ERROR_STATUS;
   }
   try {

@@ -10,9 +10,11 @@
 
 namespace mvrcg {
 
-std::optional<std::string> nodeCountProblem(const RunSettings& settings, bool resuming) {
+std::optional<Problem> nodeCountProblem(const RunSettings& settings, bool resuming) {
   const std::int32_t n = settings.nVars;
-  if (n < 0) return "n_vars must not be negative, got " + std::to_string(n);
+  if (n < 0)
+    return problemOf(ProblemKind::Argument,
+                     "n_vars must not be negative, got " + std::to_string(n));
   ByteCount perChain = sizeof(ChainRun) + chainBytes(n);
   if (n <= HANDOFF_MAX_NODES) perChain += handoffBytes(n);
   perChain += layoutType(settings.layout).writerBytes(n);

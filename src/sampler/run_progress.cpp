@@ -29,7 +29,7 @@ void RunProgress::samplesFlushed(std::size_t chain, const ChainProgress& progres
   changed_.notify_one();
 }
 
-void RunProgress::writeFailed(const FileError& error) {
+void RunProgress::writeFailed(const Problem& error) {
   {
     const std::lock_guard lock(mutex_);
     if (writeFailure_) return;

@@ -24,10 +24,10 @@ class RunProgress {
   explicit RunProgress(std::vector<ChainProgress> start);
 
   struct News {
-    std::int64_t finishedSamples = 0;       // over all chains
-    std::optional<FileError> writeFailure;  // the first failed write, told once
-    bool failed = false;                    // a chain has ended by an exception since the last news
-    bool allEnded = false;                  // finishedSamples is final
+    std::int64_t finishedSamples = 0;     // over all chains
+    std::optional<Problem> writeFailure;  // the first failed write, told once
+    bool failed = false;                  // a chain has ended by an exception since the last news
+    bool allEnded = false;                // finishedSamples is final
     // Every chain's flushed progress, when a chain has flushed samples since the last news.
     std::optional<std::vector<ChainProgress>> chains;
   };
@@ -38,7 +38,7 @@ class RunProgress {
   // thread to sync and record.
   void samplesFlushed(std::size_t chain, const ChainProgress& progress);
   // From any thread: a write failed, and the run stops at the chains' last synced samples.
-  void writeFailed(const FileError& error);
+  void writeFailed(const Problem& error);
 
   // From a chain's thread, as its last act: the chain has ended, by `failure` if that is set.
   void chainEnded(std::exception_ptr failure);
@@ -59,7 +59,7 @@ class RunProgress {
   // All guarded by mutex_.
   std::vector<ChainProgress> chains_;
   bool chainsChanged_ = false;
-  std::optional<FileError> writeFailure_;
+  std::optional<Problem> writeFailure_;
   bool writeFailureUntold_ = false;
   std::uint32_t running_;
   bool failureUntold_ = false;

@@ -51,11 +51,11 @@ std::string targetLine(std::uint32_t target, const TargetCheck& check) {
   line << ", --thin " << check.thin << " (" << check.kept << " samples kept per chain)";
   if (check.leastEss)
     line << ", least ESS " << static_cast<std::int64_t>(*check.leastEss) << " ("
-         << STATISTIC_COLUMNS[check.leastEssStatistic] << ")";
+         << statisticRow(check.leastEssStatistic).column << ")";
   if (check.largestRhat) {
     char rhat[32];
     std::snprintf(rhat, sizeof rhat, "%.3f", *check.largestRhat);
-    line << ", largest R-hat " << rhat << " (" << STATISTIC_COLUMNS[check.largestRhatStatistic]
+    line << ", largest R-hat " << rhat << " (" << statisticRow(check.largestRhatStatistic).column
          << ")";
   }
   return line.str();

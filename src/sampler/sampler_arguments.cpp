@@ -70,25 +70,27 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   const auto outcome = parseOptions(samplerOptions(), OptionRules{}, arguments, options);
   if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
   const auto& parsed = std::get<ParsedOptions>(outcome);
   if (options.resumeRecord) {
     if (!onlyDisplayOptions(parsed.given) || !parsed.positional.empty())
-      return OptionError{
-          "--resume takes no other arguments than --progress, --no-progress or "
-          "--quiet: the run record holds them"};
+      return Problem{ProblemKind::Argument, "", 0,
+                     "--resume takes no other arguments than --progress, --no-progress or "
+                     "--quiet: the run record holds them"};
     return ResumeRun{*options.resumeRecord, options.display};
   }
   RunArguments run = completeRunSettings(std::move(options.settings), parsed);
   if (auto* settings = std::get_if<RunSettings>(&run))
     return FreshRun{std::move(*settings), options.display};
-  if (auto* error = std::get_if<OptionError>(&run)) return std::move(*error);
+  if (auto* error = std::get_if<Problem>(&run)) return std::move(*error);
   return WrongArgumentCount{};
 }
 
 std::string helpText() {
   return "Usage: mvrcg-sampler [--seed N] [--chains K] [--chain-id J] [--[no-]progress]\n"
-         "                     [--quiet] [--layout files|stream|stream.gz|none] [--statistics]\n"
+         "                     [--quiet] [--layout " +
+         layoutUsageNames() +
+         "] [--statistics]\n"
          "                     [--generator " +
          generatorUsageNames() +
          "] [--target-ess N] [--start RECORD]\n"

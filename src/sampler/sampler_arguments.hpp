@@ -33,7 +33,7 @@ struct ResumeRun {
 };
 
 using CommandLine =
-    std::variant<FreshRun, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, OptionError>;
+    std::variant<FreshRun, ResumeRun, ShowHelp, ShowVersion, WrongArgumentCount, Problem>;
 
 // The sampler's command line: options first, starting with "--" ("--" ends them), then the
 // positional arguments as completeRunSettings reads them; --resume takes only the display

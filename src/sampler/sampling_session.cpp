@@ -21,11 +21,11 @@ namespace {
 // Every chain of `record`, from its live graph in `liveGraphs` (from the empty graph when the
 // list is empty), with its files opened where the record stands; or the first file that cannot
 // be opened. Each start graph is released once its chain holds the graph in its own form.
-std::optional<FileError> openChains(const RunRecord& record, std::vector<GraphMatrix> liveGraphs,
-                                    std::deque<ChainRun>& chains) {
+std::optional<Problem> openChains(const RunRecord& record, std::vector<GraphMatrix> liveGraphs,
+                                  std::deque<ChainRun>& chains) {
   for (std::size_t k = 0; k < record.chains.size(); ++k) {
     auto output = ChainOutput::open(record.settings, record.chains[k]);
-    if (auto* error = std::get_if<FileError>(&output)) return *error;
+    if (auto* error = std::get_if<Problem>(&output)) return *error;
     const GraphMatrix start =
         liveGraphs.empty() ? GraphMatrix(record.settings.nVars) : std::move(liveGraphs[k]);
     chains.emplace_back(record.chains[k], start, record.settings.bounds, record.settings.kernel,
@@ -65,8 +65,8 @@ int runSession(RunRecord record, const RunDisplay& display, std::vector<GraphMat
       auto& values = taken.emplace_back();
       for (std::int64_t i = 0; i < chain.progress.samplesCompleted; ++i) {
         auto read = reader.next();
-        if (const auto* why = std::get_if<std::string>(&read)) {
-          reportError(err, *why);
+        if (const auto* why = std::get_if<Problem>(&read)) {
+          reportError(err, describe(*why));
           return 1;
         }
         values.push_back(std::get<SampleStatistics>(read).values);

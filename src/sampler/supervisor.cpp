@@ -126,7 +126,7 @@ bool Supervisor::writeRecord(RunStatus status) {
   return !error;
 }
 
-void Supervisor::writeFailed(const FileError& error) {
+void Supervisor::writeFailed(const Problem& error) {
   if (failedWrite_) return;
   failedWrite_ = error;
   status_.clear();

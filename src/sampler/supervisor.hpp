@@ -60,9 +60,9 @@ class Supervisor {
   std::int64_t samplesOnDisk() const { return samplesOnDisk_; }
 
   // Told once: the first failed write stops the run, and the record keeps its reason.
-  void writeFailed(const FileError& error);
+  void writeFailed(const Problem& error);
 
-  const std::optional<FileError>& failedWrite() const { return failedWrite_; }
+  const std::optional<Problem>& failedWrite() const { return failedWrite_; }
 
  private:
   void linesUpTo(std::int64_t finished);
@@ -82,7 +82,7 @@ class Supervisor {
   std::int64_t startProposed_ = 0;
   std::int64_t nextLine_ = 100;
   bool stopAsked_ = false;
-  std::optional<FileError> failedWrite_;
+  std::optional<Problem> failedWrite_;
   std::int64_t samplesOnDisk_ = 0;
 };
 

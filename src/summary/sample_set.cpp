@@ -54,7 +54,8 @@ std::string firstFileOf(const RunSettings& settings) {
 
 std::optional<std::string> runFoundBeside(const RunSettings& settings) {
   if (::access(firstFileOf(settings).c_str(), F_OK) == 0) return std::nullopt;
-  for (const SampleLayout layout : SAMPLE_LAYOUTS) {
+  for (const LayoutRow& row : LAYOUTS) {
+    const SampleLayout layout = row.layout;
     if (layout == settings.layout || !layoutType(layout).keepsGraphs) continue;
     RunSettings other = settings;
     other.layout = layout;
@@ -101,35 +102,36 @@ std::string selectionText(const SampleSelection& selection) {
   return text;
 }
 
-std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
-                                                    std::optional<std::uint64_t> available) {
+std::optional<Problem> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
+                                                std::optional<std::uint64_t> available) {
   const ByteCount bytes =
       static_cast<ByteCount>(chains) * static_cast<ByteCount>(kept) * BYTES_PER_KEPT_SAMPLE;
   auto problem =
       memoryProblem("the statistics of " + std::to_string(chains) + " chain" +
                         (chains == 1 ? "" : "s") + " of " + std::to_string(kept) + " kept samples",
                     bytes, available);
-  if (problem) *problem += "; keep fewer samples (--thin K, --warmup N) or fewer chains";
+  if (problem) problem->what += "; keep fewer samples (--thin K, --warmup N) or fewer chains";
   return problem;
 }
 
-std::variant<std::vector<ChainStatistics>, std::string> readChains(
-    const SampleSet& set, const SampleSelection& selection,
-    std::optional<std::uint64_t> available) {
+Result<std::vector<ChainStatistics>> readChains(const SampleSet& set,
+                                                const SampleSelection& selection,
+                                                std::optional<std::uint64_t> available) {
   const std::int64_t kept = selection.keptOf(set.samplesPerChain);
   if (kept == 0)
-    return "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +
-           std::to_string(set.samplesPerChain) + " samples of each chain";
+    return problemOf(ProblemKind::Argument,
+                     "--warmup " + std::to_string(selection.warmup) + " drops every one of the " +
+                         std::to_string(set.samplesPerChain) + " samples of each chain");
   std::vector<ChainStatistics> chains;
   // Reads the chain's samples up to its `count`-th kept one into its series.
   const auto read = [&](ChainStatisticsReader& source, ChainStatistics& chain,
-                        std::int64_t count) -> std::optional<std::string> {
+                        std::int64_t count) -> std::optional<Problem> {
     for (std::int64_t k = 0; k < count; ++k) {
       const std::int64_t skips =
           chain.series.front().empty() ? selection.warmup : selection.thin - 1;
       for (std::int64_t s = 0; s <= skips; ++s) {
         auto sample = source.next();
-        if (const auto* error = std::get_if<std::string>(&sample)) return *error;
+        if (const auto* error = std::get_if<Problem>(&sample)) return *error;
         if (s < skips) continue;
         SampleStatistics& taken = std::get<SampleStatistics>(sample);
         const EdgeStatistics& values = taken.values;

@@ -80,8 +80,8 @@ inline constexpr std::uint64_t BYTES_PER_KEPT_SAMPLE =
 
 // Why `chains` chains of `kept` kept samples each cannot be summarised within `available`
 // bytes, or nothing when they can: memoryProblem's message with what to do about it.
-std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
-                                                    std::optional<std::uint64_t> available);
+std::optional<Problem> keptSamplesMemoryProblem(std::size_t chains, std::int64_t kept,
+                                                std::optional<std::uint64_t> available);
 
 // Reads every chain (as graphs on the set's nVars nodes), chain by chain, one sample at a time
 // through the run layer's reader of its layout (ChainSampleReader), up to its last kept sample:
@@ -91,7 +91,8 @@ std::optional<std::string> keptSamplesMemoryProblem(std::size_t chains, std::int
 // memory available (keptSamplesMemoryProblem); then the rest is read. The first sample that cannot
 // be read, or is not a graph on nVars nodes, ends the reading with its error; so does a selection
 // that keeps no sample.
-std::variant<std::vector<ChainStatistics>, std::string> readChains(
-    const SampleSet& set, const SampleSelection& selection, std::optional<std::uint64_t> available);
+Result<std::vector<ChainStatistics>> readChains(const SampleSet& set,
+                                                const SampleSelection& selection,
+                                                std::optional<std::uint64_t> available);
 
 }  // namespace mvrcg

@@ -79,8 +79,8 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
             const std::optional<Statistic> statistic = statisticNamed(name);
             if (!statistic) {
               std::string names;
-              for (const char* known : STATISTIC_NAMES)
-                names += std::string(names.empty() ? "" : ", ") + "'" + known + "'";
+              for (const StatisticRow& known : STATISTICS)
+                names += std::string(names.empty() ? "" : ", ") + "'" + known.name + "'";
               return takesNot("one of " + names, name);
             }
             s.traceStatistic = *statistic;
@@ -100,15 +100,6 @@ const std::vector<OptionRow<SummarySettings>>& summaryOptions() {
 
 }  // namespace
 
-std::optional<Statistic> statisticNamed(std::string_view name) {
-  std::string spaced(name);
-  const auto isBlankMark = [](char c) { return c == '-' || c == '_'; };
-  std::replace_if(spaced.begin(), spaced.end(), isBlankMark, ' ');
-  for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
-    if (spaced == STATISTIC_NAMES[s]) return static_cast<Statistic>(s);
-  return std::nullopt;
-}
-
 SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& arguments) {
   SummarySettings settings;
   OptionRules rules;
@@ -116,27 +107,28 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
   const auto outcome = parseOptions(summaryOptions(), rules, arguments, settings);
   if (std::holds_alternative<ShowHelp>(outcome)) return ShowHelp{};
   if (std::holds_alternative<ShowVersion>(outcome)) return ShowVersion{};
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return *error;
+  if (const auto* error = std::get_if<Problem>(&outcome)) return *error;
   const auto& parsed = std::get<ParsedOptions>(outcome);
   const std::vector<std::string>& positional = parsed.positional;
   const bool layoutGiven =
       std::find(parsed.given.begin(), parsed.given.end(), "--layout") != parsed.given.end();
   if (settings.run.chains - 1 >
       std::numeric_limits<std::uint32_t>::max() - settings.run.firstChainId)
-    return OptionError{"--chain-id with --chains goes past the largest chain id"};
+    return Problem{ProblemKind::Argument, "", 0,
+                   "--chain-id with --chains goes past the largest chain id"};
   if (settings.recordPath) {
     if (!positional.empty() || settings.run.chains != 1 || settings.run.firstChainId != 0 ||
         layoutGiven)
-      return OptionError{
-          "--record takes no run arguments and no --chains, --chain-id or "
-          "--layout: the record names the run's chains and their layout"};
+      return Problem{ProblemKind::Argument, "", 0,
+                     "--record takes no run arguments and no --chains, --chain-id or "
+                     "--layout: the record names the run's chains and their layout"};
     return settings;
   }
   if (positional.size() != 4)
-    return OptionError{
-        "expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, "
-        "got " +
-        std::to_string(positional.size())};
+    return Problem{ProblemKind::Argument, "", 0,
+                   "expected the 4 arguments n_vars n_itsBetweenSamples n_samples savePath, "
+                   "got " +
+                       std::to_string(positional.size())};
   RunSettings& run = settings.run;
   const struct {
     const char* name;
@@ -148,7 +140,8 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
   for (std::size_t k = 0; k < std::size(numbers); ++k) {
     const auto number = wholeNumberIn(positional[k], numbers[k].bounds);
     if (!number)
-      return OptionError{std::string(numbers[k].name) + " " +
+      return Problem{ProblemKind::Argument, "", 0,
+                     std::string(numbers[k].name) + " " +
                          takesNot(boundsWording(numbers[k].bounds), positional[k])};
     *numbers[k].value = static_cast<std::int32_t>(*number);
   }
@@ -158,7 +151,9 @@ SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& argum
 
 std::string summaryUsageText() {
   return "Usage: mvrcg-summary [OPTIONS] [--chains K] [--chain-id J]\n"
-         "                     [--layout files|stream|stream.gz|none]\n"
+         "                     [--layout " +
+         layoutUsageNames() +
+         "]\n"
          "                     n_vars n_itsBetweenSamples n_samples savePath\n"
          "       mvrcg-summary [OPTIONS] --record RUN.run.json\n"
          "       mvrcg-summary --help | --version\n";

@@ -28,15 +28,12 @@ struct SummarySettings {
   Statistic traceStatistic = STAT_ADJACENCIES;
 };
 
-using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, ShowVersion, OptionError>;
+using SummaryCommandLine = std::variant<SummarySettings, ShowHelp, ShowVersion, Problem>;
 
 // Options first ("--csv FILE" or "--csv=FILE", "--help", "--version", ...; "--" ends them),
 // then the four arguments of the sampler run. Unlike the sampler, the numbers are read
 // strictly, so that a typing error names the argument instead of summarising some other run.
 SummaryCommandLine parseSummaryCommandLine(const std::vector<std::string>& arguments);
-
-// The statistic of this name: as the table writes it, or with '-' or '_' for each blank.
-std::optional<Statistic> statisticNamed(std::string_view name);
 
 // The lines that show how the program is called, for a wrong command line.
 std::string summaryUsageText();

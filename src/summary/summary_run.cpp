@@ -42,7 +42,7 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
     ChainDraws draws;
     for (const auto& chain : chains) draws.push_back(chain.series[s]);
     StatisticSummary& summary = summaries[s];
-    summary.name = STATISTIC_NAMES[s];
+    summary.name = statisticRow(s).name;
     summary.diagnostics = diagnose(draws);
     if (exact) summary.exact = exactMean(*exact, statistic).value();
     if (isIndicator(statistic)) {
@@ -96,7 +96,7 @@ std::string plural(std::size_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings) {
+Result<SampleSet> sampleSetOf(const SummarySettings& settings) {
   if (!settings.recordPath) {
     // A run named by its arguments takes the bounds of a restricted target from its record,
     // where one lies beside the samples, so that the exact values are those of its set, and
@@ -111,11 +111,13 @@ std::variant<SampleSet, std::string> sampleSetOf(const SummarySettings& settings
     return set;
   }
   auto record = readRunRecord(*settings.recordPath);
-  if (const auto* why = std::get_if<FileError>(&record))
-    return "cannot use the run record " + why->path + ": " + why->message;
+  if (const auto* why = std::get_if<Problem>(&record))
+    return problemOf(ProblemKind::Read,
+                     "cannot use the run record " + why->where + ": " + why->what);
   SampleSet set = sampleSetOfRecord(std::get<RunRecord>(record), *settings.recordPath);
   if (set.chainIds.empty() || set.samplesPerChain == 0)
-    return "the run record " + *settings.recordPath + " names no completed sample";
+    return problemOf(ProblemKind::Data,
+                     "the run record " + *settings.recordPath + " names no completed sample");
   return set;
 }
 
@@ -124,12 +126,12 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   for (const auto& path : {settings.csvPath, settings.tracePath, settings.htmlPath})
     if (path)
       if (const auto problem = outputPathProblem(*path)) {
-        reportError(err, "cannot write " + *path + ": " + *problem);
+        reportError(err, describe(*problem));
         return 1;
       }
   const auto found = sampleSetOf(settings);
-  if (const auto* why = std::get_if<std::string>(&found)) {
-    reportError(err, *why);
+  if (const auto* why = std::get_if<Problem>(&found)) {
+    reportError(err, describe(*why));
     return 1;
   }
   const SampleSet& set = std::get<SampleSet>(found);
@@ -138,8 +140,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
   const bool planned = set.planned && !settings.findWarmup && !selection.dropsSamples();
   if (planned) selection = *set.planned;
   auto read = readChains(set, selection, memoryAvailable());
-  if (const auto* why = std::get_if<std::string>(&read)) {
-    reportError(err, *why);
+  if (const auto* why = std::get_if<Problem>(&read)) {
+    reportError(err, describe(*why));
     if (!settings.recordPath)
       if (const auto hint = runFoundBeside(settings.run)) reportError(err, "hint: " + *hint);
     return 1;
@@ -180,9 +182,9 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       std::string which;
       for (std::size_t c : left)
         which += (which.empty() ? "" : ", ") + std::to_string(chains[c].chainId);
-      notes.push_back("note: " + std::string(STATISTIC_NAMES[s]) + " left out of the warm-up in " +
-                      (left.size() == 1 ? "chain " : "chains ") + which +
-                      ": its rarer value comes to fewer than " +
+      notes.push_back("note: " + std::string(statisticRow(s).name) +
+                      " left out of the warm-up in " + (left.size() == 1 ? "chain " : "chains ") +
+                      which + ": its rarer value comes to fewer than " +
                       formatted(WARMUP_LEAST_RARER, "%.0f") + " independent samples there");
     }
     if (!warmupEnd->resolved)
@@ -238,8 +240,8 @@ int runSummary(const std::vector<std::string>& arguments, std::ostream& out, std
     out << versionLine(PROGRAM) << std::endl;
     return 0;
   }
-  if (const auto* error = std::get_if<OptionError>(&commandLine)) {
-    reportError(err, error->message);
+  if (const auto* error = std::get_if<Problem>(&commandLine)) {
+    reportError(err, error->what);
     err << summaryUsageText() << "Run 'mvrcg-summary --help' for the options." << std::endl;
     return USAGE_ERROR_STATUS;
   }

@@ -354,7 +354,7 @@ std::string runningMeanSvg(const std::vector<ChainStatistics>& chains, Statistic
   };
 
   std::string svg = pictureStart(bottom + 52.0, title,
-                                 "running mean of " + std::string(STATISTIC_NAMES[statistic]) +
+                                 "running mean of " + std::string(statisticRow(statistic).name) +
                                      " over the samples so far, \u00b1 2 MCSE");
   svg += legend(chains);
   const double extraRow = LEGEND_TOP + LEGEND_ROW * static_cast<double>(legendRows - 1);
@@ -459,7 +459,7 @@ std::string traceSvg(const std::vector<ChainStatistics>& chains, Statistic stati
   const Axes axes{
       low, binWidth,         (valueCount + binWidth - 1) / binWidth, samples, title.selection,
       top, top + PLOT_HEIGHT};
-  const std::string name = STATISTIC_NAMES[statistic];
+  const std::string name = statisticRow(statistic).name;
   std::string svg = pictureStart(axes.bottom + 52.0, title, name + " per sample");
   svg += text(HISTOGRAM_LEFT, HEADING_Y, "start", "Histogram, all chains",
               " font-size=\"13\" font-weight=\"bold\"");

@@ -20,10 +20,10 @@ namespace mvrcg {
 namespace {
 
 // The refusal that `call` raises, or nothing.
-std::optional<BindingError> refusalOf(const std::function<void()>& call) {
+std::optional<Problem> refusalOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const BindingError& error) {
+  } catch (const Problem& error) {
     return error;
   }
   return std::nullopt;
@@ -52,9 +52,8 @@ TEST(ChainRequest, RefusesArgumentsOutOfRangeNamingThem) {
   for (const Case& c : cases) {
     const auto refusal = refusalOf(c.call);
     ASSERT_TRUE(refusal) << c.label;
-    EXPECT_EQ(refusal->kind, BindingErrorKind::Argument) << c.label;
-    EXPECT_NE(refusal->message.find(c.message), std::string::npos)
-        << c.label << ": " << refusal->message;
+    EXPECT_EQ(refusal->kind, ProblemKind::Argument) << c.label;
+    EXPECT_NE(refusal->what.find(c.message), std::string::npos) << c.label << ": " << refusal->what;
   }
   const ChainRequest request = chainRequest(6, 20, 30, 7, 3, 4);
   EXPECT_EQ(request.n, 6);
@@ -70,37 +69,36 @@ TEST(CountRequest, ChecksTheCountsArgumentsAsThePackagesNameThem) {
   struct Case {
     const char* label;
     std::function<void()> call;
-    BindingErrorKind kind;
+    ProblemKind kind;
     const char* message;
   };
   const std::vector<Case> cases = {
       {"too many nodes", [&] { countRequest(4097, 1, 1, 0.1, std::nullopt, "philox", noBounds); },
-       BindingErrorKind::Argument, "n takes an integer from 0 to 4096, not 4097"},
+       ProblemKind::Argument, "n takes an integer from 0 to 4096, not 4097"},
       {"negative seed", [&] { countRequest(4, -1, 1, 0.1, std::nullopt, "philox", noBounds); },
-       BindingErrorKind::Argument, "seed takes an integer from 0 to 4294967295, not -1"},
+       ProblemKind::Argument, "seed takes an integer from 0 to 4294967295, not -1"},
       {"no thread", [&] { countRequest(4, 1, 0, 0.1, std::nullopt, "philox", noBounds); },
-       BindingErrorKind::Argument, "threads takes an integer from 1 to 1024, not 0"},
+       ProblemKind::Argument, "threads takes an integer from 1 to 1024, not 0"},
       {"error of one", [&] { countRequest(4, 1, 1, 1.0, std::nullopt, "philox", noBounds); },
-       BindingErrorKind::Argument, "rel_error must be at least 0.001000 and below 1"},
+       ProblemKind::Argument, "rel_error must be at least 0.001000 and below 1"},
       {"unknown share", [&] { countRequest(4, 1, 1, 0.1, "all", "philox", noBounds); },
-       BindingErrorKind::Argument, "share must be no_bidirected or undirected_only, got 'all'"},
+       ProblemKind::Argument, "share must be no_bidirected or undirected_only, got 'all'"},
       {"unknown generator", [&] { countRequest(4, 1, 1, 0.1, std::nullopt, "mt", noBounds); },
-       BindingErrorKind::Argument, "generator must be philox or rand, got 'mt'"},
+       ProblemKind::Argument, "generator must be philox or rand, got 'mt'"},
       {"bound named",
        [&] {
          countRequest(4, 1, 1, 0.1, std::nullopt, "philox", {std::nullopt, -1});
        },
-       BindingErrorKind::Argument, "max_degree takes an integer from 0 to 2147483647, not -1"},
+       ProblemKind::Argument, "max_degree takes an integer from 0 to 2147483647, not -1"},
       {"chains past the memory",
        [&] { countRequest(4096, 1, 1024, 0.1, std::nullopt, "philox", noBounds); },
-       BindingErrorKind::Memory, "MiB"},
+       ProblemKind::Memory, "MiB"},
   };
   for (const Case& c : cases) {
     const auto refusal = refusalOf(c.call);
     ASSERT_TRUE(refusal) << c.label;
     EXPECT_EQ(refusal->kind, c.kind) << c.label;
-    EXPECT_NE(refusal->message.find(c.message), std::string::npos)
-        << c.label << ": " << refusal->message;
+    EXPECT_NE(refusal->what.find(c.message), std::string::npos) << c.label << ": " << refusal->what;
   }
   const CountSettings settings = countRequest(5, 7, 3, 0.05, "undirected_only", "rand",
                                               {4, std::nullopt, std::nullopt, std::nullopt, 1});
@@ -121,9 +119,9 @@ TEST(CheckMemory, RefusesWhatCannotFitBeforeAllocating) {
   const auto refusal =
       refusalOf([] { checkMemory("the samples of " + counted(1, "chain"), 1u << 30, 1 << 20, 1); });
   ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->kind, BindingErrorKind::Memory);
-  EXPECT_EQ(refusal->message.rfind("the samples of 1 chain on 1048576 nodes need ", 0), 0u)
-      << refusal->message;
+  EXPECT_EQ(refusal->kind, ProblemKind::Memory);
+  EXPECT_EQ(refusal->what.rfind("the samples of 1 chain on 1048576 nodes need ", 0), 0u)
+      << refusal->what;
   EXPECT_FALSE(refusalOf([] { checkMemory("one sample", 1, 10, 2, 4); }));
   EXPECT_EQ(counted(3, "sample"), "3 samples");
 }
@@ -143,15 +141,15 @@ TEST(GraphFromCodes, ChecksEveryCellAsASampleFileIs) {
     });
   });
   ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->kind, BindingErrorKind::Data);
-  EXPECT_EQ(refusal->message.rfind("graph 2: cell [2][1]", 0), 0u) << refusal->message;
+  EXPECT_EQ(refusal->kind, ProblemKind::Data);
+  EXPECT_EQ(refusal->what.rfind("graph 2: cell [2][1]", 0), 0u) << refusal->what;
 }
 
 TEST(EssentialGraphOfChainGraph, RefusesAGraphWithASemidirectedCycle) {
   const auto refusal =
       refusalOf([] { essentialGraphOfChainGraph(testing::graphOf(3, "0->1, 1->2, 2->0")); });
   ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->kind, BindingErrorKind::Data);
+  EXPECT_EQ(refusal->kind, ProblemKind::Data);
   EXPECT_EQ(edgesOf(essentialGraphOfChainGraph(testing::graphOf(3, "0->1"))), "0-1");
 }
 
@@ -173,10 +171,10 @@ TEST(ListClassMembers, SizesOnceThenGivesEveryMemberOrRefusesByKind) {
   const auto notEssential =
       refusalOf([&] { listClassMembers(testing::graphOf(2, "0->1"), 1, none, ignore); });
   ASSERT_TRUE(notEssential);
-  EXPECT_EQ(notEssential->kind, BindingErrorKind::Data);
+  EXPECT_EQ(notEssential->kind, ProblemKind::Data);
   const auto tooLarge = refusalOf([&] { listClassMembers(GraphMatrix(33), 1, none, ignore); });
   ASSERT_TRUE(tooLarge);
-  EXPECT_EQ(tooLarge->kind, BindingErrorKind::Argument);
+  EXPECT_EQ(tooLarge->kind, ProblemKind::Argument);
 }
 
 // The graphs of sampleChains() as edge lists, per chain.
@@ -235,13 +233,13 @@ TEST(RecordSamples, RefuseABadRecordAndAMissingSampleByKind) {
   EXPECT_TRUE(samples.next(clear, put));
   const auto missing = refusalOf([&] { samples.next(clear, put); });
   ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->kind, BindingErrorKind::File);
-  EXPECT_NE(missing->message.find("cannot read"), std::string::npos) << missing->message;
+  EXPECT_EQ(missing->kind, ProblemKind::Read);
+  EXPECT_NE(missing->what.find("cannot read"), std::string::npos) << missing->what;
 
   const auto bad = refusalOf([&] { RecordSamples((folder.path() / "none.run.json").string()); });
   ASSERT_TRUE(bad);
-  EXPECT_EQ(bad->kind, BindingErrorKind::Data);
-  EXPECT_EQ(bad->message.rfind("cannot use the run record ", 0), 0u) << bad->message;
+  EXPECT_EQ(bad->kind, ProblemKind::Data);
+  EXPECT_EQ(bad->what.rfind("cannot use the run record ", 0), 0u) << bad->what;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(CRandSource, RefusesStatesThatNoExportGives) {
       {"all even", allWords(-2), "the generator's words are all even, which no seed gives"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(generatorStateProblem(c.state), c.problem) << c.label;
+    EXPECT_EQ(generatorStateProblem(c.state), problemOf(ProblemKind::Data, c.problem)) << c.label;
     EXPECT_THROW(CRandSource{c.state}, std::invalid_argument) << c.label;
   }
   // One odd word is a state of the sequence, as every seed's state is.
@@ -249,8 +249,9 @@ TEST(PhiloxSource, DrawsTheSameThroughTheBase) {
 TEST(SourceState, RefusesAKeyOfAnotherChain) {
   EXPECT_EQ(sourceStateProblem(startState(Generator::Philox, 9, 2), 9, 2), std::nullopt);
   EXPECT_EQ(sourceStateProblem(startState(Generator::Rand, 9, 2), 9, 2), std::nullopt);
-  EXPECT_EQ(sourceStateProblem(PhiloxState{{9, 3}, 10}, 9, 2),
-            "the generator's key is not the run seed 9 and the chain id 2");
+  EXPECT_EQ(
+      sourceStateProblem(PhiloxState{{9, 3}, 10}, 9, 2),
+      problemOf(ProblemKind::Data, "the generator's key is not the run seed 9 and the chain id 2"));
   EXPECT_EQ(generatorNamed("philox"), Generator::Philox);
   EXPECT_EQ(generatorNamed("rand"), Generator::Rand);
   EXPECT_EQ(generatorNamed("Rand"), std::nullopt);

@@ -106,9 +106,9 @@ void expectExactMeans(std::int32_t n, std::int64_t total, Kernel kernel = Kernel
     const double standardError = std::sqrt(squares / (CHAINS - 1) / CHAINS);
     const double expected = exactMean(*exact, static_cast<Statistic>(s)).value();
     const double z = (mean - expected) / standardError;
-    std::cout << "  " << STATISTIC_NAMES[s] << ": " << mean << " against " << expected
+    std::cout << "  " << statisticRow(s).name << ": " << mean << " against " << expected
               << ", standard error " << standardError << ", z = " << z << "\n";
-    EXPECT_LT(std::abs(z), LIMIT) << STATISTIC_NAMES[s];
+    EXPECT_LT(std::abs(z), LIMIT) << statisticRow(s).name;
   }
 }
 

@@ -23,8 +23,11 @@ TEST(MemoryProblem, RefusesOnlyWhatExceedsWhatIsAvailable) {
       {"beyond 64 bits", ByteCount{1} << 70, 0,
        "the x need 1125899906842624 MiB, more than the 0 MiB of memory available"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(memoryProblem("the x", c.bytes, c.available), c.problem) << c.label;
+  for (const auto& c : cases) {
+    const std::optional<Problem> problem = memoryProblem("the x", c.bytes, c.available);
+    EXPECT_EQ(problem ? std::optional(problem->what) : std::nullopt, c.problem) << c.label;
+    if (problem) EXPECT_EQ(problem->kind, ProblemKind::Memory) << c.label;
+  }
 }
 
 // Wherever the figures come from, a running process may still take some memory.

@@ -51,7 +51,7 @@ std::string outcomeOf(const std::vector<std::string>& arguments, const OptionRul
   const auto outcome = parseOptions(rows(), rules, arguments, settings, readPositional);
   if (std::holds_alternative<ShowHelp>(outcome)) return "help";
   if (std::holds_alternative<ShowVersion>(outcome)) return "version";
-  if (const auto* error = std::get_if<OptionError>(&outcome)) return "error: " + error->message;
+  if (const auto* error = std::get_if<Problem>(&outcome)) return "error: " + error->what;
   const auto& parsed = std::get<ParsedOptions>(outcome);
   std::string text = "count " + std::to_string(settings.count) + ", name '" + settings.name + "'" +
                      (settings.flag ? ", flag" : "") + (parsed.optionsEnded ? ", ended" : "");
@@ -195,7 +195,7 @@ TEST(OptionTable, ReadsAnotherProgramsRowsIntoItsPartOfTheSettings) {
   EXPECT_TRUE(settings.inner.flag);
   EXPECT_EQ(settings.inner.name, "n");
   Outer refused;
-  EXPECT_EQ(std::get<OptionError>(parseOptions(outer, OptionRules{}, {"--name"}, refused)).message,
+  EXPECT_EQ(std::get<Problem>(parseOptions(outer, OptionRules{}, {"--name"}, refused)).what,
             "--name needs a file name");
   EXPECT_TRUE(
       std::holds_alternative<ShowHelp>(parseOptions(outer, OptionRules{}, {"--help"}, refused)));

@@ -55,6 +55,11 @@ TEST(CountEstimate, NamesItsShares) {
   EXPECT_EQ(shareNamed("no_bidirected"), Share::NoBidirected);
   EXPECT_EQ(shareNamed("undirected_only"), Share::UndirectedOnly);
   EXPECT_FALSE(shareNamed("bidirected"));
+  // A share is also named by its statistic's names.
+  EXPECT_EQ(shareNamed("no_directed_no_bidirected"), Share::UndirectedOnly);
+  EXPECT_EQ(shareNamed("no bidirected edge"), Share::NoBidirected);
+  EXPECT_FALSE(shareNamed("adjacencies"));
+  EXPECT_EQ(shareNames(), "no_bidirected or undirected_only");
   EXPECT_STREQ(shareName(Share::UndirectedOnly), "undirected_only");
 }
 

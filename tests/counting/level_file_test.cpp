@@ -68,7 +68,7 @@ TEST(LevelTasks, CombineToTheEstimateOfOneProcess) {
 
     // A level file reads back to the text it was written from.
     const auto read = readLevelFile(combine[1]);
-    ASSERT_TRUE(std::holds_alternative<LevelResult>(read)) << describe(std::get<FileError>(read));
+    ASSERT_TRUE(std::holds_alternative<LevelResult>(read)) << describe(std::get<Problem>(read));
     EXPECT_EQ(levelFileText(std::get<LevelResult>(read)), testing::readFile(combine[1]));
   }
 }

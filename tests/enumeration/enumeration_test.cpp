@@ -169,8 +169,9 @@ TEST(ClassMembers, ListsLargerSparseGraphsAndStopsBeyondTheBound) {
       complete += (complete.empty() ? "" : ", ") + std::to_string(a) + "-" + std::to_string(b);
   const GraphMatrix tooMany = graphOf(7, complete);
   EXPECT_EQ(memberListingProblem(tooMany),
-            "the members of a class are listed for graphs of at most 15 edges (3^15 orientations "
-            "to try), not 21");
+            problemOf(ProblemKind::Argument,
+                      "the members of a class are listed for graphs of at most 15 edges (3^15 "
+                      "orientations to try), not 21"));
   EXPECT_THROW(classMemberCount(tooMany), std::invalid_argument);
   EXPECT_TRUE(memberListingProblem(GraphMatrix(33)).has_value());
 }

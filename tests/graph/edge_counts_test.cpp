@@ -24,6 +24,31 @@ TEST(EdgeCounts, CountsEachKindOnce) {
   EXPECT_TRUE(edgeCounts(GraphMatrix(5)).undirectedOnly());
 }
 
+// Every spelling that a table, a file or a script has used for a statistic names it, and only it.
+TEST(Statistics, AreNamedByEverySpelling) {
+  const struct {
+    const char* name;
+    std::optional<Statistic> statistic;
+  } cases[] = {
+      {"no directed and no bidirected edge", STAT_NO_DIRECTED_NO_BIDIRECTED},
+      {"no-directed-and-no-bidirected-edge", STAT_NO_DIRECTED_NO_BIDIRECTED},
+      {"no_directed_no_bidirected", STAT_NO_DIRECTED_NO_BIDIRECTED},
+      {"undirected_only", STAT_NO_DIRECTED_NO_BIDIRECTED},
+      {"no_bidirected", STAT_NO_BIDIRECTED},
+      {"undirected edges", STAT_UNDIRECTED},
+      {"undirected", STAT_UNDIRECTED},
+      {"adjacencies", STAT_ADJACENCIES},
+      {"edges", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(statisticNamed(c.name), c.statistic) << c.name;
+  for (const StatisticRow& row : STATISTICS) {
+    EXPECT_EQ(statisticNamed(row.name), row.statistic);
+    EXPECT_EQ(statisticNamed(row.column), row.statistic);
+    EXPECT_EQ(isIndicator(row.statistic), row.statistic >= STAT_NO_BIDIRECTED);
+  }
+}
+
 // The run's statistics table and the summary count the chain's graphs alike.
 TEST(EdgeCounts, AgreeWithTheSummaryStatistics) {
   for (const GraphMatrix& graph : testing::chainStates(12, 5, 200, 9)) {

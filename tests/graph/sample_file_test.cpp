@@ -51,7 +51,7 @@ TEST_F(SaveGraph, ReportsAMissingFolderWithThePath) {
   const auto path = (folder_ / "missing" / "g.eNet").string();
   const auto error = saveGraph(testing::graphOf(2, ""), path);
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->path, path);
+  EXPECT_EQ(error->where, path);
   EXPECT_EQ(describe(*error), "cannot write " + path + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(path));
 }

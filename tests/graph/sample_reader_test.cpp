@@ -99,7 +99,7 @@ TEST(ParseMatrixText, NamesTheLineAndTheFaultOfAMalformedFile) {
   };
   for (const auto& c : cases) {
     const ReadResult read = parseMatrixText(c.text, "g.eNet", c.n);
-    const auto* error = std::get_if<FileError>(&read);
+    const auto* error = std::get_if<Problem>(&read);
     ASSERT_NE(error, nullptr) << c.error;
     EXPECT_EQ(describe(*error), c.error);
   }
@@ -114,7 +114,7 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
   };
   for (std::size_t cut = 0; cut < valid.size(); ++cut) {
     const ReadResult read = parseMatrixText(valid.substr(0, cut), "g.eNet", 3);
-    ASSERT_TRUE(std::holds_alternative<FileError>(read)) << "cut at " << cut;
+    ASSERT_TRUE(std::holds_alternative<Problem>(read)) << "cut at " << cut;
   }
   std::mt19937 engine(2024);
   std::size_t accepted = 0;
@@ -136,7 +136,7 @@ TEST(ParseMatrixText, NeverAcceptsABrokenGraphFromDamagedText) {
       }
     }
     const ReadResult read = parseMatrixText(text, "g.eNet", 3);
-    if (const auto* error = std::get_if<FileError>(&read)) {
+    if (const auto* error = std::get_if<Problem>(&read)) {
       EXPECT_GE(error->line, 1u) << text;
       EXPECT_LE(error->line, lineCount(text)) << text;
       continue;
@@ -184,7 +184,7 @@ TEST_F(ReadSampleFile, NamesAFileThatCannotBeRead) {
                {folder_.string(), "Is a directory"}};
   for (const auto& c : cases) {
     const ReadResult read = readSampleFile(c.path, 3);
-    const auto* error = std::get_if<FileError>(&read);
+    const auto* error = std::get_if<Problem>(&read);
     ASSERT_NE(error, nullptr) << c.path;
     EXPECT_EQ(describe(*error), "cannot read " + c.path + ": " + c.reason);
   }
@@ -194,8 +194,8 @@ TEST_F(ReadSampleFile, NamesTheFileOfAParseError) {
   const std::string path = (folder_ / "cut.eNet").string();
   std::ofstream(path) << "V0,V1,V2\n0,1,0\n";
   const ReadResult read = readSampleFile(path, 3);
-  ASSERT_TRUE(std::holds_alternative<FileError>(read));
-  EXPECT_EQ(describe(std::get<FileError>(read)),
+  ASSERT_TRUE(std::holds_alternative<Problem>(read));
+  EXPECT_EQ(describe(std::get<Problem>(read)),
             path + ":2: the file ends after 1 row, expected 3 rows (cut short?)");
 }
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "graph/sample_file.hpp"
-#include "run/run_files.hpp"
 #include "run/layouts/sample_stream.hpp"
+#include "run/run_files.hpp"
 #include "run/statistics_columns.hpp"
 #include "support/random_graphs.hpp"
 #include "support/scratch_folder.hpp"
@@ -63,7 +63,7 @@ TEST(ChainOutput, SamplesThatRepeatTheLastAreWrittenInFull) {
     ASSERT_TRUE(std::holds_alternative<ChainOutput>(opened));
     ChainOutput& output = std::get<ChainOutput>(opened);
     std::string lines = streamHeader(c.nodes, 0);
-    std::string rows = STATISTICS_HEADER;
+    std::string rows = statisticsHeader();
     std::size_t repeats = 0;
     const GraphMatrix empty(c.nodes);
     for (std::size_t k = 0; k < graphs.size(); ++k) {

@@ -62,15 +62,15 @@ std::string withoutSettings(const std::string& text) {
 
 std::string whyRefused(const std::string& text) {
   const auto read = runRecordFromText(text);
-  const auto* why = std::get_if<std::string>(&read);
-  return why == nullptr ? "(accepted)" : *why;
+  const auto* why = std::get_if<Problem>(&read);
+  return why == nullptr ? "(accepted)" : why->what;
 }
 
 TEST(RunRecord, ReadsBackWhatItWrites) {
   for (const Generator generator : {Generator::Philox, Generator::Rand}) {
     const RunRecord record = stoppedRecord(generator);
     const auto read = runRecordFromText(runRecordText(record));
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
     EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), runRecordText(record));
     EXPECT_EQ(std::get<RunRecord>(read).settings.generator, generator);
     EXPECT_EQ(std::get<RunRecord>(read).chains[0].progress.generator,
@@ -86,7 +86,7 @@ TEST(RunRecord, ReadsARecordWithoutAGeneratorAsRand) {
       edited(withoutSettings(runRecordText(record)), "\"generator\": \"rand\",\n  ", "");
   older = edited(older, "\"--generator\",\n    \"rand\",\n    ", "");
   const auto read = runRecordFromText(older);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   const RunRecord& taken = std::get<RunRecord>(read);
   EXPECT_EQ(taken.settings.generator, Generator::Rand);
   EXPECT_EQ(taken.chains[0].progress.generator, record.chains[0].progress.generator);
@@ -107,7 +107,7 @@ TEST(RunRecord, KeepsTheBoundsOfARestrictedRun) {
             std::string::npos)
       << text;
   const auto read = runRecordFromText(text);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   EXPECT_EQ(std::get<RunRecord>(read).settings.bounds, record.settings.bounds);
   EXPECT_EQ(whyRefused(edited(withoutSettings(text), "\"maxEdges\": 3", "\"maxEdges\": 4")),
             "the bounds do not match the arguments");
@@ -163,7 +163,7 @@ TEST(RunRecord, HoldsTheMembersOfItsOptionsExactly) {
   for (const auto& c : cases) EXPECT_EQ(whyRefused(c.text), c.why) << c.label;
 
   const auto older = runRecordFromText(edited(text, "\"kernel\": \"mixed\",\n  ", ""));
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<std::string>(older);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<Problem>(older).what;
   EXPECT_EQ(std::get<RunRecord>(older).settings.kernel, Kernel::Mixed);
   EXPECT_EQ(runRecordText(std::get<RunRecord>(older)), runRecordText(record));
 }
@@ -216,7 +216,7 @@ TEST(RunRecord, ReadsItsSettingsFromItsMembers) {
   std::string unparsable = edited(text, "\"--seed\",", "\"--no-such-option\",");
   for (const std::string& written : {text, unparsable}) {
     const auto read = runRecordFromText(written);
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
     const RunSettings& settings = std::get<RunRecord>(read).settings;
     const RunSettings& expected = record.settings;
     EXPECT_EQ(settings.nVars, expected.nVars);
@@ -236,7 +236,7 @@ TEST(RunRecord, ReadsItsSettingsFromItsMembers) {
   }
   // An older record of the same run, read by its arguments, is the same record.
   const auto older = runRecordFromText(withoutSettings(text));
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<std::string>(older);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(older)) << std::get<Problem>(older).what;
   EXPECT_EQ(runRecordText(std::get<RunRecord>(older)), text);
   EXPECT_EQ(whyRefused(withoutSettings(unparsable)), "its arguments are not those of a run");
 
@@ -275,7 +275,7 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
   for (const char* older :
        {older_records::FILES_RECORD, older_records::STREAM_GZ_RECORD, older_records::NONE_RECORD}) {
     const auto read = runRecordFromText(older);
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
     const RunRecord& record = std::get<RunRecord>(read);
     const auto given = runSettingsOfArguments(record.arguments);
     ASSERT_TRUE(std::holds_alternative<RunSettings>(given));
@@ -288,7 +288,7 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
       EXPECT_EQ(withoutSettings(text), older);
     }
     const auto again = runRecordFromText(text);
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(again)) << std::get<std::string>(again);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(again)) << std::get<Problem>(again).what;
     EXPECT_EQ(runRecordText(std::get<RunRecord>(again)), text);
   }
   const auto gz = std::get<RunRecord>(runRecordFromText(older_records::STREAM_GZ_RECORD));
@@ -305,22 +305,22 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
 // Each layout keeps its own members of a chain in the record and reads them back, and a record
 // whose members are another layout's is refused, naming the member.
 TEST(RunRecord, KeepsTheMembersOfEachLayout) {
-  std::string texts[std::size(SAMPLE_LAYOUTS)];
-  for (std::size_t k = 0; k < std::size(SAMPLE_LAYOUTS); ++k) {
+  std::string texts[std::size(LAYOUTS)];
+  for (std::size_t k = 0; k < std::size(LAYOUTS); ++k) {
     RunRecord record = stoppedRecord();
-    record.settings.layout = SAMPLE_LAYOUTS[k];
+    record.settings.layout = LAYOUTS[k].layout;
     record.settings.statistics = true;
     ChainProgress& progress = record.chains[0].progress;
     progress.statisticsBytes = 77;
-    if (layoutType(SAMPLE_LAYOUTS[k]).streamSuffix != nullptr) progress.streamBytes = 123;
-    if (!layoutType(SAMPLE_LAYOUTS[k]).keepsGraphs)
+    if (layoutType(LAYOUTS[k].layout).streamSuffix != nullptr) progress.streamBytes = 123;
+    if (!layoutType(LAYOUTS[k].layout).keepsGraphs)
       progress.lastSample = std::string("V0,V1,V2,V3\n0,0,0,0\n0,0,0,0\n0,0,0,0\n0,0,0,0\n");
     texts[k] = runRecordText(record);
     const auto read = runRecordFromText(texts[k]);
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
     const ChainProgress& back = std::get<RunRecord>(read).chains[0].progress;
-    EXPECT_EQ(back.streamBytes, progress.streamBytes) << layoutName(SAMPLE_LAYOUTS[k]);
-    EXPECT_EQ(back.lastSample, progress.lastSample) << layoutName(SAMPLE_LAYOUTS[k]);
+    EXPECT_EQ(back.streamBytes, progress.streamBytes) << layoutName(LAYOUTS[k].layout);
+    EXPECT_EQ(back.lastSample, progress.lastSample) << layoutName(LAYOUTS[k].layout);
     EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), texts[k]);
   }
   const struct {
@@ -487,7 +487,7 @@ TEST(ContinuationProblem, RefusesAPathWithANulByte) {
   for (auto at = text.find("\"out/"); at != std::string::npos; at = text.find("\"out/", at + 1))
     text.replace(at, 5, "\"out\\u0000/");
   const auto read = runRecordFromText(text);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   EXPECT_EQ(continuationProblem(std::get<RunRecord>(read)),
             "an argument holds a NUL byte, which no path or number can");
 }

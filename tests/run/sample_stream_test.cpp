@@ -40,13 +40,13 @@ std::vector<std::int64_t> writeStream(const std::string& path,
 
 // Chain 3's stream of graphs on `nodes` nodes.
 std::vector<GraphMatrix> readAll(
-    const std::string& path, std::int32_t nodes, std::optional<FileError>& error,
+    const std::string& path, std::int32_t nodes, std::optional<Problem>& error,
     std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max()) {
   SampleStreamReader reader(path, nodes, 3, byteLimit);
   std::vector<GraphMatrix> graphs;
   for (;;) {
     SampleRead sample = reader.next();
-    if (auto* failure = std::get_if<FileError>(&sample)) {
+    if (auto* failure = std::get_if<Problem>(&sample)) {
       error = *failure;
       return graphs;
     }
@@ -74,7 +74,7 @@ TEST(SampleStream, ReadsBackWhatWasWrittenAndEveryCutAtASync) {
   for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
     const std::string path = (folder.path() / "chain.samples").string();
     const auto lengths = writeStream(path, graphs, compression, 64);
-    std::optional<FileError> error;
+    std::optional<Problem> error;
     EXPECT_EQ(readAll(path, 9, error), graphs);
     EXPECT_FALSE(error) << describe(*error);
     for (std::size_t k = lengths.size() - 1; k-- > 0;) {
@@ -108,7 +108,7 @@ TEST(SampleStream, ReadsOnlyTheBytesUpToTheLimit) {
             ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x04\x03\x33\x30", 12)
             : std::string("300\t0-");
     std::ofstream(path, std::ios::binary | std::ios::app) << tail;
-    std::optional<FileError> error;
+    std::optional<Problem> error;
     readAll(path, 9, error);
     EXPECT_TRUE(error) << "the bytes after the last flush are read without a limit";
     for (std::size_t k = 0; k < lengths.size(); ++k) {
@@ -122,11 +122,11 @@ TEST(SampleStream, ReadsOnlyTheBytesUpToTheLimit) {
     error.reset();
     readAll(path, 9, error, lengths[0] - 3);
     ASSERT_TRUE(error);
-    EXPECT_NE(error->message.find(compression == AppendFile::Compression::Gzip
-                                      ? "the gzip data is damaged (unexpected end of file)"
-                                      : "expected a line end at the end of the file"),
+    EXPECT_NE(error->what.find(compression == AppendFile::Compression::Gzip
+                                   ? "the gzip data is damaged (unexpected end of file)"
+                                   : "expected a line end at the end of the file"),
               std::string::npos)
-        << error->message;
+        << error->what;
   }
 }
 
@@ -158,21 +158,20 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
   for (const auto& c : cases) {
     const std::string path = (folder.path() / "bad.samples").string();
     std::ofstream(path, std::ios::binary) << c.text;
-    std::optional<FileError> error;
+    std::optional<Problem> error;
     readAll(path, 4, error);
     ASSERT_TRUE(error) << c.label;
-    EXPECT_EQ(error->path, path) << c.label;
+    EXPECT_EQ(error->where, path) << c.label;
     EXPECT_EQ(error->line, c.line) << c.label;
-    EXPECT_NE(error->message.find(c.expected), std::string::npos)
-        << c.label << ": " << error->message;
+    EXPECT_NE(error->what.find(c.expected), std::string::npos) << c.label << ": " << error->what;
   }
 }
 
 TEST(SampleStream, AMissingFileIsAnErrorAtLineZero) {
   SampleStreamReader reader("no/such/stream.samples.txt", 3, 0);
   const SampleRead read = reader.next();
-  ASSERT_TRUE(std::holds_alternative<FileError>(read));
-  EXPECT_EQ(describe(std::get<FileError>(read)),
+  ASSERT_TRUE(std::holds_alternative<Problem>(read));
+  EXPECT_EQ(describe(std::get<Problem>(read)),
             "cannot read no/such/stream.samples.txt: No such file or directory");
 }
 

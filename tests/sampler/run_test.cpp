@@ -233,13 +233,13 @@ TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
                              "6", "7", "120", ""}),
               0);
     auto read = readRunRecord((folder_ / layout / "essCG.n6.it7.chain0-1.run.json").string());
-    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
+    ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<Problem>(read));
     const RunRecord& record = std::get<RunRecord>(read);
     for (const auto& chain : record.chains) {
       ChainSampleReader samples(record.settings, chain.id, 120);
       const auto rows = testing::linesOf(readFile(statisticsTablePath(record.settings, chain.id)));
       ASSERT_EQ(rows.size(), 121u);
-      EXPECT_EQ(rows[0] + "\n", STATISTICS_HEADER);
+      EXPECT_EQ(rows[0] + "\n", statisticsHeader());
       const SamplePathPattern files = samplePathPattern(record.settings, chain.id);
       for (std::int64_t k = 0; k < 120; ++k) {
         SampleRead sample = samples.next();
@@ -455,7 +455,7 @@ TEST_F(Run, RecordHoldsWhatResumingNeedsAndReadsBackAsWritten) {
   }
   EXPECT_EQ(json["generator"].string(), "philox");
   const auto read = readRunRecord(path);
-  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<FileError>(read));
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << describe(std::get<Problem>(read));
   EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), readFile(path));
 }
 

@@ -73,9 +73,9 @@ TEST(ParseCommandLine, RefusesPositionalNumbersThatAreNotWholeNumbers) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
-    const auto* error = std::get_if<OptionError>(&parsed);
+    const auto* error = std::get_if<Problem>(&parsed);
     ASSERT_NE(error, nullptr) << c.arguments[0] << " " << c.arguments[2];
-    EXPECT_EQ(error->message, c.refusal);
+    EXPECT_EQ(error->what, c.refusal);
   }
 }
 
@@ -110,10 +110,9 @@ TEST(ParseCommandLine, ReadsTheProgressSwitchesVersionAndResume) {
       "record holds them";
   for (const auto& arguments : {std::vector<std::string>{"--resume", "r.json", "5", "1", "1", "o"},
                                 std::vector<std::string>{"--chains", "2", "--resume", "r.json"}})
-    EXPECT_EQ(std::get<OptionError>(parseCommandLine(arguments)).message, refusal);
-  EXPECT_EQ(std::get<OptionError>(parseCommandLine({"--resume"})).message,
-            "--resume needs a value");
-  EXPECT_EQ(std::get<OptionError>(parseCommandLine({"--resume="})).message,
+    EXPECT_EQ(std::get<Problem>(parseCommandLine(arguments)).what, refusal);
+  EXPECT_EQ(std::get<Problem>(parseCommandLine({"--resume"})).what, "--resume needs a value");
+  EXPECT_EQ(std::get<Problem>(parseCommandLine({"--resume="})).what,
             "--resume needs a run record, not an empty name");
 }
 
@@ -163,11 +162,11 @@ TEST(ParseCommandLine, ReadsTheBoundsOfARestrictedTarget) {
   const auto plain = parseCommandLine({"6", "1", "1", "o"});
   EXPECT_FALSE(freshSettings(plain).bounds.any());
   const auto negative = parseCommandLine({"--max-edges", "-1", "6", "1", "1", "o"});
-  ASSERT_TRUE(std::holds_alternative<OptionError>(negative));
-  EXPECT_EQ(std::get<OptionError>(negative).message,
+  ASSERT_TRUE(std::holds_alternative<Problem>(negative));
+  EXPECT_EQ(std::get<Problem>(negative).what,
             "--max-edges takes an integer from 0 to 2147483647, not '-1'");
   // The record's arguments hold the bounds, so a resumed run keeps them.
-  EXPECT_TRUE(std::holds_alternative<OptionError>(
+  EXPECT_TRUE(std::holds_alternative<Problem>(
       parseCommandLine({"--resume", "r.json", "--max-edges", "3"})));
 }
 
@@ -253,9 +252,9 @@ TEST(ParseCommandLine, RefusesBadOptions) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
-    const auto* error = std::get_if<OptionError>(&parsed);
+    const auto* error = std::get_if<Problem>(&parsed);
     ASSERT_NE(error, nullptr) << c.message;
-    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->what, c.message);
   }
 }
 
@@ -275,14 +274,14 @@ TEST(ParseCommandLine, NamesAnOptionAfterThePositionalArguments) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseCommandLine(c.arguments);
-    const auto* error = std::get_if<OptionError>(&parsed);
+    const auto* error = std::get_if<Problem>(&parsed);
     if (c.option == nullptr) {
       EXPECT_EQ(error, nullptr) << c.arguments.back();
       continue;
     }
     ASSERT_NE(error, nullptr) << c.option;
-    EXPECT_EQ(error->message, std::string("option '") + c.option +
-                                  "' after the positional arguments: options come before n_vars");
+    EXPECT_EQ(error->what, std::string("option '") + c.option +
+                               "' after the positional arguments: options come before n_vars");
   }
 }
 

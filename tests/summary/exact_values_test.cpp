@@ -105,8 +105,8 @@ TEST(Fraction, IsWrittenInLowestTerms) {
   };
   for (const auto& c : cases) {
     const Fraction mean = exactMean(values, c.statistic);
-    EXPECT_EQ(fractionText(mean), c.text) << STATISTIC_NAMES[c.statistic];
-    EXPECT_DOUBLE_EQ(mean.value(), c.value) << STATISTIC_NAMES[c.statistic];
+    EXPECT_EQ(fractionText(mean), c.text) << statisticRow(c.statistic).name;
+    EXPECT_DOUBLE_EQ(mean.value(), c.value) << statisticRow(c.statistic).name;
   }
 }
 

@@ -43,7 +43,7 @@ ReportPage pageOf(std::vector<StatisticSummary> summaries) {
 std::vector<StatisticSummary> soundSummaries() {
   std::vector<StatisticSummary> summaries;
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
-    summaries.push_back({STATISTIC_NAMES[s], {0.5, 0.01, 1000.0, 1.001, 1.5}, NA, NA, 10});
+    summaries.push_back({statisticRow(s).name, {0.5, 0.01, 1000.0, 1.001, 1.5}, NA, NA, 10});
     if (isIndicator(static_cast<Statistic>(s))) summaries.back().hits = Hits{40, 80};
   }
   return summaries;
@@ -65,7 +65,8 @@ TEST(HtmlReport, IsOneSelfContainedPageWithEveryStatistic) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   // The only address is the SVG namespace's name.
   EXPECT_EQ(occurrences(html, "http:"), occurrences(html, "xmlns=\"http://www.w3.org/2000/svg\""));
-  for (const char* name : STATISTIC_NAMES) {
+  for (const StatisticRow& row : STATISTICS) {
+    const char* name = row.name;
     EXPECT_EQ(occurrences(html, "<tr data-statistic=\"" + std::string(name) + "\""), 1u) << name;
     EXPECT_EQ(occurrences(html, "data-statistic=\"" + std::string(name) + "\">\n<h2>"), 1u);
   }
@@ -98,7 +99,7 @@ TEST(HtmlReport, MarksEachProblemOfTheWarningLines) {
                {STAT_BIDIRECTED, "apart", nullptr},
                {STAT_UNDIRECTED, "", nullptr}};
   for (const auto& c : cases) {
-    const std::string row = rowOf(html, STATISTIC_NAMES[c.statistic]);
+    const std::string row = rowOf(html, statisticRow(c.statistic).name);
     EXPECT_NE(row.find("data-flags=\"" + std::string(c.flags) + "\""), std::string::npos) << row;
     if (c.cell) {
       EXPECT_NE(row.find(c.cell), std::string::npos) << row;
@@ -178,7 +179,7 @@ TEST(HtmlReport, SaysInOneLineThatAStatisticNeverChanged) {
   chains[1].series[STAT_BIDIRECTED][39] = 3.0;
   const std::string html = htmlReport(pageOf(soundSummaries()), chains);
   EXPECT_TRUE(isBalanced(html));
-  const std::string name = STATISTIC_NAMES[STAT_NO_DIRECTED_NO_BIDIRECTED];
+  const std::string name = statisticRow(STAT_NO_DIRECTED_NO_BIDIRECTED).name;
   const std::string line =
       "<p class=\"constant\" id=\"statistic-no-directed-and-no-bidirected-edge\" "
       "data-statistic=\"" +

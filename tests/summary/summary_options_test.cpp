@@ -109,7 +109,7 @@ TEST(ParseSummaryCommandLine, ReadsWhichSamplesToKeepAndWhatToDraw) {
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);
     const auto* settings = std::get_if<SummarySettings>(&parsed);
-    ASSERT_NE(settings, nullptr) << c.label << ": " << std::get<OptionError>(parsed).message;
+    ASSERT_NE(settings, nullptr) << c.label << ": " << std::get<Problem>(parsed).what;
     EXPECT_FALSE(settings->findWarmup) << c.label;
     EXPECT_EQ(settings->selection.warmup, c.warmup) << c.label;
     EXPECT_EQ(settings->selection.thin, c.thin) << c.label;
@@ -148,8 +148,8 @@ TEST(ParseSummaryCommandLine, ReadsAWarmUpToBeFound) {
     EXPECT_EQ(settings->selection.warmup, c.warmup) << c.arguments[1];
   }
   const auto wrong = parseSummaryCommandLine({"--warmup", "Auto", "5", "1", "2", "o"});
-  ASSERT_TRUE(std::holds_alternative<OptionError>(wrong));
-  EXPECT_EQ(std::get<OptionError>(wrong).message,
+  ASSERT_TRUE(std::holds_alternative<Problem>(wrong));
+  EXPECT_EQ(std::get<Problem>(wrong).what,
             "--warmup takes auto or a whole number of at least 0, not 'Auto'");
 }
 
@@ -198,9 +198,9 @@ TEST(ParseSummaryCommandLine, RefusesWhatItCannotRead) {
   };
   for (const auto& c : cases) {
     const auto parsed = parseSummaryCommandLine(c.arguments);
-    const auto* error = std::get_if<OptionError>(&parsed);
+    const auto* error = std::get_if<Problem>(&parsed);
     ASSERT_NE(error, nullptr) << c.message;
-    EXPECT_EQ(error->message, c.message);
+    EXPECT_EQ(error->what, c.message);
   }
 }
 

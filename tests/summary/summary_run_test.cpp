@@ -58,7 +58,7 @@ TEST_F(Summary, ReportsEveryStatisticOfARun) {
   EXPECT_EQ(lines[0], "Summary of 1 chain, 300 samples per chain, graphs on 4 nodes");
   EXPECT_EQ(lines[1].rfind("statistic", 0), 0u);
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s)
-    EXPECT_EQ(lines[2 + s].rfind(STATISTIC_NAMES[s], 0), 0u) << lines[2 + s];
+    EXPECT_EQ(lines[2 + s].rfind(statisticRow(s).name, 0), 0u) << lines[2 + s];
   // Each line after the table names a statistic that has not converged, or one that is constant.
   for (std::size_t k = 2 + STATISTIC_COUNT; k < lines.size(); ++k)
     EXPECT_TRUE(lines[k].rfind("warning: ", 0) == 0 || lines[k].rfind("note: ", 0) == 0)
@@ -107,7 +107,7 @@ TEST_F(Summary, FindsEveryEstimateOfALongRunNearItsExactValue) {
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
     const std::vector<std::string> cells = fieldsOf(rows[1 + s], ',');
     ASSERT_EQ(cells.size(), 9u) << rows[1 + s];
-    EXPECT_EQ(cells[0], STATISTIC_NAMES[s]);
+    EXPECT_EQ(cells[0], statisticRow(s).name);
     EXPECT_NEAR(std::stod(cells[5]), exactMean(*exact, static_cast<Statistic>(s)).value(), 1e-8)
         << cells[0];
     EXPECT_GE(std::stod(cells[3]), ESS_LIMIT) << cells[0];
@@ -501,15 +501,16 @@ TEST_F(Summary, ReadsAsAStreamWhateverTheClaimedSampleCount) {
   const SampleSet set = sampleSetOfRun(runOf(3, 1, 2000000000, prefix_));
   const std::uint64_t gigabyte = 1000000000;
   const auto refused = readChains(set, {}, gigabyte);
-  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ(std::get<std::string>(refused),
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.problem().kind, ProblemKind::Memory);
+  EXPECT_EQ(describe(refused.problem()),
             "the statistics of 1 chain of 2000000000 kept samples need 488282 MiB, more than the "
             "953 MiB of memory available; keep fewer samples (--thin K, --warmup N) or fewer "
             "chains");
   // Thinned to fit, it reads as far as the samples go, and names the first one missing.
   const auto thinned = readChains(set, {0, 1000}, gigabyte);
-  ASSERT_TRUE(std::holds_alternative<std::string>(thinned));
-  EXPECT_EQ(std::get<std::string>(thinned),
+  ASSERT_FALSE(thinned);
+  EXPECT_EQ(describe(thinned.problem()),
             "cannot read " + prefix_ + "essCG.n3.it1.sample2.eNet: No such file or directory");
   // The two samples that are there are read with no memory figure at all.
   const auto both = readChains(sampleSetOfRun(runOf(3, 1, 2, prefix_)), {}, std::nullopt);
@@ -554,7 +555,7 @@ TEST(KeptSamplesMemoryProblem, ComparesTheKeptSamplesWithWhatIsAvailable) {
   EXPECT_FALSE(keptSamplesMemoryProblem(4, 1000, std::nullopt));
   EXPECT_FALSE(keptSamplesMemoryProblem(4, 1000, 4000 * perSample));
   ASSERT_TRUE(keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1));
-  EXPECT_EQ(*keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1),
+  EXPECT_EQ(keptSamplesMemoryProblem(4, 1000, 4000 * perSample - 1)->what,
             "the statistics of 4 chains of 1000 kept samples need 1 MiB, more than the 0 MiB "
             "of memory available; keep fewer samples (--thin K, --warmup N) or fewer chains");
 }

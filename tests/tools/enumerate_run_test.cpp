@@ -91,9 +91,9 @@ TEST(Enumerate, PrintsTheExactMeansOnThreeNodes) {
       {"8", "8/11", "0.7272727273"},
   };
   for (std::size_t s = 0; s < STATISTIC_COUNT; ++s) {
-    std::vector<std::string> row = {STATISTIC_NAMES[s]};
+    std::vector<std::string> row = {statisticRow(s).name};
     row.insert(row.end(), expected[s].begin(), expected[s].end());
-    EXPECT_EQ(cellsOf(lines[3 + s], STATISTIC_NAMES[s]), row);
+    EXPECT_EQ(cellsOf(lines[3 + s], statisticRow(s).name), row);
   }
 }
 

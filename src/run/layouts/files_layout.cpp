@@ -22,17 +22,17 @@ class FileSampleWriter final : public SampleWriter {
   FileSampleWriter(const FileSampleWriter&) = delete;
   FileSampleWriter& operator=(const FileSampleWriter&) = delete;
 
-  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
+  std::optional<Problem> append(std::int64_t index, const GraphView& graph) override {
     last_ = matrixText(graph);
     return appendSameAsLast(index);
   }
-  std::optional<FileError> appendSameAsLast(std::int64_t index) override {
+  std::optional<Problem> appendSameAsLast(std::int64_t index) override {
     return writeTextFile(paths_.path(static_cast<std::int32_t>(index)), last_);
   }
-  std::optional<FileError> flush() override { return std::nullopt; }
+  std::optional<Problem> flush() override { return std::nullopt; }
   std::int64_t flushedBytes() const override { return 0; }
-  std::optional<FileError> syncFlushed() override {
-    if (::syncfs(folder_) != 0) return writeErrorFromErrno(paths_.prefix + "*" + paths_.suffix);
+  std::optional<Problem> syncFlushed() override {
+    if (::syncfs(folder_) != 0) return writeProblemFromErrno(paths_.prefix + "*" + paths_.suffix);
     return std::nullopt;
   }
 
@@ -45,18 +45,17 @@ class FileSampleWriter final : public SampleWriter {
 SampleWriterOpened openFileWriter(const RunSettings& settings, const ChainRecord& chain) {
   SamplePathPattern paths = samplePathPattern(settings, chain.id);
   const int folder = ::open(folderOf(paths.prefix).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return writeErrorFromErrno(paths.prefix);
+  if (folder < 0) return writeProblemFromErrno(paths.prefix);
   return std::make_unique<FileSampleWriter>(std::move(paths), folder);
 }
 
-std::variant<GraphMatrix, FileError> lastSampleFile(const RunSettings& settings,
-                                                    const ChainRecord& chain) {
+Result<GraphMatrix> lastSampleFile(const RunSettings& settings, const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   if (count == 0) return GraphMatrix(settings.nVars);
   ReadResult graph = readSampleFile(
       samplePathPattern(settings, chain.id).path(static_cast<std::int32_t>(count - 1)),
       settings.nVars);
-  if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
+  if (auto* error = std::get_if<Problem>(&graph)) return std::move(*error);
   return std::move(std::get<GraphMatrix>(graph));
 }
 

@@ -1,21 +1,20 @@
 #include "run/layouts/layout_name.hpp"
 
-#include <iterator>
+#include "common/name_table.hpp"
 
 namespace mvrcg {
 
-namespace {
+static_assert(indexedBy(LAYOUTS, &LayoutRow::layout), "LAYOUTS is indexed by SampleLayout");
 
-constexpr std::string_view NAMES[] = {"files", "stream", "stream.gz", "none"};
-
-}  // namespace
-
-std::string_view layoutName(SampleLayout layout) { return NAMES[static_cast<int>(layout)]; }
+std::string_view layoutName(SampleLayout layout) {
+  return LAYOUTS[static_cast<std::size_t>(layout)].name;
+}
 
 std::optional<SampleLayout> layoutNamed(std::string_view name) {
-  for (std::size_t k = 0; k < std::size(NAMES); ++k)
-    if (NAMES[k] == name) return static_cast<SampleLayout>(k);
+  if (const LayoutRow* row = rowNamed(LAYOUTS, name)) return row->layout;
   return std::nullopt;
 }
+
+std::string layoutNames() { return namesText(LAYOUTS); }
 
 }  // namespace mvrcg

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace mvrcg {
@@ -10,12 +11,22 @@ namespace mvrcg {
 // table, which such a run must write).
 enum class SampleLayout { Files, Stream, StreamGzip, None };
 
-// "files", "stream", "stream.gz", "none": the names of --layout and of the run record.
+struct LayoutRow {
+  SampleLayout layout;
+  std::string_view name;  // as --layout and the run record name it
+};
+
+// Indexed by SampleLayout, in the order of --help.
+inline constexpr LayoutRow LAYOUTS[] = {
+    {SampleLayout::Files, "files"},
+    {SampleLayout::Stream, "stream"},
+    {SampleLayout::StreamGzip, "stream.gz"},
+    {SampleLayout::None, "none"},
+};
+
 std::string_view layoutName(SampleLayout layout);
 std::optional<SampleLayout> layoutNamed(std::string_view name);
-
-// Every layout, in the order of --help.
-inline constexpr SampleLayout SAMPLE_LAYOUTS[] = {SampleLayout::Files, SampleLayout::Stream,
-                                                  SampleLayout::StreamGzip, SampleLayout::None};
+// The names to offer in a message: "files, stream, stream.gz or none".
+std::string layoutNames();
 
 }  // namespace mvrcg

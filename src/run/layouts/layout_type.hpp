@@ -26,18 +26,18 @@ namespace mvrcg {
 class SampleWriter {
  public:
   virtual ~SampleWriter() = default;
-  virtual std::optional<FileError> append(std::int64_t index, const GraphView& graph) = 0;
+  virtual std::optional<Problem> append(std::int64_t index, const GraphView& graph) = 0;
   // Sample `index`, the same graph as the sample appended before it (no proposal was accepted
   // in between): written again from what that one left, without reading a graph.
-  virtual std::optional<FileError> appendSameAsLast(std::int64_t index) = 0;
-  virtual std::optional<FileError> flush() = 0;
+  virtual std::optional<Problem> appendSameAsLast(std::int64_t index) = 0;
+  virtual std::optional<Problem> flush() = 0;
   virtual std::int64_t flushedBytes() const = 0;
-  virtual std::optional<FileError> syncFlushed() = 0;
+  virtual std::optional<Problem> syncFlushed() = 0;
   // Layout none: the matrix text of the last sample flushed, which the record keeps instead.
   virtual SharedText flushedLastSample() const { return {}; }
 };
 
-using SampleWriterOpened = std::variant<std::unique_ptr<SampleWriter>, FileError>;
+using SampleWriterOpened = Result<std::unique_ptr<SampleWriter>>;
 
 // One way of keeping a run's samples, with everything about it that the rest of the run asks:
 // the run's code asks its layout's type (layoutType) and never tells the layouts apart itself.
@@ -58,8 +58,7 @@ struct LayoutType {
   // per chain, so that the samples go to the writer's own type without asking the layout again.
   SampleWriterOpened (*openWriter)(const RunSettings& settings, const ChainRecord& chain);
   // The live graph of a chain as its record has it; see lastCountedSample.
-  std::variant<GraphMatrix, FileError> (*lastCounted)(const RunSettings& settings,
-                                                      const ChainRecord& chain);
+  Result<GraphMatrix> (*lastCounted)(const RunSettings& settings, const ChainRecord& chain);
   // The first file that a chain of a run in the layout has once it holds a sample.
   std::string (*firstFile)(const RunSettings& settings, std::uint32_t chainId);
   // The layout's own members of a chain's entry in the run record, written, and read back
@@ -84,8 +83,8 @@ const LayoutType& layoutType(SampleLayout layout);
 // For the layouts' own files: why the file at `path` is shorter than `counted` bytes, the length
 // the run record counts of it; and the error of a file whose counted bytes hold `held` of
 // `what` (samples, rows) instead of the `counted` ones.
-std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted);
-FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
-                        std::int64_t counted, const char* what);
+std::optional<Problem> shorterThanCounted(const std::string& path, std::int64_t counted);
+Problem notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
+                      std::int64_t counted, const char* what);
 
 }  // namespace mvrcg

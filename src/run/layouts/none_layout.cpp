@@ -57,7 +57,7 @@ class NoSampleWriter final : public SampleWriter {
     upper_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
   }
 
-  std::optional<FileError> append(std::int64_t, const GraphView& graph) override {
+  std::optional<Problem> append(std::int64_t, const GraphView& graph) override {
     const std::int32_t n = graph.nodes();
     std::size_t used = 0;
     for (std::int32_t a = 0; a < n; ++a) {
@@ -72,14 +72,14 @@ class NoSampleWriter final : public SampleWriter {
     return std::nullopt;
   }
   // The last sample kept stays what it is.
-  std::optional<FileError> appendSameAsLast(std::int64_t) override { return std::nullopt; }
-  std::optional<FileError> flush() override {
+  std::optional<Problem> appendSameAsLast(std::int64_t) override { return std::nullopt; }
+  std::optional<Problem> flush() override {
     if (unflushed_) flushed_ = matrixText(GraphView(bothRows()));
     unflushed_ = false;
     return std::nullopt;
   }
   std::int64_t flushedBytes() const override { return 0; }
-  std::optional<FileError> syncFlushed() override { return std::nullopt; }
+  std::optional<Problem> syncFlushed() override { return std::nullopt; }
   SharedText flushedLastSample() const override { return flushed_; }
 
  private:
@@ -116,8 +116,7 @@ SampleWriterOpened openNoWriter(const RunSettings& settings, const ChainRecord& 
   return std::make_unique<NoSampleWriter>(settings.nVars, chain.progress.lastSample);
 }
 
-std::variant<GraphMatrix, FileError> lastSampleOfRecord(const RunSettings& settings,
-                                                        const ChainRecord& chain) {
+Result<GraphMatrix> lastSampleOfRecord(const RunSettings& settings, const ChainRecord& chain) {
   if (chain.progress.samplesCompleted == 0) return GraphMatrix(settings.nVars);
   return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings), settings.nVars);
 }

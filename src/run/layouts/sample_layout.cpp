@@ -50,7 +50,7 @@ SampleRead ChainSampleReader::next() {
     ReadResult graph = readSampleFile(
         samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
         settings_.nVars);
-    if (auto* error = std::get_if<FileError>(&graph)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&graph)) return std::move(*error);
     GraphMatrix& read = std::get<GraphMatrix>(graph);
     const EdgeCounts counts = edgeCounts(read);
     return NumberedGraph{index, std::move(read), counts};
@@ -58,37 +58,36 @@ SampleRead ChainSampleReader::next() {
   SampleRead sample = stream_->next();
   if (std::holds_alternative<EndOfSamples>(sample)) {
     read_ = count_;
-    return FileError{
-        FileAccess::Read, sampleStreamPath(settings_, chainId_), 0,
+    return Problem{
+        ProblemKind::Read, sampleStreamPath(settings_, chainId_), 0,
         "it ends after " + std::to_string(index) + " samples, expected " + std::to_string(count_)};
   }
   return sample;
 }
 
-std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
-                                                       const ChainRecord& chain) {
+Result<GraphMatrix> lastCountedSample(const RunSettings& settings, const ChainRecord& chain) {
   return layoutType(settings.layout).lastCounted(settings, chain);
 }
 
-std::optional<FileError> shorterThanCounted(const std::string& path, std::int64_t counted) {
+std::optional<Problem> shorterThanCounted(const std::string& path, std::int64_t counted) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return readErrorFromErrno(path);
+  if (::stat(path.c_str(), &status) != 0) return readProblemFromErrno(path);
   if (status.st_size >= counted) return std::nullopt;
-  return FileError{FileAccess::Read, path, 0,
-                   "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
-                       std::to_string(counted) + " that the run record counts"};
+  return Problem{ProblemKind::Read, path, 0,
+                 "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " +
+                     std::to_string(counted) + " that the run record counts"};
 }
 
-FileError notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
-                        std::int64_t counted, const char* what) {
-  return FileError{FileAccess::Read, path, 0,
-                   "its first " + std::to_string(bytes) +
-                       " bytes, the length that the run record " + "counts, hold " + held + " " +
-                       what + ", not the " + std::to_string(counted) + " it counts"};
+Problem notTheCounted(const std::string& path, std::int64_t bytes, const std::string& held,
+                      std::int64_t counted, const char* what) {
+  return Problem{ProblemKind::Read, path, 0,
+                 "its first " + std::to_string(bytes) + " bytes, the length that the run record " +
+                     "counts, hold " + held + " " + what + ", not the " + std::to_string(counted) +
+                     " it counts"};
 }
 
-std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
-                                            std::string_view header) {
+std::optional<Problem> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+                                          std::string_view header) {
   if (!settings.statistics) return std::nullopt;
   const std::string path = statisticsTablePath(settings, chain.id);
   const std::int64_t count = chain.progress.samplesCompleted;
@@ -99,7 +98,7 @@ std::optional<FileError> countedRowsProblem(const RunSettings& settings, const C
   }
   if (auto error = shorterThanCounted(path, bytes)) return error;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return readErrorFromErrno(path);
+  if (descriptor < 0) return readProblemFromErrno(path);
   std::string start;
   std::int64_t lines = 0;
   char last = '\n';
@@ -118,10 +117,10 @@ std::optional<FileError> countedRowsProblem(const RunSettings& settings, const C
   }
   ::close(descriptor);
   if (start != header)
-    return FileError{FileAccess::Read, path, 1, "expected the header of a statistics table"};
+    return Problem{ProblemKind::Read, path, 1, "expected the header of a statistics table"};
   if (last != '\n')
-    return FileError{FileAccess::Read, path, static_cast<std::size_t>(lines + 1),
-                     "expected a line end at the length that the run record counts"};
+    return Problem{ProblemKind::Read, path, static_cast<std::size_t>(lines + 1),
+                   "expected a line end at the length that the run record counts"};
   if (lines - 1 != count)
     return notTheCounted(path, bytes, std::to_string(lines - 1), count, "rows");
   return std::nullopt;

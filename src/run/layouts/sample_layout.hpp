@@ -48,12 +48,11 @@ class ChainSampleReader {
 // The live graph of a chain as its record has it: its last counted sample, or the empty graph
 // before the first. A stream's first streamBytes bytes, the length that the record counts,
 // must hold exactly the counted samples; what follows them is not read.
-std::variant<GraphMatrix, FileError> lastCountedSample(const RunSettings& settings,
-                                                       const ChainRecord& chain);
+Result<GraphMatrix> lastCountedSample(const RunSettings& settings, const ChainRecord& chain);
 
 // Why the first statisticsBytes bytes of the chain's statistics table (with --statistics) do
 // not hold exactly `header` and a row per counted sample, or none.
-std::optional<FileError> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
-                                            std::string_view header);
+std::optional<Problem> countedRowsProblem(const RunSettings& settings, const ChainRecord& chain,
+                                          std::string_view header);
 
 }  // namespace mvrcg

@@ -228,8 +228,8 @@ SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes, std
 SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
 SampleStreamReader::~SampleStreamReader() = default;
 
-FileError SampleStreamReader::errorHere(const std::string& message) const {
-  return FileError{FileAccess::Read, path_, line_, message};
+Problem SampleStreamReader::errorHere(const std::string& message) const {
+  return Problem{ProblemKind::Read, path_, line_, message};
 }
 
 SampleRead SampleStreamReader::next() {
@@ -237,7 +237,7 @@ SampleRead SampleStreamReader::next() {
   Source& source = *source_;
   if (source.openError() != 0) {
     done_ = true;
-    return FileError{FileAccess::Read, path_, 0, std::strerror(source.openError())};
+    return Problem{ProblemKind::Read, path_, 0, std::strerror(source.openError())};
   }
   // One line: read where it lies in the chunk, and gathered into `gathered_` only when it
   // crosses into the next chunk, so that a line costs no copy and no allocation of its own.

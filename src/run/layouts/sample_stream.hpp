@@ -37,7 +37,7 @@ struct NumberedGraph {
   EdgeCounts counts;  // of `graph`, taken while it was read
 };
 struct EndOfSamples {};
-using SampleRead = std::variant<NumberedGraph, EndOfSamples, FileError>;
+using SampleRead = std::variant<NumberedGraph, EndOfSamples, Problem>;
 
 // Reads a chain's sample stream, plain or gzip (told apart by its content), one graph at a
 // time: memory stays at one line and a read buffer however long the stream is. Every line is
@@ -58,7 +58,7 @@ class SampleStreamReader {
 
  private:
   class Source;
-  FileError errorHere(const std::string& message) const;
+  Problem errorHere(const std::string& message) const;
 
   std::string path_;
   std::int32_t nodes_;

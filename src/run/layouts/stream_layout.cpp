@@ -25,7 +25,7 @@ class StreamSampleWriter final : public SampleWriter {
  public:
   explicit StreamSampleWriter(AppendFile file) : file_(std::move(file)) {}
 
-  std::optional<FileError> append(std::int64_t index, const GraphView& graph) override {
+  std::optional<Problem> append(std::int64_t index, const GraphView& graph) override {
     const std::int32_t n = graph.nodes();
     rows_.resize(static_cast<std::size_t>(n));
     // Room for any row: a node has fewer than n neighbours.
@@ -81,12 +81,12 @@ class StreamSampleWriter final : public SampleWriter {
     if (lastEdges_.empty()) lastEdges_ = NO_EDGES;
     return putLine(index, false);
   }
-  std::optional<FileError> appendSameAsLast(std::int64_t index) override {
+  std::optional<Problem> appendSameAsLast(std::int64_t index) override {
     return putLine(index, true);
   }
-  std::optional<FileError> flush() override { return file_.flush(); }
+  std::optional<Problem> flush() override { return file_.flush(); }
   std::int64_t flushedBytes() const override { return file_.flushedLength(); }
-  std::optional<FileError> syncFlushed() override { return file_.syncFlushed(); }
+  std::optional<Problem> syncFlushed() override { return file_.syncFlushed(); }
 
  private:
   struct RowPiece {
@@ -114,7 +114,7 @@ class StreamSampleWriter final : public SampleWriter {
   // The line of sample `index` with lastEdges_, telling the file what repeats the last line: the
   // leading digits of its index, and the kept pieces or (`whole`) the tab, the edge list and the
   // line end.
-  std::optional<FileError> putLine(std::int64_t index, bool whole) {
+  std::optional<Problem> putLine(std::int64_t index, bool whole) {
     const std::int64_t lineAt = file_.textLength();
     appendStreamLine(file_.text(), index, lastEdges_);
     const std::int64_t edgesAt =
@@ -159,12 +159,11 @@ template <AppendFile::Compression compression>
 SampleWriterOpened openStreamWriter(const RunSettings& settings, const ChainRecord& chain) {
   auto file = AppendFile::open(sampleStreamPath(settings, chain.id), chain.progress.streamBytes,
                                compression, streamHeader(settings.nVars, chain.id));
-  if (auto* error = std::get_if<FileError>(&file)) return std::move(*error);
+  if (auto* error = std::get_if<Problem>(&file)) return std::move(*error);
   return std::make_unique<StreamSampleWriter>(std::move(std::get<AppendFile>(file)));
 }
 
-std::variant<GraphMatrix, FileError> lastStreamSample(const RunSettings& settings,
-                                                      const ChainRecord& chain) {
+Result<GraphMatrix> lastStreamSample(const RunSettings& settings, const ChainRecord& chain) {
   const std::int64_t count = chain.progress.samplesCompleted;
   // Whatever lies after the counted length (lines, or part of a gzip member, written after the
   // last sync) is not read: resume cuts it off.
@@ -179,7 +178,7 @@ std::variant<GraphMatrix, FileError> lastStreamSample(const RunSettings& setting
   GraphMatrix last(settings.nVars);
   for (std::int64_t read = 0;; ++read) {
     SampleRead sample = reader.next();
-    if (auto* error = std::get_if<FileError>(&sample)) return std::move(*error);
+    if (auto* error = std::get_if<Problem>(&sample)) return std::move(*error);
     if (std::holds_alternative<EndOfSamples>(sample)) {
       if (read != count) return notTheCounted(path, bytes, std::to_string(read), count, "samples");
       return last;
