@@ -26,7 +26,9 @@ TEST(MemoryProblem, RefusesOnlyWhatExceedsWhatIsAvailable) {
   for (const auto& c : cases) {
     const std::optional<Problem> problem = memoryProblem("the x", c.bytes, c.available);
     EXPECT_EQ(problem ? std::optional(problem->what) : std::nullopt, c.problem) << c.label;
-    if (problem) EXPECT_EQ(problem->kind, ProblemKind::Memory) << c.label;
+    if (problem) {
+      EXPECT_EQ(problem->kind, ProblemKind::Memory) << c.label;
+    }
   }
 }
 
