@@ -14,41 +14,48 @@
 
 namespace mvrcg {
 
-std::optional<std::string> continuationProblem(const RunRecord& record) {
+namespace {
+
+// What a record or its files tell that no run can continue from.
+Problem unfitRecord(std::string what) { return problemOf(ProblemKind::Data, std::move(what)); }
+
+}  // namespace
+
+std::optional<Problem> continuationProblem(const RunRecord& record) {
   const RunSettings& settings = record.settings;
   for (const std::string& argument : record.arguments)
     if (argument.find('\0') != std::string::npos)
-      return "an argument holds a NUL byte, which no path or number can";
+      return unfitRecord("an argument holds a NUL byte, which no path or number can");
   if (record.elapsedMilliseconds > LONGEST_ELAPSED_MILLISECONDS)
-    return "elapsedMilliseconds " + std::to_string(record.elapsedMilliseconds) +
-           " is more than a century";
+    return unfitRecord("elapsedMilliseconds " + std::to_string(record.elapsedMilliseconds) +
+                       " is more than a century");
   const std::int64_t transitionsPerSample = std::max(settings.nItsBetweenSamples, 0);
   for (const ChainRecord& chain : record.chains) {
     const std::string which = "chain " + std::to_string(chain.id);
     const ChainProgress& progress = chain.progress;
     if (progress.proposed != progress.samplesCompleted * transitionsPerSample ||
         progress.accepted > progress.proposed)
-      return which + " has counts that do not fit together";
+      return unfitRecord(which + " has counts that do not fit together");
     if (const auto problem = sourceStateProblem(progress.generator, record.runSeed, chain.id))
-      return which + ": " + problem->what;
+      return unfitRecord(which + ": " + problem->what);
     // Every transition draws its two nodes and its operator, each at least one word.
     if (const auto* philox = std::get_if<PhiloxState>(&progress.generator))
       if (settings.nVars >= 2 && philox->words / 3 < static_cast<std::uint64_t>(progress.proposed))
-        return which + ": the generator has drawn fewer words than its " +
-               std::to_string(progress.proposed) + " transitions take";
+        return unfitRecord(which + ": the generator has drawn fewer words than its " +
+                           std::to_string(progress.proposed) + " transitions take");
   }
   return std::nullopt;
 }
 
-std::optional<std::string> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live,
-                                            const EdgeBounds& bounds) {
+std::optional<Problem> liveGraphProblem(std::uint32_t chainId, const GraphMatrix& live,
+                                        const EdgeBounds& bounds) {
   const std::string which = "the last sample of chain " + std::to_string(chainId);
   if (!isEssentialGraph(live))
-    return which +
-           " is not the essential graph of an MVR chain graph, which the chain never leaves";
+    return unfitRecord(
+        which + " is not the essential graph of an MVR chain graph, which the chain never leaves");
   if (!withinBounds(bounds, graphTally(GraphView(live), live.nodes())))
-    return which + " lies outside the bounds " + boundsText(bounds) +
-           ", which the chain never leaves";
+    return unfitRecord(which + " lies outside the bounds " + boundsText(bounds) +
+                       ", which the chain never leaves");
   return std::nullopt;
 }
 
@@ -75,14 +82,14 @@ std::optional<std::string> lastLineBefore(const std::string& path, std::int64_t 
 
 }  // namespace
 
-std::optional<std::string> lastSampleFitProblem(const RunSettings& settings,
-                                                const ChainRecord& chain, const GraphMatrix& live) {
+std::optional<Problem> lastSampleFitProblem(const RunSettings& settings, const ChainRecord& chain,
+                                            const GraphMatrix& live) {
   const ChainProgress& progress = chain.progress;
   const std::string which = "the last sample of chain " + std::to_string(chain.id);
   if (progress.samplesCompleted == 0) return std::nullopt;
   if (progress.accepted == 0 && !settings.startRecord &&
       edgeCounts(GraphView(live)).adjacencies > 0)
-    return which + " has edges, yet the record counts no accepted transition";
+    return unfitRecord(which + " has edges, yet the record counts no accepted transition");
   if (!settings.statistics) return std::nullopt;
   const std::string path = statisticsTablePath(settings, chain.id);
   std::string expected;
@@ -90,8 +97,8 @@ std::optional<std::string> lastSampleFitProblem(const RunSettings& settings,
   expected.pop_back();
   const auto row = lastLineBefore(path, progress.statisticsBytes);
   if (!row || *row != expected)
-    return which + " and its counts are not those of the last counted row of " + path +
-           " (expected \"" + expected + "\", found \"" + row.value_or("") + "\")";
+    return unfitRecord(which + " and its counts are not those of the last counted row of " + path +
+                       " (expected \"" + expected + "\", found \"" + row.value_or("") + "\")");
   return std::nullopt;
 }
 

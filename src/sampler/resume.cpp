@@ -58,7 +58,7 @@ Result<std::vector<GraphMatrix>> startGraphsOf(const RunSettings& settings) {
       return problem("the last sample of chain " + std::to_string(id) +
                      " is unusable: " + describe(*error));
     if (const auto why = liveGraphProblem(id, std::get<GraphMatrix>(graph), settings.bounds))
-      return problem(*why);
+      return problem(why->what);
     graphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return graphs;
@@ -86,7 +86,7 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
       reportError(err, "the run of " + request.recordPath + " is complete: nothing to resume");
       return 0;
     }
-    if (const auto problem = continuationProblem(record)) return refuse(*problem);
+    if (const auto problem = continuationProblem(record)) return refuse(problem->what);
     const std::string ownPath = runRecordPath(record.settings);
     if (!sameFile(request.recordPath, ownPath))
       return refuse("its run keeps its record at " + ownPath +
@@ -130,9 +130,9 @@ int resume(const ResumeRun& request, const StopSignals& signals, std::ostream& o
                     " does not fit the record: " + describe(*error));
     if (const auto problem =
             liveGraphProblem(chain.id, std::get<GraphMatrix>(graph), settings.bounds))
-      return refuse(*problem);
+      return refuse(problem->what);
     if (const auto problem = lastSampleFitProblem(settings, chain, std::get<GraphMatrix>(graph)))
-      return refuse(*problem);
+      return refuse(problem->what);
     liveGraphs.push_back(std::move(std::get<GraphMatrix>(graph)));
   }
   return runSession(std::move(record), request.display, std::move(liveGraphs), signals, out, err);

@@ -15,6 +15,13 @@
 namespace mvrcg {
 namespace {
 
+// The phrase of a resume check's problem, which is always one of the record's data.
+std::optional<std::string> whatOf(const std::optional<Problem>& problem) {
+  if (!problem) return std::nullopt;
+  EXPECT_EQ(problem->kind, ProblemKind::Data) << problem->what;
+  return problem->what;
+}
+
 // The record of chain 0 of `--seed 9 4 3 10 out/`, stopped after four samples, with the
 // default generator or, with `rand`, of `--generator rand --seed 9 4 3 10 out/`.
 RunRecord stoppedRecord(Generator generator = Generator::Philox) {
@@ -478,7 +485,8 @@ TEST(ContinuationProblem, RefusesWhatNoRunCanContinueFrom) {
        changed([](RunRecord& r) { philoxState(r).words = 35; }),
        "chain 0: the generator has drawn fewer words than its 12 transitions take"},
   };
-  for (const auto& c : cases) EXPECT_EQ(continuationProblem(c.record), c.problem) << c.label;
+  for (const auto& c : cases)
+    EXPECT_EQ(whatOf(continuationProblem(c.record)), c.problem) << c.label;
 }
 
 // A NUL byte is JSON (\u0000), but no path can hold one: every write would fail.
@@ -488,18 +496,19 @@ TEST(ContinuationProblem, RefusesAPathWithANulByte) {
     text.replace(at, 5, "\"out\\u0000/");
   const auto read = runRecordFromText(text);
   ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
-  EXPECT_EQ(continuationProblem(std::get<RunRecord>(read)),
+  EXPECT_EQ(whatOf(continuationProblem(std::get<RunRecord>(read))),
             "an argument holds a NUL byte, which no path or number can");
 }
 
 TEST(LiveGraphProblem, RefusesAGraphThatTheChainCannotStandOn) {
   EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2"), EdgeBounds{}), std::nullopt);
-  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0"), EdgeBounds{}),
-            "the last sample of chain 2 is not the essential graph of an MVR chain graph, which "
-            "the chain never leaves");
+  EXPECT_EQ(
+      whatOf(liveGraphProblem(2, testing::graphOf(4, "0->1, 1->2, 2->3, 3->0"), EdgeBounds{})),
+      "the last sample of chain 2 is not the essential graph of an MVR chain graph, which "
+      "the chain never leaves");
   EdgeBounds bounds;
   bounds.maxEdges = 1;
-  EXPECT_EQ(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2"), bounds),
+  EXPECT_EQ(whatOf(liveGraphProblem(2, testing::graphOf(4, "0->2, 1->2"), bounds)),
             "the last sample of chain 2 lies outside the bounds --max-edges 1, which the chain "
             "never leaves");
 }
