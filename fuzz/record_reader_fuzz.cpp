@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(std::holds_alternative<RunRecord>(again) &&
                   runRecordText(std::get<RunRecord>(again)) == written);
   } else {
-    fuzz::require(!std::get<std::string>(read).empty());
+    fuzz::require(!std::get<Problem>(read).what.empty());
   }
   return 0;
 }

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::int32_t nodes = data[0] % 17;
   const std::string_view text = fuzz::textOf(data + 1, size - 1);
-  const ReadResult read = parseMatrixText(text, "fuzz.eNet", nodes);
-  if (const auto* error = std::get_if<FileError>(&read)) {
+  const Result<GraphMatrix> read = parseMatrixText(text, "fuzz.eNet", nodes);
+  if (const auto* error = std::get_if<Problem>(&read)) {
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     fuzz::require(error->line >= 1 && error->line <= lines + 1 && !describe(*error).empty());
     return 0;

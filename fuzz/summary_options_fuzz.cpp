@@ -6,6 +6,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace mvrcg;
   const SummaryCommandLine parsed =
       parseSummaryCommandLine(fuzz::argumentsOf(fuzz::textOf(data, size)));
-  if (const auto* error = std::get_if<OptionError>(&parsed)) fuzz::require(!error->message.empty());
+  if (const auto* error = std::get_if<Problem>(&parsed)) fuzz::require(!error->what.empty());
   return 0;
 }
