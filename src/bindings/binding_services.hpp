@@ -107,7 +107,7 @@ struct ChainRequest {
   std::uint32_t firstChainId = 0;
   std::uint32_t runSeed = 0;
   EdgeBounds bounds;  // a restricted target, as the sampler's --max-edges and the like
-  Kernel kernel = Kernel::Local;
+  Kernel kernel = DEFAULT_KERNEL;
   // As mvrcg-sampler --target-ess: the chains meet at its checks and stop where it is reached.
   std::optional<std::int64_t> targetEss;
 };

@@ -50,16 +50,16 @@ class GraphSnapshot {
 class Chain {
  public:
   // Starts from the empty graph on n nodes, its transitions drawn by `kernel`.
-  explicit Chain(std::int32_t n, Kernel kernel = Kernel::Local);
+  explicit Chain(std::int32_t n, Kernel kernel = DEFAULT_KERNEL);
 
   // Continues from `start`, a valid essential graph that the chain reached before; the chain's
   // graphs have start's node count.
-  explicit Chain(const GraphMatrix& start, Kernel kernel = Kernel::Local);
+  explicit Chain(const GraphMatrix& start, Kernel kernel = DEFAULT_KERNEL);
 
   // The chain restricted to the essential graphs within `bounds`, from `start` within them: the
   // same draws, with every candidate outside the bounds rejected. Without a bound, the chain
   // above.
-  Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel = Kernel::Local);
+  Chain(const GraphMatrix& start, const EdgeBounds& bounds, Kernel kernel = DEFAULT_KERNEL);
 
   Chain(const Chain& other);
   Chain& operator=(const Chain& other);

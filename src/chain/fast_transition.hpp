@@ -110,7 +110,7 @@ bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel, Target
       [&](const Proposal& drawn) { return changeIfCompleted(live, drawn, target); });
 }
 template <std::size_t W, typename Source>
-bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = Kernel::Local) {
+bool tryTransition(FastLiveGraph<W>& live, Source& random, Kernel kernel = DEFAULT_KERNEL) {
   TargetSet everything;
   return tryTransition(live, random, kernel, everything);
 }

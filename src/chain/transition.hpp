@@ -61,7 +61,7 @@ bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel, TargetSet& 
       [&](const Proposal& drawn) { return changeIfCompleted(live, drawn, target); });
 }
 template <typename Source>
-bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel = Kernel::Local) {
+bool tryTransition(GraphMatrix& live, Source& random, Kernel kernel = DEFAULT_KERNEL) {
   TargetSet everything;
   return tryTransition(live, random, kernel, everything);
 }

@@ -24,7 +24,7 @@ struct LevelRatio {
 struct RatioSettings {
   std::uint32_t seed = 0;  // the level's seed: chain k draws as chain k of this run seed would
   Generator generator = DEFAULT_GENERATOR;
-  Kernel kernel = Kernel::Local;
+  Kernel kernel = DEFAULT_KERNEL;
   unsigned chains = 1;          // one thread each
   double relativeError = 0.01;  // the standard error aimed at, relative to the ratio
   // The longest run, in transitions per chain, at which the estimate is taken whatever its

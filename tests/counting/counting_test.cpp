@@ -4,6 +4,7 @@
 
 #include "counting/chain_graph_count.hpp"
 #include "counting/count_estimate.hpp"
+#include "counting/count_outcome.hpp"
 #include "counting/count_run.hpp"
 #include "enumeration/equivalence_classes.hpp"
 #include "summary/exact_values.hpp"
@@ -125,17 +126,7 @@ TEST(CountEstimate, DescendsThroughConnectedNestedSetsReproducibly) {
   EXPECT_GT(estimate.high, estimate.estimate);
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome count(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = runCount(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::count;
 
 TEST(CountRun, RefusesWrongCommandLines) {
   const struct {
@@ -162,11 +153,11 @@ TEST(CountRun, RefusesWrongCommandLines) {
       {{"--kernel", "global", "5"}, "--kernel takes local, mixed or component, not 'global'"},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = count(c.arguments);
+    const testing::CountOutcome outcome = count(c.arguments);
     EXPECT_EQ(outcome.status, 2) << c.problem;
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "mvrcg-count: " + c.problem);
   }
-  const Outcome cut = count({"--max-undirected", "1", "5"});
+  const testing::CountOutcome cut = count({"--max-undirected", "1", "5"});
   EXPECT_EQ(cut.status, 2);
   EXPECT_NE(cut.err.find("cannot reach from the empty graph"), std::string::npos) << cut.err;
   EXPECT_EQ(count({"--help"}).status, 0);
@@ -174,12 +165,12 @@ TEST(CountRun, RefusesWrongCommandLines) {
 }
 
 TEST(CountRun, PrintsTheEstimateBesideTheExactValues) {
-  const Outcome outcome = count({"--threads", "2", "--rel-error", "0.2", "4"});
+  const testing::CountOutcome outcome = count({"--threads", "2", "--rel-error", "0.2", "4"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   for (const char* line : {"nodes: 4\n", "set: all\n", "exact: 224\n", "MVR chain graphs: 1688\n",
                            "exact base: --max-edges 2: 34 graphs\n"})
     EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
-  const Outcome share =
+  const testing::CountOutcome share =
       count({"--threads", "2", "--rel-error", "0.2", "--share", "no_bidirected", "4"});
   EXPECT_NE(share.out.find("share: no_bidirected\n"), std::string::npos) << share.out;
   EXPECT_EQ(share.out.find("MVR chain graphs"), std::string::npos);
@@ -188,7 +179,8 @@ TEST(CountRun, PrintsTheEstimateBesideTheExactValues) {
 // The seed first on standard output, given or drawn; each finished level on standard error
 // unless --quiet; --kernel mixed draws other chains to an estimate of the same count.
 TEST(CountRun, ShowsItsSeedAndEachLevelAsItFinishes) {
-  const Outcome given = count({"--seed", "77", "--threads", "2", "--rel-error", "0.2", "4"});
+  const testing::CountOutcome given =
+      count({"--seed", "77", "--threads", "2", "--rel-error", "0.2", "4"});
   ASSERT_EQ(given.status, 0) << given.err;
   EXPECT_EQ(given.out.rfind("seed: 77\n", 0), 0u) << given.out;
   const auto levels = std::stoul(given.out.substr(given.out.find("levels: ") + 8));
@@ -207,23 +199,25 @@ TEST(CountRun, ShowsItsSeedAndEachLevelAsItFinishes) {
   }
   EXPECT_EQ(k, levels) << given.err;
 
-  const Outcome quiet =
+  const testing::CountOutcome quiet =
       count({"--quiet", "--seed", "77", "--threads", "2", "--rel-error", "0.2", "4"});
   EXPECT_EQ(quiet.err, "");
   const auto withoutTime = [](const std::string& out) { return out.substr(0, out.find("time: ")); };
   EXPECT_EQ(withoutTime(quiet.out), withoutTime(given.out));
 
-  const Outcome drawn = count({"--quiet", "--threads", "2", "--rel-error", "0.2", "4"});
-  const Outcome again = count({"--quiet", "--threads", "2", "--rel-error", "0.2", "4"});
+  const testing::CountOutcome drawn =
+      count({"--quiet", "--threads", "2", "--rel-error", "0.2", "4"});
+  const testing::CountOutcome again =
+      count({"--quiet", "--threads", "2", "--rel-error", "0.2", "4"});
   ASSERT_EQ(drawn.out.rfind("seed: ", 0), 0u) << drawn.out;
   EXPECT_NE(drawn.out.substr(0, drawn.out.find('\n')), again.out.substr(0, again.out.find('\n')));
   const std::string seed = drawn.out.substr(6, drawn.out.find('\n') - 6);
-  const Outcome repeated =
+  const testing::CountOutcome repeated =
       count({"--quiet", "--seed", seed, "--threads", "2", "--rel-error", "0.2", "4"});
   EXPECT_EQ(withoutTime(repeated.out), withoutTime(drawn.out));
 
-  const Outcome mixed = count({"--quiet", "--seed", "77", "--kernel", "mixed", "--threads", "2",
-                               "--rel-error", "0.2", "4"});
+  const testing::CountOutcome mixed = count({"--quiet", "--seed", "77", "--kernel", "mixed",
+                                             "--threads", "2", "--rel-error", "0.2", "4"});
   ASSERT_EQ(mixed.status, 0) << mixed.err;
   EXPECT_NE(mixed.out.find("kernel: mixed\n"), std::string::npos) << mixed.out;
   EXPECT_NE(mixed.out.find("exact: 224\n"), std::string::npos);

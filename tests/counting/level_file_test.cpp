@@ -7,23 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "counting/count_outcome.hpp"
 #include "counting/count_run.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome count(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = runCount(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::count;
 
 // Standard output without its last line, the time, which differs between runs.
 std::string withoutTime(const std::string& out) {
@@ -43,11 +34,11 @@ TEST(LevelTasks, CombineToTheEstimateOfOneProcess) {
        "--kernel", "mixed", "--generator", "rand", "5"},
   };
   for (const auto& settings : counts) {
-    const Outcome whole = count(settings);
+    const testing::CountOutcome whole = count(settings);
     ASSERT_EQ(whole.status, 0) << whole.err;
     auto asked = settings;
     asked.insert(asked.begin(), "--levels");
-    const Outcome levels = count(asked);
+    const testing::CountOutcome levels = count(asked);
     ASSERT_EQ(levels.status, 0) << levels.err;
     const std::size_t n = std::stoul(levels.out);
     ASSERT_EQ(levels.out, std::to_string(n) + "\n");
@@ -57,12 +48,12 @@ TEST(LevelTasks, CombineToTheEstimateOfOneProcess) {
       const std::string path = (scratch.path() / ("level-" + std::to_string(k))).string();
       auto task = settings;
       task.insert(task.begin(), {"--level", std::to_string(k), "--output", path});
-      const Outcome ran = count(task);
+      const testing::CountOutcome ran = count(task);
       ASSERT_EQ(ran.status, 0) << ran.err;
       EXPECT_NE(ran.out.find("written: " + path + "\n"), std::string::npos) << ran.out;
       combine.push_back(path);
     }
-    const Outcome combined = count(combine);
+    const testing::CountOutcome combined = count(combine);
     ASSERT_EQ(combined.status, 0) << combined.err;
     EXPECT_EQ(withoutTime(combined.out), withoutTime(whole.out));
 
@@ -113,7 +104,7 @@ TEST(LevelTasks, RefuseFilesOfOtherCountsAndWrongCommandLines) {
   for (const auto& c : files) {
     std::vector<std::string> arguments = {"--combine"};
     for (const auto& file : c.files) arguments.push_back(path(file));
-    const Outcome outcome = count(arguments);
+    const testing::CountOutcome outcome = count(arguments);
     EXPECT_EQ(outcome.status, 1) << c.problem;
     EXPECT_EQ(outcome.err, "mvrcg-count: " + c.problem + "\n");
     EXPECT_EQ(outcome.out, "");
@@ -138,11 +129,11 @@ TEST(LevelTasks, RefuseFilesOfOtherCountsAndWrongCommandLines) {
       {{"--level", "0", "4"}, "--level takes a whole number of at least 1, not '0'"},
   };
   for (const auto& c : commands) {
-    const Outcome outcome = count(c.arguments);
+    const testing::CountOutcome outcome = count(c.arguments);
     EXPECT_EQ(outcome.status, 2) << c.problem;
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "mvrcg-count: " + c.problem);
   }
-  const Outcome beyond = task({"--seed", "3"}, std::to_string(levels + 1), "z");
+  const testing::CountOutcome beyond = task({"--seed", "3"}, std::to_string(levels + 1), "z");
   EXPECT_EQ(beyond.status, 2);
   EXPECT_EQ(beyond.err, "mvrcg-count: --level " + std::to_string(levels + 1) + ": the count has " +
                             std::to_string(levels) + " levels\n");
