@@ -34,10 +34,23 @@ RunLock::RunLock(RunLock&& other) noexcept
 // and while that lock is held, so that no process takes a lock on a file about to vanish
 // unnoticed: take() checks that the file it locked still has its name. A record lock lasts
 // until the process closes any descriptor of the file, so only this one is ever opened.
+// Each run gives up its own chains before it tries for the whole file: runs that end together
+// would otherwise each find the others' chains still held, and all leave the file behind. This
+// way the last of them to try finds every other chain given up. A run that finds the name on
+// another file (removed and made anew meanwhile) leaves that file to its holder.
 RunLock::~RunLock() {
   if (descriptor_ < 0) return;
-  struct flock whole = lockRange(0, 0);
-  if (!path_.empty() && ::fcntl(descriptor_, F_SETLK, &whole) == 0) ::unlink(path_.c_str());
+  if (!path_.empty()) {
+    struct flock own = lockRange(0, 0);
+    own.l_type = F_UNLCK;
+    struct flock whole = lockRange(0, 0);
+    struct stat locked {};
+    struct stat named {};
+    if (::fcntl(descriptor_, F_SETLK, &own) == 0 && ::fcntl(descriptor_, F_SETLK, &whole) == 0 &&
+        ::fstat(descriptor_, &locked) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+        named.st_ino == locked.st_ino && named.st_dev == locked.st_dev)
+      ::unlink(path_.c_str());
+  }
   ::close(descriptor_);
 }
 

@@ -224,6 +224,57 @@ TEST_F(Run, AProcessThatWritesSomeOfTheChainsRefusesTheRun) {
   EXPECT_FALSE(fs::exists(lockPath));
 }
 
+// Runs of one chain each that end at the same moment: the last of them to leave removes the lock
+// file, however their ends interleave (each child holds its chain until all hold theirs, then
+// all let go at once when the parent closes the pipe they wait on).
+TEST_F(Run, RunsThatEndTogetherLeaveNoLockFile) {
+  fs::create_directories(folder_ / "together");
+  const std::string lockPath = (folder_ / "together" / "essCG.n3.it2.lock").string();
+  constexpr int CHAINS = 8;
+  for (int round = 0; round < 40; ++round) {
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int chain = 0; chain < CHAINS; ++chain) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(go[1]);
+        RunSettings settings;
+        settings.nVars = 3;
+        settings.nItsBetweenSamples = 2;
+        settings.savePath = (folder_ / "together").string() + "/";
+        settings.firstChainId = static_cast<std::uint32_t>(chain);
+        {
+          const auto held = RunLock::take(settings);
+          const char taken = std::holds_alternative<RunLock>(held) ? 'y' : 'n';
+          char wait = 0;
+          if (::write(ready[1], &taken, 1) != 1 || ::read(go[0], &wait, 1) < 0) ::_exit(1);
+        }
+        ::_exit(0);
+      }
+      children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(ready[1]);
+    for (int chain = 0; chain < CHAINS; ++chain) {
+      char taken = 0;
+      ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+      EXPECT_EQ(taken, 'y') << "round " << round;
+    }
+    ::close(ready[0]);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    ASSERT_FALSE(fs::exists(lockPath)) << "left behind in round " << round;
+  }
+}
+
 // The stream layouts and the statistics table hold the graphs of the per-sample files of the
 // same seed, and the table counts them as the graph layer does.
 TEST_F(Run, StreamsAndTablesHoldTheGraphsOfTheSampleFiles) {
