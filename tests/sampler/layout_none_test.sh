@@ -36,24 +36,36 @@ sed -i '5s/^1,3,/1,5,/' none/essCG.n6.it10.chain1.statistics.csv
 check "a damaged table fails" test $? -eq 1
 check "naming its line" grep -q "essCG.n6.it10.chain1.statistics.csv: line 5: expected the row of chain 1, sample 3" damaged.err
 
+# killRun RECORD SAMPLES ARGS...: starts a run of ARGS and kills it once RECORD counts some of
+# the SAMPLES of its first chain, but not all; sets count to what the record counted then.
+killRun() {
+  local record=$1 samples=$2
+  shift 2
+  "$sampler" "$@" > /dev/null 2>&1 &
+  local pid=$!
+  for _ in $(seq 1 3000); do
+    count=$(grep -o '"samplesCompleted": [0-9]*' "$record" 2> /dev/null | head -n 1 | grep -o '[0-9]*$')
+    [ -n "$count" ] && [ "$count" -gt 0 ] && [ "$count" -lt "$samples" ] && break
+    sleep 0.01
+  done
+  kill -KILL "$pid"
+  wait "$pid" 2> /dev/null
+}
+# resumeRun RECORD: resumes the run of RECORD, again while it finds the killed run's lock.
+resumeRun() {
+  for _ in 1 2 3 4 5; do
+    "$sampler" --resume "$1" > /dev/null 2>&1 && break
+  done
+}
+
 # A kill once the record counts samples, then resume.
 long=(--seed 5 --chains 2 --layout none --statistics 9 100 60000)
 mkdir whole killed
 "$sampler" "${long[@]}" whole/ > /dev/null
-"$sampler" "${long[@]}" killed/ > /dev/null 2>&1 &
-pid=$!
 record=killed/essCG.n9.it100.chain0-1.run.json
-for _ in $(seq 1 3000); do
-  count=$(grep -o '"samplesCompleted": [0-9]*' "$record" 2> /dev/null | head -n 1 | grep -o '[0-9]*$')
-  [ -n "$count" ] && [ "$count" -gt 0 ] && [ "$count" -lt 60000 ] && break
-  sleep 0.01
-done
-kill -KILL "$pid"
-wait "$pid" 2> /dev/null
+killRun "$record" 60000 "${long[@]}" killed/
 check "the killed run's record keeps its last graph" grep -q '"lastSample": "V0,V1' "$record"
-for _ in 1 2 3 4 5; do
-  "$sampler" --resume "$record" > /dev/null 2>&1 && break
-done
+resumeRun "$record"
 check "the killed run resumes to the end" grep -q '"status": "complete"' "$record"
 for f in essCG.n9.it100.statistics.csv essCG.n9.it100.chain1.statistics.csv; do
   check "killed and resumed: $f" cmp "whole/$f" "killed/$f"
@@ -76,20 +88,10 @@ check "of 300 rows" test "$(wc -l < bignone/last.eNet)" -eq 301
 big=(--seed 6 --layout none --statistics 300 10 30000)
 mkdir bigwhole bigkilled
 "$sampler" "${big[@]}" bigwhole/ > /dev/null
-"$sampler" "${big[@]}" bigkilled/ > /dev/null 2>&1 &
-pid=$!
 record=bigkilled/essCG.n300.it10.run.json
-for _ in $(seq 1 3000); do
-  count=$(grep -o '"samplesCompleted": [0-9]*' "$record" 2> /dev/null | head -n 1 | grep -o '[0-9]*$')
-  [ -n "$count" ] && [ "$count" -gt 0 ] && [ "$count" -lt 30000 ] && break
-  sleep 0.01
-done
-kill -KILL "$pid"
-wait "$pid" 2> /dev/null
+killRun "$record" 30000 "${big[@]}" bigkilled/
 check "the killed run's record counts some samples" test "${count:-0}" -gt 0
-for _ in 1 2 3 4 5; do
-  "$sampler" --resume "$record" > /dev/null 2>&1 && break
-done
+resumeRun "$record"
 check "the killed run of 300 nodes resumes to the end" grep -q '"status": "complete"' "$record"
 check "to the table of the uninterrupted run" \
   cmp bigwhole/essCG.n300.it10.statistics.csv bigkilled/essCG.n300.it10.statistics.csv
