@@ -18,6 +18,7 @@
 #include "run/older_records.hpp"
 #include "run/resume_checks.hpp"
 #include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
 #include "support/graph_builder.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -326,8 +327,8 @@ TEST(RunRecord, WritesALargeLastSampleFromItsGraphAndResumesFromIt) {
   testing::ScratchFolder folder("record-large-sample");
   const std::string savePath = folder.path().string() + "/";
   RunRecord record;
-  record.arguments = {"--seed", "9", "--layout", "none", "--statistics", "600", "3", "10",
-                      savePath};
+  record.arguments = {"--seed", "9", "--layout", "none",  "--statistics",
+                      "600",    "3", "10",       savePath};
   record.settings = std::get<RunSettings>(runSettingsOfArguments(record.arguments));
   record.runSeed = 9;
   record.status = RunStatus::Stopped;
