@@ -35,9 +35,9 @@ void LastSample::forEachLine(const std::function<void(std::string_view)>& take) 
   }
 }
 
-std::string LastSample::text() const {
-  if (graph_) return matrixText(GraphView(*graph_));
-  return text_ ? *text_ : std::string();
+std::shared_ptr<const std::string> LastSample::text() const {
+  if (graph_) return std::make_shared<const std::string>(matrixText(GraphView(*graph_)));
+  return text_ ? text_ : std::make_shared<const std::string>();
 }
 
 }  // namespace mvrcg

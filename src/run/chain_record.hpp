@@ -26,8 +26,9 @@ class LastSample {
   void clear();
   // Its matrix text, handed to take(piece) a line at a time ("" when there is none).
   void forEachLine(const std::function<void(std::string_view)>& take) const;
-  std::string text() const;
-  bool operator==(const LastSample& other) const { return text() == other.text(); }
+  // Its whole matrix text: the text read back itself, without a copy, or made from the graph.
+  std::shared_ptr<const std::string> text() const;
+  bool operator==(const LastSample& other) const { return *text() == *other.text(); }
 
  private:
   std::shared_ptr<const std::string> text_;

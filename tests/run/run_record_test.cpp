@@ -364,7 +364,7 @@ TEST(RunRecord, WritesALargeLastSampleFromItsGraphAndResumesFromIt) {
   const auto read = readRunRecord(runRecordPath(record.settings));
   ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
   const ChainRecord& back = std::get<RunRecord>(read).chains[0];
-  EXPECT_EQ(back.progress.lastSample.text(), matrixText(graph));
+  EXPECT_EQ(*back.progress.lastSample.text(), matrixText(graph));
   EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), text);
   const auto resumedFrom = lastCountedSample(record.settings, back);
   ASSERT_TRUE(resumedFrom.hasValue()) << resumedFrom.problem().what;

@@ -82,7 +82,8 @@ SampleWriterOpened openNoWriter(const RunSettings& settings, const ChainRecord& 
 
 Result<GraphMatrix> lastSampleOfRecord(const RunSettings& settings, const ChainRecord& chain) {
   if (chain.progress.samplesCompleted == 0) return GraphMatrix(settings.nVars);
-  return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings), settings.nVars);
+  return parseMatrixText(*chain.progress.lastSample.text(), runRecordPath(settings),
+                         settings.nVars);
 }
 
 // Its only file is the statistics table.
