@@ -4,16 +4,19 @@
 
 namespace mvrcg {
 
-std::string matrixText(const GraphView& graph) {
+void appendMatrixText(const GraphView& graph, std::string& text,
+                      const std::function<void(std::string&)>& lineEnded) {
   const std::int32_t n = graph.nodes();
-  std::string text;
-  text.reserve(static_cast<std::size_t>(matrixTextBytes(n)));
+  const auto endLine = [&] {
+    text += '\n';
+    if (lineEnded) lineEnded(text);
+  };
   for (std::int32_t k = 0; k < n; ++k) {
     if (k > 0) text += ',';
     text += 'V';
     appendDecimal(text, k);
   }
-  text += '\n';
+  endLine();
   for (std::int32_t a = 0; a < n; ++a) {
     // The zero cells up to each neighbour, then its code.
     std::int32_t b = 0;
@@ -27,8 +30,14 @@ std::string matrixText(const GraphView& graph) {
       ++b;
     });
     cellsUpTo(n);
-    text += '\n';
+    endLine();
   }
+}
+
+std::string matrixText(const GraphView& graph) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(matrixTextBytes(graph.nodes())));
+  appendMatrixText(graph, text, {});
   return text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,11 @@ namespace mvrcg {
 // The matrix text: a header "V0,V1,...", then one comma-separated row of edge codes per node,
 // every line ended by "\n". A graph of no nodes has an empty header line.
 std::string matrixText(const GraphView& graph);
+
+// The same text appended to `text` a line at a time: after each line lineEnded (if given) sees
+// `text`, and may hand it on and clear it, so that a large graph's text need not be held whole.
+void appendMatrixText(const GraphView& graph, std::string& text,
+                      const std::function<void(std::string&)>& lineEnded);
 
 // The room that matrixText takes for a graph on n nodes: a code and a comma per cell, a little
 // more per row.

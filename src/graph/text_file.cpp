@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace mvrcg {
@@ -67,26 +68,60 @@ std::optional<Problem> outputPathProblem(const std::string& path) {
       std::string("it is ") + kind + ", not a regular file (an output must be one or not exist)"};
 }
 
-std::optional<Problem> writeTextFile(const std::string& path, std::string_view text,
-                                     Durability durability) {
-  if (auto problem = outputPathProblem(path)) return problem;
+Result<ReplacingFile> ReplacingFile::open(const std::string& path) {
+  if (auto problem = outputPathProblem(path)) return *std::move(problem);
   std::string temporary = path + std::string(TEMPORARY_MARK) + "XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int descriptor = mkostemp(name.data(), O_CLOEXEC);
   if (descriptor < 0) return writeProblemFromErrno(path);
-  temporary = name.data();
+  ReplacingFile file(path, name.data(), descriptor);
+  if (fchmod(descriptor, creationMode()) != 0) file.error_ = writeProblemFromErrno(path);
+  return file;
+}
 
-  std::optional<Problem> error;
-  if (fchmod(descriptor, creationMode()) != 0 || !writeAll(descriptor, text.data(), text.size()) ||
-      (durability == Durability::Synced && ::fsync(descriptor) != 0))
-    error = writeProblemFromErrno(path);
-  if (::close(descriptor) != 0 && !error) error = writeProblemFromErrno(path);
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0)
-    error = writeProblemFromErrno(path);
-  if (error) ::unlink(temporary.c_str());
-  if (!error && durability == Durability::Synced) error = syncFolderOf(path);
-  return error;
+ReplacingFile::ReplacingFile(std::string path, std::string temporary, int descriptor)
+    : path_(std::move(path)), temporary_(std::move(temporary)), descriptor_(descriptor) {}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(std::move(other.error_)) {}
+
+// A file dropped before its commit: the temporary goes.
+ReplacingFile::~ReplacingFile() {
+  if (descriptor_ < 0) return;
+  ::close(descriptor_);
+  ::unlink(temporary_.c_str());
+}
+
+void ReplacingFile::write(std::string_view text) {
+  if (!error_ && !writeAll(descriptor_, text.data(), text.size()))
+    error_ = writeProblemFromErrno(path_);
+}
+
+std::optional<Problem> ReplacingFile::commit(Durability durability) {
+  if (!error_ && durability == Durability::Synced && ::fsync(descriptor_) != 0)
+    error_ = writeProblemFromErrno(path_);
+  if (::close(std::exchange(descriptor_, -1)) != 0 && !error_)
+    error_ = writeProblemFromErrno(path_);
+  if (!error_ && std::rename(temporary_.c_str(), path_.c_str()) != 0)
+    error_ = writeProblemFromErrno(path_);
+  if (error_) {
+    ::unlink(temporary_.c_str());
+    return error_;
+  }
+  if (durability == Durability::Synced) return syncFolderOf(path_);
+  return std::nullopt;
+}
+
+std::optional<Problem> writeTextFile(const std::string& path, std::string_view text,
+                                     Durability durability) {
+  auto file = ReplacingFile::open(path);
+  if (!file) return std::move(file).problem();
+  file->write(text);
+  return file->commit(durability);
 }
 
 }  // namespace mvrcg

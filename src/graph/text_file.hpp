@@ -36,6 +36,32 @@ std::optional<Problem> outputPathProblem(const std::string& path);
 std::optional<Problem> writeTextFile(const std::string& path, std::string_view text,
                                      Durability durability = Durability::Cached);
 
+// A file written in pieces and put in place at once, as writeTextFile puts its text: the pieces
+// go to a temporary beside it, which commit() renames over the file. A reader, a stopped run or
+// a crash sees the whole old or the whole new file, and a file never committed leaves nothing.
+class ReplacingFile {
+ public:
+  // The temporary for `path`, if outputPathProblem allows.
+  static Result<ReplacingFile> open(const std::string& path);
+  ReplacingFile(ReplacingFile&& other) noexcept;
+  ReplacingFile& operator=(ReplacingFile&&) = delete;
+  ~ReplacingFile();
+
+  // Appends `text`; the first failure is kept, and commit() tells it.
+  void write(std::string_view text);
+  // Closes the temporary and renames it over the file (Synced: flushing the text before the
+  // rename and the folder after it), or removes it and tells why not. Call once.
+  std::optional<Problem> commit(Durability durability);
+
+ private:
+  ReplacingFile(std::string path, std::string temporary, int descriptor);
+
+  std::string path_;
+  std::string temporary_;
+  int descriptor_ = -1;  // open until the commit
+  std::optional<Problem> error_;
+};
+
 // Writes `size` bytes at `data` to the open file `descriptor`, retrying short writes and EINTR.
 // False with errno set when a write fails.
 bool writeAll(int descriptor, const char* data, std::size_t size);

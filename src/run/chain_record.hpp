@@ -1,32 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "chain/generator.hpp"
+#include "graph/neighbour_rows.hpp"
 
 namespace mvrcg {
 
-// A text that the copies of a chain's progress share instead of each holding its own: a last
-// sample of layout none is the matrix text of n x n cells, which passes from the chain to the
-// record through several copies of the progress. The text never changes once made, so the
-// copies may live on different threads.
-class SharedText {
+// The last sample of a chain that keeps no graphs (layout none), from which a resumed chain goes
+// on: the graph as its writer kept it, or the matrix text of a record read back. The copies of
+// a chain's progress, which pass it from the chain to the record, share it instead of each
+// holding its own. It never changes once made, so the copies may live on different threads; a
+// record writes its text from the graph a line at a time, never holding the n x n cells' text.
+class LastSample {
  public:
-  SharedText() = default;
-  SharedText(std::string text)  // NOLINT(google-explicit-constructor): taken as the text
-      : text_(std::make_shared<const std::string>(std::move(text))) {}
+  LastSample() = default;
+  LastSample(std::string text);  // NOLINT(google-explicit-constructor): the matrix text
+  explicit LastSample(NeighbourRows graph);
 
-  const std::string& text() const { return text_ ? *text_ : EMPTY; }
-  bool empty() const { return text().empty(); }
-  void clear() { text_.reset(); }
-  bool operator==(const SharedText& other) const { return text() == other.text(); }
+  void clear();
+  // Its matrix text, handed to take(piece) a line at a time ("" when there is none).
+  void forEachLine(const std::function<void(std::string_view)>& take) const;
+  // Its whole matrix text: the text read back itself, without a copy, or made from the graph.
+  std::shared_ptr<const std::string> text() const;
+  bool operator==(const LastSample& other) const { return *text() == *other.text(); }
 
  private:
-  static inline const std::string EMPTY;
   std::shared_ptr<const std::string> text_;
+  std::shared_ptr<const NeighbourRows> graph_;
 };
 
 // How far one chain has come, as of its last sample on stable storage: with that sample, which is
@@ -41,9 +47,8 @@ struct ChainProgress {
   // run cuts them back to these.
   std::int64_t streamBytes = 0;
   std::int64_t statisticsBytes = 0;
-  // Layout none, which keeps no graphs: the matrix text of the last sample, from which a
-  // resumed chain goes on.
-  SharedText lastSample{};
+  // Layout none, which keeps no graphs: the last sample, from which a resumed chain goes on.
+  LastSample lastSample{};
 };
 
 // What the run record tells about one chain of the run.

@@ -44,10 +44,9 @@ std::string unicodeEscape(unsigned code) {
 
 namespace {
 
-// Appends `text` to `quoted` as a JSON string, in place: a long text (a last sample's matrix)
-// is not copied once more on the way.
-void appendQuoted(std::string& quoted, std::string_view text) {
-  quoted += '"';
+// Appends `text` to `quoted` as the inside of a JSON string, in place: a long text (a last
+// sample's matrix) is not copied once more on the way.
+void appendEscapedText(std::string& quoted, std::string_view text) {
   while (!text.empty()) {
     const char c = text.front();
     std::size_t taken = 1;
@@ -88,15 +87,23 @@ void appendQuoted(std::string& quoted, std::string_view text) {
     }
     text.remove_prefix(taken);
   }
-  quoted += '"';
 }
 
 }  // namespace
 
 std::string jsonQuoted(std::string_view text) {
-  std::string quoted;
-  appendQuoted(quoted, text);
+  std::string quoted = "\"";
+  appendEscapedText(quoted, text);
+  quoted += '"';
   return quoted;
+}
+
+void JsonWriter::appendEscaped(std::string_view text) { appendEscapedText(text_, text); }
+
+void JsonWriter::handOnFullPieces() {
+  if (!sink_ || text_.size() < TEXT_PIECE) return;
+  sink_(text_);
+  text_.clear();
 }
 
 void JsonWriter::beginValue() {
@@ -125,7 +132,12 @@ void JsonWriter::close(char bracket) {
     text_.append(2 * openHasItems_.size(), ' ');
   }
   text_ += bracket;
-  if (openHasItems_.empty()) text_ += '\n';
+  if (!openHasItems_.empty()) return handOnFullPieces();
+  text_ += '\n';
+  if (sink_) {
+    sink_(text_);
+    text_.clear();
+  }
 }
 
 JsonWriter& JsonWriter::beginObject() {
@@ -156,12 +168,10 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 }
 
 JsonWriter& JsonWriter::string(std::string_view text) {
-  beginValue();
-  // Room for the text and its quotes at once: a long text grows the record by its own length
-  // rather than by doubling it.
-  text_.reserve(text_.size() + text.size() + 2);
-  appendQuoted(text_, text);
-  return *this;
+  // Room for a text kept whole and its quotes at once: a long text grows the record by its own
+  // length rather than by doubling it.
+  if (!sink_) text_.reserve(text_.size() + text.size() + 2);
+  return stringInPieces([&](const auto& take) { take(text); });
 }
 
 JsonWriter& JsonWriter::number(std::int64_t value) {

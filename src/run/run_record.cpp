@@ -284,11 +284,9 @@ RunRecord recordIn(const JsonValue& value) {
   return record;
 }
 
-}  // namespace
-
-std::string runRecordText(const RunRecord& record) {
+// The record as JSON into `json`, whether it keeps the text or hands it on as it grows.
+void writeRecordJson(JsonWriter& json, const RunRecord& record) {
   const RunSettings& settings = record.settings;
-  JsonWriter json;
   json.beginObject();
   json.key("recordFormat").number(1);
   json.key("program").string("mvrcg-sampler");
@@ -363,6 +361,13 @@ std::string runRecordText(const RunRecord& record) {
   }
   json.endArray();
   json.endObject();
+}
+
+}  // namespace
+
+std::string runRecordText(const RunRecord& record) {
+  JsonWriter json;
+  writeRecordJson(json, record);
   return json.text();
 }
 
@@ -383,7 +388,13 @@ std::optional<Problem> recordSizeProblem(const RunSettings& settings) {
 }
 
 std::optional<Problem> writeRunRecord(const RunRecord& record) {
-  return writeTextFile(runRecordPath(record.settings), runRecordText(record), Durability::Synced);
+  // Into the file as it is made: a last sample of layout none is millions of cells, whose text
+  // the record is never held whole for.
+  auto file = ReplacingFile::open(runRecordPath(record.settings));
+  if (!file) return std::move(file).problem();
+  JsonWriter json([&](std::string_view piece) { file->write(piece); });
+  writeRecordJson(json, record);
+  return file->commit(Durability::Synced);
 }
 
 Result<RunRecord> runRecordFromText(std::string_view text) {

@@ -96,7 +96,7 @@ TEST(ChainOutput, SamplesThatRepeatTheLastAreWrittenInFull) {
                     matrixText(graphs[k]));
         break;
       case SampleLayout::None:
-        EXPECT_EQ(chain.progress.lastSample.text(), matrixText(graphs.back()));
+        EXPECT_EQ(*chain.progress.lastSample.text(), matrixText(graphs.back()));
         break;
     }
   }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "run/json_reader.hpp"
 
@@ -79,6 +82,42 @@ TEST(JsonWriter, PlacesCommasAndIndentation) {
   EXPECT_EQ(parsed["a"].number(), -3);
   EXPECT_EQ(parsed["list"].size(), 3u);
   EXPECT_FALSE(parsed["inner"]["b"].boolean());
+}
+
+// A writer with a sink hands on exactly the text that a writer kept whole makes, and a string
+// given in pieces reaches the sink in pieces bounded by the piece size and a line, never held
+// whole: so a record of millions of cells is written with little memory.
+TEST(JsonWriter, HandsItsTextToASinkInBoundedPieces) {
+  // Lines of 1 kB with characters that need escapes and others of several bytes, 2 MB in all.
+  std::string line;
+  for (int k = 0; line.size() < 1000; ++k) line += k % 7 == 0 ? "\"\\\t\u00e9\u20ac" : "-1,0,";
+  line += '\n';
+  const auto write = [&](JsonWriter& json) {
+    json.beginObject();
+    json.key("first").string("short");
+    json.key("long").stringInPieces([&](const auto& take) {
+      for (int k = 0; k < 2000; ++k) take(line);
+    });
+    json.key("after").beginArray().number(7).string(line).endArray();
+    json.endObject();
+  };
+  JsonWriter whole;
+  write(whole);
+  std::string handedOn;
+  std::size_t largestPiece = 0;
+  JsonWriter streamed([&](std::string_view piece) {
+    handedOn += piece;
+    largestPiece = std::max(largestPiece, piece.size());
+  });
+  write(streamed);
+  EXPECT_EQ(handedOn, whole.text());
+  EXPECT_TRUE(streamed.text().empty());
+  EXPECT_LE(largestPiece, JsonWriter::TEXT_PIECE + 2 * line.size());
+  EXPECT_GT(whole.text().size(), 20 * JsonWriter::TEXT_PIECE);
+  const auto parsed = parseJson(handedOn);
+  EXPECT_EQ(parsed["long"].string().size(), 2000 * line.size());
+  EXPECT_EQ(parsed["long"].string().substr(0, line.size()), line);
+  EXPECT_EQ(parsed["after"][1].string(), line);
 }
 
 }  // namespace

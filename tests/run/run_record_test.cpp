@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "chain/chain_seed.hpp"
+#include "graph/neighbour_rows.hpp"
+#include "graph/sample_file.hpp"
+#include "run/json_writer.hpp"
 #include "run/layouts/layout_type.hpp"
+#include "run/layouts/sample_layout.hpp"
 #include "run/older_records.hpp"
 #include "run/resume_checks.hpp"
 #include "run/run_arguments.hpp"
+#include "run/run_files.hpp"
 #include "support/graph_builder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace mvrcg {
 namespace {
@@ -307,6 +317,58 @@ TEST(RunRecord, ReadsTheRecordsOfEarlierVersions) {
   EXPECT_EQ(none.settings.startRecord, "a/essCG.n3.it4.run.json");
   EXPECT_EQ(none.settings.generator, Generator::Rand);
   EXPECT_FALSE(none.settings.seed.has_value());
+}
+
+// A record of layout none whose last sample is the graph its writer kept: written into its file
+// as it is made (its matrix text many times the sink's pieces), it is the text that
+// runRecordText makes, leaves no temporary, and reads back to the same text and, for a resume,
+// to the same graph.
+TEST(RunRecord, WritesALargeLastSampleFromItsGraphAndResumesFromIt) {
+  testing::ScratchFolder folder("record-large-sample");
+  const std::string savePath = folder.path().string() + "/";
+  RunRecord record;
+  record.arguments = {"--seed", "9", "--layout", "none",  "--statistics",
+                      "600",    "3", "10",       savePath};
+  record.settings = std::get<RunSettings>(runSettingsOfArguments(record.arguments));
+  record.runSeed = 9;
+  record.status = RunStatus::Stopped;
+  ChainRecord chain;
+  chain.seed = chainSeed(9, 0);
+  chain.progress = {4, 4, 2, 12, startState(Generator::Philox, 9, 0)};
+  chain.progress.statisticsBytes = 400;
+  // Every code, in both rows of each edge, at pairs of a fixed pseudo-random pattern.
+  GraphMatrix graph(600);
+  std::mt19937 pattern(5);
+  constexpr std::int32_t CODES[] = {EDGE_TO, EDGE_FROM, EDGE_UNDIRECTED, EDGE_BIDIRECTED};
+  for (std::int32_t a = 0; a < 600; ++a)
+    for (std::int32_t b = a + 1; b < 600; ++b)
+      if (pattern() % 5 == 0) setEdge(graph, a, b, CODES[pattern() % 4]);
+  NeighbourRows rows;
+  std::vector<Neighbour> row(600);
+  for (std::int32_t a = 0; a < 600; ++a) {
+    rows.rowStart.push_back(rows.cells.size());
+    const std::int32_t count = neighboursOf(graph, a, 0, row.data(), 600);
+    rows.cells.insert(rows.cells.end(), row.begin(), row.begin() + count);
+  }
+  rows.rowStart.push_back(rows.cells.size());
+  chain.progress.lastSample = LastSample(std::move(rows));
+  record.chains.push_back(chain);
+
+  const std::string text = runRecordText(record);
+  ASSERT_GT(text.size(), 10 * JsonWriter::TEXT_PIECE);
+  ASSERT_FALSE(writeRunRecord(record).has_value());
+  EXPECT_EQ(testing::readFile(runRecordPath(record.settings)), text);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  const auto read = readRunRecord(runRecordPath(record.settings));
+  ASSERT_TRUE(std::holds_alternative<RunRecord>(read)) << std::get<Problem>(read).what;
+  const ChainRecord& back = std::get<RunRecord>(read).chains[0];
+  EXPECT_EQ(*back.progress.lastSample.text(), matrixText(graph));
+  EXPECT_EQ(runRecordText(std::get<RunRecord>(read)), text);
+  const auto resumedFrom = lastCountedSample(record.settings, back);
+  ASSERT_TRUE(resumedFrom.hasValue()) << resumedFrom.problem().what;
+  EXPECT_TRUE(*resumedFrom == graph);
 }
 
 // Each layout keeps its own members of a chain in the record and reads them back, and a record

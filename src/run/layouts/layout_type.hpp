@@ -33,8 +33,8 @@ class SampleWriter {
   virtual std::optional<Problem> flush() = 0;
   virtual std::int64_t flushedBytes() const = 0;
   virtual std::optional<Problem> syncFlushed() = 0;
-  // Layout none: the matrix text of the last sample flushed, which the record keeps instead.
-  virtual SharedText flushedLastSample() const { return {}; }
+  // Layout none: the last sample flushed, which the record keeps instead.
+  virtual LastSample flushedLastSample() const { return {}; }
 };
 
 using SampleWriterOpened = Result<std::unique_ptr<SampleWriter>>;

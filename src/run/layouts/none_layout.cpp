@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/neighbour_rows.hpp"
 #include "graph/sample_file.hpp"
 #include "graph/sample_reader.hpp"
 #include "run/layouts/layout_type.hpp"
@@ -11,49 +12,12 @@ namespace mvrcg {
 
 namespace {
 
-// A graph's cells that hold an edge, row by row (each edge in both its rows), in room that grows
-// with the edges, not with the n² cells of a matrix; a view reads it as it reads any form.
-struct NeighbourRows {
-  std::int32_t nodes() const { return static_cast<std::int32_t>(rowStart.size()) - 1; }
-
-  std::vector<std::size_t> rowStart;  // row a is cells[rowStart[a]] up to cells[rowStart[a + 1]]
-  std::vector<Neighbour> cells;       // ascending in each row
-};
-
-// Row a's neighbours b >= from.
-std::pair<const Neighbour*, const Neighbour*> rowFrom(const NeighbourRows& rows, std::int32_t a,
-                                                      std::int32_t from) {
-  const Neighbour* begin = rows.cells.data() + rows.rowStart[static_cast<std::size_t>(a)];
-  const Neighbour* end = rows.cells.data() + rows.rowStart[static_cast<std::size_t>(a) + 1];
-  return {std::lower_bound(begin, end, from,
-                           [](const Neighbour& cell, std::int32_t b) { return cell.node < b; }),
-          end};
-}
-
-std::int32_t edgeCode(const NeighbourRows& rows, std::int32_t a, std::int32_t b) {
-  const auto [at, end] = rowFrom(rows, a, b);
-  return at != end && at->node == b ? at->code : EDGE_NONE;
-}
-
-std::int32_t neighboursOf(const NeighbourRows& rows, std::int32_t a, std::int32_t from,
-                          Neighbour* out, std::int32_t room) {
-  const auto [at, end] = rowFrom(rows, a, from);
-  const auto count = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(end - at, room));
-  std::copy(at, at + count, out);
-  return count;
-}
-
-CodeCounts codeCountsOf(const NeighbourRows& rows, std::int32_t a, std::int32_t from) {
-  CodeCounts counts{};
-  for (auto [at, end] = rowFrom(rows, a, from); at != end; ++at) ++counts[at->code + 1];
-  return counts;
-}
-
 // Layout none: no graph is written; the last one is copied (each edge once, in the row of its
-// lesser node) and its text made at a flush only, for the record.
+// lesser node), and at a flush only put in both rows of its edges for the record, which makes
+// the text from them as it writes itself.
 class NoSampleWriter final : public SampleWriter {
  public:
-  NoSampleWriter(std::int32_t nodes, SharedText lastSample) : flushed_(std::move(lastSample)) {
+  NoSampleWriter(std::int32_t nodes, LastSample lastSample) : flushed_(std::move(lastSample)) {
     upper_.rowStart.assign(static_cast<std::size_t>(nodes) + 1, 0);
   }
 
@@ -74,13 +38,13 @@ class NoSampleWriter final : public SampleWriter {
   // The last sample kept stays what it is.
   std::optional<Problem> appendSameAsLast(std::int64_t) override { return std::nullopt; }
   std::optional<Problem> flush() override {
-    if (unflushed_) flushed_ = matrixText(GraphView(bothRows()));
+    if (unflushed_) flushed_ = LastSample(bothRows());
     unflushed_ = false;
     return std::nullopt;
   }
   std::int64_t flushedBytes() const override { return 0; }
   std::optional<Problem> syncFlushed() override { return std::nullopt; }
-  SharedText flushedLastSample() const override { return flushed_; }
+  LastSample flushedLastSample() const override { return flushed_; }
 
  private:
   // The last sample with each edge in both its rows, as a view reads it: row a holds first the
@@ -109,7 +73,7 @@ class NoSampleWriter final : public SampleWriter {
 
   NeighbourRows upper_;  // each row's nodes b > a, in cells[rowStart[a]] up to rowStart[a + 1]
   bool unflushed_ = false;
-  SharedText flushed_;
+  LastSample flushed_;
 };
 
 SampleWriterOpened openNoWriter(const RunSettings& settings, const ChainRecord& chain) {
@@ -118,7 +82,8 @@ SampleWriterOpened openNoWriter(const RunSettings& settings, const ChainRecord& 
 
 Result<GraphMatrix> lastSampleOfRecord(const RunSettings& settings, const ChainRecord& chain) {
   if (chain.progress.samplesCompleted == 0) return GraphMatrix(settings.nVars);
-  return parseMatrixText(chain.progress.lastSample.text(), runRecordPath(settings), settings.nVars);
+  return parseMatrixText(*chain.progress.lastSample.text(), runRecordPath(settings),
+                         settings.nVars);
 }
 
 // Its only file is the statistics table.
@@ -126,10 +91,13 @@ std::string firstTableFile(const RunSettings& settings, std::uint32_t chainId) {
   return statisticsTablePath(settings, chainId);
 }
 
-// The record keeps the last sample's matrix text, from which a resumed chain goes on.
+// The record keeps the last sample's matrix text, from which a resumed chain goes on, written a
+// line at a time.
 void writeLastSample(JsonWriter& json, const RunSettings&, const ChainRecord& chain) {
   if (chain.progress.samplesCompleted > 0)
-    json.key("lastSample").string(chain.progress.lastSample.text());
+    json.key("lastSample").stringInPieces([&](const auto& take) {
+      chain.progress.lastSample.forEachLine(take);
+    });
 }
 
 void readLastSample(const RecordField& chain, ChainProgress& progress) {
