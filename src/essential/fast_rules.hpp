@@ -93,7 +93,11 @@ inline NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i, const IntoN
 }
 template <std::size_t W>
 inline NodeSet<W> ruleAHeads(const MaskGraph<W>& graph, NodeIndex i) {
-  return isEmpty(graph.headAt[row(i)]) ? NodeSet<W>{} : ruleAHeads(graph, i, intoNode(graph, i));
+  if (isEmpty(graph.headAt[row(i)]) ||
+      noNodeInWords<W>([&](std::size_t w) { return undirectedWordAt(graph, i, w); },
+                       wordsInUse(graph)))
+    return NodeSet<W>{};
+  return ruleAHeads(graph, i, intoNode(graph, i));
 }
 
 // Rule B: k into i, i into x, k adjacent to x with a tail end at x give an arrowhead at x on

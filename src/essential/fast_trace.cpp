@@ -37,12 +37,17 @@ class DifferingPairs {
     add(event.x < 0 ? event.node : event.x, event.heads);
   }
 
+  // Whether readersOf reads one of `rows` of the result.
+  bool readsAnyRowOf(const NodeSet<W>& rows) const { return intersects(rows_, rows); }
+
   // The nodes at which `rule` reads a differing pair: the nodes with one, and for A the nodes
   // i with k into i and a differing pair k - u, u an undirected neighbour of i (only its
   // adjacency is read); for B the nodes i with k into i, i into x and a differing pair k - x;
   // for C the nodes i with an undirected neighbour v and a neighbour w, v - w differing.
   // Each set is taken word by word, without temporaries: at the wider widths each would be a
-  // copy of hundreds of bytes per pair.
+  // copy of hundreds of bytes per pair. The sets read are the result's rows of the nodes v
+  // with a differing pair and of their partners u, which have one too (the pairs are kept in
+  // both rows), so a change of the result in no such row leaves the readers as they were.
   NodeSet<W> readersOf(Rule rule) const {
     const std::size_t words = wordsInUse(result_);
     NodeSet<W> readers = rows_;
@@ -128,6 +133,7 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live,
         while (next < traced.size() && traced[next].sweep == sweep && traced[next].node == i)
           ++next;
       Growth growth = Growth::Unchanged;
+      bool readersStale = false;
       if (!contains(readers, i)) {
         for (std::size_t e = first; e < next && !isFinal(growth); ++e)
           growth = writer.repeat(traced[e]);
@@ -141,14 +147,15 @@ bool followTrace(Writer<W>& writer, const EssentialGraphTrace<W>& live,
         if (!same) {
           for (std::size_t e = firstMade; e < made.size(); ++e) differing.add(made[e]);
           for (std::size_t e = first; e < next; ++e) differing.add(traced[e]);
-          readersChanged();
+          readersStale = true;
         }
       }
       if (isFinal(growth)) return growth == Growth::Complete;
       if (growth == Growth::Changed) {
         changed = true;
-        readersChanged();
+        readersStale = differing.readsAnyRowOf(writer.takeTouched()) || readersStale;
       }
+      if (readersStale) readersChanged();
     }
     rule = nextRule(rule, changed, iterationChanged);
     if (liveRule != Rule::End)

@@ -58,6 +58,42 @@ bool rulesAddNothingAcross(const MaskGraph<W>& graph, NodeIndex k, NodeIndex u,
   return true;
 }
 
+// Whether the construction of the essential graph could ever put the arrowhead at h on t - h
+// (one of the graph's, t into h) into a result that holds no arrowhead outside the graph. The
+// result only gains arrowheads and keeps the skeleton, so where the graph equals its essential
+// graph, every result on the way holds only the graph's arrowheads, and each of them was put in
+// by one of these, whose premises then hold in the graph itself:
+// - the collider step at h: t and some y not adjacent to t into h;
+// - rule A at t (k into t, t - h, k not adjacent to h): some k other than h into t;
+// - rule B at some i (t into i, i into h, t - h with a tail end at h): an i that t points into
+//   and that points into h;
+// - rule C at t with y = h (x - t - h, x into h, and a neighbour z of t other than x into h,
+//   not adjacent to x): two neighbours of t into h that are not adjacent.
+// So where none holds, the graph differs from its essential graph. A test of the few premises
+// at the changed pairs' ends, cheaper than the comparison, which would run to its end there.
+template <std::size_t W>
+bool canArise(const MaskGraph<W>& graph, NodeIndex t, NodeIndex h) {
+  const std::size_t words = wordsInUse(graph);
+  const NodeSet<W>& intoH = graph.headAt[row(h)];
+  const NodeSet<W>& adjacentT = graph.adjacent[row(t)];
+  const NodeSet<W>& adjacentH = graph.adjacent[row(h)];
+  // t itself is among the nodes into h that are not its neighbours.
+  if (!atMostOneNodeOfWords<W>([&](std::size_t w) { return intoH.words[w] & ~adjacentT.words[w]; },
+                               words))
+    return true;
+  const NodeSet<W>& intoT = graph.headAt[row(t)];
+  // h is not its own neighbour either.
+  if (anyNodeOfWords<W>([&](std::size_t w) { return intoT.words[w] & ~adjacentH.words[w]; },
+                        [&](NodeIndex k) { return k != h; }, words))
+    return true;
+  if (intersects(graph.headAway[row(t)], intoH)) return true;
+  // x itself is among the nodes into h that are not its neighbours.
+  return anyNodeOfWords<W>(
+      [&](std::size_t w) { return adjacentT.words[w] & intoH.words[w]; },
+      [&](NodeIndex x) { return !validity::atMostOneIntoNotAdjacent(graph, adjacentT, intoH, x); },
+      words);
+}
+
 }  // namespace
 
 // The last stage, for a candidate that passed the cycle test and the comparison: whether it has
@@ -112,6 +148,11 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
                                 !rulesAddNothingAcross(candidate, b, x, common));
   });
   if (addsAcross) return false;
+  const bool missesArrowhead = anyNode(ends, [&](NodeIndex h) {
+    return anyNode(candidate.headAt[row(h)],
+                   [&](NodeIndex t) { return !canArise(candidate, t, h); });
+  });
+  if (missesArrowhead) return false;
   if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace.rebuild) &&

@@ -292,6 +292,16 @@ template <std::size_t W, typename WordOf, typename Visit>
       visit(static_cast<NodeIndex>(64 * w) + std::countr_zero(word));
 }
 
+// True when test(v) holds for some node v of the set whose word w is wordOf(w), trying them in
+// ascending order, without building that set.
+template <std::size_t W, typename WordOf, typename Test>
+[[gnu::always_inline]] inline bool anyNodeOfWords(WordOf wordOf, Test test, std::size_t words = W) {
+  for (std::size_t w = 0; w < words; ++w)
+    for (std::uint64_t word = wordOf(w); word != 0; word &= word - 1)
+      if (test(static_cast<NodeIndex>(64 * w) + std::countr_zero(word))) return true;
+  return false;
+}
+
 // Whether the set whose word w is wordOf(w) is empty, without building it.
 template <std::size_t W, typename WordOf>
 [[gnu::always_inline]] inline bool noNodeInWords(WordOf wordOf, std::size_t words = W) {
