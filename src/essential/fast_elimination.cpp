@@ -231,6 +231,10 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
   std::vector<NodeIndex>& placedAt = scratch.placedAt;
   constexpr NodeIndex NOT_PLACED = EliminationScratch<W>::NOT_PLACED;
   const std::size_t words = wordsInUse(candidate);
+  const auto componentOf = [&](NodeIndex v) {
+    return change.keepsComponents ? liveComponentOf(scratch.components, candidate, v)
+                                  : chainComponentOf(candidate, v);
+  };
   NodeSet<W> withUndirected;
   forEachNode(ends, [&](NodeIndex v) {
     if (!noNodeInWords<W>([&](std::size_t w) { return undirectedWordAt(candidate, v, w); }, words))
@@ -239,7 +243,7 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
   NodeSet<W> tried;
   NodeSet<W> eliminated;
   while (!isEmpty(withUndirected)) {
-    const NodeSet<W> component = chainComponentOf(candidate, lowestNode(withUndirected));
+    const NodeSet<W> component = componentOf(lowestNode(withUndirected));
     const bool known =
         change.keepsComponents &&
         !anyNode(
@@ -254,11 +258,12 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
     withUndirected &= ~component;
   }
   for (NodeSet<W> untried = ends & ~tried; !isEmpty(untried);) {
-    const NodeSet<W> component = chainComponentOf(candidate, lowestNode(untried));
+    const NodeSet<W> component = componentOf(lowestNode(untried));
     forEachNode(
         component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; }, words);
     untried &= ~component;
   }
+  if (!change.keepsComponents) forgetComponentsAt(scratch.components, ends, words);
   forEachNode(
       eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; },
       words);

@@ -13,9 +13,11 @@ namespace mvrcg {
 
 namespace {
 
+using validity::chainComponentOf;
 using validity::equalsItsEssentialGraph;
 using validity::hasSemidirectedCycleIn;
 using validity::hasSemidirectedCycleThrough;
+using validity::liveComponentOf;
 using validity::orientsChangedComponents;
 using validity::orientsComponentsOf;
 using validity::row;
@@ -112,7 +114,11 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
                                 !rulesAddNothingAcross(candidate, b, x, common));
   });
   if (addsAcross) return false;
-  if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
+  if (!change.onlyRemovesEdges &&
+      (change.keepsComponents
+           ? hasSemidirectedCycleThrough(
+                 candidate, x, liveComponentOf(workspace.elimination.components, candidate, x))
+           : hasSemidirectedCycleThrough(candidate, x, chainComponentOf(candidate, x))))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace.rebuild) &&
          orientsChangedComponents(candidate, change, ends, workspace.elimination);

@@ -6,6 +6,8 @@
 // elimination with its replay (fast_elimination.cpp). For the test's own files and its tests.
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "essential/fast_validity_types.hpp"
 
@@ -49,14 +51,60 @@ inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
       wordsInUse(graph));
 }
 
+// The chain component of `node` in a candidate made from the live graph by a change that keeps
+// the components (no changed pair was or became undirected or bidirected): the live graph's,
+// since the candidate has exactly its undirected and bidirected edges. Searched for in the
+// candidate only while not known, and then kept. Check builds confirm it by a search.
+template <std::size_t W>
+inline const NodeSet<W>& liveComponentOf(LiveComponents<W>& components,
+                                         const MaskGraph<W>& candidate, NodeIndex node) {
+  if (components.storedAt[row(node)] == LiveComponents<W>::UNKNOWN) {
+    const NodeSet<W> component = chainComponentOf(candidate, node);
+    const NodeIndex lowest = lowestNode(component);
+    components.members[row(lowest)] = component;
+    forEachNode(
+        component, [&](NodeIndex v) { components.storedAt[row(v)] = lowest; },
+        wordsInUse(candidate));
+  }
+  const NodeSet<W>& known = components.members[row(components.storedAt[row(node)])];
+#ifdef MVRCG_CHECKS
+  if (known != chainComponentOf(candidate, node)) {
+    std::fprintf(stderr, "validity: a kept chain component is not the live graph's\n");
+    std::abort();
+  }
+#endif
+  return known;
+}
+
+// After a change that does not keep the components was accepted, with `ends` the ends of its
+// changed pairs: forgets the live graph's components that held one of them. No other component
+// can have changed: its members' undirected and bidirected edges are those they had, since no
+// changed pair has an end among them, and none of them joins a node outside, so it is still a
+// whole component of the new live graph.
+template <std::size_t W>
+inline void forgetComponentsAt(LiveComponents<W>& components, const NodeSet<W>& ends,
+                               std::size_t words) {
+  forEachNode(
+      ends,
+      [&](NodeIndex v) {
+        const NodeIndex stored = components.storedAt[row(v)];
+        if (stored == LiveComponents<W>::UNKNOWN) return;
+        forEachNode(
+            components.members[row(stored)],
+            [&](NodeIndex u) { components.storedAt[row(u)] = LiveComponents<W>::UNKNOWN; }, words);
+      },
+      words);
+}
+
 // Whether `graph` has a semi-directed cycle.
 template <std::size_t W>
 bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch);
 
-// For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
-// it has one.
+// For a graph whose every semi-directed cycle, if it has one, passes through `node`, whose
+// chain component is `component`: whether it has one.
 template <std::size_t W>
-bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node);
+bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node,
+                                 const NodeSet<W>& component);
 
 // Whether `candidate` equals its essential graph.
 template <std::size_t W>
@@ -78,8 +126,9 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
 
 // The same for a candidate made from the live graph by `change` that passed the cycle test
 // and the comparison, over the components of the changed pairs' `ends`, taking the live graph's
-// elimination order where it is known to hold; keeps the orders of the live graph that the
-// candidate becomes when it passes.
+// elimination order where it is known to hold, and the kept chain components where the change
+// keeps them; keeps the orders of the live graph that the candidate becomes when it passes, and
+// forgets the kept components that it alters.
 template <std::size_t W>
 bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
                               const NodeSet<W>& ends, EliminationScratch<W>& scratch);
