@@ -73,16 +73,9 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch)
 // costs about the smaller of the two regions instead of all that the heads reach.
 template <std::size_t W>
 bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node,
-                                 const NodeSet<W>& component) {
+                                 const NodeSet<W>& heads) {
   const std::size_t words = wordsInUse(graph);
-  NodeSet<W> forward;
-  forEachNode(
-      component,
-      [&](NodeIndex v) {
-        uniteWithWords(
-            forward, [&](std::size_t w) { return directedWordFrom(graph, v, w); }, words);
-      },
-      words);
+  NodeSet<W> forward = heads;
   NodeSet<W> forwardFrontier = forward;
   NodeSet<W> backward = nodeBit<W>(node);
   NodeSet<W> backwardFrontier = backward;

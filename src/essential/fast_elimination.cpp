@@ -263,7 +263,10 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
         component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; }, words);
     untried &= ~component;
   }
-  if (!change.keepsComponents) forgetComponentsAt(scratch.components, ends, words);
+  if (change.keepsComponents)
+    keepHeadsAfter(scratch.components, candidate, change, ends);
+  else
+    forgetComponentsAt(scratch.components, ends, words);
   forEachNode(
       eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; },
       words);

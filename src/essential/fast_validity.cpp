@@ -17,7 +17,8 @@ using validity::chainComponentOf;
 using validity::equalsItsEssentialGraph;
 using validity::hasSemidirectedCycleIn;
 using validity::hasSemidirectedCycleThrough;
-using validity::liveComponentOf;
+using validity::headsFrom;
+using validity::headsFromCentreComponent;
 using validity::orientsChangedComponents;
 using validity::orientsComponentsOf;
 using validity::row;
@@ -115,10 +116,11 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
   });
   if (addsAcross) return false;
   if (!change.onlyRemovesEdges &&
-      (change.keepsComponents
-           ? hasSemidirectedCycleThrough(
-                 candidate, x, liveComponentOf(workspace.elimination.components, candidate, x))
-           : hasSemidirectedCycleThrough(candidate, x, chainComponentOf(candidate, x))))
+      hasSemidirectedCycleThrough(
+          candidate, x,
+          change.keepsComponents
+              ? headsFromCentreComponent(workspace.elimination.components, candidate, change)
+              : headsFrom(candidate, chainComponentOf(candidate, x))))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace.rebuild) &&
          orientsChangedComponents(candidate, change, ends, workspace.elimination);

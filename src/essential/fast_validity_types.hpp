@@ -132,21 +132,27 @@ struct RebuildScratch {
 // a component reads the rows of its hundreds of members at thousands of nodes, and most
 // changes keep every component. A known component is stored under its lowest member, and each
 // of its members holds that number; every other node holds UNKNOWN. A known component is always
-// a whole component of the live graph (see validity::liveComponentOf).
+// a whole component of the live graph (see validity::liveComponentOf). Under the same number,
+// where `headsKnown` holds it, the heads of the directed edges from its members, which the
+// cycle test starts from.
 template <std::size_t W>
 struct LiveComponents {
   static constexpr NodeIndex UNKNOWN = -1;
 
   explicit LiveComponents(NodeIndex n)
-      : members(static_cast<std::size_t>(n)), storedAt(static_cast<std::size_t>(n), UNKNOWN) {}
+      : members(static_cast<std::size_t>(n)),
+        storedAt(static_cast<std::size_t>(n), UNKNOWN),
+        heads(static_cast<std::size_t>(n)) {}
 
-  // A set and a node number per node.
+  // Two sets and a node number per node.
   static constexpr ByteCount allocatedBytes(NodeIndex n) {
-    return static_cast<ByteCount>(n) * (sizeof(NodeSet<W>) + sizeof(NodeIndex));
+    return static_cast<ByteCount>(n) * (2 * sizeof(NodeSet<W>) + sizeof(NodeIndex));
   }
 
   NodeSets<W> members;
   std::vector<NodeIndex> storedAt;
+  NodeSets<W> heads;
+  NodeSet<W> headsKnown;
 };
 
 // The scratch of the elimination: the blocks of the component under way as lists of their

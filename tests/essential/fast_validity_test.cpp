@@ -362,10 +362,11 @@ std::vector<NodeIndex> lowestMembersOfComponents(const GraphMatrix& graph) {
 }
 
 // The cycle test and the elimination take the chain components of a change that keeps them
-// from the workspace, without a search, so what they rely on is the bookkeeping: after every
-// step of long random walks (each kernel, accepted or not), every component that the workspace
-// keeps is a whole component of the live graph, stored under its lowest member, with each of
-// its members pointing to it.
+// from the workspace, without a search, and the cycle test the heads of the directed edges
+// from the centre's, so what they rely on is the bookkeeping: after every step of long random
+// walks (each kernel, accepted or not), every component that the workspace keeps is a whole
+// component of the live graph, stored under its lowest member, with each of its members
+// pointing to it, and its kept heads, where known, are those of the live graph.
 TEST(FastValidity, KeepsOnlyWholeChainComponentsOfTheLiveGraph) {
   for (const Kernel kernel : {Kernel::Local, Kernel::Mixed, Kernel::Component}) {
     for (const std::int32_t n : {8, 30, 90}) {
@@ -374,23 +375,41 @@ TEST(FastValidity, KeepsOnlyWholeChainComponentsOfTheLiveGraph) {
         CRandSource random(static_cast<std::uint32_t>(n) + 7);
         const int steps = std::min(40 * n * n, 20000);
         long known = 0;
+        long headsKnown = 0;
         for (int step = 0; step < steps && !HasFailure(); ++step) {
           tryTransition(chain, random, kernel);
           const LiveComponents<W>& kept = chain.workspace.elimination.components;
-          const std::vector<NodeIndex> lowest = lowestMembersOfComponents(matrixOf(chain.masks));
+          const GraphMatrix live = matrixOf(chain.masks);
+          const std::vector<NodeIndex> lowest = lowestMembersOfComponents(live);
+          std::vector<std::vector<bool>> heads(static_cast<std::size_t>(n),
+                                               std::vector<bool>(static_cast<std::size_t>(n)));
+          for (NodeIndex m = 0; m < n; ++m)
+            for (NodeIndex u = 0; u < n; ++u)
+              if (live[m][u] == EDGE_TO)
+                heads[static_cast<std::size_t>(lowest[static_cast<std::size_t>(m)])]
+                     [static_cast<std::size_t>(u)] = true;
           for (NodeIndex v = 0; v < n; ++v) {
             const NodeIndex stored = kept.storedAt[static_cast<std::size_t>(v)];
             if (stored == LiveComponents<W>::UNKNOWN) continue;
             ++known;
             ASSERT_EQ(stored, lowest[static_cast<std::size_t>(v)])
                 << "n " << n << " step " << step << " node " << v;
-            for (NodeIndex u = 0; u < n; ++u)
-              ASSERT_EQ(contains(kept.members[static_cast<std::size_t>(stored)], u),
-                        lowest[static_cast<std::size_t>(u)] == stored)
-                  << "n " << n << " step " << step << " component " << stored << " node " << u;
+            if (stored != v) continue;  // the whole component, once, at its lowest member
+            const bool withHeads = contains(kept.headsKnown, stored);
+            headsKnown += withHeads ? 1 : 0;
+            for (NodeIndex u = 0; u < n; ++u) {
+              ASSERT_EQ(contains(kept.members[static_cast<std::size_t>(v)], u),
+                        lowest[static_cast<std::size_t>(u)] == v)
+                  << "n " << n << " step " << step << " component " << v << " node " << u;
+              if (withHeads)
+                ASSERT_EQ(contains(kept.heads[static_cast<std::size_t>(v)], u),
+                          heads[static_cast<std::size_t>(v)][static_cast<std::size_t>(u)])
+                    << "n " << n << " step " << step << " heads of " << v << " at " << u;
+            }
           }
         }
-        EXPECT_GT(known, steps) << "n " << n;  // components are kept from step to step
+        EXPECT_GT(known, steps) << "n " << n;            // components are kept from step to step
+        EXPECT_GT(headsKnown, steps / 10) << "n " << n;  // and their heads
       });
     }
   }
