@@ -227,13 +227,15 @@ void expectEliminationOrients([[maybe_unused]] const MaskGraph<W>& graph,
 // steps forgotten; a component that no change reaches keeps its rows, and with them its order.
 template <std::size_t W>
 bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
-                              const NodeSet<W>& ends, EliminationScratch<W>& scratch) {
+                              const NodeSet<W>& ends, EliminationScratch<W>& scratch,
+                              const NodeSet<W>* centreComponent) {
   std::vector<NodeIndex>& placedAt = scratch.placedAt;
   constexpr NodeIndex NOT_PLACED = EliminationScratch<W>::NOT_PLACED;
   const std::size_t words = wordsInUse(candidate);
-  const auto componentOf = [&](NodeIndex v) {
-    return change.keepsComponents ? liveComponentOf(scratch.components, candidate, v)
-                                  : chainComponentOf(candidate, v);
+  const auto componentOf = [&](NodeIndex v) -> NodeSet<W> {
+    if (change.keepsComponents) return liveComponentOf(scratch.components, candidate, v);
+    if (centreComponent != nullptr && contains(*centreComponent, v)) return *centreComponent;
+    return chainComponentOf(candidate, v);
   };
   NodeSet<W> withUndirected;
   forEachNode(ends, [&](NodeIndex v) {
@@ -292,7 +294,8 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
   template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,          \
                                        EliminationScratch<W>&);                         \
   template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&, \
-                                            const NodeSet<W>&, EliminationScratch<W>&);
+                                            const NodeSet<W>&, EliminationScratch<W>&,  \
+                                            const NodeSet<W>*);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
 

@@ -115,15 +115,21 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
                                 !rulesAddNothingAcross(candidate, b, x, common));
   });
   if (addsAcross) return false;
+  // The candidate's chain component of the centre, where a change that alters the components
+  // has it searched for the cycle test; the elimination takes it again.
+  NodeSet<W> centreComponent;
+  const bool centreComponentFound = !change.onlyRemovesEdges && !change.keepsComponents;
+  if (centreComponentFound) centreComponent = chainComponentOf(candidate, x);
   if (!change.onlyRemovesEdges &&
       hasSemidirectedCycleThrough(
           candidate, x,
           change.keepsComponents
               ? headsFromCentreComponent(workspace.elimination.components, candidate, change)
-              : headsFrom(candidate, chainComponentOf(candidate, x))))
+              : headsFrom(candidate, centreComponent)))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace.rebuild) &&
-         orientsChangedComponents(candidate, change, ends, workspace.elimination);
+         orientsChangedComponents(candidate, change, ends, workspace.elimination,
+                                  centreComponentFound ? &centreComponent : nullptr);
 }
 
 #define MVRCG_INSTANTIATE(W)                                                                     \

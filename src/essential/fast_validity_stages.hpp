@@ -214,9 +214,11 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
 // and the comparison, over the components of the changed pairs' `ends`, taking the live graph's
 // elimination order where it is known to hold, and the kept chain components where the change
 // keeps them; keeps the orders of the live graph that the candidate becomes when it passes, and
-// forgets the kept components that it alters.
+// forgets the kept components that it alters. `centreComponent`, when given, is the candidate's
+// chain component of the centre, already found.
 template <std::size_t W>
 bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
-                              const NodeSet<W>& ends, EliminationScratch<W>& scratch);
+                              const NodeSet<W>& ends, EliminationScratch<W>& scratch,
+                              const NodeSet<W>* centreComponent = nullptr);
 
 }  // namespace mvrcg::validity
