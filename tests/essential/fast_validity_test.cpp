@@ -401,10 +401,11 @@ TEST(FastValidity, KeepsOnlyWholeChainComponentsOfTheLiveGraph) {
               ASSERT_EQ(contains(kept.members[static_cast<std::size_t>(v)], u),
                         lowest[static_cast<std::size_t>(u)] == v)
                   << "n " << n << " step " << step << " component " << v << " node " << u;
-              if (withHeads)
+              if (withHeads) {
                 ASSERT_EQ(contains(kept.heads[static_cast<std::size_t>(v)], u),
                           heads[static_cast<std::size_t>(v)][static_cast<std::size_t>(u)])
                     << "n " << n << " step " << step << " heads of " << v << " at " << u;
+              }
             }
           }
         }
