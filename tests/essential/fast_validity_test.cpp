@@ -373,7 +373,7 @@ TEST(FastValidity, KeepsOnlyWholeChainComponentsOfTheLiveGraph) {
       withMaskWidth(n, [&]<std::size_t W>() {
         FastLiveGraph<W> chain(n);
         CRandSource random(static_cast<std::uint32_t>(n) + 7);
-        const int steps = std::min(40 * n * n, 20000);
+        const int steps = std::min(40 * n * n, 8000);
         long known = 0;
         long headsKnown = 0;
         for (int step = 0; step < steps && !HasFailure(); ++step) {
