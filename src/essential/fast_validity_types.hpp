@@ -158,9 +158,8 @@ struct LiveComponents {
 // The scratch of the elimination: the blocks of the component under way as lists of their
 // members (block b's are members[blockStart[b]] up to members[blockStart[b + 1]]), each node's
 // block, the blocks found able to come last, the arrowheads and turned edges at a member under
-// test; and, kept
-// from call to call, the steps of the live graph's eliminations and its chain components found
-// so far (which the cycle test takes too).
+// test; and, kept from call to call, the steps of the live graph's eliminations and its chain
+// components found so far (which the cycle test takes too).
 template <std::size_t W>
 struct EliminationScratch {
   static constexpr NodeIndex NOT_PLACED = -1;
