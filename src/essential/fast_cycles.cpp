@@ -72,16 +72,10 @@ bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch)
 // without the cycle one side usually runs out long before the other would, so the search
 // costs about the smaller of the two regions instead of all that the heads reach.
 template <std::size_t W>
-bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
+bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node,
+                                 const NodeSet<W>& heads) {
   const std::size_t words = wordsInUse(graph);
-  NodeSet<W> forward;
-  forEachNode(
-      chainComponentOf(graph, node),
-      [&](NodeIndex v) {
-        uniteWithWords(
-            forward, [&](std::size_t w) { return directedWordFrom(graph, v, w); }, words);
-      },
-      words);
+  NodeSet<W> forward = heads;
   NodeSet<W> forwardFrontier = forward;
   NodeSet<W> backward = nodeBit<W>(node);
   NodeSet<W> backwardFrontier = backward;
@@ -98,7 +92,7 @@ bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node) {
 
 #define MVRCG_INSTANTIATE(W)                                                      \
   template bool hasSemidirectedCycleIn<W>(const MaskGraph<W>&, CycleScratch<W>&); \
-  template bool hasSemidirectedCycleThrough<W>(const MaskGraph<W>&, NodeIndex);
+  template bool hasSemidirectedCycleThrough<W>(const MaskGraph<W>&, NodeIndex, const NodeSet<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
 

@@ -227,10 +227,16 @@ void expectEliminationOrients([[maybe_unused]] const MaskGraph<W>& graph,
 // steps forgotten; a component that no change reaches keeps its rows, and with them its order.
 template <std::size_t W>
 bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
-                              const NodeSet<W>& ends, EliminationScratch<W>& scratch) {
+                              const NodeSet<W>& ends, EliminationScratch<W>& scratch,
+                              const NodeSet<W>* centreComponent) {
   std::vector<NodeIndex>& placedAt = scratch.placedAt;
   constexpr NodeIndex NOT_PLACED = EliminationScratch<W>::NOT_PLACED;
   const std::size_t words = wordsInUse(candidate);
+  const auto componentOf = [&](NodeIndex v) -> NodeSet<W> {
+    if (change.keepsComponents) return liveComponentOf(scratch.components, candidate, v);
+    if (centreComponent != nullptr && contains(*centreComponent, v)) return *centreComponent;
+    return chainComponentOf(candidate, v);
+  };
   NodeSet<W> withUndirected;
   forEachNode(ends, [&](NodeIndex v) {
     if (!noNodeInWords<W>([&](std::size_t w) { return undirectedWordAt(candidate, v, w); }, words))
@@ -239,7 +245,7 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
   NodeSet<W> tried;
   NodeSet<W> eliminated;
   while (!isEmpty(withUndirected)) {
-    const NodeSet<W> component = chainComponentOf(candidate, lowestNode(withUndirected));
+    const NodeSet<W> component = componentOf(lowestNode(withUndirected));
     const bool known =
         change.keepsComponents &&
         !anyNode(
@@ -254,11 +260,15 @@ bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W
     withUndirected &= ~component;
   }
   for (NodeSet<W> untried = ends & ~tried; !isEmpty(untried);) {
-    const NodeSet<W> component = chainComponentOf(candidate, lowestNode(untried));
+    const NodeSet<W> component = componentOf(lowestNode(untried));
     forEachNode(
         component, [&](NodeIndex v) { placedAt[row(v)] = NOT_PLACED; }, words);
     untried &= ~component;
   }
+  if (change.keepsComponents)
+    keepHeadsAfter(scratch.components, candidate, change, ends);
+  else
+    forgetComponentsAt(scratch.components, ends, words);
   forEachNode(
       eliminated, [&](NodeIndex v) { placedAt[row(v)] = scratch.candidatePlacedAt[row(v)]; },
       words);
@@ -284,7 +294,8 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
   template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,          \
                                        EliminationScratch<W>&);                         \
   template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&, \
-                                            const NodeSet<W>&, EliminationScratch<W>&);
+                                            const NodeSet<W>&, EliminationScratch<W>&,  \
+                                            const NodeSet<W>*);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE
 

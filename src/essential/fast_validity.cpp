@@ -13,9 +13,12 @@ namespace mvrcg {
 
 namespace {
 
+using validity::chainComponentOf;
 using validity::equalsItsEssentialGraph;
 using validity::hasSemidirectedCycleIn;
 using validity::hasSemidirectedCycleThrough;
+using validity::headsFrom;
+using validity::headsFromCentreComponent;
 using validity::orientsChangedComponents;
 using validity::orientsComponentsOf;
 using validity::row;
@@ -153,10 +156,21 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
                    [&](NodeIndex t) { return !canArise(candidate, t, h); });
   });
   if (missesArrowhead) return false;
-  if (!change.onlyRemovesEdges && hasSemidirectedCycleThrough(candidate, change.centre))
+  // The candidate's chain component of the centre, where a change that alters the components
+  // has it searched for the cycle test; the elimination takes it again.
+  NodeSet<W> centreComponent;
+  const bool centreComponentFound = !change.onlyRemovesEdges && !change.keepsComponents;
+  if (centreComponentFound) centreComponent = chainComponentOf(candidate, x);
+  if (!change.onlyRemovesEdges &&
+      hasSemidirectedCycleThrough(
+          candidate, x,
+          change.keepsComponents
+              ? headsFromCentreComponent(workspace.elimination.components, candidate, change)
+              : headsFrom(candidate, centreComponent)))
     return false;
   return equalsItsEssentialGraph(candidate, change, liveTrace, candidateTrace, workspace.rebuild) &&
-         orientsChangedComponents(candidate, change, ends, workspace.elimination);
+         orientsChangedComponents(candidate, change, ends, workspace.elimination,
+                                  centreComponentFound ? &centreComponent : nullptr);
 }
 
 #define MVRCG_INSTANTIATE(W)                                                                     \

@@ -6,6 +6,8 @@
 // elimination with its replay (fast_elimination.cpp). For the test's own files and its tests.
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "essential/fast_validity_types.hpp"
 
@@ -49,14 +51,146 @@ inline NodeSet<W> chainComponentOf(const MaskGraph<W>& graph, NodeIndex node) {
       wordsInUse(graph));
 }
 
+// The chain component of `node` in a candidate made from the live graph by a change that keeps
+// the components (no changed pair was or became undirected or bidirected): the live graph's,
+// since the candidate has exactly its undirected and bidirected edges. Searched for in the
+// candidate only while not known, and then kept. Check builds confirm it by a search.
+template <std::size_t W>
+inline const NodeSet<W>& liveComponentOf(LiveComponents<W>& components,
+                                         const MaskGraph<W>& candidate, NodeIndex node) {
+  if (components.storedAt[row(node)] == LiveComponents<W>::UNKNOWN) {
+    const NodeSet<W> component = chainComponentOf(candidate, node);
+    const NodeIndex lowest = lowestNode(component);
+    components.members[row(lowest)] = component;
+    eraseNode(components.headsKnown, lowest);
+    forEachNode(
+        component, [&](NodeIndex v) { components.storedAt[row(v)] = lowest; },
+        wordsInUse(candidate));
+  }
+  const NodeSet<W>& known = components.members[row(components.storedAt[row(node)])];
+#ifdef MVRCG_CHECKS
+  if (known != chainComponentOf(candidate, node)) {
+    std::fprintf(stderr, "validity: a kept chain component is not the live graph's\n");
+    std::abort();
+  }
+#endif
+  return known;
+}
+
+// After a change that does not keep the components was accepted, with `ends` the ends of its
+// changed pairs: forgets the live graph's components that held one of them. No other component
+// can have changed: its members' undirected and bidirected edges are those they had, since no
+// changed pair has an end among them, and none of them joins a node outside, so it is still a
+// whole component of the new live graph.
+template <std::size_t W>
+inline void forgetComponentsAt(LiveComponents<W>& components, const NodeSet<W>& ends,
+                               std::size_t words) {
+  forEachNode(
+      ends,
+      [&](NodeIndex v) {
+        const NodeIndex stored = components.storedAt[row(v)];
+        if (stored == LiveComponents<W>::UNKNOWN) return;
+        forEachNode(
+            components.members[row(stored)],
+            [&](NodeIndex u) { components.storedAt[row(u)] = LiveComponents<W>::UNKNOWN; }, words);
+      },
+      words);
+}
+
+// The heads of the directed edges from the members of `component`.
+template <std::size_t W>
+inline NodeSet<W> headsFrom(const MaskGraph<W>& graph, const NodeSet<W>& component) {
+  const std::size_t words = wordsInUse(graph);
+  NodeSet<W> heads;
+  forEachNode(
+      component,
+      [&](NodeIndex v) {
+        uniteWithWords(
+            heads, [&](std::size_t w) { return directedWordFrom(graph, v, w); }, words);
+      },
+      words);
+  return heads;
+}
+
+// `heads`, the heads of the directed edges from the members of `component` in the live graph,
+// made those in a candidate made from it by `change`. Only a changed pair with an end in the
+// component can change them, and only at its other end q, whose bit becomes whether some
+// member has an edge into q: at the partners when the centre is a member, at the centre when
+// a partner is. Every other pair from a member is the live graph's. Taken again it changes
+// nothing.
+template <std::size_t W>
+inline void makeHeadsOfCandidate(NodeSet<W>& heads, const NodeSet<W>& component,
+                                 const MaskGraph<W>& candidate, const LocalChange<W>& change) {
+  const std::size_t words = wordsInUse(candidate);
+  const auto recount = [&](NodeIndex q) {
+    const bool fromMember = !noNodeInWords<W>(
+        [&](std::size_t w) { return component.words[w] & directedWordInto(candidate, q, w); },
+        words);
+    if (fromMember)
+      insertNode(heads, q);
+    else
+      eraseNode(heads, q);
+  };
+  if (contains(component, change.centre)) forEachNode(change.partners, recount, words);
+  if (intersects(component, change.partners)) recount(change.centre);
+}
+
+// The heads of the directed edges from the members of the centre's chain component in a
+// candidate made from the live graph by `change`, which keeps the components: from the kept
+// heads of the live component where they are known, else from the members' rows. Check builds
+// confirm them from the rows.
+template <std::size_t W>
+inline NodeSet<W> headsFromCentreComponent(LiveComponents<W>& components,
+                                           const MaskGraph<W>& candidate,
+                                           const LocalChange<W>& change) {
+  const NodeSet<W>& component = liveComponentOf(components, candidate, change.centre);
+  const NodeIndex stored = components.storedAt[row(change.centre)];
+  if (!contains(components.headsKnown, stored)) return headsFrom(candidate, component);
+  NodeSet<W> heads = components.heads[row(stored)];
+  makeHeadsOfCandidate(heads, component, candidate, change);
+#ifdef MVRCG_CHECKS
+  if (heads != headsFrom(candidate, component)) {
+    std::fprintf(stderr,
+                 "validity: the kept heads of a chain component are not the live graph's\n");
+    std::abort();
+  }
+#endif
+  return heads;
+}
+
+// After a change that keeps the components was accepted, with `ends` the ends of its changed
+// pairs: the kept heads of the components that hold one of them made those of the new live
+// graph (no other component's can have changed), and those of the centre's, if not known, taken
+// from its rows.
+template <std::size_t W>
+inline void keepHeadsAfter(LiveComponents<W>& components, const MaskGraph<W>& candidate,
+                           const LocalChange<W>& change, const NodeSet<W>& ends) {
+  forEachNode(
+      ends,
+      [&](NodeIndex v) {
+        const NodeIndex stored = components.storedAt[row(v)];
+        if (stored == LiveComponents<W>::UNKNOWN) return;
+        const NodeSet<W>& component = components.members[row(stored)];
+        if (contains(components.headsKnown, stored)) {
+          makeHeadsOfCandidate(components.heads[row(stored)], component, candidate, change);
+        } else if (v == change.centre) {
+          components.heads[row(stored)] = headsFrom(candidate, component);
+          insertNode(components.headsKnown, stored);
+        }
+      },
+      wordsInUse(candidate));
+}
+
 // Whether `graph` has a semi-directed cycle.
 template <std::size_t W>
 bool hasSemidirectedCycleIn(const MaskGraph<W>& graph, CycleScratch<W>& scratch);
 
-// For a graph whose every semi-directed cycle, if it has one, passes through `node`: whether
-// it has one.
+// For a graph whose every semi-directed cycle, if it has one, passes through `node`, with
+// `heads` the heads of the directed edges from the members of its chain component: whether it
+// has one.
 template <std::size_t W>
-bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node);
+bool hasSemidirectedCycleThrough(const MaskGraph<W>& graph, NodeIndex node,
+                                 const NodeSet<W>& heads);
 
 // Whether `candidate` equals its essential graph.
 template <std::size_t W>
@@ -78,10 +212,13 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
 
 // The same for a candidate made from the live graph by `change` that passed the cycle test
 // and the comparison, over the components of the changed pairs' `ends`, taking the live graph's
-// elimination order where it is known to hold; keeps the orders of the live graph that the
-// candidate becomes when it passes.
+// elimination order where it is known to hold, and the kept chain components where the change
+// keeps them; keeps the orders of the live graph that the candidate becomes when it passes, and
+// forgets the kept components that it alters. `centreComponent`, when given, is the candidate's
+// chain component of the centre, already found.
 template <std::size_t W>
 bool orientsChangedComponents(const MaskGraph<W>& candidate, const LocalChange<W>& change,
-                              const NodeSet<W>& ends, EliminationScratch<W>& scratch);
+                              const NodeSet<W>& ends, EliminationScratch<W>& scratch,
+                              const NodeSet<W>* centreComponent = nullptr);
 
 }  // namespace mvrcg::validity

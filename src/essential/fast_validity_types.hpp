@@ -128,11 +128,38 @@ struct RebuildScratch {
   NodeSets<W> differingPairs;  // all empty between calls
 };
 
+// The live graph's chain components found so far, kept from one test to the next: a search of
+// a component reads the rows of its hundreds of members at thousands of nodes, and most
+// changes keep every component. A known component is stored under its lowest member, and each
+// of its members holds that number; every other node holds UNKNOWN. A known component is always
+// a whole component of the live graph (see validity::liveComponentOf). Under the same number,
+// where `headsKnown` holds it, the heads of the directed edges from its members, which the
+// cycle test starts from.
+template <std::size_t W>
+struct LiveComponents {
+  static constexpr NodeIndex UNKNOWN = -1;
+
+  explicit LiveComponents(NodeIndex n)
+      : members(static_cast<std::size_t>(n)),
+        storedAt(static_cast<std::size_t>(n), UNKNOWN),
+        heads(static_cast<std::size_t>(n)) {}
+
+  // Two sets and a node number per node.
+  static constexpr ByteCount allocatedBytes(NodeIndex n) {
+    return static_cast<ByteCount>(n) * (2 * sizeof(NodeSet<W>) + sizeof(NodeIndex));
+  }
+
+  NodeSets<W> members;
+  std::vector<NodeIndex> storedAt;
+  NodeSets<W> heads;
+  NodeSet<W> headsKnown;
+};
+
 // The scratch of the elimination: the blocks of the component under way as lists of their
 // members (block b's are members[blockStart[b]] up to members[blockStart[b + 1]]), each node's
 // block, the blocks found able to come last, the arrowheads and turned edges at a member under
-// test; and, kept
-// from call to call, the steps of the live graph's eliminations.
+// test; and, kept from call to call, the steps of the live graph's eliminations and its chain
+// components found so far (which the cycle test takes too).
 template <std::size_t W>
 struct EliminationScratch {
   static constexpr NodeIndex NOT_PLACED = -1;
@@ -140,7 +167,8 @@ struct EliminationScratch {
   explicit EliminationScratch(NodeIndex n)
       : blockOf(static_cast<std::size_t>(n)),
         placedAt(static_cast<std::size_t>(n), NOT_PLACED),
-        candidatePlacedAt(static_cast<std::size_t>(n), NOT_PLACED) {
+        candidatePlacedAt(static_cast<std::size_t>(n), NOT_PLACED),
+        components(n) {
     members.reserve(static_cast<std::size_t>(n));
     blockStart.reserve(static_cast<std::size_t>(n) + 1);
     able.reserve(static_cast<std::size_t>(n));
@@ -148,9 +176,10 @@ struct EliminationScratch {
     turned.reserve(static_cast<std::size_t>(n));
   }
 
-  // Eight node numbers per node (and one more block start).
+  // Eight node numbers per node (and one more block start), and the components.
   static constexpr ByteCount allocatedBytes(NodeIndex n) {
-    return (static_cast<ByteCount>(n) + 1) * 8 * sizeof(NodeIndex);
+    return (static_cast<ByteCount>(n) + 1) * 8 * sizeof(NodeIndex) +
+           LiveComponents<W>::allocatedBytes(n);
   }
 
   std::vector<NodeIndex> members;
@@ -166,6 +195,7 @@ struct EliminationScratch {
   // candidate passes.
   std::vector<NodeIndex> placedAt;
   std::vector<NodeIndex> candidatePlacedAt;
+  LiveComponents<W> components;
 };
 
 namespace validity {

@@ -491,6 +491,12 @@ template <std::size_t W>
   const auto a_ = static_cast<std::size_t>(a);
   return graph.headAway[a_].words[w] & ~graph.headAt[a_].words[w];
 }
+template <std::size_t W>
+[[gnu::always_inline]] inline std::uint64_t directedWordInto(const MaskGraph<W>& graph, NodeIndex a,
+                                                             std::size_t w) {
+  const auto a_ = static_cast<std::size_t>(a);
+  return graph.headAt[a_].words[w] & ~graph.headAway[a_].words[w];
+}
 // The nodes b joined to a by an undirected or bidirected edge or by a -> b: every neighbour but
 // those with an edge b -> a.
 template <std::size_t W>

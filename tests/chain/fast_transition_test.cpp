@@ -54,15 +54,16 @@ void expectTheReportedBytesCoverTheForms(NodeIndex n) {
   FastLiveGraph<W> fast(n);
   EXPECT_EQ(heldBy(fast.masks), MaskGraph<W>::allocatedBytes(n)) << n;
   const ValidityWorkspace<W>& work = fast.workspace;
-  const ByteCount held = heldBy(fast.masks) + heldBy(work.cycles.components) +
-                         heldBy(work.cycles.leaving) + heldBy(work.cycles.componentOf) +
-                         heldBy(work.cycles.path) + heldBy(work.rebuild.rebuilt) +
-                         heldBy(work.rebuild.differingPairs) + heldBy(work.elimination.members) +
-                         heldBy(work.elimination.blockStart) + heldBy(work.elimination.blockOf) +
-                         heldBy(work.elimination.able) + heldBy(work.elimination.arrowheads) +
-                         heldBy(work.elimination.turned) + heldBy(work.elimination.placedAt) +
-                         heldBy(work.elimination.candidatePlacedAt) + heldBy(fast.trace()) +
-                         heldBy(fast.candidateTrace()) + heldBy(fast.proposal.writes);
+  const ByteCount held =
+      heldBy(fast.masks) + heldBy(work.cycles.components) + heldBy(work.cycles.leaving) +
+      heldBy(work.cycles.componentOf) + heldBy(work.cycles.path) + heldBy(work.rebuild.rebuilt) +
+      heldBy(work.rebuild.differingPairs) + heldBy(work.elimination.members) +
+      heldBy(work.elimination.blockStart) + heldBy(work.elimination.blockOf) +
+      heldBy(work.elimination.able) + heldBy(work.elimination.arrowheads) +
+      heldBy(work.elimination.turned) + heldBy(work.elimination.placedAt) +
+      heldBy(work.elimination.candidatePlacedAt) + heldBy(work.elimination.components.members) +
+      heldBy(work.elimination.components.storedAt) + heldBy(fast.trace()) +
+      heldBy(fast.candidateTrace()) + heldBy(fast.proposal.writes);
   EXPECT_GT(held, 0u) << n;
   EXPECT_LE(held, FastLiveGraph<W>::allocatedBytes(n)) << n;
 }

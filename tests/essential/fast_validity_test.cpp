@@ -338,6 +338,84 @@ TEST(FastValidity, KeepsOnlyEliminationOrdersThatOrientTheLiveGraph) {
   }
 }
 
+// Each node's chain component, named by its lowest member, found on the matrix by a search of
+// its own.
+std::vector<NodeIndex> lowestMembersOfComponents(const GraphMatrix& graph) {
+  const std::int32_t n = graph.nodes();
+  std::vector<NodeIndex> lowest(static_cast<std::size_t>(n), -1);
+  for (std::int32_t start = 0; start < n; ++start) {
+    if (lowest[static_cast<std::size_t>(start)] >= 0) continue;
+    lowest[static_cast<std::size_t>(start)] = start;
+    std::vector<std::int32_t> stack{start};
+    while (!stack.empty()) {
+      const std::int32_t v = stack.back();
+      stack.pop_back();
+      for (std::int32_t w = 0; w < n; ++w)
+        if ((graph[v][w] == EDGE_UNDIRECTED || graph[v][w] == EDGE_BIDIRECTED) &&
+            lowest[static_cast<std::size_t>(w)] < 0) {
+          lowest[static_cast<std::size_t>(w)] = start;
+          stack.push_back(w);
+        }
+    }
+  }
+  return lowest;
+}
+
+// The cycle test and the elimination take the chain components of a change that keeps them
+// from the workspace, without a search, and the cycle test the heads of the directed edges
+// from the centre's, so what they rely on is the bookkeeping: after every step of long random
+// walks (each kernel, accepted or not), every component that the workspace keeps is a whole
+// component of the live graph, stored under its lowest member, with each of its members
+// pointing to it, and its kept heads, where known, are those of the live graph.
+TEST(FastValidity, KeepsOnlyWholeChainComponentsOfTheLiveGraph) {
+  for (const Kernel kernel : {Kernel::Local, Kernel::Mixed, Kernel::Component}) {
+    for (const std::int32_t n : {8, 30, 90}) {
+      withMaskWidth(n, [&]<std::size_t W>() {
+        FastLiveGraph<W> chain(n);
+        CRandSource random(static_cast<std::uint32_t>(n) + 7);
+        const int steps = std::min(40 * n * n, 8000);
+        long known = 0;
+        long headsKnown = 0;
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+          tryTransition(chain, random, kernel);
+          const LiveComponents<W>& kept = chain.workspace.elimination.components;
+          const GraphMatrix live = matrixOf(chain.masks);
+          const std::vector<NodeIndex> lowest = lowestMembersOfComponents(live);
+          std::vector<std::vector<bool>> heads(static_cast<std::size_t>(n),
+                                               std::vector<bool>(static_cast<std::size_t>(n)));
+          for (NodeIndex m = 0; m < n; ++m)
+            for (NodeIndex u = 0; u < n; ++u)
+              if (live[m][u] == EDGE_TO)
+                heads[static_cast<std::size_t>(lowest[static_cast<std::size_t>(m)])]
+                     [static_cast<std::size_t>(u)] = true;
+          for (NodeIndex v = 0; v < n; ++v) {
+            const NodeIndex stored = kept.storedAt[static_cast<std::size_t>(v)];
+            if (stored == LiveComponents<W>::UNKNOWN) continue;
+            ++known;
+            ASSERT_EQ(stored, lowest[static_cast<std::size_t>(v)])
+                << "n " << n << " step " << step << " node " << v;
+            if (stored != v) continue;  // the whole component, once, at its lowest member
+            const bool withHeads = contains(kept.headsKnown, stored);
+            headsKnown += withHeads ? 1 : 0;
+            for (NodeIndex u = 0; u < n; ++u) {
+              ASSERT_EQ(contains(kept.members[static_cast<std::size_t>(v)], u),
+                        lowest[static_cast<std::size_t>(u)] == v)
+                  << "n " << n << " step " << step << " component " << v << " node " << u;
+              if (withHeads) {
+                ASSERT_EQ(contains(kept.heads[static_cast<std::size_t>(v)], u),
+                          heads[static_cast<std::size_t>(v)][static_cast<std::size_t>(u)])
+                    << "n " << n << " step " << step << " heads of " << v << " at " << u;
+              }
+            }
+          }
+        }
+        EXPECT_GT(known, steps) << "n " << n;            // components are kept from step to step
+        EXPECT_GT(headsKnown, steps / 10) << "n " << n;  // and their heads
+      });
+    }
+  }
+}
+
 // The cases that decide whether a component's order is known, on the stage itself, along one
 // sequence of live graphs: a change that makes or unmakes an undirected or bidirected edge is
 // eliminated afresh even where every node of the component has a step; a change of directed
