@@ -36,7 +36,8 @@ double disagreementThreshold(std::size_t tests) {
                                   (2.0 * static_cast<double>(std::max<std::size_t>(tests, 1))));
 }
 
-std::optional<ChainDisagreement> disagreeingChain(const ChainViews& chains, std::size_t tests) {
+std::optional<ChainDisagreement> disagreeingChain(std::span<const ChainView> chains,
+                                                  std::size_t tests) {
   if (chains.size() < 2 || chains.front().size() < MIN_DISAGREEMENT_DRAWS) return std::nullopt;
   std::vector<ChainMoments> moments;
   for (const auto& chain : chains) moments.push_back(momentsOf(chain));

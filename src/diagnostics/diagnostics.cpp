@@ -29,13 +29,13 @@ double varianceOf(std::span<const double> values, double mean) {
 
 double varianceOf(std::span<const double> values) { return varianceOf(values, meanOf(values)); }
 
-std::vector<double> pooled(const ChainViews& chains) {
+std::vector<double> pooled(std::span<const ChainView> chains) {
   std::vector<double> all;
   for (const auto& chain : chains) all.insert(all.end(), chain.begin(), chain.end());
   return all;
 }
 
-double pooledMean(const ChainViews& chains) {
+double pooledMean(std::span<const ChainView> chains) {
   double sum = 0.0;
   std::size_t count = 0;
   for (const auto& chain : chains) {
@@ -45,7 +45,7 @@ double pooledMean(const ChainViews& chains) {
   return sum / static_cast<double>(count);
 }
 
-bool allEqual(const ChainViews& chains) {
+bool allEqual(std::span<const ChainView> chains) {
   const double first = chains.front().front();
   for (const auto& chain : chains)
     for (double v : chain)
@@ -64,7 +64,7 @@ struct OffsetCounts {
 constexpr double MOST_OFFSETS_COUNTED = 4096;
 
 // The counts by offset, or none where a draw is not a whole number or the range is too wide.
-std::optional<OffsetCounts> offsetCounts(const ChainViews& chains) {
+std::optional<OffsetCounts> offsetCounts(std::span<const ChainView> chains) {
   double least = chains.front().front();
   double most = least;
   for (const auto& chain : chains)
@@ -93,7 +93,7 @@ std::optional<OffsetCounts> offsetCounts(const ChainViews& chains) {
 
 // The median of all draws: the middle one of an odd count, the mean of the two middle ones of
 // an even count.
-double medianOf(const ChainViews& chains) {
+double medianOf(std::span<const ChainView> chains) {
   if (const auto table = offsetCounts(chains)) {
     std::size_t total = 0;
     for (std::size_t count : table->counts) total += count;
@@ -154,7 +154,7 @@ double normalQuantile(double p) {
   return x - u / (1.0 + x * u / 2.0);
 }
 
-ChainViews splitChains(const ChainViews& chains) {
+ChainViews splitChains(std::span<const ChainView> chains) {
   ChainViews halves;
   for (const auto& chain : chains) {
     const std::size_t half = chain.size() / 2;
@@ -181,7 +181,7 @@ struct ValueCounts {
   std::vector<std::size_t> counts;
 };
 
-ValueCounts valueCounts(const ChainViews& chains) {
+ValueCounts valueCounts(std::span<const ChainView> chains) {
   if (const auto byOffset = offsetCounts(chains)) {
     ValueCounts table;
     for (std::size_t k = 0; k < byOffset->counts.size(); ++k)
@@ -268,7 +268,7 @@ void rankNormalize(ChainDraws& chains) {
 
 }  // namespace
 
-double pooledVariance(const ChainViews& chains) {
+double pooledVariance(std::span<const ChainView> chains) {
   const double mean = pooledMean(chains);
   double sum = 0.0;
   std::size_t count = 0;
@@ -292,7 +292,7 @@ struct VarianceParts {
   double plus;    // var+ = (N - 1) / N * W + B / N
 };
 
-VarianceParts varianceParts(const ChainViews& chains) {
+VarianceParts varianceParts(std::span<const ChainView> chains) {
   const double n = static_cast<double>(chains.front().size());
   std::vector<double> means;
   double within = 0.0;
@@ -343,7 +343,8 @@ std::optional<double> initialMonotoneSum(const std::vector<double>& meanAutocova
 constexpr std::size_t FIRST_LAGS = 1024;
 
 // integratedAutocorrelationTime of chains whose variance parts are `parts`.
-double integratedAutocorrelationTime(const ChainViews& chains, const VarianceParts& parts) {
+double integratedAutocorrelationTime(std::span<const ChainView> chains,
+                                     const VarianceParts& parts) {
   const std::size_t n = chains.front().size();
   const double total = static_cast<double>(n * chains.size());
   // Only the lags up to where the sum stops are needed, and that is rarely more than a few
@@ -368,18 +369,18 @@ double rhatOf(const VarianceParts& parts) {
 
 }  // namespace
 
-double integratedAutocorrelationTime(const ChainViews& chains) {
+double integratedAutocorrelationTime(std::span<const ChainView> chains) {
   return integratedAutocorrelationTime(chains, varianceParts(chains));
 }
 
-double effectiveSampleSize(const ChainViews& chains) {
+double effectiveSampleSize(std::span<const ChainView> chains) {
   return static_cast<double>(chains.size() * chains.front().size()) /
          integratedAutocorrelationTime(chains);
 }
 
-double basicRhat(const ChainViews& chains) { return rhatOf(varianceParts(chains)); }
+double basicRhat(std::span<const ChainView> chains) { return rhatOf(varianceParts(chains)); }
 
-Diagnostics diagnose(const ChainViews& chains) {
+Diagnostics diagnose(std::span<const ChainView> chains) {
   Diagnostics result;
   result.mean = pooledMean(chains);
   if (chains.front().size() < MIN_DRAWS_PER_CHAIN || allEqual(chains)) return result;
