@@ -56,7 +56,7 @@ bool readNode(std::string_view text, std::size_t& at, std::int64_t& value) {
   return true;
 }
 
-// The edge list of a line, its pairs counted into `counts` and, given a `graph`, set in it;
+// The edge list of a line, its pairs counted in `counts` and, given a `graph`, set in it;
 // otherwise what was expected, in a phrase.
 std::optional<std::string> readEdges(std::string_view text, std::int32_t nodes, EdgeCounts& counts,
                                      GraphMatrix* graph) {
@@ -64,27 +64,27 @@ std::optional<std::string> readEdges(std::string_view text, std::int32_t nodes, 
   std::size_t at = 0;
   std::int64_t lastA = -1;
   std::int64_t lastB = -1;
+  // Counted here, where they stay in registers, and handed over at the end.
+  EdgeCounts found;
   const auto where = [&](const std::string& what) {
     return "expected " + what + " at column " + std::to_string(at + 1) + " of the edge list";
   };
   // The character `k` places on, or 0 past the end.
   const auto peek = [&](std::size_t k) { return at + k < text.size() ? text[at + k] : '\0'; };
+  // The code of "-", "->", "<-" and "<->" by whether the mark starts with "<-" and whether it
+  // ends with '>': chosen without a branch, as the kinds of edges follow each other at random.
+  static constexpr std::int32_t CODES[2][2] = {{EDGE_UNDIRECTED, EDGE_TO},
+                                               {EDGE_FROM, EDGE_BIDIRECTED}};
   for (;;) {
     std::int64_t a = 0;
     std::int64_t b = 0;
     if (!readNode(text, at, a)) return where("a node number");
-    std::int32_t code = EDGE_NONE;
-    std::size_t markLength = 0;
-    if (peek(0) == '<' && peek(1) == '-') {
-      code = peek(2) == '>' ? EDGE_BIDIRECTED : EDGE_FROM;
-      markLength = peek(2) == '>' ? 3 : 2;
-    } else if (peek(0) == '-') {
-      code = peek(1) == '>' ? EDGE_TO : EDGE_UNDIRECTED;
-      markLength = peek(1) == '>' ? 2 : 1;
-    } else {
-      return where("\"->\", \"<-\", \"-\" or \"<->\"");
-    }
-    at += markLength;
+    const char first = peek(0);
+    const bool arrowIn = (first == '<') & (peek(1) == '-');
+    if (!arrowIn && first != '-') return where("\"->\", \"<-\", \"-\" or \"<->\"");
+    const bool head = peek(arrowIn ? 2 : 1) == '>';
+    const std::int32_t code = CODES[arrowIn][head];
+    at += 1 + static_cast<std::size_t>(arrowIn) + static_cast<std::size_t>(head);
     if (!readNode(text, at, b)) return where("a node number");
     if (b >= nodes || a >= b)
       return "expected a pair a < b of nodes below " + std::to_string(nodes) + ", got " +
@@ -95,8 +95,11 @@ std::optional<std::string> readEdges(std::string_view text, std::int32_t nodes, 
              std::to_string(lastB);
     lastA = a, lastB = b;
     if (graph) setEdge(*graph, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), code);
-    countPair(counts, code);
-    if (at == text.size()) return std::nullopt;
+    countPair(found, code);
+    if (at == text.size()) {
+      counts = found;
+      return std::nullopt;
+    }
     if (peek(0) != ',' || peek(1) != ' ') return where("\", \" or the line end");
     at += 2;
   }
