@@ -91,27 +91,6 @@ std::optional<OffsetCounts> offsetCounts(std::span<const ChainView> chains) {
   return table;
 }
 
-// The median of all draws: the middle one of an odd count, the mean of the two middle ones of
-// an even count.
-double medianOf(std::span<const ChainView> chains) {
-  if (const auto table = offsetCounts(chains)) {
-    std::size_t total = 0;
-    for (std::size_t count : table->counts) total += count;
-    // The value of the draw at `rank` (from 0) in sorted order.
-    const auto valueAt = [&](std::size_t rank) {
-      std::size_t k = 0;
-      for (std::size_t below = 0; below + table->counts[k] <= rank; ++k) below += table->counts[k];
-      return table->least + static_cast<double>(k);
-    };
-    const double middle = valueAt(total / 2);
-    return total % 2 == 1 ? middle : (middle + valueAt(total / 2 - 1)) / 2.0;
-  }
-  std::vector<double> all = pooled(chains);
-  const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
-  std::nth_element(all.begin(), middle, all.end());
-  return all.size() % 2 == 1 ? *middle : (*middle + *std::max_element(all.begin(), middle)) / 2.0;
-}
-
 }  // namespace
 
 ChainViews viewsOf(const ChainDraws& chains) {
@@ -181,16 +160,18 @@ struct ValueCounts {
   std::vector<std::size_t> counts;
 };
 
+ValueCounts tableOf(const OffsetCounts& byOffset) {
+  ValueCounts table;
+  for (std::size_t k = 0; k < byOffset.counts.size(); ++k)
+    if (byOffset.counts[k] > 0) {
+      table.values.push_back(byOffset.least + static_cast<double>(k));
+      table.counts.push_back(byOffset.counts[k]);
+    }
+  return table;
+}
+
 ValueCounts valueCounts(std::span<const ChainView> chains) {
-  if (const auto byOffset = offsetCounts(chains)) {
-    ValueCounts table;
-    for (std::size_t k = 0; k < byOffset->counts.size(); ++k)
-      if (byOffset->counts[k] > 0) {
-        table.values.push_back(byOffset->least + static_cast<double>(k));
-        table.counts.push_back(byOffset->counts[k]);
-      }
-    return table;
-  }
+  if (const auto byOffset = offsetCounts(chains)) return tableOf(*byOffset);
   constexpr std::size_t MOST_VALUES_TABLED = 256;
   ValueCounts table;
   std::size_t last = 0;  // the previous draw's entry: successive draws of a chain often agree
@@ -227,12 +208,34 @@ ValueCounts valueCounts(std::span<const ChainView> chains) {
   return table;
 }
 
-// rankNormalized in place.
-void rankNormalize(ChainDraws& chains) {
-  const ValueCounts table = valueCounts(viewsOf(chains));
+// The median of the draws that `table` counts: the middle one of an odd count, the mean of the
+// two middle ones of an even count.
+double medianOf(const ValueCounts& table) {
   std::size_t total = 0;
   for (std::size_t count : table.counts) total += count;
-  // One quantile per run of ties, at their average rank.
+  // The value of the draw at `rank` (from 0) in sorted order.
+  const auto valueAt = [&](std::size_t rank) {
+    std::size_t k = 0;
+    for (std::size_t below = 0; below + table.counts[k] <= rank; ++k) below += table.counts[k];
+    return table.values[k];
+  };
+  const double middle = valueAt(total / 2);
+  return total % 2 == 1 ? middle : (middle + valueAt(total / 2 - 1)) / 2.0;
+}
+
+// The median of all draws, as above.
+double medianOf(std::span<const ChainView> chains) {
+  if (const auto byOffset = offsetCounts(chains)) return medianOf(tableOf(*byOffset));
+  std::vector<double> all = pooled(chains);
+  const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+  std::nth_element(all.begin(), middle, all.end());
+  return all.size() % 2 == 1 ? *middle : (*middle + *std::max_element(all.begin(), middle)) / 2.0;
+}
+
+// The normal quantile of each entry's fractional rank, its ties at their average rank.
+std::vector<double> rankQuantiles(const ValueCounts& table) {
+  std::size_t total = 0;
+  for (std::size_t count : table.counts) total += count;
   std::vector<double> quantiles;
   std::size_t below = 0;
   for (std::size_t count : table.counts) {
@@ -240,6 +243,13 @@ void rankNormalize(ChainDraws& chains) {
     quantiles.push_back(normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
     below += count;
   }
+  return quantiles;
+}
+
+// Each draw of `from` as `perEntry` at its entry of `table`, the draws' own table, written to
+// the same place in `to` (which may be `from` itself).
+void mapByEntry(const ValueCounts& table, const std::vector<double>& perEntry,
+                std::span<const ChainView> from, ChainDraws& to) {
   // Whole-numbered values over a short range (the counts of a graph's edges) are looked up by
   // their offset from the least: a binary search per draw mispredicts its branches.
   const double least = table.values.front();
@@ -250,20 +260,53 @@ void rankNormalize(ChainDraws& chains) {
   if (wholeNumbers && span < MOST_OFFSETS_COUNTED) {
     std::vector<double> byOffset(static_cast<std::size_t>(span) + 1, 0.0);
     for (std::size_t k = 0; k < table.values.size(); ++k)
-      byOffset[static_cast<std::size_t>(table.values[k] - least)] = quantiles[k];
-    for (auto& chain : chains)
-      for (double& v : chain) v = byOffset[static_cast<std::size_t>(v - least)];
+      byOffset[static_cast<std::size_t>(table.values[k] - least)] = perEntry[k];
+    for (std::size_t c = 0; c < from.size(); ++c)
+      std::transform(from[c].begin(), from[c].end(), to[c].begin(),
+                     [&](double v) { return byOffset[static_cast<std::size_t>(v - least)]; });
     return;
   }
   std::size_t last = 0;
-  for (auto& chain : chains) {
-    for (double& v : chain) {
+  for (std::size_t c = 0; c < from.size(); ++c)
+    std::transform(from[c].begin(), from[c].end(), to[c].begin(), [&](double v) {
       if (table.values[last] != v)
         last = static_cast<std::size_t>(
             std::lower_bound(table.values.begin(), table.values.end(), v) - table.values.begin());
-      v = quantiles[last];
+      return perEntry[last];
+    });
+}
+
+// rankNormalized in place.
+void rankNormalize(ChainDraws& chains) {
+  const ValueCounts table = valueCounts(viewsOf(chains));
+  mapByEntry(table, rankQuantiles(table), viewsOf(chains), chains);
+}
+
+// The table of the distances |v - median| of the draws that `table` counts, and the entry of
+// each of its values there: the folded draws' table without a pass over the draws.
+struct FoldedCounts {
+  ValueCounts table;
+  std::vector<std::size_t> entryOf;
+};
+
+FoldedCounts foldedAbout(const ValueCounts& table, double median) {
+  const std::size_t size = table.values.size();
+  std::vector<double> distance(size);
+  for (std::size_t k = 0; k < size; ++k) distance[k] = std::abs(table.values[k] - median);
+  std::vector<std::size_t> order(size);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return distance[x] < distance[y]; });
+  FoldedCounts folded{{}, std::vector<std::size_t>(size)};
+  for (std::size_t k : order) {
+    if (folded.table.values.empty() || folded.table.values.back() != distance[k]) {
+      folded.table.values.push_back(distance[k]);
+      folded.table.counts.push_back(0);
     }
+    folded.table.counts.back() += table.counts[k];
+    folded.entryOf[k] = folded.table.values.size() - 1;
   }
+  return folded;
 }
 
 }  // namespace
@@ -390,24 +433,28 @@ Diagnostics diagnose(std::span<const ChainView> chains) {
   const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
   result.mcse = std::sqrt(pooledVariance(chains) / ess);
   // One working copy of the halves, the summary diagnosing several statistics of long runs at
-  // once: rank-normalised for the bulk, then refilled with the draws' distances from the median
-  // of all draws (which turn a difference in spread between chains into a difference in
-  // location that R-hat sees) and rank-normalised again.
-  ChainDraws working;
-  for (const auto& half : halves) working.emplace_back(half.begin(), half.end());
-  rankNormalize(working);
+  // once, filled from the one table of the halves' values: with their rank-normalised values
+  // for the bulk, then with those of their distances from the median of all draws (which turn
+  // a difference in spread between chains into a difference in location that R-hat sees).
+  const ValueCounts table = valueCounts(halves);
+  ChainDraws working(halves.size(), std::vector<double>(halves.front().size()));
+  mapByEntry(table, rankQuantiles(table), halves, working);
   const ChainViews ranked = viewsOf(working);
   const VarianceParts bulk = varianceParts(ranked);
   result.essBulk = static_cast<double>(ranked.size() * ranked.front().size()) /
                    integratedAutocorrelationTime(ranked, bulk);
   result.rhat = rhatOf(bulk);
-  const double median = medianOf(chains);
-  for (std::size_t h = 0; h < halves.size(); ++h)
-    std::transform(halves[h].begin(), halves[h].end(), working[h].begin(),
-                   [median](double v) { return std::abs(v - median); });
+  // The halves hold every draw unless a chain's middle one was dropped.
+  const bool halvesHoldAll =
+      std::all_of(chains.begin(), chains.end(), [](ChainView c) { return c.size() % 2 == 0; });
+  const FoldedCounts folded =
+      foldedAbout(table, halvesHoldAll ? medianOf(table) : medianOf(chains));
   // Folding two values about their midpoint leaves one value, with no spread to compare.
-  if (!allEqual(ranked)) {
-    rankNormalize(working);
+  if (folded.table.values.size() > 1) {
+    const std::vector<double> foldedQuantiles = rankQuantiles(folded.table);
+    std::vector<double> perEntry;
+    for (std::size_t entry : folded.entryOf) perEntry.push_back(foldedQuantiles[entry]);
+    mapByEntry(table, perEntry, halves, working);
     result.rhat = std::max(*result.rhat, basicRhat(ranked));
   }
   return result;
