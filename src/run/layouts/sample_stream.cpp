@@ -240,7 +240,8 @@ SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes, std
     : path_(std::move(path)),
       nodes_(nodes),
       header_(streamHeader(nodes, chainId)),
-      source_(std::make_unique<Source>(path_, byteLimit)) {}
+      source_(std::make_unique<Source>(path_, byteLimit)),
+      lastEdges_(NO_EDGES) {}
 
 SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
 SampleStreamReader::~SampleStreamReader() = default;
@@ -327,8 +328,17 @@ SampleCountsRead SampleStreamReader::nextSample(GraphMatrix* graph) {
     return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
   const std::string_view edges = line.substr(at + 1);
   NumberedCounts sample{index, {}};
-  if (auto problem = readEdges(edges, nodes_, sample.counts, graph)) return fail(*problem);
-  if (!graph) lastEdges_.assign(edges);
+  // Whether an edge list is right depends on its text alone, and successive samples of a chain
+  // often repeat: an edge list like the last one has its counts.
+  if (!graph && edges == lastEdges_) {
+    sample.counts = lastCounts_;
+  } else {
+    if (auto problem = readEdges(edges, nodes_, sample.counts, graph)) return fail(*problem);
+    if (!graph) {
+      lastEdges_.assign(edges);
+      lastCounts_ = sample.counts;
+    }
+  }
   ++nextIndex_;
   return sample;
 }
@@ -347,8 +357,7 @@ SampleCountsRead SampleStreamReader::nextCounts() { return nextSample(nullptr); 
 GraphMatrix SampleStreamReader::lastGraph() const {
   GraphMatrix graph(nodes_);
   EdgeCounts counts;
-  // The edge list kept was read once without a fault; before the first sample it is empty,
-  // which sets no edge.
+  // The edge list kept was read once without a fault (or is that of no edges).
   readEdges(lastEdges_, nodes_, counts, &graph);
   return graph;
 }

@@ -80,8 +80,11 @@ class SampleStreamReader {
   std::int32_t nodes_;
   std::string header_;
   std::unique_ptr<Source> source_;
-  std::string gathered_;   // a line that crosses from one chunk into the next
-  std::string lastEdges_;  // the edge list of the last sample that nextCounts() read
+  std::string gathered_;  // a line that crosses from one chunk into the next
+  // The edge list of the last sample that nextCounts() read, "(no edges)" before the first,
+  // and its counts.
+  std::string lastEdges_;
+  EdgeCounts lastCounts_;
   std::size_t line_ = 0;
   std::int64_t nextIndex_ = 0;
   bool done_ = false;
