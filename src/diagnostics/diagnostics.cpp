@@ -65,8 +65,9 @@ constexpr double MOST_OFFSETS_COUNTED = 4096;
 
 // The counts by offset, or none where a draw is not a whole number or the range is too wide.
 std::optional<OffsetCounts> offsetCounts(std::span<const ChainView> chains) {
-  double least = chains.front().front();
-  double most = least;
+  // Without any draw (or without a number among them) the bounds stay infinite.
+  double least = std::numeric_limits<double>::infinity();
+  double most = -least;
   for (const auto& chain : chains)
     for (double v : chain) {
       least = v < least ? v : least;
