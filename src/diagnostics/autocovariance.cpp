@@ -75,7 +75,7 @@ const FourierTransform* reusedTransform(std::size_t size) {
 
 }  // namespace
 
-std::vector<double> autocovariance(const std::vector<double>& series, std::size_t lags) {
+std::vector<double> autocovariance(std::span<const double> series, std::size_t lags) {
   const std::size_t n = series.size();
   lags = std::min(lags, n);
   if (lags == 0) return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace mvrcg {
@@ -14,7 +15,7 @@ struct ChainMoments {
   double squaredError = 0.0;  // the squared standard error of the mean
 };
 
-ChainMoments momentsOf(const std::vector<double>& chain) {
+ChainMoments momentsOf(std::span<const double> chain) {
   ChainMoments moments;
   const auto draws = static_cast<double>(chain.size());
   for (const double v : chain) moments.mean += v;
@@ -24,7 +25,7 @@ ChainMoments momentsOf(const std::vector<double>& chain) {
   double squares = 0.0;
   for (const double v : chain) squares += (v - moments.mean) * (v - moments.mean);
   const double variance = squares / draws;
-  moments.squaredError = variance * integratedAutocorrelationTime({chain}) / draws;
+  moments.squaredError = variance * integratedAutocorrelationTime(ChainViews{chain}) / draws;
   return moments;
 }
 
@@ -35,7 +36,8 @@ double disagreementThreshold(std::size_t tests) {
                                   (2.0 * static_cast<double>(std::max<std::size_t>(tests, 1))));
 }
 
-std::optional<ChainDisagreement> disagreeingChain(const ChainDraws& chains, std::size_t tests) {
+std::optional<ChainDisagreement> disagreeingChain(std::span<const ChainView> chains,
+                                                  std::size_t tests) {
   if (chains.size() < 2 || chains.front().size() < MIN_DISAGREEMENT_DRAWS) return std::nullopt;
   std::vector<ChainMoments> moments;
   for (const auto& chain : chains) moments.push_back(momentsOf(chain));

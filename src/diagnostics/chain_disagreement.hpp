@@ -37,6 +37,11 @@ double disagreementThreshold(std::size_t tests);
 // disagreementThreshold(tests); none for one chain, chains of fewer than MIN_DISAGREEMENT_DRAWS
 // draws, or draws of one value in every chain. A chain and others each constant but different
 // give an infinite z.
-std::optional<ChainDisagreement> disagreeingChain(const ChainDraws& chains, std::size_t tests);
+std::optional<ChainDisagreement> disagreeingChain(std::span<const ChainView> chains,
+                                                  std::size_t tests);
+inline std::optional<ChainDisagreement> disagreeingChain(const ChainDraws& chains,
+                                                         std::size_t tests) {
+  return disagreeingChain(viewsOf(chains), tests);
+}
 
 }  // namespace mvrcg

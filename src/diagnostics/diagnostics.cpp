@@ -7,6 +7,7 @@
 #include <numbers>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "diagnostics/autocovariance.hpp"
@@ -15,26 +16,26 @@ namespace mvrcg {
 
 namespace {
 
-double meanOf(const std::vector<double>& values) {
+double meanOf(std::span<const double> values) {
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 // Sample variance with the n - 1 denominator, about the values' `mean`.
-double varianceOf(const std::vector<double>& values, double mean) {
+double varianceOf(std::span<const double> values, double mean) {
   double sum = 0.0;
   for (double v : values) sum += (v - mean) * (v - mean);
   return sum / static_cast<double>(values.size() - 1);
 }
 
-double varianceOf(const std::vector<double>& values) { return varianceOf(values, meanOf(values)); }
+double varianceOf(std::span<const double> values) { return varianceOf(values, meanOf(values)); }
 
-std::vector<double> pooled(const ChainDraws& chains) {
+std::vector<double> pooled(std::span<const ChainView> chains) {
   std::vector<double> all;
   for (const auto& chain : chains) all.insert(all.end(), chain.begin(), chain.end());
   return all;
 }
 
-double pooledMean(const ChainDraws& chains) {
+double pooledMean(std::span<const ChainView> chains) {
   double sum = 0.0;
   std::size_t count = 0;
   for (const auto& chain : chains) {
@@ -44,7 +45,7 @@ double pooledMean(const ChainDraws& chains) {
   return sum / static_cast<double>(count);
 }
 
-bool allEqual(const ChainDraws& chains) {
+bool allEqual(std::span<const ChainView> chains) {
   const double first = chains.front().front();
   for (const auto& chain : chains)
     for (double v : chain)
@@ -52,21 +53,53 @@ bool allEqual(const ChainDraws& chains) {
   return true;
 }
 
-// Each draw's distance from the median of all draws, which turns a difference in spread
-// between chains into a difference in location that R-hat sees.
-ChainDraws folded(const ChainDraws& chains) {
-  std::vector<double> all = pooled(chains);
-  const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
-  std::nth_element(all.begin(), middle, all.end());
-  const double median =
-      all.size() % 2 == 1 ? *middle : (*middle + *std::max_element(all.begin(), middle)) / 2.0;
-  ChainDraws result = chains;
-  for (auto& chain : result)
-    for (double& v : chain) v = std::abs(v - median);
-  return result;
+// How often each whole number of a short range occurs among the draws, by its offset from the
+// least: graph statistics count edges, and one pass without a search or a sort counts them.
+struct OffsetCounts {
+  double least = 0.0;
+  std::vector<std::size_t> counts;  // of the value least + k at k
+};
+
+// Whole numbers fewer than this apart are counted by offset.
+constexpr double MOST_OFFSETS_COUNTED = 4096;
+
+// The counts by offset, or none where a draw is not a whole number or the range is too wide.
+std::optional<OffsetCounts> offsetCounts(std::span<const ChainView> chains) {
+  // Without any draw (or without a number among them) the bounds stay infinite.
+  double least = std::numeric_limits<double>::infinity();
+  double most = -least;
+  for (const auto& chain : chains)
+    for (double v : chain) {
+      least = v < least ? v : least;
+      most = v > most ? v : most;
+    }
+  // Beyond 2^52 a double need not tell whole numbers from others by their offsets.
+  constexpr double LARGEST_EXACT = 4503599627370496.0;
+  const double span = most - least;
+  if (!(least >= -LARGEST_EXACT && most <= LARGEST_EXACT && span < MOST_OFFSETS_COUNTED) ||
+      least != std::floor(least))
+    return std::nullopt;
+  OffsetCounts table{least, std::vector<std::size_t>(static_cast<std::size_t>(span) + 1, 0)};
+  for (const auto& chain : chains)
+    for (double v : chain) {
+      const double offset = v - least;
+      // Not a number, or a value between the whole numbers: the draws are not counted so.
+      if (!(offset >= 0.0 && offset <= span)) return std::nullopt;
+      const auto k = static_cast<std::size_t>(offset);
+      if (least + static_cast<double>(k) != v) return std::nullopt;
+      ++table.counts[k];
+    }
+  return table;
 }
 
 }  // namespace
+
+ChainViews viewsOf(const ChainDraws& chains) {
+  ChainViews views;
+  views.reserve(chains.size());
+  for (const auto& chain : chains) views.emplace_back(chain);
+  return views;
+}
 
 double normalQuantile(double p) {
   // By symmetry from the lower half, where p keeps its precision: 1 - p is exact for p >= 0.5,
@@ -101,13 +134,20 @@ double normalQuantile(double p) {
   return x - u / (1.0 + x * u / 2.0);
 }
 
-ChainDraws splitChains(const ChainDraws& chains) {
-  ChainDraws halves;
+ChainViews splitChains(std::span<const ChainView> chains) {
+  ChainViews halves;
   for (const auto& chain : chains) {
     const std::size_t half = chain.size() / 2;
-    halves.emplace_back(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(half));
-    halves.emplace_back(chain.end() - static_cast<std::ptrdiff_t>(half), chain.end());
+    halves.push_back(chain.first(half));
+    halves.push_back(chain.last(half));
   }
+  return halves;
+}
+
+ChainDraws splitChains(const ChainDraws& chains) {
+  ChainDraws halves;
+  for (const auto& half : splitChains(viewsOf(chains)))
+    halves.emplace_back(half.begin(), half.end());
   return halves;
 }
 
@@ -121,7 +161,18 @@ struct ValueCounts {
   std::vector<std::size_t> counts;
 };
 
-ValueCounts valueCounts(const ChainDraws& chains) {
+ValueCounts tableOf(const OffsetCounts& byOffset) {
+  ValueCounts table;
+  for (std::size_t k = 0; k < byOffset.counts.size(); ++k)
+    if (byOffset.counts[k] > 0) {
+      table.values.push_back(byOffset.least + static_cast<double>(k));
+      table.counts.push_back(byOffset.counts[k]);
+    }
+  return table;
+}
+
+ValueCounts valueCounts(std::span<const ChainView> chains) {
+  if (const auto byOffset = offsetCounts(chains)) return tableOf(*byOffset);
   constexpr std::size_t MOST_VALUES_TABLED = 256;
   ValueCounts table;
   std::size_t last = 0;  // the previous draw's entry: successive draws of a chain often agree
@@ -158,9 +209,110 @@ ValueCounts valueCounts(const ChainDraws& chains) {
   return table;
 }
 
+// The median of the draws that `table` counts: the middle one of an odd count, the mean of the
+// two middle ones of an even count.
+double medianOf(const ValueCounts& table) {
+  std::size_t total = 0;
+  for (std::size_t count : table.counts) total += count;
+  // The value of the draw at `rank` (from 0) in sorted order.
+  const auto valueAt = [&](std::size_t rank) {
+    std::size_t k = 0;
+    for (std::size_t below = 0; below + table.counts[k] <= rank; ++k) below += table.counts[k];
+    return table.values[k];
+  };
+  const double middle = valueAt(total / 2);
+  return total % 2 == 1 ? middle : (middle + valueAt(total / 2 - 1)) / 2.0;
+}
+
+// The median of all draws, as above.
+double medianOf(std::span<const ChainView> chains) {
+  if (const auto byOffset = offsetCounts(chains)) return medianOf(tableOf(*byOffset));
+  std::vector<double> all = pooled(chains);
+  const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+  std::nth_element(all.begin(), middle, all.end());
+  return all.size() % 2 == 1 ? *middle : (*middle + *std::max_element(all.begin(), middle)) / 2.0;
+}
+
+// The normal quantile of each entry's fractional rank, its ties at their average rank.
+std::vector<double> rankQuantiles(const ValueCounts& table) {
+  std::size_t total = 0;
+  for (std::size_t count : table.counts) total += count;
+  std::vector<double> quantiles;
+  std::size_t below = 0;
+  for (std::size_t count : table.counts) {
+    const double rank = static_cast<double>(below) + static_cast<double>(count + 1) / 2.0;
+    quantiles.push_back(normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
+    below += count;
+  }
+  return quantiles;
+}
+
+// Each draw of `from` as `perEntry` at its entry of `table`, the draws' own table, written to
+// the same place in `to` (which may be `from` itself).
+void mapByEntry(const ValueCounts& table, const std::vector<double>& perEntry,
+                std::span<const ChainView> from, ChainDraws& to) {
+  // Whole-numbered values over a short range (the counts of a graph's edges) are looked up by
+  // their offset from the least: a binary search per draw mispredicts its branches.
+  const double least = table.values.front();
+  const double span = table.values.back() - least;
+  const bool wholeNumbers = std::all_of(table.values.begin(), table.values.end(), [](double v) {
+    return std::isfinite(v) && v == std::floor(v);
+  });
+  if (wholeNumbers && span < MOST_OFFSETS_COUNTED) {
+    std::vector<double> byOffset(static_cast<std::size_t>(span) + 1, 0.0);
+    for (std::size_t k = 0; k < table.values.size(); ++k)
+      byOffset[static_cast<std::size_t>(table.values[k] - least)] = perEntry[k];
+    for (std::size_t c = 0; c < from.size(); ++c)
+      std::transform(from[c].begin(), from[c].end(), to[c].begin(),
+                     [&](double v) { return byOffset[static_cast<std::size_t>(v - least)]; });
+    return;
+  }
+  std::size_t last = 0;
+  for (std::size_t c = 0; c < from.size(); ++c)
+    std::transform(from[c].begin(), from[c].end(), to[c].begin(), [&](double v) {
+      if (table.values[last] != v)
+        last = static_cast<std::size_t>(
+            std::lower_bound(table.values.begin(), table.values.end(), v) - table.values.begin());
+      return perEntry[last];
+    });
+}
+
+// rankNormalized in place.
+void rankNormalize(ChainDraws& chains) {
+  const ValueCounts table = valueCounts(viewsOf(chains));
+  mapByEntry(table, rankQuantiles(table), viewsOf(chains), chains);
+}
+
+// The table of the distances |v - median| of the draws that `table` counts, and the entry of
+// each of its values there: the folded draws' table without a pass over the draws.
+struct FoldedCounts {
+  ValueCounts table;
+  std::vector<std::size_t> entryOf;
+};
+
+FoldedCounts foldedAbout(const ValueCounts& table, double median) {
+  const std::size_t size = table.values.size();
+  std::vector<double> distance(size);
+  for (std::size_t k = 0; k < size; ++k) distance[k] = std::abs(table.values[k] - median);
+  std::vector<std::size_t> order(size);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return distance[x] < distance[y]; });
+  FoldedCounts folded{{}, std::vector<std::size_t>(size)};
+  for (std::size_t k : order) {
+    if (folded.table.values.empty() || folded.table.values.back() != distance[k]) {
+      folded.table.values.push_back(distance[k]);
+      folded.table.counts.push_back(0);
+    }
+    folded.table.counts.back() += table.counts[k];
+    folded.entryOf[k] = folded.table.values.size() - 1;
+  }
+  return folded;
+}
+
 }  // namespace
 
-double pooledVariance(const ChainDraws& chains) {
+double pooledVariance(std::span<const ChainView> chains) {
   const double mean = pooledMean(chains);
   double sum = 0.0;
   std::size_t count = 0;
@@ -172,42 +324,7 @@ double pooledVariance(const ChainDraws& chains) {
 }
 
 ChainDraws rankNormalized(ChainDraws chains) {
-  const ValueCounts table = valueCounts(chains);
-  std::size_t total = 0;
-  for (std::size_t count : table.counts) total += count;
-  // One quantile per run of ties, at their average rank.
-  std::vector<double> quantiles;
-  std::size_t below = 0;
-  for (std::size_t count : table.counts) {
-    const double rank = static_cast<double>(below) + static_cast<double>(count + 1) / 2.0;
-    quantiles.push_back(normalQuantile((rank - 0.375) / (static_cast<double>(total) + 0.25)));
-    below += count;
-  }
-  // Whole-numbered values over a short range (the counts of a graph's edges) are looked up by
-  // their offset from the least: a binary search per draw mispredicts its branches.
-  constexpr double MOST_OFFSETS_TABLED = 4096;
-  const double least = table.values.front();
-  const double span = table.values.back() - least;
-  const bool wholeNumbers = std::all_of(table.values.begin(), table.values.end(), [](double v) {
-    return std::isfinite(v) && v == std::floor(v);
-  });
-  if (wholeNumbers && span < MOST_OFFSETS_TABLED) {
-    std::vector<double> byOffset(static_cast<std::size_t>(span) + 1, 0.0);
-    for (std::size_t k = 0; k < table.values.size(); ++k)
-      byOffset[static_cast<std::size_t>(table.values[k] - least)] = quantiles[k];
-    for (auto& chain : chains)
-      for (double& v : chain) v = byOffset[static_cast<std::size_t>(v - least)];
-    return chains;
-  }
-  std::size_t last = 0;
-  for (auto& chain : chains) {
-    for (double& v : chain) {
-      if (table.values[last] != v)
-        last = static_cast<std::size_t>(
-            std::lower_bound(table.values.begin(), table.values.end(), v) - table.values.begin());
-      v = quantiles[last];
-    }
-  }
+  rankNormalize(chains);
   return chains;
 }
 
@@ -219,7 +336,7 @@ struct VarianceParts {
   double plus;    // var+ = (N - 1) / N * W + B / N
 };
 
-VarianceParts varianceParts(const ChainDraws& chains) {
+VarianceParts varianceParts(std::span<const ChainView> chains) {
   const double n = static_cast<double>(chains.front().size());
   std::vector<double> means;
   double within = 0.0;
@@ -269,12 +386,11 @@ std::optional<double> initialMonotoneSum(const std::vector<double>& meanAutocova
 // The lags computed first; each further round takes eight times as many.
 constexpr std::size_t FIRST_LAGS = 1024;
 
-}  // namespace
-
-double integratedAutocorrelationTime(const ChainDraws& chains) {
+// integratedAutocorrelationTime of chains whose variance parts are `parts`.
+double integratedAutocorrelationTime(std::span<const ChainView> chains,
+                                     const VarianceParts& parts) {
   const std::size_t n = chains.front().size();
   const double total = static_cast<double>(n * chains.size());
-  const VarianceParts parts = varianceParts(chains);
   // Only the lags up to where the sum stops are needed, and that is rarely more than a few
   // autocorrelation times: they are computed in rounds of growing length, each in time
   // proportional to the draws times the logarithm of its lags.
@@ -290,36 +406,58 @@ double integratedAutocorrelationTime(const ChainDraws& chains) {
   }
 }
 
-double effectiveSampleSize(const ChainDraws& chains) {
-  return static_cast<double>(chains.size() * chains.front().size()) /
-         integratedAutocorrelationTime(chains);
-}
-
-double basicRhat(const ChainDraws& chains) {
-  const VarianceParts parts = varianceParts(chains);
+double rhatOf(const VarianceParts& parts) {
   if (parts.within == 0.0) return std::numeric_limits<double>::infinity();
   return std::sqrt(parts.plus / parts.within);
 }
 
-Diagnostics diagnose(const ChainDraws& chains) {
+}  // namespace
+
+double integratedAutocorrelationTime(std::span<const ChainView> chains) {
+  return integratedAutocorrelationTime(chains, varianceParts(chains));
+}
+
+double effectiveSampleSize(std::span<const ChainView> chains) {
+  return static_cast<double>(chains.size() * chains.front().size()) /
+         integratedAutocorrelationTime(chains);
+}
+
+double basicRhat(std::span<const ChainView> chains) { return rhatOf(varianceParts(chains)); }
+
+Diagnostics diagnose(std::span<const ChainView> chains) {
   Diagnostics result;
   result.mean = pooledMean(chains);
   if (chains.front().size() < MIN_DRAWS_PER_CHAIN || allEqual(chains)) return result;
 
-  // Each working copy of the draws is released before the next is made: the summary diagnoses
-  // several statistics of long runs at once.
-  {
-    ChainDraws halves = splitChains(chains);
-    result.iat = integratedAutocorrelationTime(halves);
-    const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
-    result.mcse = std::sqrt(pooledVariance(chains) / ess);
-    const ChainDraws bulk = rankNormalized(std::move(halves));
-    result.essBulk = effectiveSampleSize(bulk);
-    result.rhat = basicRhat(bulk);
-  }
+  const ChainViews halves = splitChains(chains);
+  result.iat = integratedAutocorrelationTime(halves);
+  const double ess = static_cast<double>(halves.size() * halves.front().size()) / *result.iat;
+  result.mcse = std::sqrt(pooledVariance(chains) / ess);
+  // One working copy of the halves, the summary diagnosing several statistics of long runs at
+  // once, filled from the one table of the halves' values: with their rank-normalised values
+  // for the bulk, then with those of their distances from the median of all draws (which turn
+  // a difference in spread between chains into a difference in location that R-hat sees).
+  const ValueCounts table = valueCounts(halves);
+  ChainDraws working(halves.size(), std::vector<double>(halves.front().size()));
+  mapByEntry(table, rankQuantiles(table), halves, working);
+  const ChainViews ranked = viewsOf(working);
+  const VarianceParts bulk = varianceParts(ranked);
+  result.essBulk = static_cast<double>(ranked.size() * ranked.front().size()) /
+                   integratedAutocorrelationTime(ranked, bulk);
+  result.rhat = rhatOf(bulk);
+  // The halves hold every draw unless a chain's middle one was dropped.
+  const bool halvesHoldAll =
+      std::all_of(chains.begin(), chains.end(), [](ChainView c) { return c.size() % 2 == 0; });
+  const FoldedCounts folded =
+      foldedAbout(table, halvesHoldAll ? medianOf(table) : medianOf(chains));
   // Folding two values about their midpoint leaves one value, with no spread to compare.
-  if (ChainDraws tail = splitChains(folded(chains)); !allEqual(tail))
-    result.rhat = std::max(*result.rhat, basicRhat(rankNormalized(std::move(tail))));
+  if (folded.table.values.size() > 1) {
+    const std::vector<double> foldedQuantiles = rankQuantiles(folded.table);
+    std::vector<double> perEntry;
+    for (std::size_t entry : folded.entryOf) perEntry.push_back(foldedQuantiles[entry]);
+    mapByEntry(table, perEntry, halves, working);
+    result.rhat = std::max(*result.rhat, basicRhat(ranked));
+  }
   return result;
 }
 

@@ -2,12 +2,18 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace mvrcg {
 
 // The draws of one scalar statistic: one series per chain, in sample order, all of one length.
 using ChainDraws = std::vector<std::vector<double>>;
+// The same draws seen where they lie, copied nowhere: what the routines below read. Every
+// routine that takes ChainDraws takes a span of these as well.
+using ChainView = std::span<const double>;
+using ChainViews = std::vector<ChainView>;
+ChainViews viewsOf(const ChainDraws& chains);
 
 // What the summary reports for one statistic over all chains. A value is absent where it is
 // undefined: for a statistic that takes one value in every sample, and for chains too short to
@@ -32,7 +38,8 @@ inline constexpr std::size_t MIN_DRAWS_PER_CHAIN = 4;
 // themselves, over the effective sample size of the split draws without rank normalisation,
 // whose integrated autocorrelation time is reported too. Takes at least one chain, all chains of
 // one length of at least one draw.
-Diagnostics diagnose(const ChainDraws& chains);
+Diagnostics diagnose(std::span<const ChainView> chains);
+inline Diagnostics diagnose(const ChainDraws& chains) { return diagnose(viewsOf(chains)); }
 
 // The building blocks, each usable on its own.
 
@@ -40,10 +47,13 @@ Diagnostics diagnose(const ChainDraws& chains);
 double normalQuantile(double p);
 
 // Sample variance of all draws of all chains together, with the n - 1 denominator.
-double pooledVariance(const ChainDraws& chains);
+double pooledVariance(std::span<const ChainView> chains);
+inline double pooledVariance(const ChainDraws& chains) { return pooledVariance(viewsOf(chains)); }
 
 // Every chain cut into its first and second half; the middle draw of an odd length is dropped.
 ChainDraws splitChains(const ChainDraws& chains);
+// The halves as views into the chains.
+ChainViews splitChains(std::span<const ChainView> chains);
 
 // Each draw replaced by the normal quantile of its fractional rank among all draws of all
 // chains, (r - 3/8) / (S + 1/4), ties sharing their average rank.
@@ -53,14 +63,21 @@ ChainDraws rankNormalized(ChainDraws chains);
 // draws that are not all equal: Geyer's initial monotone sequence over the multi-chain
 // autocorrelations, at least 1 / log10 S for S draws. For an AR(1) series with coefficient phi
 // it estimates (1 + phi) / (1 - phi).
-double integratedAutocorrelationTime(const ChainDraws& chains);
+double integratedAutocorrelationTime(std::span<const ChainView> chains);
+inline double integratedAutocorrelationTime(const ChainDraws& chains) {
+  return integratedAutocorrelationTime(viewsOf(chains));
+}
 
 // S / tau for S draws: at most S log10 S. It agrees with the estimators of Stan's successors
 // (R's posterior package) wherever the halves hold six draws or more.
-double effectiveSampleSize(const ChainDraws& chains);
+double effectiveSampleSize(std::span<const ChainView> chains);
+inline double effectiveSampleSize(const ChainDraws& chains) {
+  return effectiveSampleSize(viewsOf(chains));
+}
 
 // The classic potential scale reduction sqrt(var+ / W) for chains of at least two draws that
 // are not all equal.
-double basicRhat(const ChainDraws& chains);
+double basicRhat(std::span<const ChainView> chains);
+inline double basicRhat(const ChainDraws& chains) { return basicRhat(viewsOf(chains)); }
 
 }  // namespace mvrcg

@@ -91,12 +91,16 @@ ChainStatisticsReader::ChainStatisticsReader(const RunSettings& settings, std::u
   }
 }
 
+std::optional<GraphMatrix> ChainStatisticsReader::lastGraph() const {
+  if (!graphs_) return std::nullopt;
+  return graphs_->lastGraph();
+}
+
 Result<SampleStatistics> ChainStatisticsReader::next() {
   if (graphs_) {
-    SampleRead sample = graphs_->next();
+    SampleCountsRead sample = graphs_->nextCounts();
     if (const auto* error = std::get_if<Problem>(&sample)) return *error;
-    NumberedGraph& read = std::get<NumberedGraph>(sample);
-    return SampleStatistics{edgeStatistics(read.counts), std::move(read.graph)};
+    return SampleStatistics{edgeStatistics(std::get<NumberedCounts>(sample).counts)};
   }
   const auto problem = [&](const std::string& what) {
     return problemOf(ProblemKind::Read,
@@ -126,7 +130,7 @@ Result<SampleStatistics> ChainStatisticsReader::next() {
     return problem("expected the row of chain " + std::to_string(chainId_) + ", sample " +
                    std::to_string(read_));
   ++read_;
-  SampleStatistics sample{{}, std::nullopt};
+  SampleStatistics sample{};
   for (std::size_t s = 0; s < EDGE_STATISTIC_COUNT; ++s)
     sample.values[s] = static_cast<double>(fields[3 + s]);
   return sample;

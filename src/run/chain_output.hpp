@@ -54,7 +54,6 @@ class ChainOutput {
 
 struct SampleStatistics {
   EdgeStatistics values;
-  std::optional<GraphMatrix> graph;
 };
 
 // The statistics of a chain's first `count` samples one at a time: from its graphs in the run's
@@ -65,9 +64,11 @@ class ChainStatisticsReader {
  public:
   ChainStatisticsReader(const RunSettings& settings, std::uint32_t chainId, std::int64_t count);
 
-  // The next sample's statistics (and its graph, where the run keeps graphs), or why they
-  // cannot be read.
+  // The next sample's statistics, or why they cannot be read.
   Result<SampleStatistics> next();
+  // The graph of the last sample read, where the run keeps graphs (the empty graph before the
+  // first); none for a run that keeps only its statistics table.
+  std::optional<GraphMatrix> lastGraph() const;
 
  private:
   std::uint32_t chainId_;

@@ -133,12 +133,12 @@ Result<std::vector<ChainStatistics>> readChains(const SampleSet& set,
         auto sample = source.next();
         if (const auto* error = std::get_if<Problem>(&sample)) return *error;
         if (s < skips) continue;
-        SampleStatistics& taken = std::get<SampleStatistics>(sample);
-        const EdgeStatistics& values = taken.values;
+        const EdgeStatistics& values = std::get<SampleStatistics>(sample).values;
         for (std::size_t v = 0; v < STATISTIC_COUNT; ++v) chain.series[v].push_back(values[v]);
-        if (taken.graph) chain.lastGraph = std::move(*taken.graph);
       }
     }
+    // Nothing after the last kept sample is read, so the last graph read is its graph.
+    if (auto last = source.lastGraph()) chain.lastGraph = std::move(*last);
     return std::nullopt;
   };
   // Nothing after the last kept sample is read.

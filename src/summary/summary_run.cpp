@@ -29,8 +29,8 @@ void reportError(std::ostream& err, const std::string& message) {
   reportProblem(err, PROGRAM, message);
 }
 
-// The statistics diagnosed at once, each on a thread of its own: each takes a few copies of its
-// draws (which BYTES_PER_KEPT_SAMPLE allows for), and the results do not depend on how many.
+// The statistics diagnosed at once, each on a thread of its own: each takes a working copy of
+// its draws (which BYTES_PER_KEPT_SAMPLE allows for), and the results do not depend on how many.
 constexpr std::size_t DIAGNOSED_AT_ONCE = 6;
 
 std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chains,
@@ -39,8 +39,8 @@ std::vector<StatisticSummary> summarise(const std::vector<ChainStatistics>& chai
   std::vector<StatisticSummary> summaries(STATISTIC_COUNT);
   const auto summariseStatistic = [&](std::size_t s) {
     const auto statistic = static_cast<Statistic>(s);
-    ChainDraws draws;
-    for (const auto& chain : chains) draws.push_back(chain.series[s]);
+    ChainViews draws;
+    for (const auto& chain : chains) draws.emplace_back(chain.series[s]);
     StatisticSummary& summary = summaries[s];
     summary.name = statisticRow(s).name;
     summary.diagnostics = diagnose(draws);

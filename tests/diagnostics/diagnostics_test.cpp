@@ -239,6 +239,34 @@ TEST(Diagnose, LeavesUndefinedValuesOutInsteadOfDividingByZero) {
   EXPECT_DOUBLE_EQ(*twoValues.rhat, basicRhat(rankNormalized(splitChains(even))));
 }
 
+// The bulk and folded ranks that diagnose takes from one table of the halves' values depend on
+// the order of the draws alone: whole numbers, counted by their offsets, give what the same
+// draws moved half a unit give, which are not, for chains of even and odd lengths (the median
+// then from all draws, not only the halves) and for ranges too wide to count by offset.
+TEST(Diagnose, RanksWholeNumbersAsAnyOtherDraws) {
+  const struct {
+    const char* label;
+    double scale;
+    std::size_t n;
+  } cases[] = {{"few values, even", 1.0, 2000},
+               {"few values, odd", 1.0, 2001},
+               {"a wide range, even", 3000.0, 2000},
+               {"a wide range, odd", 3000.0, 1999}};
+  for (const auto& c : cases) {
+    ChainDraws whole = drawsOf({0.7}, c.n, 12);
+    for (auto& chain : whole)
+      for (double& v : chain) v = std::round(v * c.scale);
+    ChainDraws moved = whole;
+    for (auto& chain : moved)
+      for (double& v : chain) v += 0.5;
+    const Diagnostics a = diagnose(whole);
+    const Diagnostics b = diagnose(moved);
+    ASSERT_TRUE(a.essBulk && a.rhat && b.essBulk && b.rhat) << c.label;
+    EXPECT_EQ(*a.essBulk, *b.essBulk) << c.label;
+    EXPECT_EQ(*a.rhat, *b.rhat) << c.label;
+  }
+}
+
 // The threshold bounds the chance of any false alarm among its tests by the family level.
 TEST(DisagreementThreshold, IsTheBonferroniBoundOfItsTests) {
   for (const std::size_t tests : {1u, 6u, 24u, 96u}) {

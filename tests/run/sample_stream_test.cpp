@@ -56,6 +56,24 @@ std::vector<GraphMatrix> readAll(
   }
 }
 
+// How a stream is read: with every graph, or for the counts only.
+enum class Reading { Graphs, Counts };
+
+// The first error of chain 3's stream on `nodes` nodes, read in the way `reading`.
+std::optional<Problem> firstError(const std::string& path, std::int32_t nodes, Reading reading) {
+  std::optional<Problem> error;
+  if (reading == Reading::Graphs) {
+    readAll(path, nodes, error);
+    return error;
+  }
+  SampleStreamReader reader(path, nodes, 3);
+  for (;;) {
+    SampleCountsRead sample = reader.nextCounts();
+    if (auto* failure = std::get_if<Problem>(&sample)) return *failure;
+    if (std::holds_alternative<EndOfSamples>(sample)) return std::nullopt;
+  }
+}
+
 TEST(SampleStream, LinesAreTheIndexATabAndTheEdgeList) {
   GraphMatrix graph(4);
   setEdge(graph, 0, 1, EDGE_TO);
@@ -155,15 +173,84 @@ TEST(SampleStream, RefusesBadLinesNamingFileLineAndWhatWasExpected) {
       {"damaged gzip", std::string("\x1f\x8b\x08\x00garbage", 11), 1, "the gzip data is damaged"},
   };
   ScratchFolder folder("sample-stream-bad");
-  for (const auto& c : cases) {
-    const std::string path = (folder.path() / "bad.samples").string();
-    std::ofstream(path, std::ios::binary) << c.text;
-    std::optional<Problem> error;
-    readAll(path, 4, error);
-    ASSERT_TRUE(error) << c.label;
-    EXPECT_EQ(error->where, path) << c.label;
-    EXPECT_EQ(error->line, c.line) << c.label;
-    EXPECT_NE(error->what.find(c.expected), std::string::npos) << c.label << ": " << error->what;
+  for (const Reading reading : {Reading::Graphs, Reading::Counts})
+    for (const auto& c : cases) {
+      const std::string path = (folder.path() / "bad.samples").string();
+      std::ofstream(path, std::ios::binary) << c.text;
+      const std::optional<Problem> error = firstError(path, 4, reading);
+      ASSERT_TRUE(error) << c.label;
+      EXPECT_EQ(error->where, path) << c.label;
+      EXPECT_EQ(error->line, c.line) << c.label;
+      EXPECT_NE(error->what.find(c.expected), std::string::npos) << c.label << ": " << error->what;
+    }
+}
+
+// Node numbers and marks at their edges: the same message whichever way the stream is read.
+TEST(SampleStream, NodeNumbersAndMarksAreReadStrictly) {
+  const std::string header = "#mvrcg-samples 1 n_vars=4 chain=3\n";
+  const struct {
+    const char* label;
+    std::string edges;
+    const char* expected;  // nullptr: read without an error
+  } cases[] = {
+      {"every mark", "0->1, 0<-2, 0-3, 1<->2", nullptr},
+      {"leading zero node", "01-2", "expected a node number at column 1"},
+      {"leading zero second node", "0-03", "expected a node number at column 3"},
+      {"a lone '<'", "0<2", "expected \"->\", \"<-\", \"-\" or \"<->\" at column 2"},
+      {"a mark at the line end", "0<-", "expected a node number at column 4"},
+      {"a bidirected mark at the line end", "0<->", "expected a node number at column 5"},
+      {"'>' alone", "0>1", "expected \"->\", \"<-\", \"-\" or \"<->\" at column 2"},
+      {"nineteen digits", "0-1234567890123456789",
+       "expected a pair a < b of nodes below 4, got 0 and 1234567890123456789"},
+      {"too many digits for a number", "0-12345678901234567890",
+       "expected a node number at column 3"},
+      {"a separator at the line end", "0-1, ", "expected a node number at column 6"},
+  };
+  ScratchFolder folder("sample-stream-nodes");
+  for (const Reading reading : {Reading::Graphs, Reading::Counts})
+    for (const auto& c : cases) {
+      const std::string path = (folder.path() / "nodes.samples").string();
+      // The line twice: a repeat must be refused as the first one is.
+      std::ofstream(path, std::ios::binary)
+          << header << "0\t" << c.edges << "\n1\t" << c.edges << "\n";
+      const std::optional<Problem> error = firstError(path, 4, reading);
+      if (!c.expected) {
+        EXPECT_FALSE(error) << c.label << ": " << describe(*error);
+        continue;
+      }
+      ASSERT_TRUE(error) << c.label;
+      EXPECT_EQ(error->line, 2u) << c.label;
+      EXPECT_NE(error->what.find(c.expected), std::string::npos) << c.label << ": " << error->what;
+    }
+}
+
+// Read for the counts only, a stream gives every graph's counts, repeated graphs included, and
+// the last graph read; the empty graph before the first.
+TEST(SampleStream, ReadsTheCountsOfEveryGraphAndTheLastGraph) {
+  std::vector<GraphMatrix> graphs = testing::chainStates(9, 23, 200, 3);
+  // Runs of repeats, as a chain that rejects its proposals writes them.
+  for (std::size_t k = 10; k < graphs.size(); k += 7) graphs[k] = graphs[k - 1];
+  graphs[5] = GraphMatrix(9);
+  ScratchFolder folder("sample-stream-counts");
+  for (const auto compression : {AppendFile::Compression::None, AppendFile::Compression::Gzip}) {
+    const std::string path = (folder.path() / "chain.samples").string();
+    writeStream(path, graphs, compression, 50);
+    SampleStreamReader reader(path, 9, 3);
+    EXPECT_EQ(reader.lastGraph(), GraphMatrix(9));
+    for (std::size_t k = 0; k < graphs.size(); ++k) {
+      SampleCountsRead sample = reader.nextCounts();
+      ASSERT_TRUE(std::holds_alternative<NumberedCounts>(sample)) << k;
+      const NumberedCounts& read = std::get<NumberedCounts>(sample);
+      EXPECT_EQ(read.index, static_cast<std::int64_t>(k));
+      const EdgeCounts expected = edgeCounts(graphs[k]);
+      EXPECT_EQ(read.counts.undirected, expected.undirected) << k;
+      EXPECT_EQ(read.counts.directed, expected.directed) << k;
+      EXPECT_EQ(read.counts.bidirected, expected.bidirected) << k;
+      EXPECT_EQ(read.counts.adjacencies, expected.adjacencies) << k;
+      EXPECT_EQ(reader.lastGraph(), graphs[k]) << k;
+    }
+    EXPECT_TRUE(std::holds_alternative<EndOfSamples>(reader.nextCounts()));
+    EXPECT_EQ(reader.lastGraph(), graphs.back());
   }
 }
 

@@ -43,19 +43,11 @@ ChainSampleReader::ChainSampleReader(const RunSettings& settings, std::uint32_t 
 ChainSampleReader::ChainSampleReader(ChainSampleReader&&) noexcept = default;
 ChainSampleReader::~ChainSampleReader() = default;
 
-SampleRead ChainSampleReader::next() {
+template <typename Read>
+Read ChainSampleReader::readFromStream(Read (SampleStreamReader::*nextOf)()) {
   if (read_ >= count_) return EndOfSamples{};
   const std::int64_t index = read_++;
-  if (!stream_) {
-    ReadResult graph = readSampleFile(
-        samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
-        settings_.nVars);
-    if (auto* error = std::get_if<Problem>(&graph)) return std::move(*error);
-    GraphMatrix& read = std::get<GraphMatrix>(graph);
-    const EdgeCounts counts = edgeCounts(read);
-    return NumberedGraph{index, std::move(read), counts};
-  }
-  SampleRead sample = stream_->next();
+  Read sample = (*stream_.*nextOf)();
   if (std::holds_alternative<EndOfSamples>(sample)) {
     read_ = count_;
     return Problem{
@@ -63,6 +55,34 @@ SampleRead ChainSampleReader::next() {
         "it ends after " + std::to_string(index) + " samples, expected " + std::to_string(count_)};
   }
   return sample;
+}
+
+SampleRead ChainSampleReader::next() {
+  if (!stream_) {
+    SampleCountsRead read = nextCounts();
+    if (auto* sample = std::get_if<NumberedCounts>(&read))
+      return NumberedGraph{sample->index, copyGraph(lastFile_), sample->counts};
+    if (auto* end = std::get_if<EndOfSamples>(&read)) return *end;
+    return std::move(std::get<Problem>(read));
+  }
+  return readFromStream(&SampleStreamReader::next);
+}
+
+SampleCountsRead ChainSampleReader::nextCounts() {
+  if (stream_) return readFromStream(&SampleStreamReader::nextCounts);
+  if (read_ >= count_) return EndOfSamples{};
+  const std::int64_t index = read_++;
+  ReadResult graph =
+      readSampleFile(samplePathPattern(settings_, chainId_).path(static_cast<std::int32_t>(index)),
+                     settings_.nVars);
+  if (auto* error = std::get_if<Problem>(&graph)) return std::move(*error);
+  lastFile_ = std::move(std::get<GraphMatrix>(graph));
+  return NumberedCounts{index, edgeCounts(lastFile_)};
+}
+
+GraphMatrix ChainSampleReader::lastGraph() const {
+  if (stream_) return stream_->lastGraph();
+  return read_ == 0 ? GraphMatrix(settings_.nVars) : copyGraph(lastFile_);
 }
 
 Result<GraphMatrix> lastCountedSample(const RunSettings& settings, const ChainRecord& chain) {

@@ -36,6 +36,10 @@ class ChainSampleReader {
 
   // Sample 0, 1, ... up to count - 1, then EndOfSamples.
   SampleRead next();
+  // The same without the graphs, which a stream then does not build; lastGraph() is the graph
+  // of the last sample read so (the empty graph before the first).
+  SampleCountsRead nextCounts();
+  GraphMatrix lastGraph() const;
 
  private:
   RunSettings settings_;
@@ -43,6 +47,12 @@ class ChainSampleReader {
   std::int64_t count_;
   std::int64_t read_ = 0;
   std::optional<SampleStreamReader> stream_;
+  GraphMatrix lastFile_{0};  // the last per-sample file read
+
+  // The next sample of the stream by `nextOf`; a stream that ends before `count` samples is an
+  // error.
+  template <typename Read>
+  Read readFromStream(Read (SampleStreamReader::*nextOf)());
 };
 
 // The live graph of a chain as its record has it: its last counted sample, or the empty graph

@@ -41,49 +41,66 @@ bool readNumber(std::string_view text, std::size_t& at, std::int64_t& value) {
   return true;
 }
 
-// The edge list of a line into `graph`, its pairs counted into `counts`; otherwise what was
-// expected, in a phrase.
-std::optional<std::string> readEdges(std::string_view text, GraphMatrix& graph,
-                                     EdgeCounts& counts) {
+// A node number as readNumber reads it, the common short ones without a library call.
+bool readNode(std::string_view text, std::size_t& at, std::int64_t& value) {
+  // Up to 18 digits no int64 overflows; longer ones are left to readNumber and its checks.
+  constexpr std::size_t MOST_DIGITS_SUMMED = 18;
+  std::size_t end = at;
+  std::int64_t sum = 0;
+  while (end < text.size() && end - at < MOST_DIGITS_SUMMED && text[end] >= '0' && text[end] <= '9')
+    sum = sum * 10 + (text[end++] - '0');
+  if (end == at || end - at == MOST_DIGITS_SUMMED || (text[at] == '0' && end - at > 1))
+    return readNumber(text, at, value);
+  value = sum;
+  at = end;
+  return true;
+}
+
+// The edge list of a line, its pairs counted in `counts` and, given a `graph`, set in it;
+// otherwise what was expected, in a phrase.
+std::optional<std::string> readEdges(std::string_view text, std::int32_t nodes, EdgeCounts& counts,
+                                     GraphMatrix* graph) {
   if (text == NO_EDGES) return std::nullopt;
   std::size_t at = 0;
   std::int64_t lastA = -1;
   std::int64_t lastB = -1;
+  // Counted here, where they stay in registers, and handed over at the end.
+  EdgeCounts found;
   const auto where = [&](const std::string& what) {
     return "expected " + what + " at column " + std::to_string(at + 1) + " of the edge list";
   };
+  // The character `k` places on, or 0 past the end.
+  const auto peek = [&](std::size_t k) { return at + k < text.size() ? text[at + k] : '\0'; };
+  // The code of "-", "->", "<-" and "<->" by whether the mark starts with "<-" and whether it
+  // ends with '>': chosen without a branch, as the kinds of edges follow each other at random.
+  static constexpr std::int32_t CODES[2][2] = {{EDGE_UNDIRECTED, EDGE_TO},
+                                               {EDGE_FROM, EDGE_BIDIRECTED}};
   for (;;) {
     std::int64_t a = 0;
     std::int64_t b = 0;
-    if (!readNumber(text, at, a)) return where("a node number");
-    std::int32_t code = EDGE_NONE;
-    const std::string_view rest = text.substr(at);
-    std::size_t markLength = 0;
-    if (rest.starts_with("<->")) {
-      code = EDGE_BIDIRECTED, markLength = 3;
-    } else if (rest.starts_with("<-")) {
-      code = EDGE_FROM, markLength = 2;
-    } else if (rest.starts_with("->")) {
-      code = EDGE_TO, markLength = 2;
-    } else if (rest.starts_with("-")) {
-      code = EDGE_UNDIRECTED, markLength = 1;
-    } else {
-      return where("\"->\", \"<-\", \"-\" or \"<->\"");
-    }
-    at += markLength;
-    if (!readNumber(text, at, b)) return where("a node number");
-    if (b >= graph.nodes() || a >= b)
-      return "expected a pair a < b of nodes below " + std::to_string(graph.nodes()) + ", got " +
+    if (!readNode(text, at, a)) return where("a node number");
+    const char first = peek(0);
+    const bool arrowIn = (first == '<') & (peek(1) == '-');
+    if (!arrowIn && first != '-') return where("\"->\", \"<-\", \"-\" or \"<->\"");
+    const bool head = peek(arrowIn ? 2 : 1) == '>';
+    const std::int32_t code = CODES[arrowIn][head];
+    at += 1 + static_cast<std::size_t>(arrowIn) + static_cast<std::size_t>(head);
+    if (!readNode(text, at, b)) return where("a node number");
+    if (b >= nodes || a >= b)
+      return "expected a pair a < b of nodes below " + std::to_string(nodes) + ", got " +
              std::to_string(a) + " and " + std::to_string(b);
     if (a < lastA || (a == lastA && b <= lastB))
       return "expected the pairs in ascending order, each once; " + std::to_string(a) + "," +
              std::to_string(b) + " comes after " + std::to_string(lastA) + "," +
              std::to_string(lastB);
     lastA = a, lastB = b;
-    setEdge(graph, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), code);
-    countPair(counts, code);
-    if (at == text.size()) return std::nullopt;
-    if (!text.substr(at).starts_with(", ")) return where("\", \" or the line end");
+    if (graph) setEdge(*graph, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), code);
+    countPair(found, code);
+    if (at == text.size()) {
+      counts = found;
+      return std::nullopt;
+    }
+    if (peek(0) != ',' || peek(1) != ' ') return where("\", \" or the line end");
     at += 2;
   }
 }
@@ -223,7 +240,8 @@ SampleStreamReader::SampleStreamReader(std::string path, std::int32_t nodes, std
     : path_(std::move(path)),
       nodes_(nodes),
       header_(streamHeader(nodes, chainId)),
-      source_(std::make_unique<Source>(path_, byteLimit)) {}
+      source_(std::make_unique<Source>(path_, byteLimit)),
+      lastEdges_(NO_EDGES) {}
 
 SampleStreamReader::SampleStreamReader(SampleStreamReader&&) noexcept = default;
 SampleStreamReader::~SampleStreamReader() = default;
@@ -232,7 +250,7 @@ Problem SampleStreamReader::errorHere(const std::string& message) const {
   return Problem{ProblemKind::Read, path_, line_, message};
 }
 
-SampleRead SampleStreamReader::next() {
+std::variant<std::string_view, EndOfSamples, Problem> SampleStreamReader::nextLine() {
   if (done_) return EndOfSamples{};
   Source& source = *source_;
   if (source.openError() != 0) {
@@ -285,24 +303,63 @@ SampleRead SampleStreamReader::next() {
     }
   }
   ++line_;
+  if (line_ == 1) {
+    if (line.size() + 1 != header_.size() || !header_.starts_with(line)) {
+      done_ = true;
+      return errorHere("expected the header \"" + header_.substr(0, header_.size() - 1) + "\"");
+    }
+    return nextLine();
+  }
+  return line;
+}
+
+SampleCountsRead SampleStreamReader::nextSample(GraphMatrix* graph) {
+  auto read = nextLine();
+  if (auto* end = std::get_if<EndOfSamples>(&read)) return *end;
+  if (auto* error = std::get_if<Problem>(&read)) return std::move(*error);
+  const std::string_view line = std::get<std::string_view>(read);
   const auto fail = [&](const std::string& message) {
     done_ = true;
-    return SampleRead(errorHere(message));
+    return errorHere(message);
   };
-  if (line_ == 1) {
-    if (line.size() + 1 != header_.size() || !header_.starts_with(line))
-      return fail("expected the header \"" + header_.substr(0, header_.size() - 1) + "\"");
-    return next();
-  }
   std::size_t at = 0;
   std::int64_t index = 0;
   if (!readNumber(line, at, index) || index != nextIndex_ || at == line.size() || line[at] != '\t')
     return fail("expected sample index " + std::to_string(nextIndex_) + " and a tab");
-  NumberedGraph sample{index, GraphMatrix(nodes_), {}};
-  if (auto problem = readEdges(line.substr(at + 1), sample.graph, sample.counts))
-    return fail(*problem);
+  const std::string_view edges = line.substr(at + 1);
+  NumberedCounts sample{index, {}};
+  // Whether an edge list is right depends on its text alone, and successive samples of a chain
+  // often repeat: an edge list like the last one has its counts.
+  if (!graph && edges == lastEdges_) {
+    sample.counts = lastCounts_;
+  } else {
+    if (auto problem = readEdges(edges, nodes_, sample.counts, graph)) return fail(*problem);
+    if (!graph) {
+      lastEdges_.assign(edges);
+      lastCounts_ = sample.counts;
+    }
+  }
   ++nextIndex_;
   return sample;
+}
+
+SampleRead SampleStreamReader::next() {
+  GraphMatrix graph(nodes_);
+  auto read = nextSample(&graph);
+  if (auto* sample = std::get_if<NumberedCounts>(&read))
+    return NumberedGraph{sample->index, std::move(graph), sample->counts};
+  if (auto* end = std::get_if<EndOfSamples>(&read)) return *end;
+  return std::move(std::get<Problem>(read));
+}
+
+SampleCountsRead SampleStreamReader::nextCounts() { return nextSample(nullptr); }
+
+GraphMatrix SampleStreamReader::lastGraph() const {
+  GraphMatrix graph(nodes_);
+  EdgeCounts counts;
+  // The edge list kept was read once without a fault (or is that of no edges).
+  readEdges(lastEdges_, nodes_, counts, &graph);
+  return graph;
 }
 
 }  // namespace mvrcg

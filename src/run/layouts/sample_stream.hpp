@@ -39,6 +39,13 @@ struct NumberedGraph {
 struct EndOfSamples {};
 using SampleRead = std::variant<NumberedGraph, EndOfSamples, Problem>;
 
+// One sample of a run read for its statistics only, without its graph.
+struct NumberedCounts {
+  std::int64_t index = 0;
+  EdgeCounts counts;
+};
+using SampleCountsRead = std::variant<NumberedCounts, EndOfSamples, Problem>;
+
 // Reads a chain's sample stream, plain or gzip (told apart by its content), one graph at a
 // time: memory stays at one line and a read buffer however long the stream is. Every line is
 // checked strictly; an error names the file, the line (the header is line 1) and what was
@@ -55,16 +62,29 @@ class SampleStreamReader {
 
   // The next sample, EndOfSamples after the last line, or why the stream cannot be read on.
   SampleRead next();
+  // The same, checked alike, without the sample's graph: a reader that wants its statistics
+  // builds no matrix per sample, and lastGraph() gives the graph of the last one read so.
+  SampleCountsRead nextCounts();
+  // The graph of the last sample that nextCounts() read; the empty graph before the first.
+  GraphMatrix lastGraph() const;
 
  private:
   class Source;
   Problem errorHere(const std::string& message) const;
+  // The next line after the header (which it checks), or the end, or why neither.
+  std::variant<std::string_view, EndOfSamples, Problem> nextLine();
+  // The next sample, set in `graph` where one is given, else its edge list kept in lastEdges_.
+  SampleCountsRead nextSample(GraphMatrix* graph);
 
   std::string path_;
   std::int32_t nodes_;
   std::string header_;
   std::unique_ptr<Source> source_;
   std::string gathered_;  // a line that crosses from one chunk into the next
+  // The edge list of the last sample that nextCounts() read, "(no edges)" before the first,
+  // and its counts.
+  std::string lastEdges_;
+  EdgeCounts lastCounts_;
   std::size_t line_ = 0;
   std::int64_t nextIndex_ = 0;
   bool done_ = false;
