@@ -77,13 +77,12 @@ const std::vector<OptionRow<CountOptions>>& countOptions() {
   using Row = OptionRow<CountOptions>;
   static const std::vector<Row> table = [] {
     std::vector<Row> rows = {
-        numberOption<CountOptions>(
-            "--seed", "S", NumberBounds::between(0, UINT32_MAX),
-            "seed the levels' chains (0 to 4294967295): the same seed and\n"
-            "the same T give the same estimate; without it a fresh seed is\n"
-            "drawn (the operating system's entropy, the clock and the\n"
-            "process id); either is printed",
-            [](CountOptions& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }),
+        within(seedOption("S",
+                          "seed the levels' chains (0 to 4294967295): the same seed and\n"
+                          "the same T give the same estimate; without it a fresh seed is\n"
+                          "drawn (the operating system's entropy, the clock and the\n"
+                          "process id); either is printed"),
+               &CountOptions::seed),
         numberOption<CountOptions>(
             "--threads", "T", NumberBounds::between(1, 1024),
             "chains per level, one thread each (1 to 1024; default: every\n"

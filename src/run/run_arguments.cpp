@@ -131,6 +131,14 @@ OptionRow<Generator> generatorOption(std::string lead, std::string_view separato
       });
 }
 
+OptionRow<std::optional<std::uint32_t>> seedOption(std::string valueName, std::string help) {
+  return numberOption<std::optional<std::uint32_t>>(
+      "--seed", std::move(valueName), NumberBounds::between(0, LARGEST_ID), std::move(help),
+      [](std::optional<std::uint32_t>& seed, std::int64_t v) {
+        seed = static_cast<std::uint32_t>(v);
+      });
+}
+
 OptionRow<Kernel> kernelOption() {
   std::vector<NamedChoice> choices;
   for (const KernelRow& row : KERNELS)
@@ -187,13 +195,12 @@ OptionRow<RunSettings> layoutOption() {
 std::vector<OptionRow<RunSettings>> runOptions() {
   using Row = OptionRow<RunSettings>;
   std::vector<Row> rows = {
-      numberOption<RunSettings>(
-          "--seed", "N", NumberBounds::between(0, LARGEST_ID),
-          "seed the run with N (0 to 4294967295), so that the run can be\n"
-          "repeated exactly; without it a fresh seed is drawn (the\n"
-          "operating system's entropy, the clock and the process id);\n"
-          "either is printed",
-          [](RunSettings& s, std::int64_t v) { s.seed = static_cast<std::uint32_t>(v); }),
+      within(seedOption("N",
+                        "seed the run with N (0 to 4294967295), so that the run can be\n"
+                        "repeated exactly; without it a fresh seed is drawn (the\n"
+                        "operating system's entropy, the clock and the process id);\n"
+                        "either is printed"),
+             &RunSettings::seed),
       chainsOption(),
       chainIdOption(),
       numberOption<RunSettings>(

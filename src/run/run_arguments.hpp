@@ -43,6 +43,9 @@ RunArguments runSettingsOfArguments(const std::vector<std::string>& arguments);
 OptionRow<RunSettings> chainsOption();
 OptionRow<RunSettings> chainIdOption();
 OptionRow<RunSettings> layoutOption();
+// The row of --seed, for every program that seeds chains: a number from 0 to 4294967295 after
+// `valueName` in --help, with the program's `help`.
+OptionRow<std::optional<std::uint32_t>> seedOption(std::string valueName, std::string help);
 // The row of --kernel, for every program that runs the chain.
 OptionRow<Kernel> kernelOption();
 // The row of --generator, its help the program's `lead` and the generators' names joined by

@@ -6,16 +6,10 @@
 #
 #   count_parallel_recipe_test.sh CMAKE BUILD_DIR COUNTING_PAGE
 set -u
-if ! command -v parallel > /dev/null; then
-  echo "skipped: GNU parallel is not installed (tools/install-dependencies.sh --test installs it)"
-  exit 77
-fi
 source "$(dirname "$0")/../support/checks.sh"
 source "$(dirname "$0")/../support/recipes.sh"
 source "$(dirname "$0")/count_recipes.sh"
-install_into_path "$1" "$2"
-
-recipe=$(code_block "$3" "GNU parallel on one machine")
+parallel_recipe "$1" "$2" "$3"
 check "the page has the recipe" grep -q -- '--level {} --output count7/{}.level' <<< "$recipe"
 cd "$work"
 bash -e -c "$recipe" > recipe.out 2> recipe.err

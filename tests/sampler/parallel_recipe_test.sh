@@ -5,15 +5,9 @@
 #
 #   parallel_recipe_test.sh CMAKE BUILD_DIR MANY_CHAINS_PAGE
 set -u
-if ! command -v parallel > /dev/null; then
-  echo "skipped: GNU parallel is not installed (tools/install-dependencies.sh --test installs it)"
-  exit 77
-fi
 source "$(dirname "$0")/../support/checks.sh"
 source "$(dirname "$0")/../support/recipes.sh"
-install_into_path "$1" "$2"
-
-recipe=$(code_block "$3" "GNU parallel on one machine")
+parallel_recipe "$1" "$2" "$3"
 check "the page has the recipe" grep -q '^parallel --will-cite mvrcg-sampler .*::: $(seq 0 15)$' <<< "$recipe"
 recipe=${recipe//'$(seq 0 15)'/'$(seq 0 3)'}
 arguments=$(grep -o -- '--seed .* out/' <<< "$recipe" | sed 's/--chain-id {} //; s| out/$||')

@@ -1,6 +1,6 @@
-# Sourced by the tests of the many-machine recipes of docs/many-chains.md, after checks.sh:
-# the build installed into a fresh prefix whose bin/ comes first on the PATH, as a user has the
-# programs, and the recipes' code blocks as the page shows them.
+# Sourced by the tests of the many-machine recipes of docs/many-chains.md and docs/counting.md,
+# after checks.sh: the build installed into a fresh prefix whose bin/ comes first on the PATH, as
+# a user has the programs, and the recipes' code blocks as the page shows them.
 
 # install_into_path CMAKE BUILD_DIR: cmake --install into $work/prefix, its bin/ first on PATH.
 install_into_path() {
@@ -10,6 +10,18 @@ install_into_path() {
   export PATH="$work/prefix/bin:$PATH"
   check "mvrcg-sampler is found on the PATH in the prefix" \
     test "$(command -v mvrcg-sampler)" = "$work/prefix/bin/mvrcg-sampler"
+}
+
+# parallel_recipe CMAKE BUILD_DIR PAGE: the start of a test of a page's GNU parallel recipe:
+# skipped (exit 77) without GNU parallel, else the build installed on the PATH and the recipe's
+# code block as the page shows it in $recipe.
+parallel_recipe() {
+  if ! command -v parallel > /dev/null; then
+    echo "skipped: GNU parallel is not installed (tools/install-dependencies.sh --test installs it)"
+    exit 77
+  fi
+  install_into_path "$1" "$2"
+  recipe=$(code_block "$3" "GNU parallel on one machine")
 }
 
 # code_block PAGE TEXT: the first ```sh block of PAGE after the first line that holds TEXT.
