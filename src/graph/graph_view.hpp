@@ -58,6 +58,15 @@ template <typename Graph>
 CodeCounts codeCountsIn(const void* graph, std::int32_t a, std::int32_t from) {
   return codeCountsOf(*static_cast<const Graph*>(graph), a, from);
 }
+template <typename Graph>
+std::int32_t packedRowIn(const void* graph, std::int32_t a, std::int32_t from, std::uint64_t* out,
+                         std::int32_t room) {
+  if constexpr (requires(const Graph& form) { packedRowOf(form, a, from, out, room); }) {
+    return packedRowOf(*static_cast<const Graph*>(graph), a, from, out, room);
+  } else {
+    return -1;
+  }
+}
 }  // namespace detail
 
 // A read-only look at the cells of a graph in whatever form it is kept (a
@@ -67,21 +76,24 @@ CodeCounts codeCountsIn(const void* graph, std::int32_t a, std::int32_t from) {
 class GraphView {
  public:
   // Any form with a nodes() member and edgeCode(form, a, b), neighboursOf(form, a, from, out,
-  // room) and codeCountsOf(form, a, from) overloads.
+  // room) and codeCountsOf(form, a, from) overloads, and where the form packs its rows a
+  // packedRowOf(form, a, from, out, room) overload.
   template <typename Graph>
   explicit GraphView(const Graph& graph)
       : nodes_(graph.nodes()),
         graph_(&graph),
         code_(&detail::cellOf<Graph>),
         neighbours_(&detail::neighboursIn<Graph>),
-        codeCounts_(&detail::codeCountsIn<Graph>) {}
+        codeCounts_(&detail::codeCountsIn<Graph>),
+        packedRow_(&detail::packedRowIn<Graph>) {}
   // A matrix is looked at as it stands wherever a view is asked for.
   GraphView(const GraphMatrix& graph)  // NOLINT(google-explicit-constructor)
       : nodes_(graph.nodes()),
         graph_(&graph),
         code_(&detail::cellOf<GraphMatrix>),
         neighbours_(&detail::neighboursIn<GraphMatrix>),
-        codeCounts_(&detail::codeCountsIn<GraphMatrix>) {}
+        codeCounts_(&detail::codeCountsIn<GraphMatrix>),
+        packedRow_(&detail::packedRowIn<GraphMatrix>) {}
 
   std::int32_t nodes() const { return nodes_; }
 
@@ -98,12 +110,24 @@ class GraphView {
     return codeCounts_(graph_, a, from);
   }
 
+  // The cells [a][b], b >= from, as the form packs them into words, where it does (the mask
+  // forms: the row's three sets): two rows hold the same cells exactly when their packed words
+  // are equal, which a writer that keeps what it formatted tells without reading the
+  // neighbours. At most `room` words into `out`; returns how many, or -1 where the form packs
+  // no rows or they take more room.
+  std::int32_t packedRow(std::int32_t a, std::int32_t from, std::uint64_t* out,
+                         std::int32_t room) const {
+    return packedRow_(graph_, a, from, out, room);
+  }
+
  private:
   std::int32_t nodes_;
   const void* graph_;
   std::int32_t (*code_)(const void*, std::int32_t, std::int32_t);
   std::int32_t (*neighbours_)(const void*, std::int32_t, std::int32_t, Neighbour*, std::int32_t);
   CodeCounts (*codeCounts_)(const void*, std::int32_t, std::int32_t);
+  std::int32_t (*packedRow_)(const void*, std::int32_t, std::int32_t, std::uint64_t*,
+                             std::int32_t);
 };
 
 // Calls visit(b, code) for every neighbour b >= from of node a, ascending: one call of the

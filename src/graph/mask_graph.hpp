@@ -428,6 +428,28 @@ CodeCounts codeCountsOf(const MaskGraph<W>& graph, NodeIndex a, NodeIndex from) 
   return counts;
 }
 
+// The cells [a][b], b >= from, packed: for each word of the row from the one that holds `from`
+// to the last in use, the words of adjacent, headAt and headAway, the bits below `from`
+// cleared. The packing does not depend on the width, as the words beyond the nodes are empty;
+// -1 when it takes more than `room` words.
+template <std::size_t W>
+std::int32_t packedRowOf(const MaskGraph<W>& graph, NodeIndex a, NodeIndex from,
+                         std::uint64_t* out, std::int32_t room) {
+  const auto a_ = static_cast<std::size_t>(a);
+  const auto first = static_cast<std::size_t>(from) / 64;
+  const std::size_t words = (static_cast<std::size_t>(graph.nodes()) + 63) / 64;
+  if (first >= words) return 0;
+  if (3 * (words - first) > static_cast<std::size_t>(room)) return -1;
+  std::uint64_t* at = out;
+  for (std::size_t w = first; w < words; ++w) {
+    const std::uint64_t fromOn = w == first ? ~std::uint64_t{0} << (from % 64) : ~std::uint64_t{0};
+    *at++ = graph.adjacent[a_].words[w] & fromOn;
+    *at++ = graph.headAt[a_].words[w] & fromOn;
+    *at++ = graph.headAway[a_].words[w] & fromOn;
+  }
+  return static_cast<std::int32_t>(at - out);
+}
+
 // Puts an arrowhead at a on the existing edge a-b (a - b becomes b -> a, a -> b becomes a <-> b).
 template <std::size_t W>
 inline void addArrowheadAt(MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {

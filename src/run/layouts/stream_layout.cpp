@@ -28,21 +28,38 @@ class StreamSampleWriter final : public SampleWriter {
   std::optional<Problem> append(std::int64_t index, const GraphView& graph) override {
     const std::int32_t n = graph.nodes();
     rows_.resize(static_cast<std::size_t>(n));
-    // Room for any row: a node has fewer than n neighbours.
+    // Room for any row: a node has fewer than n neighbours, and a packed row takes three words
+    // per 64 nodes.
     read_.resize(static_cast<std::size_t>(n));
+    packed_.resize(3 * (static_cast<std::size_t>(n) / 64 + 1));
     lastEdges_.clear();
     kept_.clear();
     for (std::int32_t a = 0; a < n; ++a) {
-      const Neighbour* read = read_.data();
-      const Neighbour* readEnd = read + graph.neighbours(a, a + 1, read_.data(), n);
       RowPiece& row = rows_[static_cast<std::size_t>(a)];
+      // A row is told kept by its packed cells where the form packs them, else by its
+      // neighbours; it is read whole only when it changed.
+      const std::int32_t packed = graph.packedRow(a, a + 1, packed_.data(),
+                                                  static_cast<std::int32_t>(packed_.size()));
+      const auto packedEnd = packed_.begin() + std::max(packed, 0);
+      std::int32_t read = -1;
+      const auto readRow = [&] { read = graph.neighbours(a, a + 1, read_.data(), n); };
       const auto same = [](const Neighbour& x, const Neighbour& y) {
         return x.node == y.node && x.code == y.code;
       };
-      const bool kept =
-          std::equal(read, readEnd, row.neighbours.begin(), row.neighbours.end(), same);
+      const bool known = packed >= 0 && row.packedKnown;
+      bool kept = false;
+      if (known) {
+        kept = std::equal(packed_.begin(), packedEnd, row.packed.begin(), row.packed.end());
+      } else {
+        readRow();
+        kept = std::equal(read_.begin(), read_.begin() + read, row.neighbours.begin(),
+                          row.neighbours.end(), same);
+      }
+      if (!kept || !known) row.packed.assign(packed_.begin(), packedEnd);
+      row.packedKnown = packed >= 0;
       if (!kept) {
-        row.neighbours.assign(read, readEnd);
+        if (read < 0) readRow();
+        row.neighbours.assign(read_.begin(), read_.begin() + read);
         was_.swap(row.text);
         row.text.clear();
         appendRowEdges(row.text, a, row.neighbours.data(), row.neighbours.size());
@@ -91,6 +108,8 @@ class StreamSampleWriter final : public SampleWriter {
  private:
   struct RowPiece {
     std::vector<Neighbour> neighbours;  // b > a
+    std::vector<std::uint64_t> packed;  // the cells b > a as the form packs them
+    bool packedKnown = false;           // whether `packed` holds them
     std::string text;
     std::size_t at = 0;      // where the text stands in the last line's edge list
     bool separated = false;  // after a ", " there
@@ -147,6 +166,7 @@ class StreamSampleWriter final : public SampleWriter {
   AppendFile file_;
   std::vector<RowPiece> rows_;     // of the last line appended from a graph
   std::vector<Neighbour> read_;    // a row as read
+  std::vector<std::uint64_t> packed_;  // and as packed
   std::string lastEdges_;          // the edge list of the last line
   std::vector<Kept> kept_;         // of the line under way
   std::string was_;                // a changed row's piece in the last line
