@@ -49,7 +49,10 @@ class StreamSampleWriter final : public SampleWriter {
       const bool known = packed >= 0 && row.packedKnown;
       bool kept = false;
       if (known) {
-        kept = std::equal(packed_.begin(), packedEnd, row.packed.begin(), row.packed.end());
+        // A few words: compared in a loop, not by a call of memcmp.
+        kept = row.packed.size() == static_cast<std::size_t>(packed);
+        for (std::size_t w = 0; kept && w < row.packed.size(); ++w)
+          kept = row.packed[w] == packed_[w];
       } else {
         readRow();
         kept = std::equal(read_.begin(), read_.begin() + read, row.neighbours.begin(),
