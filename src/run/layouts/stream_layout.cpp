@@ -167,16 +167,16 @@ class StreamSampleWriter final : public SampleWriter {
   }
 
   AppendFile file_;
-  std::vector<RowPiece> rows_;     // of the last line appended from a graph
-  std::vector<Neighbour> read_;    // a row as read
+  std::vector<RowPiece> rows_;             // of the last line appended from a graph
+  std::vector<Neighbour> read_;            // a row as read
   std::vector<std::uint64_t> packed_;      // the rows as packed
   std::vector<std::uint64_t> lastPacked_;  // those of the last line appended from a graph
   std::int32_t lastStride_ = -1;           // their words per row, -1 for none
-  std::string lastEdges_;          // the edge list of the last line
-  std::vector<Kept> kept_;         // of the line under way
-  std::string was_;                // a changed row's piece in the last line
-  std::int64_t lastEdgesAt_ = -1;  // where the last line's edge list starts in the text
-  std::int64_t lastLineAt_ = 0;    // and the line
+  std::string lastEdges_;                  // the edge list of the last line
+  std::vector<Kept> kept_;                 // of the line under way
+  std::string was_;                        // a changed row's piece in the last line
+  std::int64_t lastEdgesAt_ = -1;          // where the last line's edge list starts in the text
+  std::int64_t lastLineAt_ = 0;            // and the line
   std::int64_t lastIndex_ = 0;
 };
 
