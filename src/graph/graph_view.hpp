@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "graph/graph_matrix.hpp"
@@ -58,7 +59,22 @@ template <typename Graph>
 CodeCounts codeCountsIn(const void* graph, std::int32_t a, std::int32_t from) {
   return codeCountsOf(*static_cast<const Graph*>(graph), a, from);
 }
+template <typename Graph>
+std::int32_t packedRowsIn(const void* graph, std::uint64_t* out, std::size_t room) {
+  if constexpr (requires(const Graph& form) { packedRowsOf(form, out, room); }) {
+    return packedRowsOf(*static_cast<const Graph*>(graph), out, room);
+  } else {
+    return -1;
+  }
+}
 }  // namespace detail
+
+// The most words that any form packs the rows of a graph on n nodes in (see
+// GraphView::packedRows): three per 64 nodes in each row.
+constexpr std::size_t packedRowsRoom(std::int32_t n) {
+  const auto nodes = static_cast<std::size_t>(n);
+  return 3 * nodes * ((nodes + 63) / 64);
+}
 
 // A read-only look at the cells of a graph in whatever form it is kept (a
 // GraphMatrix, a chain's mask form), for the writers, without a copy: cell by cell, or row by
@@ -67,21 +83,24 @@ CodeCounts codeCountsIn(const void* graph, std::int32_t a, std::int32_t from) {
 class GraphView {
  public:
   // Any form with a nodes() member and edgeCode(form, a, b), neighboursOf(form, a, from, out,
-  // room) and codeCountsOf(form, a, from) overloads.
+  // room) and codeCountsOf(form, a, from) overloads, and where the form packs its rows a
+  // packedRowsOf(form, out, room) overload.
   template <typename Graph>
   explicit GraphView(const Graph& graph)
       : nodes_(graph.nodes()),
         graph_(&graph),
         code_(&detail::cellOf<Graph>),
         neighbours_(&detail::neighboursIn<Graph>),
-        codeCounts_(&detail::codeCountsIn<Graph>) {}
+        codeCounts_(&detail::codeCountsIn<Graph>),
+        packedRows_(&detail::packedRowsIn<Graph>) {}
   // A matrix is looked at as it stands wherever a view is asked for.
   GraphView(const GraphMatrix& graph)  // NOLINT(google-explicit-constructor)
       : nodes_(graph.nodes()),
         graph_(&graph),
         code_(&detail::cellOf<GraphMatrix>),
         neighbours_(&detail::neighboursIn<GraphMatrix>),
-        codeCounts_(&detail::codeCountsIn<GraphMatrix>) {}
+        codeCounts_(&detail::codeCountsIn<GraphMatrix>),
+        packedRows_(&detail::packedRowsIn<GraphMatrix>) {}
 
   std::int32_t nodes() const { return nodes_; }
 
@@ -98,12 +117,22 @@ class GraphView {
     return codeCounts_(graph_, a, from);
   }
 
+  // The cells [a][b], b > a, of every row a, as the form packs them into words, where it does
+  // (the mask forms: the row's three sets): row a takes words [a s, (a + 1) s) of `out`, for
+  // the returned s, and two rows hold the same cells exactly when their words are equal, which
+  // a writer that keeps what it formatted tells without reading the neighbours. Returns -1
+  // where the form packs no rows or they take more than `room` words.
+  std::int32_t packedRows(std::uint64_t* out, std::size_t room) const {
+    return packedRows_(graph_, out, room);
+  }
+
  private:
   std::int32_t nodes_;
   const void* graph_;
   std::int32_t (*code_)(const void*, std::int32_t, std::int32_t);
   std::int32_t (*neighbours_)(const void*, std::int32_t, std::int32_t, Neighbour*, std::int32_t);
   CodeCounts (*codeCounts_)(const void*, std::int32_t, std::int32_t);
+  std::int32_t (*packedRows_)(const void*, std::uint64_t*, std::size_t);
 };
 
 // Calls visit(b, code) for every neighbour b >= from of node a, ascending: one call of the

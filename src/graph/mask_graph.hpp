@@ -438,6 +438,30 @@ CodeCounts codeCountsOf(const MaskGraph<W>& graph, NodeIndex a, NodeIndex from) 
   return counts;
 }
 
+// The cells [a][b], b > a, of every row a, packed: row a in 3 w words from word 3 w a, for the
+// w words of a row in use, word by word the words of adjacent, headAt and headAway with the
+// bits of nodes up to a cleared. The packing does not depend on the width, as the words beyond
+// the nodes are empty; returns 3 w, or -1 when the rows take more than `room` words.
+template <std::size_t W>
+std::int32_t packedRowsOf(const MaskGraph<W>& graph, std::uint64_t* out, std::size_t room) {
+  const auto n = static_cast<std::size_t>(graph.nodes());
+  const std::size_t words = (n + 63) / 64;
+  if (packedRowsRoom(graph.nodes()) > room) return -1;
+  std::uint64_t* at = out;
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t w = 0; w < words; ++w) {
+      // The nodes after a: none in the words before a's, those above its bit in a's word.
+      const std::uint64_t after = w < a / 64    ? 0
+                                  : w == a / 64 ? (~std::uint64_t{0} << (a % 64)) << 1
+                                                : ~std::uint64_t{0};
+      *at++ = graph.adjacent[a].words[w] & after;
+      *at++ = graph.headAt[a].words[w] & after;
+      *at++ = graph.headAway[a].words[w] & after;
+    }
+  }
+  return static_cast<std::int32_t>(3 * words);
+}
+
 // Puts an arrowhead at a on the existing edge a-b (a - b becomes b -> a, a -> b becomes a <-> b).
 template <std::size_t W>
 inline void addArrowheadAt(MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {

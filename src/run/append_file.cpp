@@ -93,13 +93,22 @@ std::optional<Problem> AppendFile::writeOut(const char* data, std::size_t size) 
   return std::nullopt;
 }
 
-std::optional<Problem> AppendFile::drain() {
+std::optional<Problem> AppendFile::drain(bool whole) {
   if (pending_.empty()) return std::nullopt;
   unflushed_ = true;
   if (!zip_) {
-    drainedText_ += static_cast<std::int64_t>(pending_.size());
-    auto error = writeOut(pending_.data(), pending_.size());
-    pending_.clear();
+    std::size_t size = pending_.size();
+    if (!whole) {
+      // Up to the last multiple of WRITE_ALIGNMENT of the file: the page cache then takes the
+      // writes in large pieces (large folios), which cost it less than the small pieces it
+      // makes where a write starts or ends between them. The rest waits for the next hand-over.
+      const auto past = static_cast<std::size_t>((length_ + static_cast<std::int64_t>(size)) %
+                                                 static_cast<std::int64_t>(WRITE_ALIGNMENT));
+      if (past < size) size -= past;
+    }
+    drainedText_ += static_cast<std::int64_t>(size);
+    auto error = writeOut(pending_.data(), size);
+    pending_.erase(0, size);
     return error;
   }
   drainedText_ += static_cast<std::int64_t>(pending_.size());
@@ -126,7 +135,7 @@ std::optional<Problem> AppendFile::drain() {
 
 std::optional<Problem> AppendFile::flush() {
   if (!unflushed_ && pending_.empty()) return std::nullopt;
-  if (auto error = drain()) return error;
+  if (auto error = drain(true)) return error;
   flushed_ = length_;
   unflushed_ = false;
   return std::nullopt;

@@ -40,7 +40,7 @@ class AppendFile {
   // Where the caller appends its text; appended() then hands it on once enough has gathered.
   std::string& text() { return pending_; }
   std::optional<Problem> appended() {
-    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain();
+    return pending_.size() < BUFFER_BYTES ? std::nullopt : drain(false);
   }
   // How many bytes of text were appended since the open: the position of the next one.
   std::int64_t textLength() const {
@@ -65,10 +65,14 @@ class AppendFile {
 
  private:
   static constexpr std::size_t BUFFER_BYTES = 1 << 18;
+  // A plain file's hand-overs of a full buffer end at a multiple of this in the file; the rest
+  // (some 32 KiB on average) is moved to the front of the buffer.
+  static constexpr std::size_t WRITE_ALIGNMENT = 1 << 16;
 
   AppendFile(std::string path, int descriptor, std::int64_t length, Compression compression);
-  // Compresses (for gzip) and writes the pending text.
-  std::optional<Problem> drain();
+  // Compresses (for gzip) and writes the pending text: all of it when `whole`, else a plain
+  // file's up to a multiple of WRITE_ALIGNMENT.
+  std::optional<Problem> drain(bool whole);
   std::optional<Problem> writeOut(const char* data, std::size_t size);
 
   std::string path_;

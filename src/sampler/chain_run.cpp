@@ -7,6 +7,7 @@
 #include "chain/generator.hpp"
 #include "graph/edge_counts.hpp"
 #include "sampler/sample_handoff.hpp"
+#include "sampler/stopwatch.hpp"
 #include "sampling/chain_samples.hpp"
 
 namespace mvrcg {
@@ -53,7 +54,8 @@ class SampleOutput {
   void abandon() { failed_.store(true, std::memory_order_relaxed); }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  // Read once a sample, up to millions of times a second.
+  using Clock = CoarseClock;
 
   void fail(const Problem& error) {
     progress_.writeFailed(error);

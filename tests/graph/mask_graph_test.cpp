@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "chain/random_source.hpp"
@@ -93,6 +94,51 @@ TEST(MaskGraph, GivesARowsNeighboursAndCodeCountsAsItsCells) {
           }
         }
       }
+    });
+  }
+}
+
+// The packed rows of two graphs hold the same words for a row exactly where the two rows hold
+// the same cells b > a, at node counts within a word, at its end and past it; the words do not
+// depend on the width, and rows that do not fit the room are not packed.
+TEST(MaskGraph, PackedRowsAreEqualExactlyWhereTheRowsAre) {
+  for (const std::int32_t n : {1, 9, 63, 64, 65, 130}) {
+    withMaskWidth(n, [&]<std::size_t W>() {
+      CRandSource random(static_cast<std::uint32_t>(n) + 11);
+      const GraphMatrix first = testing::randomGraph(n, 0.4, testing::EDGE_CODES, random);
+      GraphMatrix second = first;
+      for (int change = 0; change < n / 3 + 1 && n > 1; ++change) {
+        const std::int32_t a = random.below(n);
+        std::int32_t b = random.below(n);
+        while (b == a) b = random.below(n);
+        setEdge(second, a, b, testing::ALL_CODES[static_cast<std::size_t>(random.below(5))]);
+      }
+      const std::size_t room = packedRowsRoom(n);
+      std::vector<std::uint64_t> words(room + 1, 0);
+      std::vector<std::uint64_t> otherWords(room + 1, 0);
+      std::vector<std::uint64_t> widerWords(room + 1, 0);
+      const std::int32_t stride = packedRowsOf(maskGraphOf<W>(first), words.data(), room);
+      ASSERT_EQ(packedRowsOf(maskGraphOf<W>(second), otherWords.data(), room), stride) << n;
+      ASSERT_EQ(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n), room) << n;
+      if constexpr (W < MASK_WIDTHS.back()) {
+        ASSERT_EQ(packedRowsOf(maskGraphOf<2 * W>(first), widerWords.data(), room), stride) << n;
+        EXPECT_EQ(widerWords, words) << n;
+      }
+      std::int32_t changedRows = 0;
+      for (std::int32_t a = 0; a < n; ++a) {
+        bool sameCells = true;
+        for (std::int32_t b = a + 1; b < n; ++b)
+          sameCells = sameCells && first[a][b] == second[a][b];
+        const auto at = words.begin() + static_cast<std::ptrdiff_t>(a) * stride;
+        const auto otherAt = otherWords.begin() + static_cast<std::ptrdiff_t>(a) * stride;
+        EXPECT_EQ(std::equal(at, at + stride, otherAt), sameCells) << n << " row " << a;
+        changedRows += sameCells ? 0 : 1;
+      }
+      if (n > 1) {
+        EXPECT_GT(changedRows, 0) << n;
+      }
+      EXPECT_EQ(packedRowsOf(maskGraphOf<W>(first), words.data(), room - 1), n > 0 ? -1 : 0);
+      EXPECT_EQ(GraphView(first).packedRows(words.data(), room), -1) << n;
     });
   }
 }

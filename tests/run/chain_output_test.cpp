@@ -6,10 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "chain/random_source.hpp"
+#include "graph/mask_graph.hpp"
 #include "graph/sample_file.hpp"
 #include "run/layouts/sample_stream.hpp"
 #include "run/run_files.hpp"
 #include "run/statistics_columns.hpp"
+#include "support/graph_enumeration.hpp"
 #include "support/random_graphs.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -98,6 +101,52 @@ TEST(ChainOutput, SamplesThatRepeatTheLastAreWrittenInFull) {
       case SampleLayout::None:
         EXPECT_EQ(*chain.progress.lastSample.text(), matrixText(graphs.back()));
         break;
+    }
+  }
+}
+
+// A stream written from a chain's mask form, as the sampler hands its samples over: dense rows
+// of which a few change from sample to sample (or none), on one word of nodes, a full word and
+// two, in lines that fill many hand-overs, with flushes at odd places between them. The text
+// (decompressed) is the lines of the graphs.
+TEST(ChainOutput, AStreamOfMaskFormsIsTheLinesOfItsGraphs) {
+  for (const SampleLayout layout : {SampleLayout::Stream, SampleLayout::StreamGzip}) {
+    for (const std::int32_t n : {9, 64, 70}) {
+      SCOPED_TRACE(std::string(layoutName(layout)) + " n=" + std::to_string(n));
+      withMaskWidth(n, [&]<std::size_t W>() {
+        CRandSource random(static_cast<std::uint32_t>(n) + 3);
+        GraphMatrix graph = testing::randomGraph(n, 0.5, testing::EDGE_CODES, random);
+        ScratchFolder folder("mask-stream");
+        RunSettings settings;
+        settings.nVars = n;
+        settings.layout = layout;
+        settings.savePath = folder.path().string() + "/";
+        ChainRecord chain;
+        auto opened = ChainOutput::open(settings, chain);
+        ASSERT_TRUE(std::holds_alternative<ChainOutput>(opened));
+        ChainOutput& output = std::get<ChainOutput>(opened);
+        std::string lines = streamHeader(n, 0);
+        const std::int64_t samples = n < 64 ? 8000 : 300;
+        for (std::int64_t index = 0; index < samples; ++index) {
+          const std::int32_t changes = random.below(4);
+          for (std::int32_t k = 0; k < changes; ++k) {
+            const std::int32_t a = random.below(n);
+            std::int32_t b = random.below(n);
+            while (b == a) b = random.below(n);
+            setEdge(graph, a, b, testing::ALL_CODES[static_cast<std::size_t>(random.below(5))]);
+          }
+          const MaskGraph<W> masks = maskGraphOf<W>(graph);
+          ASSERT_FALSE(output.append(index, index, GraphView(masks), false));
+          appendStreamLine(lines, index, graph);
+          if (index % 97 == 41) {
+            ASSERT_FALSE(output.flush(chain.progress));
+          }
+        }
+        ASSERT_FALSE(output.flush(chain.progress));
+        ASSERT_GT(lines.size(), std::size_t{1} << 19);
+        const std::string path = sampleStreamPath(settings, 0);
+        EXPECT_EQ(layout == SampleLayout::Stream ? fileText(path) : unzippedText(path), lines);
+      });
     }
   }
 }

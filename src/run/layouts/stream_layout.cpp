@@ -30,19 +30,35 @@ class StreamSampleWriter final : public SampleWriter {
     rows_.resize(static_cast<std::size_t>(n));
     // Room for any row: a node has fewer than n neighbours.
     read_.resize(static_cast<std::size_t>(n));
+    // Rows are told kept by their packed cells where the form packs them (and they are few
+    // enough to pack whole), else by their neighbours; a row is read whole only when it
+    // changed.
+    packed_.resize(std::min(packedRowsRoom(n), PACKED_ROOM));
+    const std::int32_t stride = graph.packedRows(packed_.data(), packed_.size());
+    const bool known = stride >= 0 && stride == lastStride_;
     lastEdges_.clear();
     kept_.clear();
     for (std::int32_t a = 0; a < n; ++a) {
-      const Neighbour* read = read_.data();
-      const Neighbour* readEnd = read + graph.neighbours(a, a + 1, read_.data(), n);
       RowPiece& row = rows_[static_cast<std::size_t>(a)];
-      const auto same = [](const Neighbour& x, const Neighbour& y) {
-        return x.node == y.node && x.code == y.code;
-      };
-      const bool kept =
-          std::equal(read, readEnd, row.neighbours.begin(), row.neighbours.end(), same);
+      std::int32_t read = -1;
+      const auto readRow = [&] { read = graph.neighbours(a, a + 1, read_.data(), n); };
+      bool kept = true;
+      if (known) {
+        // A few words: compared in a loop, not by a call of memcmp.
+        const std::uint64_t* now = packed_.data() + static_cast<std::size_t>(a) * stride;
+        const std::uint64_t* was = lastPacked_.data() + static_cast<std::size_t>(a) * stride;
+        for (std::int32_t w = 0; kept && w < stride; ++w) kept = now[w] == was[w];
+      } else {
+        readRow();
+        const auto same = [](const Neighbour& x, const Neighbour& y) {
+          return x.node == y.node && x.code == y.code;
+        };
+        kept = std::equal(read_.begin(), read_.begin() + read, row.neighbours.begin(),
+                          row.neighbours.end(), same);
+      }
       if (!kept) {
-        row.neighbours.assign(read, readEnd);
+        if (read < 0) readRow();
+        row.neighbours.assign(read_.begin(), read_.begin() + read);
         was_.swap(row.text);
         row.text.clear();
         appendRowEdges(row.text, a, row.neighbours.data(), row.neighbours.size());
@@ -79,6 +95,8 @@ class StreamSampleWriter final : public SampleWriter {
       lastEdges_ += row.text;
     }
     if (lastEdges_.empty()) lastEdges_ = NO_EDGES;
+    packed_.swap(lastPacked_);
+    lastStride_ = stride;
     return putLine(index, false);
   }
   std::optional<Problem> appendSameAsLast(std::int64_t index) override {
@@ -101,6 +119,10 @@ class StreamSampleWriter final : public SampleWriter {
     std::size_t length;
     std::size_t from;
   };
+
+  // The most words of packed rows compared (512 KiB), beyond which rows are compared by their
+  // neighbours.
+  static constexpr std::size_t PACKED_ROOM = std::size_t{1} << 16;
 
   // Pieces kept one after another in both lines are one repeat.
   void keep(std::size_t at, std::size_t length, std::size_t from) {
@@ -145,13 +167,16 @@ class StreamSampleWriter final : public SampleWriter {
   }
 
   AppendFile file_;
-  std::vector<RowPiece> rows_;     // of the last line appended from a graph
-  std::vector<Neighbour> read_;    // a row as read
-  std::string lastEdges_;          // the edge list of the last line
-  std::vector<Kept> kept_;         // of the line under way
-  std::string was_;                // a changed row's piece in the last line
-  std::int64_t lastEdgesAt_ = -1;  // where the last line's edge list starts in the text
-  std::int64_t lastLineAt_ = 0;    // and the line
+  std::vector<RowPiece> rows_;             // of the last line appended from a graph
+  std::vector<Neighbour> read_;            // a row as read
+  std::vector<std::uint64_t> packed_;      // the rows as packed
+  std::vector<std::uint64_t> lastPacked_;  // those of the last line appended from a graph
+  std::int32_t lastStride_ = -1;           // their words per row, -1 for none
+  std::string lastEdges_;                  // the edge list of the last line
+  std::vector<Kept> kept_;                 // of the line under way
+  std::string was_;                        // a changed row's piece in the last line
+  std::int64_t lastEdgesAt_ = -1;          // where the last line's edge list starts in the text
+  std::int64_t lastLineAt_ = 0;            // and the line
   std::int64_t lastIndex_ = 0;
 };
 
