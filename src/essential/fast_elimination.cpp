@@ -280,7 +280,84 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
   return true;
 }
 
+// orientCompletely's elimination over the blocks of the whole graph, for any graph, also one
+// with a semi-directed cycle, where the components do not orient independently: a block can
+// come last among the unplaced ones when no directed edge leaves it for an unplaced node and
+// canComeLastAmong holds. While a block is unplaced its members have exactly the graph's
+// arrowheads (an undirected edge to a placed block has become a tail at the member, a directed
+// edge out of it into the placed block), so the graph and the unplaced nodes again say all that
+// the test reads. The matrix routine shows that any block that can come last will do, and both
+// conditions only get weaker as blocks are placed, so, as in orientsComponent, the blocks found
+// able wait on a list and after each placement only the blocks adjacent to it are tested again.
+template <std::size_t W>
+bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch) {
+  std::vector<NodeIndex>& members = scratch.members;
+  std::vector<NodeIndex>& blockStart = scratch.blockStart;
+  std::vector<NodeIndex>& blockOf = scratch.blockOf;
+  members.clear();
+  blockStart.clear();
+  NodeIndex count = 0;
+  const std::size_t words = wordsInUse(graph);
+  const NodeSet<W> all = firstNodes<W>(graph.nodes());
+  NodeSet<W> unassigned = all;
+  const bool closesCycle = anyNode(
+      all,
+      [&](NodeIndex v) {
+        if (!contains(unassigned, v)) return false;
+        blockStart.push_back(static_cast<NodeIndex>(members.size()));
+        const NodeIndex block = count++;
+        const NodeSet<W> joined = reachedFrom(
+            nodeBit<W>(v),
+            [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); }, words);
+        // An edge inside a block that is not bidirected closes a cycle with the block's
+        // bidirected path, whichever way it points.
+        return anyNode(joined, [&](NodeIndex u) {
+          members.push_back(u);
+          blockOf[row(u)] = block;
+          eraseNode(unassigned, u);
+          return intersects(graph.adjacent[row(u)] & ~bidirectedAt(graph, u), joined);
+        });
+      },
+      words);
+  if (closesCycle) return false;
+  blockStart.push_back(static_cast<NodeIndex>(members.size()));
+
+  NodeSet<W> unplaced = all;
+  const auto firstOf = [&](NodeIndex block) {
+    return static_cast<std::size_t>(blockStart[row(block)]);
+  };
+  const auto canComeLast = [&](NodeIndex block) {
+    for (std::size_t m = firstOf(block); m < firstOf(block + 1); ++m)
+      if (intersects(directedFrom(graph, members[m]), unplaced)) return false;
+    return canComeLastAmong(graph, firstOf(block), firstOf(block + 1), unplaced, scratch);
+  };
+  std::vector<NodeIndex>& able = scratch.able;
+  able.clear();
+  NodeSet<W> found;  // the blocks put on the list, placed or not
+  const auto mayBecomeAble = [&](NodeIndex t) {
+    const NodeIndex block = blockOf[row(t)];
+    if (contains(found, block) || !canComeLast(block)) return;
+    able.push_back(block);
+    insertNode(found, block);
+  };
+  for (NodeIndex block = 0; block < count; ++block)
+    mayBecomeAble(members[firstOf(block)]);
+  for (NodeIndex placed = 0; placed < count; ++placed) {
+    if (able.empty()) return false;
+    const NodeIndex last = able.back();
+    able.pop_back();
+    NodeSet<W> near;
+    for (std::size_t m = firstOf(last); m < firstOf(last + 1); ++m) {
+      eraseNode(unplaced, members[m]);
+      near |= graph.adjacent[row(members[m])];
+    }
+    forEachNode(near & unplaced, mayBecomeAble, words);
+  }
+  return true;
+}
+
 #define MVRCG_INSTANTIATE(W)                                                            \
+  template bool orientsGraph<W>(const MaskGraph<W>&, EliminationScratch<W>&);           \
   template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,          \
                                        EliminationScratch<W>&);                         \
   template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&, \

@@ -76,6 +76,11 @@ template <std::size_t W>
 bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
                          EliminationScratch<W>& scratch);
 
+// Whether any graph, also one with a semi-directed cycle, orients without a new unshielded
+// collider and without such a cycle: what orientCompletely returns on a copy of its matrix.
+template <std::size_t W>
+bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch);
+
 // The same for a candidate made from the live graph by `change` that passed the cycle test
 // and the comparison, over the components of the changed pairs' `ends`, taking the live graph's
 // elimination order where it is known to hold; keeps the orders of the live graph that the

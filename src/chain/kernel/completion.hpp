@@ -3,9 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "chain/kernel/operators.hpp"
 #include "chain/kernel/proposal.hpp"
+#include "essential/fast_validity.hpp"
 #include "graph/graph_matrix.hpp"
 #include "graph/graph_view.hpp"
+#include "graph/mask_graph.hpp"
 
 namespace mvrcg {
 
@@ -15,6 +18,35 @@ namespace mvrcg {
 // neighbours in the same order, leads from it back to `live` exactly. None otherwise: the
 // proposal is then rejected, which keeps the proposal symmetric (see the operator table).
 std::optional<GraphMatrix> completedCandidate(const GraphMatrix& live, const Proposal& proposal);
+
+// The same candidate, found on the mask form (essentialGraphImpliedBy there): the changed graph
+// and the reverse draw's graph each differ from a valid essential graph (the live graph, the
+// candidate) only at the pairs at x, so only the chain components at x and its drawn
+// neighbours are tried. The candidate's validity is tested before the reverse draw, which the
+// matrix form tests first; the candidate is the same, as it must pass both.
+template <std::size_t W>
+std::optional<MaskGraph<W>> completedCandidate(const MaskGraph<W>& live,
+                                               const Proposal& proposal) {
+  NodeSet<W> ends = nodeBit<W>(proposal.x);
+  MaskGraph<W> changed = live;
+  for (const EdgeWrite& write : proposal.writes) {
+    setEdge(changed, proposal.x, write.b, write.after);
+    insertNode(ends, write.b);
+  }
+  std::optional<MaskGraph<W>> candidate = essentialGraphImpliedBy(changed, ends);
+  if (!candidate || *candidate == live || !isEssentialGraph(*candidate)) return std::nullopt;
+
+  const Operator& reverse = OPERATORS[static_cast<std::size_t>(proposal.op->reverse)];
+  MaskGraph<W> undone = *candidate;
+  for (const EdgeWrite& write : proposal.writes) {
+    const std::int32_t after = reverse.rewrite(edgeCode(*candidate, proposal.x, write.b));
+    if (after == NOT_APPLICABLE) return std::nullopt;
+    setEdge(undone, proposal.x, write.b, after);
+  }
+  const std::optional<MaskGraph<W>> restored = essentialGraphImpliedBy(undone, ends);
+  if (!restored || *restored != live) return std::nullopt;
+  return candidate;
+}
 
 // Whether the change at x of a proposal that puts or takes arrowheads at x makes or breaks an
 // unshielded collider at x (two nodes into x that are not adjacent), in any form of the live
@@ -46,7 +78,18 @@ bool changesCollidersAt(const Graph& live, const Proposal& proposal) {
   return false;
 }
 
-// The pairs a < b whose codes differ between two graphs on the same nodes.
-std::vector<PairWrite> changedPairs(const GraphMatrix& before, const GraphMatrix& after);
+// The pairs a < b whose codes differ between two graphs on the same nodes, in any form.
+template <typename Graph>
+std::vector<PairWrite> changedPairs(const Graph& before, const Graph& after) {
+  std::vector<PairWrite> pairs;
+  for (std::int32_t a = 0; a < before.nodes(); ++a) {
+    for (std::int32_t b = a + 1; b < before.nodes(); ++b) {
+      const std::int32_t was = edgeCode(before, a, b);
+      const std::int32_t is = edgeCode(after, a, b);
+      if (was != is) pairs.push_back({a, b, was, is});
+    }
+  }
+  return pairs;
+}
 
 }  // namespace mvrcg
