@@ -340,8 +340,7 @@ bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch) {
     able.push_back(block);
     insertNode(found, block);
   };
-  for (NodeIndex block = 0; block < count; ++block)
-    mayBecomeAble(members[firstOf(block)]);
+  for (NodeIndex block = 0; block < count; ++block) mayBecomeAble(members[firstOf(block)]);
   for (NodeIndex placed = 0; placed < count; ++placed) {
     if (able.empty()) return false;
     const NodeIndex last = able.back();

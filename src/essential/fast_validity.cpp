@@ -120,44 +120,46 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
          orientsChangedComponents(candidate, change, ends, workspace.elimination);
 }
 
-// Without a semi-directed cycle, the graph's chain components orient independently (see
-// orientsComponent), and a component that holds no node of `changedAt` has, row for row, the
-// members, edges and arrowheads of one of the valid essential graph's, which orients: so only
-// the components at `changedAt` are tried. Where an orientation exists, its essential graph is
-// that of the graph itself: orienting adds arrowheads only on undirected edges and none that
-// makes a new unshielded collider, so the orientation keeps the graph's skeleton and unshielded
-// colliders, and the essential graph is built from nothing else. No orientation is needed, nor
-// the greedy walk that the matrix routine tries first: when it reaches the end without a cycle
-// it is one such orientation, and the essential graph is the same.
-// With a semi-directed cycle, one that takes an undirected edge may be broken by orienting it
-// against the cycle, so the components constrain each other and the whole graph is eliminated
-// (orientsGraph); a cycle that takes none stays in every orientation, which a cycle test of the
-// graph without its undirected edges finds first, at less cost.
+// The valid essential graph has no semi-directed cycle, so every cycle of the graph takes a
+// changed pair and passes through the centre. Without one, the graph's chain components orient
+// independently (see orientsComponent), and a component that holds no end of a changed pair
+// has, row for row, the members, edges and arrowheads of one of the valid essential graph's,
+// which orients: so only the components at the centre and its partners are tried. With one,
+// a cycle that takes no undirected edge stays in every orientation, which a cycle test of the
+// graph without its undirected edges finds at little cost; one that takes an undirected edge
+// may be broken by orienting that edge against it, so the components constrain each other and
+// the whole graph is eliminated (orientsGraph).
+// Where an orientation exists, its essential graph is that of the graph itself: orienting adds
+// arrowheads only on undirected edges and none that makes a new unshielded collider, so the
+// orientation keeps the graph's skeleton and unshielded colliders, and the essential graph is
+// built from nothing else. So no orientation is made, nor is the greedy walk that the matrix
+// routine tries first needed: where it reaches the end without a cycle it is one such
+// orientation, and the essential graph is the same.
 template <std::size_t W>
-std::optional<MaskGraph<W>> essentialGraphImpliedBy(const MaskGraph<W>& graph,
-                                                    const NodeSet<W>& changedAt) {
-  const NodeIndex n = graph.nodes();
-  CycleScratch<W> cycles(n);
-  EliminationScratch<W> elimination(n);
-  if (!hasSemidirectedCycleIn(graph, cycles)) {
-    if (!orientsComponentsOf(graph, changedAt, elimination)) return std::nullopt;
+std::optional<MaskGraph<W>> essentialGraphImpliedBy(const MaskGraph<W>& graph, NodeIndex centre,
+                                                    const NodeSet<W>& partners) {
+  EliminationScratch<W> elimination(graph.nodes());
+  if (!hasSemidirectedCycleThrough(graph, centre)) {
+    NodeSet<W> ends = partners;
+    insertNode(ends, centre);
+    if (!orientsComponentsOf(graph, ends, elimination)) return std::nullopt;
   } else {
     MaskGraph<W> marked = graph;
     for (std::size_t a = 0; a < marked.adjacent.size(); ++a)
       for (std::size_t w = 0; w < W; ++w)
         marked.adjacent[a].words[w] &= marked.headAt[a].words[w] | marked.headAway[a].words[w];
-    if (hasSemidirectedCycleIn(marked, cycles) || !orientsGraph(graph, elimination))
+    if (hasSemidirectedCycleThrough(marked, centre) || !orientsGraph(graph, elimination))
       return std::nullopt;
   }
   return essentialGraphOf(graph);
 }
 
-#define MVRCG_INSTANTIATE(W)                                                                     \
-  template std::optional<MaskGraph<W>> essentialGraphImpliedBy<W>(const MaskGraph<W>&,           \
-                                                                  const NodeSet<W>&);            \
-  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                        \
-  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,             \
-                                         const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&, \
+#define MVRCG_INSTANTIATE(W)                                                                      \
+  template std::optional<MaskGraph<W>> essentialGraphImpliedBy<W>(const MaskGraph<W>&, NodeIndex, \
+                                                                  const NodeSet<W>&);             \
+  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                         \
+  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,              \
+                                         const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&,  \
                                          ValidityWorkspace<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE

@@ -21,19 +21,18 @@ std::optional<GraphMatrix> completedCandidate(const GraphMatrix& live, const Pro
 
 // The same candidate, found on the mask form (essentialGraphImpliedBy there): the changed graph
 // and the reverse draw's graph each differ from a valid essential graph (the live graph, the
-// candidate) only at the pairs at x, so only the chain components at x and its drawn
-// neighbours are tried. The candidate's validity is tested before the reverse draw, which the
-// matrix form tests first; the candidate is the same, as it must pass both.
+// candidate) only at the pairs of x and its drawn neighbours, which is what that routine needs
+// to try only the chain components there. The candidate's validity is tested before the reverse
+// draw, which the matrix form tests first; the candidate is the same, as it must pass both.
 template <std::size_t W>
-std::optional<MaskGraph<W>> completedCandidate(const MaskGraph<W>& live,
-                                               const Proposal& proposal) {
-  NodeSet<W> ends = nodeBit<W>(proposal.x);
+std::optional<MaskGraph<W>> completedCandidate(const MaskGraph<W>& live, const Proposal& proposal) {
+  NodeSet<W> drawn;
   MaskGraph<W> changed = live;
   for (const EdgeWrite& write : proposal.writes) {
     setEdge(changed, proposal.x, write.b, write.after);
-    insertNode(ends, write.b);
+    insertNode(drawn, write.b);
   }
-  std::optional<MaskGraph<W>> candidate = essentialGraphImpliedBy(changed, ends);
+  std::optional<MaskGraph<W>> candidate = essentialGraphImpliedBy(changed, proposal.x, drawn);
   if (!candidate || *candidate == live || !isEssentialGraph(*candidate)) return std::nullopt;
 
   const Operator& reverse = OPERATORS[static_cast<std::size_t>(proposal.op->reverse)];
@@ -43,18 +42,17 @@ std::optional<MaskGraph<W>> completedCandidate(const MaskGraph<W>& live,
     if (after == NOT_APPLICABLE) return std::nullopt;
     setEdge(undone, proposal.x, write.b, after);
   }
-  const std::optional<MaskGraph<W>> restored = essentialGraphImpliedBy(undone, ends);
+  const std::optional<MaskGraph<W>> restored = essentialGraphImpliedBy(undone, proposal.x, drawn);
   if (!restored || *restored != live) return std::nullopt;
   return candidate;
 }
 
 // Whether the change at x of a proposal that puts or takes arrowheads at x makes or breaks an
-// unshielded collider at x (two nodes into x that are not adjacent), in any form of the live
-// graph. If it does not, the changed graph has the live graph's skeleton and colliders, so the
-// essential graph it implies is the live graph or none, and completedCandidate has none: a
-// test of a few rows that spares the completion wherever nothing can come of it.
-template <typename Graph>
-bool changesCollidersAt(const Graph& live, const Proposal& proposal) {
+// unshielded collider at x (two nodes into x that are not adjacent), on the matrix. If it does not,
+// the changed graph has the live graph's skeleton and colliders, so the essential graph it implies
+// is the live graph or none, and completedCandidate has none: a test of a few rows that spares the
+// completion wherever nothing can come of it.
+inline bool changesCollidersAt(const GraphMatrix& live, const Proposal& proposal) {
   const std::int32_t n = live.nodes();
   const std::int32_t x = proposal.x;
   // The arrowheads at x before and after the change.
@@ -74,6 +72,31 @@ bool changesCollidersAt(const Graph& live, const Proposal& proposal) {
       if (w != z && w != x && edgeCode(live, z, w) == EDGE_NONE &&
           (at(intoBefore, z) && at(intoBefore, w)) != (at(intoAfter, z) && at(intoAfter, w)))
         return true;
+  }
+  return false;
+}
+
+// The same on the mask form, a set at a time: a pair z - w (not adjacent) makes or breaks a
+// collider at x exactly when z's arrowhead at x changes and w is into x on the side where z is.
+template <std::size_t W>
+bool changesCollidersAt(const MaskGraph<W>& live, const Proposal& proposal) {
+  const std::size_t x = static_cast<std::size_t>(proposal.x);
+  const NodeSet<W>& intoBefore = live.headAt[x];
+  NodeSet<W> intoAfter = intoBefore;
+  for (const EdgeWrite& write : proposal.writes) {
+    if (hasArrowheadAtRowNode(write.after)) {
+      insertNode(intoAfter, write.b);
+    } else {
+      eraseNode(intoAfter, write.b);
+    }
+  }
+  for (const EdgeWrite& write : proposal.writes) {
+    const bool was = contains(intoBefore, write.b);
+    if (was == contains(intoAfter, write.b)) continue;
+    NodeSet<W> partners =
+        (was ? intoBefore : intoAfter) & ~live.adjacent[static_cast<std::size_t>(write.b)];
+    eraseNode(partners, write.b);
+    if (!isEmpty(partners)) return true;
   }
   return false;
 }
