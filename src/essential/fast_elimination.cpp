@@ -280,17 +280,19 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
   return true;
 }
 
-// orientCompletely's elimination over the blocks of the whole graph, for any graph, also one
-// with a semi-directed cycle, where the components do not orient independently: a block can
-// come last among the unplaced ones when no directed edge leaves it for an unplaced node and
-// canComeLastAmong holds. While a block is unplaced its members have exactly the graph's
-// arrowheads (an undirected edge to a placed block has become a tail at the member, a directed
-// edge out of it into the placed block), so the graph and the unplaced nodes again say all that
-// the test reads. The matrix routine shows that any block that can come last will do, and both
-// conditions only get weaker as blocks are placed, so, as in orientsComponent, the blocks found
-// able wait on a list and after each placement only the blocks adjacent to it are tested again.
+// orientCompletely's elimination over the blocks of `nodes`, chain components that may hold
+// directed edges and lie on semi-directed cycles with each other, so that they do not orient
+// independently: a block can come last among the unplaced ones when no directed edge leaves it
+// for an unplaced node and canComeLastAmong holds. While a block is unplaced its members have
+// exactly the graph's arrowheads (an undirected edge to a placed block has become a tail at the
+// member, a directed edge out of it into the placed block), so the graph and the unplaced
+// nodes again say all that the test reads. The matrix routine shows that any block that can
+// come last will do, and both conditions only get weaker as blocks are placed, so, as in
+// orientsComponent, the blocks found able wait on a list and after each placement only the
+// blocks adjacent to it are tested again.
 template <std::size_t W>
-bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch) {
+bool orientsComponentsJointly(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
+                              EliminationScratch<W>& scratch) {
   std::vector<NodeIndex>& members = scratch.members;
   std::vector<NodeIndex>& blockStart = scratch.blockStart;
   std::vector<NodeIndex>& blockOf = scratch.blockOf;
@@ -298,10 +300,9 @@ bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch) {
   blockStart.clear();
   NodeIndex count = 0;
   const std::size_t words = wordsInUse(graph);
-  const NodeSet<W> all = firstNodes<W>(graph.nodes());
-  NodeSet<W> unassigned = all;
+  NodeSet<W> unassigned = nodes;
   const bool closesCycle = anyNode(
-      all,
+      nodes,
       [&](NodeIndex v) {
         if (!contains(unassigned, v)) return false;
         blockStart.push_back(static_cast<NodeIndex>(members.size()));
@@ -322,7 +323,7 @@ bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch) {
   if (closesCycle) return false;
   blockStart.push_back(static_cast<NodeIndex>(members.size()));
 
-  NodeSet<W> unplaced = all;
+  NodeSet<W> unplaced = nodes;
   const auto firstOf = [&](NodeIndex block) {
     return static_cast<std::size_t>(blockStart[row(block)]);
   };
@@ -356,7 +357,8 @@ bool orientsGraph(const MaskGraph<W>& graph, EliminationScratch<W>& scratch) {
 }
 
 #define MVRCG_INSTANTIATE(W)                                                            \
-  template bool orientsGraph<W>(const MaskGraph<W>&, EliminationScratch<W>&);           \
+  template bool orientsComponentsJointly<W>(const MaskGraph<W>&, const NodeSet<W>&,     \
+                                            EliminationScratch<W>&);                    \
   template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,          \
                                        EliminationScratch<W>&);                         \
   template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&, \

@@ -18,8 +18,9 @@ using validity::equalsItsEssentialGraph;
 using validity::hasSemidirectedCycleIn;
 using validity::hasSemidirectedCycleThrough;
 using validity::orientsChangedComponents;
+using validity::orientsComponentsJointly;
 using validity::orientsComponentsOf;
-using validity::orientsGraph;
+using validity::reachedFrom;
 using validity::row;
 
 // False when a rule adds something at a node i that is adjacent to both ends of the changed pair
@@ -121,14 +122,19 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
 }
 
 // The valid essential graph has no semi-directed cycle, so every cycle of the graph takes a
-// changed pair and passes through the centre. Without one, the graph's chain components orient
-// independently (see orientsComponent), and a component that holds no end of a changed pair
-// has, row for row, the members, edges and arrowheads of one of the valid essential graph's,
-// which orients: so only the components at the centre and its partners are tried. With one,
-// a cycle that takes no undirected edge stays in every orientation, which a cycle test of the
-// graph without its undirected edges finds at little cost; one that takes an undirected edge
-// may be broken by orienting that edge against it, so the components constrain each other and
-// the whole graph is eliminated (orientsGraph).
+// changed pair and passes through the centre. An orientation adds directed edges only inside
+// chain components. So a cycle of an orientation either stays in one component, or takes one
+// of the graph's own directed edges and is then a semi-directed cycle of the graph (its
+// undirected edges passed either way), through the centre: all its nodes are in `joint`, the
+// nodes reached from the centre and reaching it along undirected and bidirected edges either
+// way and directed ones forwards, a union of chain components with the centre's. Whether an
+// orientation makes a new unshielded collider at a node depends on its fixed arrowheads and the
+// turned edges of its own component. So `joint` orients on its own (orientsComponentsJointly),
+// and every other component on its own: it holds no directed edge, which would close a cycle
+// through the centre, and lies on no cycle with another. Of those, one that holds no end of a
+// changed pair has, row for row, the members, edges and arrowheads of one of the valid
+// essential graph's, which orients; the others are tried as the validity test tries them
+// (orientsComponentsOf).
 // Where an orientation exists, its essential graph is that of the graph itself: orienting adds
 // arrowheads only on undirected edges and none that makes a new unshielded collider, so the
 // orientation keeps the graph's skeleton and unshielded colliders, and the essential graph is
@@ -138,19 +144,17 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
 template <std::size_t W>
 std::optional<MaskGraph<W>> essentialGraphImpliedBy(const MaskGraph<W>& graph, NodeIndex centre,
                                                     const NodeSet<W>& partners) {
+  const std::size_t words = wordsInUse(graph);
+  const NodeSet<W> start = nodeBit<W>(centre);
+  const NodeSet<W> joint =
+      reachedFrom(
+          start, [&](NodeIndex v, std::size_t w) { return notIntoWordAt(graph, v, w); }, words) &
+      reachedFrom(
+          start, [&](NodeIndex v, std::size_t w) { return notOutOfWordAt(graph, v, w); }, words);
   EliminationScratch<W> elimination(graph.nodes());
-  if (!hasSemidirectedCycleThrough(graph, centre)) {
-    NodeSet<W> ends = partners;
-    insertNode(ends, centre);
-    if (!orientsComponentsOf(graph, ends, elimination)) return std::nullopt;
-  } else {
-    MaskGraph<W> marked = graph;
-    for (std::size_t a = 0; a < marked.adjacent.size(); ++a)
-      for (std::size_t w = 0; w < W; ++w)
-        marked.adjacent[a].words[w] &= marked.headAt[a].words[w] | marked.headAway[a].words[w];
-    if (hasSemidirectedCycleThrough(marked, centre) || !orientsGraph(graph, elimination))
-      return std::nullopt;
-  }
+  if (!orientsComponentsJointly(graph, joint, elimination) ||
+      !orientsComponentsOf(graph, partners & ~joint, elimination))
+    return std::nullopt;
   return essentialGraphOf(graph);
 }
 
