@@ -75,9 +75,10 @@ bool changeIfValid(FastLiveGraph<W>& live, const Proposal& proposal) {
 // The same for a completed operator's change with what it implies, found on the mask form
 // (completedChange). The trace and the workspace, which keeps what it learnt of the live graph
 // from one test to the next, are then made afresh, as for a chain that starts from the new
-// graph.
+// graph. Kept out of line, away from the plain transition's code, which runs far more often.
 template <std::size_t W>
-bool changeIfCompleted(FastLiveGraph<W>& live, const Proposal& proposal, TargetSet& target) {
+[[gnu::noinline]] bool changeIfCompleted(FastLiveGraph<W>& live, const Proposal& proposal,
+                                         TargetSet& target) {
   const std::optional<std::vector<PairWrite>> pairs = completedChange(live.masks, proposal, target);
   if (!pairs) return false;
   for (const PairWrite& write : *pairs) setEdge(live.masks, write.a, write.b, write.after);

@@ -79,7 +79,7 @@ inline bool changesCollidersAt(const GraphMatrix& live, const Proposal& proposal
 // The same on the mask form, a set at a time: a pair z - w (not adjacent) makes or breaks a
 // collider at x exactly when z's arrowhead at x changes and w is into x on the side where z is.
 template <std::size_t W>
-bool changesCollidersAt(const MaskGraph<W>& live, const Proposal& proposal) {
+[[gnu::noinline]] bool changesCollidersAt(const MaskGraph<W>& live, const Proposal& proposal) {
   const std::size_t x = static_cast<std::size_t>(proposal.x);
   const NodeSet<W>& intoBefore = live.headAt[x];
   NodeSet<W> intoAfter = intoBefore;
