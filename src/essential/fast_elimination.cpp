@@ -93,7 +93,16 @@ bool canComeLastAmong(const MaskGraph<W>& graph, std::size_t first, std::size_t 
 //
 // The blocks are kept as lists of their members, numbered by their lowest member: most blocks
 // are single nodes, and a list costs a block what it holds, where a set would cost its width.
-template <std::size_t W>
+//
+// With `withDirectedEdges`, `component` is a union of chain components of any graph, which may
+// hold directed edges and lie on semi-directed cycles together (orientsComponentsJointly). A
+// block can then come last only if, besides, no directed edge leaves it for an unplaced node:
+// that is orientCompletely's test. While a block is unplaced its members still have exactly the
+// graph's arrowheads (an undirected edge to a placed block has become a tail at the member, a
+// directed edge out of it into the placed block), and this test too only gets weaker as blocks
+// are placed; a block can become able through an undirected edge to the placed one or a
+// directed edge into it, so those neighbours are tested again.
+template <std::size_t W, bool withDirectedEdges = false>
 bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
                       EliminationScratch<W>& scratch) {
   std::vector<NodeIndex>& members = scratch.members;
@@ -119,12 +128,15 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
         const NodeSet<W> joined = reachedFrom(
             nodeBit<W>(v),
             [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); }, words);
-        // An undirected edge inside a block closes a cycle with the block's bidirected path,
-        // whichever way it points.
+        // An undirected or directed edge inside a block closes a cycle with the block's
+        // bidirected path, whichever way it points (a component of a graph without a
+        // semi-directed cycle holds no directed edge).
         return anyNode(joined, [&](NodeIndex u) {
           members.push_back(u);
           blockOf[row(u)] = block;
           eraseNode(unassigned, u);
+          if constexpr (withDirectedEdges)
+            return intersects(graph.adjacent[row(u)] & ~bidirectedAt(graph, u), joined);
           return intersects(undirectedAt(graph, u), joined);
         });
       },
@@ -137,7 +149,16 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
     return static_cast<std::size_t>(blockStart[row(block)]);
   };
   const auto canComeLast = [&](NodeIndex block) {
+    if constexpr (withDirectedEdges) {
+      for (std::size_t m = firstOf(block); m < firstOf(block + 1); ++m)
+        if (intersects(directedFrom(graph, members[m]), unplaced)) return false;
+    }
     return canComeLastAmong(graph, firstOf(block), firstOf(block + 1), unplaced, scratch);
+  };
+  // The unplaced nodes whose block may become able when s is placed.
+  const auto nearWordOf = [&](NodeIndex s, std::size_t w) {
+    return (withDirectedEdges ? notOutOfWordAt(graph, s, w) : undirectedWordAt(graph, s, w)) &
+           unplaced.words[w];
   };
   std::vector<NodeIndex>& able = scratch.able;
   able.clear();
@@ -163,21 +184,15 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
       eraseNode(unplaced, members[m]);
       scratch.candidatePlacedAt[row(members[m])] = placed;
     }
-    // The unplaced undirected neighbours of the placed block, ascending.
+    // The placed block's unplaced neighbours that may become able, ascending.
     if (end == first + 1) {
       const NodeIndex s = members[first];
-      forEachNodeOfWords<W>(
-          [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; },
-          mayBecomeAble, words);
+      forEachNodeOfWords<W>([&](std::size_t w) { return nearWordOf(s, w); }, mayBecomeAble, words);
     } else {
       NodeSet<W> near;
       for (std::size_t m = first; m < end; ++m)
         uniteWithWords(
-            near,
-            [&](std::size_t w) {
-              return undirectedWordAt(graph, members[m], w) & unplaced.words[w];
-            },
-            words);
+            near, [&](std::size_t w) { return nearWordOf(members[m], w); }, words);
       forEachNode(near, mayBecomeAble, words);
     }
   }
@@ -282,78 +297,11 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
 
 // orientCompletely's elimination over the blocks of `nodes`, chain components that may hold
 // directed edges and lie on semi-directed cycles with each other, so that they do not orient
-// independently: a block can come last among the unplaced ones when no directed edge leaves it
-// for an unplaced node and canComeLastAmong holds. While a block is unplaced its members have
-// exactly the graph's arrowheads (an undirected edge to a placed block has become a tail at the
-// member, a directed edge out of it into the placed block), so the graph and the unplaced
-// nodes again say all that the test reads. The matrix routine shows that any block that can
-// come last will do, and both conditions only get weaker as blocks are placed, so, as in
-// orientsComponent, the blocks found able wait on a list and after each placement only the
-// blocks adjacent to it are tested again.
+// independently: orientsComponent with the directed edges among the unplaced nodes heeded.
 template <std::size_t W>
 bool orientsComponentsJointly(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
                               EliminationScratch<W>& scratch) {
-  std::vector<NodeIndex>& members = scratch.members;
-  std::vector<NodeIndex>& blockStart = scratch.blockStart;
-  std::vector<NodeIndex>& blockOf = scratch.blockOf;
-  members.clear();
-  blockStart.clear();
-  NodeIndex count = 0;
-  const std::size_t words = wordsInUse(graph);
-  NodeSet<W> unassigned = nodes;
-  const bool closesCycle = anyNode(
-      nodes,
-      [&](NodeIndex v) {
-        if (!contains(unassigned, v)) return false;
-        blockStart.push_back(static_cast<NodeIndex>(members.size()));
-        const NodeIndex block = count++;
-        const NodeSet<W> joined = reachedFrom(
-            nodeBit<W>(v),
-            [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); }, words);
-        // An edge inside a block that is not bidirected closes a cycle with the block's
-        // bidirected path, whichever way it points.
-        return anyNode(joined, [&](NodeIndex u) {
-          members.push_back(u);
-          blockOf[row(u)] = block;
-          eraseNode(unassigned, u);
-          return intersects(graph.adjacent[row(u)] & ~bidirectedAt(graph, u), joined);
-        });
-      },
-      words);
-  if (closesCycle) return false;
-  blockStart.push_back(static_cast<NodeIndex>(members.size()));
-
-  NodeSet<W> unplaced = nodes;
-  const auto firstOf = [&](NodeIndex block) {
-    return static_cast<std::size_t>(blockStart[row(block)]);
-  };
-  const auto canComeLast = [&](NodeIndex block) {
-    for (std::size_t m = firstOf(block); m < firstOf(block + 1); ++m)
-      if (intersects(directedFrom(graph, members[m]), unplaced)) return false;
-    return canComeLastAmong(graph, firstOf(block), firstOf(block + 1), unplaced, scratch);
-  };
-  std::vector<NodeIndex>& able = scratch.able;
-  able.clear();
-  NodeSet<W> found;  // the blocks put on the list, placed or not
-  const auto mayBecomeAble = [&](NodeIndex t) {
-    const NodeIndex block = blockOf[row(t)];
-    if (contains(found, block) || !canComeLast(block)) return;
-    able.push_back(block);
-    insertNode(found, block);
-  };
-  for (NodeIndex block = 0; block < count; ++block) mayBecomeAble(members[firstOf(block)]);
-  for (NodeIndex placed = 0; placed < count; ++placed) {
-    if (able.empty()) return false;
-    const NodeIndex last = able.back();
-    able.pop_back();
-    NodeSet<W> near;
-    for (std::size_t m = firstOf(last); m < firstOf(last + 1); ++m) {
-      eraseNode(unplaced, members[m]);
-      near |= graph.adjacent[row(members[m])];
-    }
-    forEachNode(near & unplaced, mayBecomeAble, words);
-  }
-  return true;
+  return orientsComponent<W, true>(graph, nodes, scratch);
 }
 
 #define MVRCG_INSTANTIATE(W)                                                            \
