@@ -72,24 +72,14 @@ bool changeIfValid(FastLiveGraph<W>& live, const Proposal& proposal) {
   return true;
 }
 
-// The same for a completed operator's change with what it implies, found on a matrix of the
-// live graph by the reference routines (completedChange). The trace and the workspace, which
-// keeps what it learnt of the live graph from one test to the next, are then made afresh, as
-// for a chain that starts from the new graph.
+// The same for a completed operator's change with what it implies, found on the mask form
+// (completedChange). The trace and the workspace, which keeps what it learnt of the live graph
+// from one test to the next, are then made afresh, as for a chain that starts from the new
+// graph. Kept out of line, away from the plain transition's code, which runs far more often.
 template <std::size_t W>
-bool changeIfCompleted(FastLiveGraph<W>& live, const Proposal& proposal, TargetSet& target) {
-  // A semi-directed cycle of the changed graph that takes no undirected edge stays in every
-  // orientation of its undirected edges, so such a change implies no essential graph; most of
-  // the changes that come here close one. Found on a copy of the masks without the undirected
-  // edges, before any matrix is made.
-  MaskGraph<W> marked = live.masks;
-  for (const EdgeWrite& write : proposal.writes) setEdge(marked, proposal.x, write.b, write.after);
-  for (std::size_t a = 0; a < marked.adjacent.size(); ++a)
-    for (std::size_t w = 0; w < W; ++w)
-      marked.adjacent[a].words[w] &= marked.headAt[a].words[w] | marked.headAway[a].words[w];
-  if (hasSemidirectedCycle(marked)) return false;
-  const std::optional<std::vector<PairWrite>> pairs =
-      completedChange(matrixOf(live.masks), proposal, target);
+[[gnu::noinline]] bool changeIfCompleted(FastLiveGraph<W>& live, const Proposal& proposal,
+                                         TargetSet& target) {
+  const std::optional<std::vector<PairWrite>> pairs = completedChange(live.masks, proposal, target);
   if (!pairs) return false;
   for (const PairWrite& write : *pairs) setEdge(live.masks, write.a, write.b, write.after);
   live.candidateTrace() = essentialGraphTraceOf(live.masks);

@@ -14,16 +14,6 @@ bool changeIfValid(GraphMatrix& live, const Proposal& proposal) {
   return true;
 }
 
-std::optional<std::vector<PairWrite>> completedChange(const GraphMatrix& live,
-                                                      const Proposal& proposal,
-                                                      const TargetSet& target) {
-  const std::optional<GraphMatrix> candidate = completedCandidate(live, proposal);
-  if (!candidate) return std::nullopt;
-  std::vector<PairWrite> pairs = changedPairs(live, *candidate);
-  if (!target.admitsMarks(pairs.data(), pairs.size())) return std::nullopt;
-  return pairs;
-}
-
 bool changeIfCompleted(GraphMatrix& live, const Proposal& proposal, TargetSet& target) {
   const std::optional<std::vector<PairWrite>> pairs = completedChange(live, proposal, target);
   if (!pairs) return false;

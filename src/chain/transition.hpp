@@ -39,11 +39,17 @@ template <typename Graph, typename Source, typename ChangeIfValid, typename Chan
          changeIfCompleted(static_cast<const Proposal&>(proposal));
 }
 
-// The pairs that a completed operator's proposal changes on `live`, its candidate within
-// `target`, or none where the proposal is rejected.
-std::optional<std::vector<PairWrite>> completedChange(const GraphMatrix& live,
-                                                      const Proposal& proposal,
-                                                      const TargetSet& target);
+// The pairs that a completed operator's proposal changes on `live`, in either form, its
+// candidate within `target`, or none where the proposal is rejected.
+template <typename Graph>
+std::optional<std::vector<PairWrite>> completedChange(const Graph& live, const Proposal& proposal,
+                                                      const TargetSet& target) {
+  const std::optional<Graph> candidate = completedCandidate(live, proposal);
+  if (!candidate) return std::nullopt;
+  std::vector<PairWrite> pairs = changedPairs(live, *candidate);
+  if (!target.admitsMarks(pairs.data(), pairs.size())) return std::nullopt;
+  return pairs;
+}
 
 // The reference form: the candidate is a changed copy of the matrix, tested from scratch; the
 // change is written into `live` only if the copy is an essential graph.

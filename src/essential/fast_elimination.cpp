@@ -93,7 +93,16 @@ bool canComeLastAmong(const MaskGraph<W>& graph, std::size_t first, std::size_t 
 //
 // The blocks are kept as lists of their members, numbered by their lowest member: most blocks
 // are single nodes, and a list costs a block what it holds, where a set would cost its width.
-template <std::size_t W>
+//
+// With `withDirectedEdges`, `component` is a union of chain components of any graph, which may
+// hold directed edges and lie on semi-directed cycles together (orientsComponentsJointly). A
+// block can then come last only if, besides, no directed edge leaves it for an unplaced node:
+// that is orientCompletely's test. While a block is unplaced its members still have exactly the
+// graph's arrowheads (an undirected edge to a placed block has become a tail at the member, a
+// directed edge out of it into the placed block), and this test too only gets weaker as blocks
+// are placed; a block can become able through an undirected edge to the placed one or a
+// directed edge into it, so those neighbours are tested again.
+template <std::size_t W, bool withDirectedEdges = false>
 bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
                       EliminationScratch<W>& scratch) {
   std::vector<NodeIndex>& members = scratch.members;
@@ -119,12 +128,15 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
         const NodeSet<W> joined = reachedFrom(
             nodeBit<W>(v),
             [&](NodeIndex u, std::size_t w) { return bidirectedWordAt(graph, u, w); }, words);
-        // An undirected edge inside a block closes a cycle with the block's bidirected path,
-        // whichever way it points.
+        // An undirected or directed edge inside a block closes a cycle with the block's
+        // bidirected path, whichever way it points (a component of a graph without a
+        // semi-directed cycle holds no directed edge).
         return anyNode(joined, [&](NodeIndex u) {
           members.push_back(u);
           blockOf[row(u)] = block;
           eraseNode(unassigned, u);
+          if constexpr (withDirectedEdges)
+            return intersects(graph.adjacent[row(u)] & ~bidirectedAt(graph, u), joined);
           return intersects(undirectedAt(graph, u), joined);
         });
       },
@@ -137,7 +149,16 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
     return static_cast<std::size_t>(blockStart[row(block)]);
   };
   const auto canComeLast = [&](NodeIndex block) {
+    if constexpr (withDirectedEdges) {
+      for (std::size_t m = firstOf(block); m < firstOf(block + 1); ++m)
+        if (intersects(directedFrom(graph, members[m]), unplaced)) return false;
+    }
     return canComeLastAmong(graph, firstOf(block), firstOf(block + 1), unplaced, scratch);
+  };
+  // The unplaced nodes whose block may become able when s is placed.
+  const auto nearWordOf = [&](NodeIndex s, std::size_t w) {
+    return (withDirectedEdges ? notOutOfWordAt(graph, s, w) : undirectedWordAt(graph, s, w)) &
+           unplaced.words[w];
   };
   std::vector<NodeIndex>& able = scratch.able;
   able.clear();
@@ -163,21 +184,15 @@ bool orientsComponent(const MaskGraph<W>& graph, const NodeSet<W>& component,
       eraseNode(unplaced, members[m]);
       scratch.candidatePlacedAt[row(members[m])] = placed;
     }
-    // The unplaced undirected neighbours of the placed block, ascending.
+    // The placed block's unplaced neighbours that may become able, ascending.
     if (end == first + 1) {
       const NodeIndex s = members[first];
-      forEachNodeOfWords<W>(
-          [&](std::size_t w) { return undirectedWordAt(graph, s, w) & unplaced.words[w]; },
-          mayBecomeAble, words);
+      forEachNodeOfWords<W>([&](std::size_t w) { return nearWordOf(s, w); }, mayBecomeAble, words);
     } else {
       NodeSet<W> near;
       for (std::size_t m = first; m < end; ++m)
         uniteWithWords(
-            near,
-            [&](std::size_t w) {
-              return undirectedWordAt(graph, members[m], w) & unplaced.words[w];
-            },
-            words);
+            near, [&](std::size_t w) { return nearWordOf(members[m], w); }, words);
       forEachNode(near, mayBecomeAble, words);
     }
   }
@@ -290,7 +305,18 @@ bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
   return true;
 }
 
+// orientCompletely's elimination over the blocks of `nodes`, chain components that may hold
+// directed edges and lie on semi-directed cycles with each other, so that they do not orient
+// independently: orientsComponent with the directed edges among the unplaced nodes heeded.
+template <std::size_t W>
+bool orientsComponentsJointly(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
+                              EliminationScratch<W>& scratch) {
+  return orientsComponent<W, true>(graph, nodes, scratch);
+}
+
 #define MVRCG_INSTANTIATE(W)                                                            \
+  template bool orientsComponentsJointly<W>(const MaskGraph<W>&, const NodeSet<W>&,     \
+                                            EliminationScratch<W>&);                    \
   template bool orientsComponentsOf<W>(const MaskGraph<W>&, const NodeSet<W>&,          \
                                        EliminationScratch<W>&);                         \
   template bool orientsChangedComponents<W>(const MaskGraph<W>&, const LocalChange<W>&, \

@@ -5,6 +5,7 @@
 #include "essential/fast_validity.hpp"
 
 #include <cstddef>
+#include <optional>
 
 #include "essential/fast_rules.hpp"
 #include "essential/fast_validity_stages.hpp"
@@ -20,7 +21,9 @@ using validity::hasSemidirectedCycleThrough;
 using validity::headsFrom;
 using validity::headsFromCentreComponent;
 using validity::orientsChangedComponents;
+using validity::orientsComponentsJointly;
 using validity::orientsComponentsOf;
+using validity::reachedFrom;
 using validity::row;
 
 // False when a rule adds something at a node i that is adjacent to both ends of the changed pair
@@ -173,10 +176,49 @@ bool isEssentialGraphAfter(const MaskGraph<W>& candidate, const LocalChange<W>& 
                                   centreComponentFound ? &centreComponent : nullptr);
 }
 
-#define MVRCG_INSTANTIATE(W)                                                                     \
-  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                        \
-  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,             \
-                                         const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&, \
+// The valid essential graph has no semi-directed cycle, so every cycle of the graph takes a
+// changed pair and passes through the centre. An orientation adds directed edges only inside
+// chain components. So a cycle of an orientation either stays in one component, or takes one
+// of the graph's own directed edges and is then a semi-directed cycle of the graph (its
+// undirected edges passed either way), through the centre: all its nodes are in `joint`, the
+// nodes reached from the centre and reaching it along undirected and bidirected edges either
+// way and directed ones forwards, a union of chain components with the centre's. Whether an
+// orientation makes a new unshielded collider at a node depends on its fixed arrowheads and the
+// turned edges of its own component. So `joint` orients on its own (orientsComponentsJointly),
+// and every other component on its own: it holds no directed edge, which would close a cycle
+// through the centre, and lies on no cycle with another. Of those, one that holds no end of a
+// changed pair has, row for row, the members, edges and arrowheads of one of the valid
+// essential graph's, which orients; the others are tried as the validity test tries them
+// (orientsComponentsOf).
+// Where an orientation exists, its essential graph is that of the graph itself: orienting adds
+// arrowheads only on undirected edges and none that makes a new unshielded collider, so the
+// orientation keeps the graph's skeleton and unshielded colliders, and the essential graph is
+// built from nothing else. So no orientation is made, nor is the greedy walk that the matrix
+// routine tries first needed: where it reaches the end without a cycle it is one such
+// orientation, and the essential graph is the same.
+template <std::size_t W>
+std::optional<MaskGraph<W>> essentialGraphImpliedBy(const MaskGraph<W>& graph, NodeIndex centre,
+                                                    const NodeSet<W>& partners) {
+  const std::size_t words = wordsInUse(graph);
+  const NodeSet<W> start = nodeBit<W>(centre);
+  const NodeSet<W> joint =
+      reachedFrom(
+          start, [&](NodeIndex v, std::size_t w) { return notIntoWordAt(graph, v, w); }, words) &
+      reachedFrom(
+          start, [&](NodeIndex v, std::size_t w) { return notOutOfWordAt(graph, v, w); }, words);
+  EliminationScratch<W> elimination(graph.nodes());
+  if (!orientsComponentsJointly(graph, joint, elimination) ||
+      !orientsComponentsOf(graph, partners & ~joint, elimination))
+    return std::nullopt;
+  return essentialGraphOf(graph);
+}
+
+#define MVRCG_INSTANTIATE(W)                                                                      \
+  template std::optional<MaskGraph<W>> essentialGraphImpliedBy<W>(const MaskGraph<W>&, NodeIndex, \
+                                                                  const NodeSet<W>&);             \
+  template bool isEssentialGraph<W>(const MaskGraph<W>&);                                         \
+  template bool isEssentialGraphAfter<W>(const MaskGraph<W>&, const LocalChange<W>&,              \
+                                         const EssentialGraphTrace<W>&, EssentialGraphTrace<W>&,  \
                                          ValidityWorkspace<W>&);
 MVRCG_FOR_EACH_MASK_WIDTH(MVRCG_INSTANTIATE)
 #undef MVRCG_INSTANTIATE

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "essential/fast_validity_types.hpp"
@@ -28,6 +29,14 @@ bool rulesAddNothingAt(const MaskGraph<W>& graph, const NodeSet<W>& nodes);
 
 template <std::size_t W>
 bool isEssentialGraph(const MaskGraph<W>& candidate);
+
+// What essentialGraphImpliedBy returns on matrixOf(graph), for a graph that differs from some
+// valid essential graph only at pairs between `centre` and nodes of `partners`: the essential
+// graph that orienting its undirected edges without a new unshielded collider and without a
+// semi-directed cycle gives, or none where no such orientation exists.
+template <std::size_t W>
+std::optional<MaskGraph<W>> essentialGraphImpliedBy(const MaskGraph<W>& graph, NodeIndex centre,
+                                                    const NodeSet<W>& partners);
 
 // The trace of a graph equal to its own essential graph.
 template <std::size_t W>

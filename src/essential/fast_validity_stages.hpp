@@ -210,6 +210,13 @@ template <std::size_t W>
 bool orientsComponentsOf(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
                          EliminationScratch<W>& scratch);
 
+// Whether the chain components that make up `nodes` orient together, without a new unshielded
+// collider and without a semi-directed cycle among them, where they may hold directed edges
+// and lie on such cycles (on all nodes: what orientCompletely returns on a copy of the matrix).
+template <std::size_t W>
+bool orientsComponentsJointly(const MaskGraph<W>& graph, const NodeSet<W>& nodes,
+                              EliminationScratch<W>& scratch);
+
 // The same for a candidate made from the live graph by `change` that passed the cycle test
 // and the comparison, over the components of the changed pairs' `ends`, taking the live graph's
 // elimination order where it is known to hold, and the kept chain components where the change

@@ -469,9 +469,11 @@ inline void addArrowheadAt(MaskGraph<W>& graph, NodeIndex a, NodeIndex b) {
   insertNode(graph.headAway[static_cast<std::size_t>(b)], a);
 }
 
-// Writes both cells of the pair a-b: code at [a][b], its partner at [b][a].
+// Writes both cells of the pair a-b: code at [a][b], its partner at [b][a]. Inline always: the
+// transition writes and undoes every candidate's pairs with it.
 template <std::size_t W>
-inline void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b, std::int32_t code) {
+[[gnu::always_inline]] inline void setEdge(MaskGraph<W>& graph, NodeIndex a, NodeIndex b,
+                                           std::int32_t code) {
   const auto a_ = static_cast<std::size_t>(a);
   const auto b_ = static_cast<std::size_t>(b);
   // Clears the pair in every mask of both rows, then sets what the code says.

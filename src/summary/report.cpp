@@ -228,11 +228,19 @@ std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summa
   return lines;
 }
 
+Kernel advisedKernel(std::int32_t nodes) {
+  return nodes >= COMPONENT_KERNEL_NODES ? Kernel::Component : Kernel::Mixed;
+}
+
 std::vector<std::string> apartChainLines(const std::vector<StatisticSummary>& summaries,
-                                         std::size_t chains, std::int32_t nodes, bool mixedKernel) {
+                                         std::size_t chains, std::int32_t nodes, Kernel kernel) {
+  // Each kernel has all the moves of the ones before it (local, mixed, component), so a run of
+  // the advised kernel or a later one has nothing to gain from the advice.
+  const Kernel advised = advisedKernel(nodes);
   const std::string kernelAdvice =
-      mixedKernel ? ""
-                  : ", or use --kernel mixed, whose further moves help a chain leave such a region";
+      kernel >= advised ? ""
+                        : ", or use --kernel " + std::string(kernelName(advised)) +
+                              ", whose further moves help a chain leave such a region";
   std::vector<std::string> lines;
   if (chains == 1) {
     if (nodes >= APART_CHAIN_NODES)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/kernel/kernel.hpp"
 #include "diagnostics/chain_disagreement.hpp"
 #include "diagnostics/diagnostics.hpp"
 
@@ -115,11 +116,19 @@ std::vector<std::string> warningLines(const std::vector<StatisticSummary>& summa
 // the graphs for a whole long run while other chains of the same run stayed in another.
 inline constexpr std::int32_t APART_CHAIN_NODES = 32;
 
+// From this many nodes on, the component kernel gives the most ESS per CPU-second of the
+// slowest statistic, and on 64 nodes it kept no chain apart where the others kept some; below,
+// the mixed kernel gives the most (measured in docs/performance.md, "Proposal kernels").
+inline constexpr std::int32_t COMPONENT_KERNEL_NODES = 16;
+
+// The kernel to advise for a run on `nodes` nodes.
+Kernel advisedKernel(std::int32_t nodes);
+
 // One "warning: " line per chain that lies apart from the others in some statistic, naming the
 // chain and each such statistic with its mean, the others' and z, and advising more chains and,
-// where the run did not use it, --kernel mixed. For a single chain on APART_CHAIN_NODES nodes or
-// more, a "note: " line that one chain cannot show this.
+// where the run's `kernel` lacks its moves, advisedKernel(nodes). For a single chain on
+// APART_CHAIN_NODES nodes or more, a "note: " line that one chain cannot show this.
 std::vector<std::string> apartChainLines(const std::vector<StatisticSummary>& summaries,
-                                         std::size_t chains, std::int32_t nodes, bool mixedKernel);
+                                         std::size_t chains, std::int32_t nodes, Kernel kernel);
 
 }  // namespace mvrcg

@@ -160,8 +160,8 @@ int summary(const SummarySettings& settings, std::ostream& out, std::ostream& er
       " per chain" + (selection.dropsSamples() ? " (" + selectionText(selection) + ")" : "") +
       ", graphs on " + plural(static_cast<std::size_t>(set.settings.nVars), "node");
   std::vector<std::string> notes = warningLines(summaries, samplesPerChain);
-  for (std::string& line : apartChainLines(summaries, chains.size(), set.settings.nVars,
-                                           set.settings.kernel == Kernel::Mixed))
+  for (std::string& line :
+       apartChainLines(summaries, chains.size(), set.settings.nVars, set.settings.kernel))
     notes.push_back(std::move(line));
   if (warmupEnd) {
     const auto inSamples = [&](std::size_t kept) {

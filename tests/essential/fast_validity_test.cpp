@@ -36,6 +36,12 @@ template <std::size_t W>
   GraphMatrix working = copyGraph(graph);
   if (!hasSemidirectedCycle(graph) && hasCompleteOrientation(masks) != orientCompletely(working))
     return ::testing::AssertionFailure() << "complete orientation of " << edgesOf(graph);
+  // The elimination of all components together decides every graph, with a cycle or without.
+  EliminationScratch<W> scratch(graph.nodes());
+  working = copyGraph(graph);
+  if (validity::orientsComponentsJointly(masks, firstNodes<W>(graph.nodes()), scratch) !=
+      orientCompletely(working))
+    return ::testing::AssertionFailure() << "joint orientation of " << edgesOf(graph);
   const bool valid = isEssentialGraph(graph);
   if (isEssentialGraph(masks) != valid)
     return ::testing::AssertionFailure() << "validity of " << edgesOf(graph);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace mvrcg {
 namespace {
@@ -164,8 +167,8 @@ TEST(WarningLines, NameEveryStatisticThatHasNotConverged) {
 }
 
 // A chain apart is named once, with every statistic in which it lies apart; a single chain is
-// told from APART_CHAIN_NODES nodes on that it cannot show this; the kernel advice only where
-// the run did not use it.
+// told from APART_CHAIN_NODES nodes on that it cannot show this; the kernel advice names the
+// kernel advised at the node count, only where the run's kernel lacks its moves.
 TEST(ApartChainLines, NameTheChainAndItsStatisticsAndAdvise) {
   std::vector<StatisticSummary> summaries = {
       {"directed edges", {1.0, 0.01, 7.0, 1.5, 1.0}},
@@ -178,20 +181,38 @@ TEST(ApartChainLines, NameTheChainAndItsStatisticsAndAdvise) {
       "warning: chain 3 lies apart from the other chains: directed edges 823.9 against 991.1 "
       "(z -22.5), bidirected edges 187.3 against 22.24 (z 359.2); a chain can stay in one region "
       "of the graphs for a whole run: run more chains (such as --chains 16) and compare them";
-  const std::string kernelAdvice =
-      ", or use --kernel mixed, whose further moves help a chain leave such a region";
-  EXPECT_EQ(apartChainLines(summaries, 4, 64, false),
-            (std::vector<std::string>{named + kernelAdvice}));
-  EXPECT_EQ(apartChainLines(summaries, 4, 64, true), (std::vector<std::string>{named}));
+  const auto advice = [](std::string_view kernel) {
+    return ", or use --kernel " + std::string(kernel) +
+           ", whose further moves help a chain leave such a region";
+  };
+  const std::int32_t below = COMPONENT_KERNEL_NODES - 1;
+  const struct {
+    Kernel kernel;
+    std::int32_t nodes;
+    std::string advice;
+  } cases[] = {
+      {Kernel::Local, below, advice("mixed")},
+      {Kernel::Mixed, below, ""},
+      {Kernel::Component, below, ""},
+      {Kernel::Local, COMPONENT_KERNEL_NODES, advice("component")},
+      {Kernel::Mixed, COMPONENT_KERNEL_NODES, advice("component")},
+      {Kernel::Component, COMPONENT_KERNEL_NODES, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(kernelName(c.kernel)) + " on " + std::to_string(c.nodes));
+    EXPECT_EQ(apartChainLines(summaries, 4, c.nodes, c.kernel),
+              (std::vector<std::string>{named + c.advice}));
+  }
   summaries[0].apartChain.reset();
   summaries[2].apartChain.reset();
-  EXPECT_TRUE(apartChainLines(summaries, 4, 64, false).empty());
-  const auto single = apartChainLines(summaries, 1, APART_CHAIN_NODES, false);
+  EXPECT_TRUE(apartChainLines(summaries, 4, 64, Kernel::Local).empty());
+  const auto single = apartChainLines(summaries, 1, APART_CHAIN_NODES, Kernel::Local);
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(single[0].rfind("note: one chain cannot show whether it stays in one region", 0), 0u);
   EXPECT_NE(single[0].find("--chains 4"), std::string::npos);
-  EXPECT_NE(single[0].find(kernelAdvice), std::string::npos);
-  EXPECT_TRUE(apartChainLines(summaries, 1, APART_CHAIN_NODES - 1, false).empty());
+  EXPECT_NE(single[0].find(advice(kernelName(advisedKernel(APART_CHAIN_NODES)))),
+            std::string::npos);
+  EXPECT_TRUE(apartChainLines(summaries, 1, APART_CHAIN_NODES - 1, Kernel::Local).empty());
 }
 
 // An indicator's hits and misses, each over the autocorrelation time (at least 1), must come to

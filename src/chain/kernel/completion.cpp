@@ -23,12 +23,4 @@ std::optional<GraphMatrix> completedCandidate(const GraphMatrix& live, const Pro
   return candidate;
 }
 
-std::vector<PairWrite> changedPairs(const GraphMatrix& before, const GraphMatrix& after) {
-  std::vector<PairWrite> pairs;
-  for (std::int32_t a = 0; a < before.nodes(); ++a)
-    for (std::int32_t b = a + 1; b < before.nodes(); ++b)
-      if (before[a][b] != after[a][b]) pairs.push_back({a, b, before[a][b], after[a][b]});
-  return pairs;
-}
-
 }  // namespace mvrcg

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "enumeration/equivalence_classes.hpp"
 #include "enumeration/graph_index.hpp"
 #include "essential/validity.hpp"
+#include "graph/mask_graph.hpp"
 #include "support/graph_builder.hpp"
 
 namespace mvrcg {
@@ -164,6 +166,41 @@ TEST(ChangesCollidersAt, HoldsForEveryMoveWithACandidate) {
   }
   EXPECT_GT(candidates, 1000);
   EXPECT_GT(spared, 1000);
+}
+
+// The mask form finds the matrix form's candidate, and its collider test decides alike, for
+// every completed move of every essential graph on five nodes: those the plain test takes, those
+// without an orientation (with and without a semi-directed cycle through x) and those that
+// imply a change elsewhere.
+TEST(CompletedCandidate, TheMaskFormFindsTheMatrixFormsCandidate) {
+  constexpr std::int32_t n = 5;
+  int none = 0;
+  int elsewhere = 0;  // candidates that change a pair away from x
+  for (const enumeration::EquivalenceClass& c : enumeration::equivalenceClasses(n, 2)) {
+    const GraphMatrix live = enumeration::graphAt(n, c.essentialGraph);
+    const MaskGraph<1> masks = maskGraphOf<1>(live);
+    forEachMove(live, Kernel::Component, [&](const Proposal& proposal) {
+      if (!proposal.op->completes) return;
+      EXPECT_EQ(changesCollidersAt(masks, proposal), changesCollidersAt(live, proposal))
+          << edgesOf(live) << " at " << proposal.x;
+      const std::optional<GraphMatrix> expected = completedCandidate(live, proposal);
+      const std::optional<MaskGraph<1>> found = completedCandidate(masks, proposal);
+      ASSERT_EQ(found.has_value(), expected.has_value()) << edgesOf(live) << " at " << proposal.x;
+      if (!expected) {
+        ++none;
+        return;
+      }
+      EXPECT_EQ(edgesOf(matrixOf(*found)), edgesOf(*expected));
+      const std::vector<PairWrite> pairs = changedPairs(live, *expected);
+      EXPECT_EQ(changedPairs(masks, *found).size(), pairs.size());
+      if (std::any_of(pairs.begin(), pairs.end(), [&](const PairWrite& pair) {
+            return pair.a != proposal.x && pair.b != proposal.x;
+          }))
+        ++elsewhere;
+    });
+  }
+  EXPECT_GT(none, 1000);
+  EXPECT_GT(elsewhere, 1000);
 }
 
 }  // namespace
